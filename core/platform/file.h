@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_status.h"
+#include "platform/handle.h"
+#include "platform/io_result.h"
+#include "platform/path.h"
+
+namespace tessaron::platform {
+
+enum class OpenMode {
+    read,        ///< An existing file, for reading only. Every other mode reads and writes.
+    update,      ///< An existing file, kept as it is.
+    create_new,  ///< Fails with `file_exists` when anything has that name, a dangling link included.
+    overwrite,   ///< Created or emptied.
+    append,      ///< Created when missing; `write` always adds at the end, whatever other processes do.
+};
+
+struct OpenOptions {
+    Access access = Access::usual;  ///< Applies when the file is created.
+    Links links = Links::follow;    ///< With `no_follow`, opening a link fails.
+};
+
+/// An open file. Every call blocks. The positional calls may run on several threads at once; do not mix them with
+/// `read` and `write`, whose position they may move.
+class File {
+public:
+    /// Never waits for the other end of a FIFO. A folder fails with `is_a_directory`.
+    static IoResult<File> open(const Path& path, OpenMode mode, OpenOptions options = {});
+
+    const Path& path() const { return path_; }
+
+    /// Reads on from the last call. Fills the buffer unless the file ends first.
+    IoResult<std::size_t> read(std::span<char> buffer);
+    /// Fills the buffer unless the file ends first.
+    IoResult<std::size_t> read_at(std::uint64_t offset, std::span<char> buffer) const;
+    /// Writes all of `bytes`, on from the last call.
+    IoResult<> write(std::string_view bytes);
+    /// Writes all of `bytes`.
+    IoResult<> write_at(std::uint64_t offset, std::string_view bytes) const;
+
+    IoResult<FileStatus> status() const;
+    IoResult<std::uint64_t> size() const;
+    IoResult<> truncate(std::uint64_t size) const;
+    /// Sets POSIX permission bits. Windows keeps only whether the owner may write.
+    IoResult<> set_permissions(std::uint32_t permissions) const;
+
+    /// Waits for the exclusive advisory lock, which keeps out every other `File` that asks for it, in this process or
+    /// another, until `unlock` or closing.
+    IoResult<> lock() const;
+    void unlock() const;
+
+    /// Returns once the data is on the disk.
+    IoResult<> sync() const;
+    /// The file is closed whether or not the sync succeeds.
+    IoResult<> sync_and_close();
+    void close() { handle_ = {}; }
+
+private:
+    File(Handle handle, Path path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    Handle handle_;
+    Path path_;
+};
+
+/// The whole file, or `file_too_large` when it holds more than `limit` bytes. Unless the file grows meanwhile, the
+/// text is never moved, so wiping the result leaves no copy behind.
+IoResult<std::string> read_file(const Path& path, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+
+}  // namespace tessaron::platform

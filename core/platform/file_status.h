@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tessaron::platform {
+
+enum class FileKind { regular, directory, symlink, other };
+
+/// Whether a symbolic link in the last component of a path stands for its target.
+enum class Links { follow, no_follow };
+
+/// Who may use a new file or folder: whoever the user's defaults allow, or the user alone (0600, 0700).
+enum class Access { usual, owner_only };
+
+struct FileStatus {
+    FileKind kind = FileKind::other;
+    std::uint64_t size = 0;
+    std::int64_t modified_seconds = 0;  ///< Since 1970, rounded down; negative before.
+    std::int64_t created_seconds = 0;   ///< The modification time where the file system keeps no birth time.
+    std::uint32_t permissions = 0;      ///< POSIX bits, 07777. Windows gives 0666 or 0444, folders with 0111.
+
+    bool is_file() const { return kind == FileKind::regular; }
+    bool is_directory() const { return kind == FileKind::directory; }
+    bool is_symlink() const { return kind == FileKind::symlink; }
+};
+
+}  // namespace tessaron::platform

@@ -1,0 +1,107 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/system_call.h"
+
+namespace tessaron::platform {
+namespace {
+
+using namespace posix;
+
+int open_flags(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::read: return O_RDONLY;
+        case OpenMode::update: return O_RDWR;
+        case OpenMode::create_new: return O_RDWR | O_CREAT | O_EXCL;
+        case OpenMode::overwrite: return O_RDWR | O_CREAT | O_TRUNC;
+        case OpenMode::append: return O_RDWR | O_CREAT | O_APPEND;
+    }
+    std::unreachable();
+}
+
+/// Repeats `step`, which is given the count done so far, until `size` bytes are done or it moves nothing.
+IoResult<std::size_t> transfer(std::size_t size, auto step) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t count = uninterrupted([&] { return step(done); });
+        if (count < 0) return last_error();
+        if (count == 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    return done;
+}
+
+IoResult<> transfer_all(std::size_t size, auto step) {
+    const auto done = transfer(size, step);
+    if (!done) return std::unexpected(done.error());
+    if (*done < size) return io_failure(std::errc::io_error);
+    return {};
+}
+
+}  // namespace
+
+IoResult<File> File::open(const Path& path, OpenMode mode, OpenOptions options) {
+    const int link_flag = options.links == Links::no_follow ? O_NOFOLLOW : 0;
+    const int flags = open_flags(mode) | link_flag | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const mode_t permissions = options.access == Access::owner_only ? 0600 : 0666;
+    Handle handle(uninterrupted([&] { return ::open(path.c_str(), flags, permissions); }));
+    if (!handle) return last_error();
+
+    File file(std::move(handle), path);
+    if (const auto status = file.status(); status && status->is_directory()) {
+        return io_failure(std::errc::is_a_directory);
+    }
+    return file;
+}
+
+IoResult<std::size_t> File::read(std::span<char> buffer) {
+    return transfer(buffer.size(),
+                    [&](std::size_t done) { return ::read(handle_.get(), &buffer[done], buffer.size() - done); });
+}
+
+IoResult<std::size_t> File::read_at(std::uint64_t offset, std::span<char> buffer) const {
+    return transfer(buffer.size(), [&](std::size_t done) {
+        return ::pread(handle_.get(), &buffer[done], buffer.size() - done, static_cast<off_t>(offset + done));
+    });
+}
+
+IoResult<> File::write(std::string_view bytes) {
+    return transfer_all(bytes.size(),
+                        [&](std::size_t done) { return ::write(handle_.get(), &bytes[done], bytes.size() - done); });
+}
+
+IoResult<> File::write_at(std::uint64_t offset, std::string_view bytes) const {
+    return transfer_all(bytes.size(), [&](std::size_t done) {
+        return ::pwrite(handle_.get(), &bytes[done], bytes.size() - done, static_cast<off_t>(offset + done));
+    });
+}
+
+IoResult<FileStatus> File::status() const {
+    return status_at(handle_.get(), "", AT_EMPTY_PATH);
+}
+
+IoResult<> File::truncate(std::uint64_t size) const {
+    return checked(uninterrupted([&] { return ::ftruncate(handle_.get(), static_cast<off_t>(size)); }));
+}
+
+IoResult<> File::set_permissions(std::uint32_t permissions) const {
+    return checked(::fchmod(handle_.get(), permissions));
+}
+
+IoResult<> File::lock() const {
+    return checked(uninterrupted([&] { return ::flock(handle_.get(), LOCK_EX); }));
+}
+
+void File::unlock() const {
+    ::flock(handle_.get(), LOCK_UN);
+}
+
+IoResult<> File::sync() const {
+    return checked(uninterrupted([&] { return ::fsync(handle_.get()); }));
+}
+
+}  // namespace tessaron::platform

@@ -1,0 +1,58 @@
+#include "platform/process.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <limits>
+
+namespace tessaron::platform {
+namespace {
+
+// Kept apart from the kernel's name, which a thread inherits from the one that started it.
+thread_local std::array<char, 16> given_thread_name{};
+
+}  // namespace
+
+std::optional<std::string> environment_variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return value;
+}
+
+void set_environment_variable(std::string_view name, std::optional<std::string_view> value) {
+    if (value) {
+        ::setenv(std::string(name).c_str(), std::string(*value).c_str(), 1);
+    } else {
+        ::unsetenv(std::string(name).c_str());
+    }
+}
+
+std::uint32_t process_id() {
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+bool is_process_alive(std::uint32_t id) {
+    if (id == 0 || id > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+void ignore_broken_pipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void set_thread_name(std::string_view name) {
+    given_thread_name = {};
+    name.copy(given_thread_name.data(), given_thread_name.size() - 1);
+    ::pthread_setname_np(::pthread_self(), given_thread_name.data());
+}
+
+std::string thread_name() {
+    if (::gettid() == ::getpid()) return "main";
+    return given_thread_name[0] != '\0' ? given_thread_name.data() : "unnamed";
+}
+
+}  // namespace tessaron::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaron::platform {
+
+/// An empty value counts as present.
+std::optional<std::string> environment_variable(std::string_view name);
+
+/// Sets the variable, or removes it. Not safe once other threads run.
+void set_environment_variable(std::string_view name, std::optional<std::string_view> value);
+
+std::uint32_t process_id();
+bool is_process_alive(std::uint32_t id);
+
+/// Makes a write to a closed socket or pipe an error, where it would otherwise end the process.
+void ignore_broken_pipes();
+
+/// Names the calling thread. Linux keeps the first 15 bytes.
+void set_thread_name(std::string_view name);
+
+/// "main" on the main thread, else the name from `set_thread_name`, else "unnamed".
+std::string thread_name();
+
+}  // namespace tessaron::platform
