@@ -1,0 +1,111 @@
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { type Args, Backend, type Json } from "./backend";
+import { onCleanup } from "./cleanup";
+import { type Environment, privateEnvironment, programPath, tempDir } from "./folders";
+import { Process, residentBytes } from "./process";
+
+export interface HeadlessOptions {
+  /** A new empty folder by default. Its `bin/` is first on the PATH. */
+  home?: string;
+  dataDir?: string;
+  /** Added to the private environment. */
+  env?: Environment;
+}
+
+const SANITIZER_REPORT = /(ERROR|WARNING): \w+Sanitizer|runtime error:/;
+
+/** The real back end in `tessaron-headless`. A crash, an unclean exit or a sanitizer's report fails the test. */
+export class Headless extends Backend {
+  readonly home: string;
+  readonly dataDir: string;
+  readonly env: Environment;
+  process: Process;
+  private readonly pending = new Map<number, { resolve(data: Json): void; reject(error: Error): void }>();
+  private lastId = 0;
+  private stopped = false;
+
+  constructor({ home = tempDir("home"), dataDir = join(home, "data"), env }: HeadlessOptions) {
+    super();
+    this.home = home;
+    this.dataDir = dataDir;
+    this.env = { ...privateEnvironment(home), ...env };
+    this.process = this.launch();
+  }
+
+  invoke<T = Json>(command: string, args: Args = {}): Promise<T> {
+    return new Promise((resolve, reject) => {
+      this.assertRunning();
+      const id = ++this.lastId;
+      this.pending.set(id, { resolve, reject });
+      this.process.child.stdin.write(`${JSON.stringify({ id, command, args })}\n`);
+    });
+  }
+
+  assertRunning(): void {
+    if (this.process.status !== undefined) throw new Error(this.process.describe());
+  }
+
+  /** Waits until start-up is over and commands are served. */
+  async ready(): Promise<this> {
+    // The refusal is as good a sign of life as any answer, and touches nothing.
+    await this.failure("no_such_command");
+    return this;
+  }
+
+  /** Resident memory in bytes. */
+  rss(which: "now" | "peak" = "now"): number {
+    return residentBytes(this.process.pid, which);
+  }
+
+  /** Ends the program as closing its window would. */
+  async stop(): Promise<void> {
+    if (this.stopped) return;
+    this.stopped = true;
+    this.process.child.stdin.end();
+    const status = await this.process.waitForExit();
+    if (status !== 0 || SANITIZER_REPORT.test(this.process.output)) throw new Error(this.process.describe());
+  }
+
+  /** Ends the program without any clean-up. */
+  kill(): Promise<void> {
+    this.stopped = true;
+    return this.process.kill();
+  }
+
+  /** Stops, if it still runs, and starts again on the same folders. */
+  async restart(): Promise<void> {
+    await this.stop();
+    this.stopped = false;
+    this.process = this.launch();
+    await this.ready();
+  }
+
+  private launch(): Process {
+    const options = { env: this.env, cwd: this.home, ownStdout: true };
+    const process = new Process(programPath("tessaron-headless"), ["--data-dir", this.dataDir], options);
+    createInterface({ input: process.child.stdout }).on("line", (line) => this.read(JSON.parse(line)));
+    process.child.on("close", () => {
+      // At a stop that the test asked for, a command still under way is simply never answered.
+      if (process !== this.process || this.stopped) return;
+      for (const { reject } of this.pending.values()) reject(new Error(process.describe()));
+    });
+    onCleanup(() => this.stop());
+    return process;
+  }
+
+  private read(message: Json): void {
+    if ("event" in message) {
+      this.receive(message.event, message.payload);
+      return;
+    }
+    const caller = this.pending.get(message.id);
+    this.pending.delete(message.id);
+    if (message.ok) caller?.resolve(message.data);
+    else caller?.reject(new Error(message.error));
+  }
+}
+
+export function startHeadless(options: HeadlessOptions = {}): Promise<Headless> {
+  return new Headless(options).ready();
+}
