@@ -8,6 +8,7 @@ const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
 export default defineConfig({
   root: here("."),
+  base: "./",
   cacheDir: here("../.cache/vite"),
   plugins: [
     react(),
@@ -18,6 +19,23 @@ export default defineConfig({
     },
   ],
   resolve: { alias: { "@": here("src") } },
-  server: { host: "127.0.0.1" },
-  build: { target: "es2022", reportCompressedSize: false },
+  server: { host: "127.0.0.1", port: 1420 },
+  build: {
+    target: "es2022",
+    reportCompressedSize: false,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        // The libraries load in parallel with the main script; screens split off at their `import()`.
+        codeSplitting: {
+          groups: [
+            { name: "react-vendor", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "state-vendor", test: /node_modules[\\/](zustand|sonner)[\\/]/ },
+            { name: "icons", test: /node_modules[\\/]lucide-react[\\/]/ },
+            { name: "xterm", test: /node_modules[\\/]@xterm[\\/]/ },
+          ],
+        },
+      },
+    },
+  },
 });

@@ -1,0 +1,26 @@
+/** Remote (POSIX) and local (Windows or POSIX) paths as plain text; nothing is resolved. */
+
+export function joinRemotePath(dir: string, name: string): string {
+  return `${dir.replace(/\/+$/, "")}/${name.replace(/^\/+/, "")}`;
+}
+
+export function remoteParentPath(path: string): string {
+  const trimmed = path.replace(/\/+$/, "");
+  const cut = trimmed.lastIndexOf("/");
+  return cut <= 0 ? "/" : trimmed.slice(0, cut);
+}
+
+/** The parent of a path of either kind. A root is its own parent, and an empty path has an empty one. */
+export function parentPathAny(path: string): string {
+  const text = path.trim();
+  if (!text) return "";
+  if (!/^[a-z]:/i.test(text)) return remoteParentPath(text);
+  const trimmed = text.replace(/[/\\]+$/, "");
+  const cut = Math.max(trimmed.lastIndexOf("/"), trimmed.lastIndexOf("\\"));
+  return cut <= 2 ? `${text.slice(0, 2)}\\` : trimmed.slice(0, cut);
+}
+
+/** What follows the last separator of either kind. */
+export function lastPathSegment(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+}

@@ -1,0 +1,102 @@
+/** What the page shows until the back end's settings arrive, and what fills the keys that stored settings lack. */
+import type { AppSettings, HighlightRule, McpSettings } from "../platform/records";
+
+function builtInRule(id: string, name: string, pattern: RegExp, color: string, bold = true): HighlightRule {
+  return { id, name, pattern: pattern.source, color, background: null, bold, enabled: true, isRegex: true };
+}
+
+export const defaultHighlightRules: HighlightRule[] = [
+  builtInRule("hl-error", "错误 / 致命异常", /\b(ERROR|FATAL|PANIC|CRITICAL|Exception|Traceback)\b/, "#F43F5E"),
+  builtInRule("hl-warn", "警告 / 超时", /\b(WARN|WARNING|DEPRECATED|TIMEOUT|RETRY)\b/, "#F59E0B"),
+  builtInRule("hl-success", "成功 / 就绪状态", /\b(SUCCESS|OK|READY|PASSED|CONNECTED|healthy)\b/, "#10B981"),
+  builtInRule("hl-ipv4", "IPv4 地址", /\b(?:\d{1,3}\.){3}\d{1,3}(?::\d{1,5})?\b/, "#38BDF8", false),
+  builtInRule("hl-http-err", "HTTP 4xx / 5xx 状态码", /\s(?:4\d{2}|5\d{2})(?=\s|$)/, "#FB7185"),
+];
+
+export const defaultMcpSettings: McpSettings = {
+  enabled: false,
+  bindHost: "127.0.0.1",
+  port: 17890,
+  authToken: "",
+  allowExec: true,
+  allowSftpWrite: true,
+  autoTrustKnownHosts: false,
+  defaultPolicy: "ask",
+  allowAdhocConnect: false,
+  requireApprovalForHighRisk: true,
+  redactOutputSecrets: true,
+  hostPolicies: {},
+  approvedPatterns: [],
+  auditRetentionDays: 7,
+};
+
+export const defaultUiSettings: AppSettings = {
+  configVersion: 1,
+  theme: "light",
+  terminalTheme: "nord-light",
+  fontFamily: '"JetBrains Mono", "Cascadia Code", "Fira Code", Consolas, monospace',
+  fontSize: 13,
+  lineHeight: 1.32,
+  cursorStyle: "bar",
+  terminalScrollback: 10_000,
+  telemetryIntervalMs: 2000,
+  defaultDownloadDir: "",
+  sftpShowHidden: false,
+  autoFollowCwd: true,
+  autoAcceptUnknownHostKey: false,
+  rightClickPaste: false,
+  copyOnSelect: true,
+  pasteConfirmMultiline: true,
+  composeBarOpen: true,
+  quickCommandBarOpen: true,
+  highlightEnabled: true,
+  highlightRules: defaultHighlightRules,
+  autoReconnect: false,
+  mcp: defaultMcpSettings,
+  checkUpdates: true,
+  updateChannel: "stable",
+  privacyConsentAccepted: false,
+  privacyConsentVersion: "",
+  vaultLockTimeoutMin: 0,
+  appLockPinHash: null,
+  locale: "zh-CN",
+  localShell: "auto",
+  autoRecordSessions: false,
+  sftpConcurrency: 3,
+  sftpChunkSizeKb: 256,
+  sftpSpeedLimitKbps: 0,
+  anonymousAnalytics: false,
+  onboardingCompleted: false,
+  ai: {
+    provider: "deepseek",
+    baseUrl: "https://api.deepseek.com/v1",
+    model: "deepseek-chat",
+    hasApiKey: false,
+    temperature: 0.2,
+    maxTokens: 1200,
+    redactContext: true,
+  },
+  cloudSync: {
+    enabled: false,
+    provider: "webdav",
+    endpointUrl: "",
+    username: "",
+    hasPassword: false,
+    hasPassphrase: false,
+    remoteFileName: "tessaron-vault-e2ee.json",
+    syncSecrets: true,
+    syncSettings: true,
+    lastSyncAt: null,
+    lastSyncDirection: null,
+    lastRevision: 0,
+  },
+  workspaces: [],
+  sftpBookmarks: {},
+  selectionToolbarEnabled: true,
+  alertCpuThreshold: 85,
+  alertMemThreshold: 90,
+  alertDiskThreshold: 90,
+  bellNotificationEnabled: true,
+};
+
+export const browserDefaultSettings: AppSettings = { ...defaultUiSettings, defaultDownloadDir: "Downloads" };

@@ -1,0 +1,40 @@
+/** The interface theme and the terminal palette: two independent settings. */
+import { type AppSettings, backend } from "../platform";
+import { terminalThemes } from "./terminal-themes";
+
+export { type TerminalThemeEntry, terminalThemes } from "./terminal-themes";
+
+export interface UiThemeOption {
+  id: string;
+  label: string;
+  /** The theme's accent colour. */
+  dot: string;
+}
+
+export const uiThemes: UiThemeOption[] = [
+  { id: "light", label: "Nordic Paper (明亮)", dot: "#0284C7" },
+  { id: "obsidian", label: "Obsidian Slate", dot: "#38BDF8" },
+  { id: "amber", label: "Midnight Amber", dot: "#F59E0B" },
+];
+
+const LIGHT_TERMINAL = "nord-light";
+const DARK_TERMINAL = "orvane-obsidian";
+
+export function terminalPalette(id: string) {
+  return terminalThemes[Object.hasOwn(terminalThemes, id) ? id : DARK_TERMINAL].theme;
+}
+
+export function applyUiTheme(id: string): void {
+  document.documentElement.dataset.theme = id;
+  backend.setWindowTheme(id);
+}
+
+type Themes = Pick<AppSettings, "theme" | "terminalTheme">;
+
+/** The next interface theme. The terminal follows between light and dark unless the user chose another palette. */
+export function nextThemes(current: Themes): Themes {
+  const theme = uiThemes[(uiThemes.findIndex(({ id }) => id === current.theme) + 1) % uiThemes.length].id;
+  const follows = current.terminalTheme === LIGHT_TERMINAL || current.terminalTheme === DARK_TERMINAL;
+  const matching = theme === "light" ? LIGHT_TERMINAL : DARK_TERMINAL;
+  return { theme, terminalTheme: follows ? matching : current.terminalTheme };
+}

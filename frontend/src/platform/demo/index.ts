@@ -1,0 +1,5 @@
+import type { Demo, DemoEmit } from "../demo-seam";
+
+export function createDemo(_emit: DemoEmit): Demo {
+  return { commands: {}, openPane() {} };
+}

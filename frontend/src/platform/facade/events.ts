@@ -1,0 +1,49 @@
+import { base64ToBytes } from "../../lib/base64";
+import type { EventName, EventPayloads } from "../commands";
+import { listenToDemo } from "../demo-seam";
+import { listenToBackend } from "../gateway";
+import type { Unsubscribe } from "../listeners";
+import type { TerminalData } from "../records";
+import { isDesktopShell } from "../runtime";
+
+/** The handler is attached when the call returns; it hears the back end and the demo alike. */
+async function subscribe<E extends EventName>(
+  event: E,
+  handler: (payload: EventPayloads[E]) => void,
+): Promise<Unsubscribe> {
+  const stopBackend = listenToBackend(event, handler);
+  const stopDemo = listenToDemo(event, handler);
+  return () => {
+    stopBackend();
+    stopDemo();
+  };
+}
+
+const payloadOf =
+  <E extends EventName>(event: E) =>
+  (handler: (payload: EventPayloads[E]) => void) =>
+    subscribe(event, handler);
+const signalOf = (event: EventName) => (handler: () => void) => subscribe(event, () => handler());
+
+export const eventMethods = {
+  subscribeTerminalData: (handler: (output: TerminalData) => void) =>
+    subscribe("terminal-data", ({ paneId, dataB64, data }) => {
+      if (typeof dataB64 === "string") handler({ paneId, data: base64ToBytes(dataB64) });
+      else if (Array.isArray(data)) handler({ paneId, data: Uint8Array.from(data) });
+    }),
+  subscribeTerminalClosed: payloadOf("terminal-closed"),
+  subscribeTransferProgress: payloadOf("transfer-progress"),
+  subscribeTunnelUpdate: payloadOf("tunnel-update"),
+  subscribeHostKeyVerify: payloadOf("host-key-verify"),
+  subscribeAuthPrompt: payloadOf("ssh-auth-prompt"),
+  subscribeMcpApprovalPrompt: payloadOf("mcp-approval-prompt"),
+  subscribeMcpAudit: payloadOf("mcp-audit"),
+  subscribeBatchProgress: payloadOf("batch-exec-progress"),
+  subscribeHostsUpdated: signalOf("hosts-updated"),
+  subscribeSettingsUpdated: signalOf("settings-updated"),
+  subscribeSessionsUpdated: signalOf("sessions-updated"),
+  subscribeVaultLockChanged: async (handler: (locked: boolean) => void): Promise<Unsubscribe> =>
+    isDesktopShell() ? subscribe("vault-lock-changed", (locked) => handler(Boolean(locked))) : () => {},
+  subscribeSftpSelectSession: (handler: (sessionId: string) => void) =>
+    subscribe("sftp-select-session", (id) => handler(typeof id === "string" ? id : "")),
+};

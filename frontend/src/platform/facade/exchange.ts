@@ -1,0 +1,60 @@
+import { decodeTextWithBom, parseXshellSession } from "../../lib/xshell";
+import { invokeBackend } from "../gateway";
+import type {
+  ConfigBundleExportOptions,
+  FeedbackSubmitInput,
+  HostImportFormat,
+  HostView,
+  SshConfigExportOptions,
+} from "../records";
+import { recordMethods } from "./records";
+import { native, nativeOr } from "./routes";
+
+/** For a browser's file input, which gives contents and no paths. Files without a host are skipped. */
+async function importXshellFilesBrowser(files: Iterable<File>): Promise<HostView[]> {
+  const saved: HostView[] = [];
+  for (const file of [...files]) {
+    const host = parseXshellSession(decodeTextWithBom(new Uint8Array(await file.arrayBuffer())), file.name);
+    if (host) saved.push(await recordMethods.upsertHost(host));
+  }
+  return saved;
+}
+
+/** Import and export, cloud sync, the maker's account and the update check. */
+export const exchangeMethods = {
+  importSshConfig: () => nativeOr("import_ssh_config", { customPath: null }, []),
+  importXshellSessions: (paths: string[]) => nativeOr("import_xshell_sessions", { paths }, []),
+  importXshellFilesBrowser,
+  importCompetitorHosts: (format: HostImportFormat, content: string) =>
+    native("import_competitor_hosts", { format, content }),
+  exportHostsJson: (includeSecrets = false) => native("export_hosts_json", { includeSecrets }),
+  importHostsJson: (jsonStr: string, merge = true) => native("import_hosts_json", { jsonStr, merge }),
+  exportSnippetsJson: () => native("export_snippets_json", {}),
+  importSnippetsJson: (jsonStr: string, merge = true) => native("import_snippets_json", { jsonStr, merge }),
+  exportSshConfig: ({ hostIds = null, sessionId = null, includeNotes = true }: SshConfigExportOptions = {}) =>
+    native("export_ssh_config", { hostIds, sessionId, includeNotes }),
+  exportXshellXsh: (hostId: string) => native("export_xshell_xsh", { hostId }),
+  exportConfigBundle: (options: ConfigBundleExportOptions = {}) => native("export_config_bundle", { options }),
+  importConfigBundle: (rawJson: string, passphrase?: string | null, merge = true) =>
+    native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge }),
+
+  /** Null keeps a stored secret; an empty text removes it. */
+  setCloudSyncSecrets: (password: string | null = null, passphrase: string | null = null) =>
+    native("set_cloud_sync_secrets", { password, passphrase }),
+  cloudSyncTest: () => native("cloud_sync_test", {}),
+  cloudSyncPush: () => native("cloud_sync_push", {}),
+  cloudSyncPull: (merge = true) => native("cloud_sync_pull", { merge }),
+
+  getMakerAccount: () => native("get_maker_account", {}),
+  loginMakerAccount: (account: string, password: string) =>
+    native("login_maker_account", { accountName: undefined, account, password }),
+  registerMakerAccount: (username: string, password: string, email: string) =>
+    native("register_maker_account", { username, password, email }),
+  logoutMakerAccount: () => nativeOr("logout_maker_account", {}, undefined),
+  deleteMakerAccount: (password: string) => native("delete_maker_account", { password }),
+  submitAppFeedback: (input: FeedbackSubmitInput) => native("submit_app_feedback", { input }),
+  listMyFeedbacks: () => native("list_my_feedbacks", {}),
+  markFeedbackRead: (feedbackId: number | null = null, all = false) =>
+    nativeOr("mark_feedback_read", { feedbackId, all }, undefined),
+  checkForUpdate: (channel: string) => invokeBackend("check_for_update", { channel }),
+};

@@ -1,0 +1,29 @@
+import { eventMethods } from "./facade/events";
+import { exchangeMethods } from "./facade/exchange";
+import { fileMethods } from "./facade/files";
+import { opsMethods } from "./facade/ops";
+import { recordMethods } from "./facade/records";
+import { sessionMethods } from "./facade/sessions";
+import { shellMethods } from "./facade/shell";
+
+export type { Unsubscribe } from "./listeners";
+export * from "./records";
+export type { HarmonyPlatformInfo } from "./runtime";
+export {
+  getHarmonyPlatformInfo,
+  isDesktopShell,
+  isHarmonyBridge,
+  isHarmonyMobileDevice,
+  isNativeRuntime,
+} from "./runtime";
+
+/** The one object through which screens reach the back end and the host. Each method knows who serves it where. */
+export const backend = {
+  ...recordMethods,
+  ...sessionMethods,
+  ...fileMethods,
+  ...opsMethods,
+  ...exchangeMethods,
+  ...eventMethods,
+  ...shellMethods,
+};
