@@ -1,17 +1,29 @@
 /** The one road to the back end. Only the facade takes it. */
 import type { CommandArgs, CommandName, CommandResult, EventName, EventPayloads } from "./commands";
 import { runBridgeCommand, subscribeBridgeEvent } from "./harmony";
-import type { Unsubscribe } from "./listeners";
+import { Listeners, type Unsubscribe } from "./listeners";
 import { desktopShell, harmonyBridge } from "./runtime";
 
 export const needsNativeRuntime = (command: string) =>
   new Error(`Command ${command} requires desktop or HarmonyOS runtime`);
 
+export const isVaultLockedError = (error: unknown) => String(error).startsWith("VAULT_LOCKED:");
+
+const refusals = new Listeners();
+
+/** The vault's inactivity lock falls without an event: a refused command is how the page learns of it. */
+export const listenToVaultRefusals = (handler: () => void): Unsubscribe => refusals.add("vault-locked", handler);
+
+function noticeVaultRefusal(error: unknown): never {
+  if (isVaultLockedError(error)) refusals.emit("vault-locked", undefined);
+  throw error;
+}
+
 /** Rejects with the bare error text on the desktop and with an `Error` elsewhere: show it through `String`. */
 export function invokeBackend<C extends CommandName>(command: C, args: CommandArgs<C>): Promise<CommandResult<C>>;
 export function invokeBackend(command: string, args: object): Promise<unknown> {
   const shell = desktopShell();
-  if (shell) return shell.invoke(command, args);
+  if (shell) return shell.invoke(command, args).catch(noticeVaultRefusal);
   const bridge = harmonyBridge();
   if (bridge) return runBridgeCommand(bridge, command, args);
   return Promise.reject(needsNativeRuntime(command));

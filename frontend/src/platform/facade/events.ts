@@ -1,7 +1,7 @@
 import { base64ToBytes } from "../../lib/base64";
 import type { EventName, EventPayloads } from "../commands";
 import { listenToDemo } from "../demo-seam";
-import { listenToBackend } from "../gateway";
+import { listenToBackend, listenToVaultRefusals } from "../gateway";
 import type { Unsubscribe } from "../listeners";
 import type { TerminalData } from "../records";
 import { isDesktopShell } from "../runtime";
@@ -44,6 +44,7 @@ export const eventMethods = {
   subscribeSessionsUpdated: signalOf("sessions-updated"),
   subscribeVaultLockChanged: async (handler: (locked: boolean) => void): Promise<Unsubscribe> =>
     isDesktopShell() ? subscribe("vault-lock-changed", (locked) => handler(Boolean(locked))) : () => {},
+  subscribeVaultRefusal: async (handler: () => void) => listenToVaultRefusals(handler),
   subscribeSftpSelectSession: (handler: (sessionId: string) => void) =>
     subscribe("sftp-select-session", (id) => handler(typeof id === "string" ? id : "")),
 };

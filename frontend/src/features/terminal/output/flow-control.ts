@@ -1,0 +1,43 @@
+export const flowHighWater = 2 * 1024 * 1024;
+export const flowLowWater = 512 * 1024;
+export const flowResendIntervalMs = 1000;
+
+/** Counts the output that a terminal has yet to parse, and pauses its source while that is too much. */
+export class FlowControl {
+  #pendingBytes = 0;
+  #paused = false;
+  #pauseSentAt = 0;
+
+  constructor(private readonly setPaused: (paused: boolean) => void) {}
+
+  handedOver(bytes: number): void {
+    this.#pendingBytes += bytes;
+    if (this.#pendingBytes > flowHighWater) this.#pause();
+  }
+
+  written(bytes: number): void {
+    this.#pendingBytes = Math.max(0, this.#pendingBytes - bytes);
+    if (this.#pendingBytes <= flowLowWater) this.#resume();
+    else if (this.#paused) this.#pause();
+  }
+
+  reset(): void {
+    this.#pendingBytes = 0;
+    this.#resume();
+  }
+
+  /** The request is repeated now and then, because a lost one is never reported. */
+  #pause(): void {
+    const now = Date.now();
+    if (this.#paused && now - this.#pauseSentAt < flowResendIntervalMs) return;
+    this.#paused = true;
+    this.#pauseSentAt = now;
+    this.setPaused(true);
+  }
+
+  #resume(): void {
+    if (!this.#paused) return;
+    this.#paused = false;
+    this.setPaused(false);
+  }
+}

@@ -1,0 +1,45 @@
+import type { FitAddon } from "@xterm/addon-fit";
+import type { SearchAddon } from "@xterm/addon-search";
+import type { Terminal } from "@xterm/xterm";
+import type { PaneOutput } from "./output/pane-output";
+import type { PaneLink } from "./pane-link";
+
+/** What a pane keeps for its whole life, however often its view is mounted. */
+export interface PaneStreamState {
+  term: Terminal;
+  fit: FitAddon;
+  search: SearchAddon;
+  /** The element the terminal lives in. Each mount of the view moves it into place. */
+  hostEl: HTMLElement;
+  output: PaneOutput;
+  /** The back-end pane behind the terminal; a reconnection replaces it. */
+  link?: PaneLink;
+}
+
+export const paneStreams = new Map<string, PaneStreamState>();
+
+export function disposePaneStream(paneId: string): void {
+  const stream = paneStreams.get(paneId);
+  if (!stream) return;
+  paneStreams.delete(paneId);
+  stream.output.reset();
+  stream.hostEl.remove();
+  stream.term.dispose();
+}
+
+/** The shown buffer's lines from `first` on, without trailing blanks. */
+export function readTerminalLines(term: Terminal, first = 0): string[] {
+  const buffer = term.buffer.active;
+  const lines: string[] = [];
+  for (let row = first; row < buffer.length; row++)
+    lines.push(buffer.getLine(row)?.translateToString().trimEnd() ?? "");
+  return lines.slice(0, lines.findLastIndex(Boolean) + 1);
+}
+
+/** A pane's most recent output, as context for the AI assistant. */
+export function readTerminalTail(paneId: string, lineCount = 60): string {
+  const term = paneStreams.get(paneId)?.term;
+  if (!term) return "";
+  const first = Math.max(0, term.buffer.active.length - Math.max(10, lineCount));
+  return readTerminalLines(term, first).join("\n").slice(-6000);
+}
