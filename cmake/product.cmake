@@ -1,0 +1,15 @@
+# Reads product.json into PRODUCT_VERSION, and into the constants of "base/product.h" (websiteUrl -> website_url).
+set(product_file ${CMAKE_CURRENT_LIST_DIR}/../product.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${product_file})
+file(READ ${product_file} PRODUCT_JSON)
+string(JSON PRODUCT_VERSION GET ${PRODUCT_JSON} version)
+
+string(JSON count LENGTH ${PRODUCT_JSON})
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+    string(JSON key MEMBER ${PRODUCT_JSON} ${index})
+    string(JSON value GET ${PRODUCT_JSON} ${key})
+    string(REGEX REPLACE "([A-Z])" "_\\1" name ${key})
+    string(TOLOWER ${name} name)
+    string(APPEND PRODUCT_CONSTANTS "inline constexpr std::string_view ${name} = R\"text(${value})text\";\n")
+endforeach()

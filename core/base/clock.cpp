@@ -1,0 +1,37 @@
+#include "base/clock.h"
+
+#include <fmt/chrono.h>
+
+namespace tessaron {
+namespace {
+
+std::string format_calendar(std::string_view pattern, const std::tm& calendar) {
+    return fmt::format(fmt::runtime(fmt::format("{{:{}}}", pattern)), calendar);
+}
+
+}  // namespace
+
+int64_t unix_seconds(WallTime time) {
+    return std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+}
+
+int64_t unix_millis(WallTime time) {
+    return std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count();
+}
+
+std::string format_utc(std::string_view pattern, WallTime time) {
+    return format_calendar(pattern, fmt::gmtime(unix_seconds(time)));
+}
+
+std::string format_local(std::string_view pattern, WallTime time) {
+    return format_calendar(pattern, fmt::localtime(unix_seconds(time)));
+}
+
+std::string rfc3339(WallTime time) {
+    const std::chrono::nanoseconds nanos = time - std::chrono::floor<std::chrono::seconds>(time);
+    std::string fraction = fmt::format(".{:09}", nanos.count());
+    while (fraction.ends_with("000")) fraction.resize(fraction.size() - 3);
+    return format_utc("%Y-%m-%dT%H:%M:%S", time) + (fraction == "." ? "" : fraction) + "+00:00";
+}
+
+}  // namespace tessaron

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaron {
+
+/// Unicode White_Space, which is what every function here means by white space.
+bool is_white_space(char32_t code);
+/// Unicode Alphabetic or a number.
+bool is_alphanumeric(char32_t code);
+
+constexpr bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool is_ascii_alphanumeric(char c) {
+    return is_ascii_digit(c) || is_ascii_letter(c);
+}
+
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+/// `text` without any of the ASCII `characters` at that end.
+std::string_view trim(std::string_view text, std::string_view characters);
+std::string_view trim_start(std::string_view text, std::string_view characters);
+std::string_view trim_end(std::string_view text, std::string_view characters);
+
+bool is_blank(std::string_view text);
+/// The trimmed text, or none when it is absent or blank.
+std::optional<std::string> non_blank(std::optional<std::string_view> text);
+
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+bool equals_ignore_ascii_case(std::string_view left, std::string_view right);
+/// Lower case by the full Unicode rules, whatever the locale.
+std::string unicode_lower(std::string_view text);
+
+/// Empty pieces are kept.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+/// The text before and after the first, or the last, separator.
+std::optional<std::pair<std::string_view, std::string_view>> split_once(std::string_view text,
+                                                                        std::string_view separator);
+std::optional<std::pair<std::string_view, std::string_view>> split_last(std::string_view text,
+                                                                        std::string_view separator);
+std::vector<std::string_view> split_words(std::string_view text);
+/// Lines end with LF or CR LF; a final line break starts no further line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+/// `text` in single quotes, as one word of a POSIX shell.
+std::string shell_quote(std::string_view text);
+
+/// The whole of `text` as a number, which may start with "+"; none when it is anything else or out of range.
+template <class Number>
+std::optional<Number> parse_number(std::string_view text, auto... base) {
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base...);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+}  // namespace tessaron

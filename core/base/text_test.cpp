@@ -1,0 +1,48 @@
+#include "base/text.h"
+
+#include <gmock/gmock.h>
+
+#include "base/base64.h"
+#include "base/clock.h"
+#include "base/utf8.h"
+
+namespace tessaron {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+TEST(Text, WhiteSpaceAndCaseAreUnicode) {
+    EXPECT_EQ(trim("\u3000\u00A0 a b\u2003\n"), "a b");
+    EXPECT_THAT(split_words(" a\u3000b\tc "), ElementsAre("a", "b", "c"));
+    EXPECT_THAT(split_lines("a\r\n\nb\n"), ElementsAre("a", "", "b"));
+    EXPECT_EQ(unicode_lower("ÄBΣΑ"), "äbσα");
+}
+
+TEST(Utf8, ACutNeverSplitsACharacter) {
+    EXPECT_EQ(first_bytes("a中文", 5), "a中");
+    EXPECT_EQ(last_bytes("a中文", 5), "文");
+    EXPECT_EQ(first_chars("a中文", 2), "a中");
+
+    Utf8Stream stream;
+    std::string text;
+    for (const char byte : std::string("a😀\xFF中\xE4\xB8")) text += stream.feed({&byte, 1});
+    EXPECT_EQ(text + stream.finish(), "a😀\uFFFD中\uFFFD");
+}
+
+TEST(Base64, ReadsOnlyTheCanonicalForm) {
+    for (const std::string bytes : {"", "f", "fo", "foo", "\xFF\xFE\xFD\xFC"}) {
+        EXPECT_EQ(*base64_decode(base64_encode(bytes)), bytes);
+    }
+    EXPECT_EQ(base64_encode("fo"), "Zm8=");
+    for (const char* text : {"Zm8", "Zm9=", "Z===", "Zm8=Zm8=", "Zm 8", "=="})
+        EXPECT_FALSE(base64_decode(text)) << text;
+}
+
+TEST(Clock, Rfc3339HasAsManyDigitsAsItNeeds) {
+    EXPECT_EQ(rfc3339(WallTime(86'400s)), "1970-01-02T00:00:00+00:00");
+    EXPECT_EQ(rfc3339(WallTime(1s + 50ms)), "1970-01-01T00:00:01.050+00:00");
+}
+
+}  // namespace
+}  // namespace tessaron

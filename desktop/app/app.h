@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "base/record.h"
+#include "base/task.h"
+#include "shell/shell.h"
+
+namespace tessaron {
+
+class TessaronCore;
+
+struct StartOptions {
+    /// Used instead of the portable or per-user data folder.
+    std::optional<Path> data_dir;
+};
+
+/// The state that every command shares.
+class App {
+public:
+    /// Chooses the data folder, starts the log, opens the core and starts the background tasks.
+    static Result<std::unique_ptr<App>> start(Shell& shell, const StartOptions& options);
+    ~App();
+
+    TessaronCore& core() { return *core_; }
+    Shell& shell() { return shell_; }
+
+    template <class Payload = std::nullptr_t>
+    void emit(std::string_view event, const Payload& payload = nullptr) {
+        shell_.emit(event, json::to_text(payload));
+    }
+
+    /// A callback for the core that emits whatever record it is given as `event`.
+    auto sink(std::string_view event) {
+        return [this, event](const auto& payload) { emit(event, payload); };
+    }
+
+    /// The clean-up at exit.
+    Async<> shutdown();
+
+private:
+    App(Shell& shell, std::unique_ptr<TessaronCore> core);
+
+    Shell& shell_;
+    std::unique_ptr<TessaronCore> core_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,10 @@
+#include "commands/commands.h"
+
+namespace tessaron {
+
+CommandTable all_commands() {
+    CommandTable table;
+    return table;
+}
+
+}  // namespace tessaron

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <mutex>
+
+#include "app/dispatcher.h"
+#include "shell/shell.h"
+
+namespace tessaron {
+
+/// A shell without a window: requests, replies and events are one JSON object a line on standard input and output.
+/// What a window would show is reported as an event whose name starts with "shell:".
+class LineShell final : public Shell {
+public:
+    /// Hands each line of input to `dispatcher`, until the input ends.
+    void serve(Dispatcher& dispatcher);
+
+    void emit(std::string_view event, std::string payload) override;
+    Task<void> open_folder(Path folder) override;
+
+private:
+    void reply(const json::Value& id, const CommandResult& result);
+    void write_line(std::string_view line);
+
+    std::mutex output_mutex_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,49 @@
+// tessaron-headless: the real application behind a shell that speaks JSON lines. For tests and benchmarks only.
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "base/runtime.h"
+#include "commands/commands.h"
+#include "line_shell.h"
+#include "platform/process.h"
+
+namespace tessaron {
+namespace {
+
+/// Lets `echo request | tessaron-headless` get its reply.
+constexpr Duration grace_at_end_of_input = 1s;
+
+int list_commands() {
+    const CommandTable table = all_commands();
+    std::map<std::string, std::vector<std::string_view>> keys;
+    for (const auto& [name, command] : table.commands()) keys.emplace(name, command.keys);
+    std::puts(json::to_text(keys, json::Style::pretty).c_str());
+    return 0;
+}
+
+int serve(const StartOptions& options) {
+    platform::ignore_broken_pipes();
+    LineShell shell;
+    const auto app = App::start(shell, options);
+    if (!app) {
+        stop_runtime();
+        return 1;
+    }
+    Dispatcher dispatcher(**app, all_commands());
+    shell.serve(dispatcher);
+    dispatcher.shut_down(grace_at_end_of_input);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tessaron
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) return tessaron::serve({});
+    if (arguments.size() == 2 && arguments[0] == "--data-dir") return tessaron::serve({.data_dir = arguments[1]});
+    if (arguments.size() == 1 && arguments[0] == "--list-commands") return tessaron::list_commands();
+    std::fputs("usage: tessaron-headless [--data-dir DIR | --list-commands]\n", stderr);
+    return 2;
+}
