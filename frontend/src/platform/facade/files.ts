@@ -1,6 +1,13 @@
 import type { SessionKind } from "../records";
 import { desktopOr, native, ops, session } from "./routes";
 
+const isDemoTransfer = (taskId: string) => taskId.startsWith("demo-tx-");
+
+/** Only the desktop's own transfers can be paused and resumed. */
+async function steerTransfer(command: "sftp_pause_transfer" | "sftp_resume_transfer", taskId: string) {
+  return !isDemoTransfer(taskId) && desktopOr(command, { taskId }, false);
+}
+
 /** Remote files, transfers and local files. */
 export const fileMethods = {
   sftpListDir: (kind: SessionKind, sessionId: string, path: string) =>
@@ -33,9 +40,9 @@ export const fileMethods = {
   /** Resolves with the ids of the queued transfers. */
   sftpDownload: (kind: SessionKind, sessionId: string, remotePath: string, localDir: string, isDir: boolean) =>
     session(kind, "sftp_download", { sessionId, remotePath, localDir, isDir }),
-  sftpCancelTransfer: (taskId: string) => native("sftp_cancel_transfer", { taskId }, taskId.startsWith("demo-tx-")),
-  sftpPauseTransfer: (taskId: string) => desktopOr("sftp_pause_transfer", { taskId }, false),
-  sftpResumeTransfer: (taskId: string) => desktopOr("sftp_resume_transfer", { taskId }, false),
+  sftpCancelTransfer: (taskId: string) => native("sftp_cancel_transfer", { taskId }, isDemoTransfer(taskId)),
+  sftpPauseTransfer: (taskId: string) => steerTransfer("sftp_pause_transfer", taskId),
+  sftpResumeTransfer: (taskId: string) => steerTransfer("sftp_resume_transfer", taskId),
 
   /** Without a path, the home folder. */
   localListDir: (path: string | null = null) => native("local_list_dir", { path }),
