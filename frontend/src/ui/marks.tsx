@@ -1,0 +1,71 @@
+/** Small marks that show a state. */
+import type { LucideIcon } from "lucide-react";
+import type { ComponentProps, ReactNode } from "react";
+import { clamp } from "../lib/numbers";
+import { cx } from "./cx";
+import { type Tone, toneFill, toneText, toneWash } from "./tone";
+
+export function Badge({
+  tone = "neutral",
+  icon: Icon,
+  className,
+  children,
+  ...rest
+}: ComponentProps<"span"> & { tone?: Tone; icon?: LucideIcon }) {
+  return (
+    <span
+      className={cx(
+        "inline-flex h-4.5 shrink-0 items-center gap-1 whitespace-nowrap rounded border px-1.5 font-medium text-[10px] tabular-nums",
+        toneWash[tone],
+        toneText[tone],
+        className,
+      )}
+      {...rest}
+    >
+      {Icon && <Icon size={10} />}
+      {children}
+    </span>
+  );
+}
+
+/** `color` is any CSS colour and wins over `tone`. */
+export function Dot({ tone = "accent", color, className }: { tone?: Tone; color?: string; className?: string }) {
+  return (
+    <span
+      style={{ backgroundColor: color }}
+      className={cx("inline-block size-2 shrink-0 rounded-full", toneFill[tone], className)}
+    />
+  );
+}
+
+export function Kbd({ children }: { children: ReactNode }) {
+  return (
+    <kbd className="whitespace-nowrap rounded border border-strong bg-elevated px-1.5 py-px font-mono-code text-[10px] text-secondary">
+      {children}
+    </kbd>
+  );
+}
+
+export function ProgressBar({
+  label,
+  percent,
+  tone = "accent",
+  className,
+}: {
+  label: string;
+  percent: number;
+  tone?: Tone;
+  className?: string;
+}) {
+  const shown = clamp(percent || 0, 0, 100);
+  return (
+    <div
+      role="progressbar"
+      aria-label={label}
+      aria-valuenow={Math.round(shown)}
+      className={cx("h-1.5 overflow-hidden rounded-full bg-hover", className)}
+    >
+      <div style={{ width: `${shown}%` }} className={cx("h-full rounded-full transition-[width]", toneFill[tone])} />
+    </div>
+  );
+}
