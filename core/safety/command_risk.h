@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "safety/risk_level.h"
+
+namespace tessaron {
+
+struct CommandRiskAnalysis {
+    McpRiskLevel risk_level = McpRiskLevel::medium;  ///< no command is rated low
+    std::vector<std::string> reasons;                ///< in the order found
+    /// What an approval may be remembered as: only for a single command that is not critical.
+    std::optional<std::string> suggested_prefix;
+};
+
+/// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers and
+/// nested shells, but not through variables or files: a rating advises the user and proves nothing.
+CommandRiskAnalysis analyze_command_risk(std::string_view command);
+
+}  // namespace tessaron

@@ -1,0 +1,133 @@
+#include "safety/program_rules.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "safety/command_wrappers.h"
+
+namespace tessaron {
+namespace {
+
+using enum McpRiskLevel;
+
+/// A program's run, all in lower case.
+struct Run {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string_view segment;
+
+    bool has(std::string_view choices) const {
+        return std::ranges::any_of(arguments, [&](const std::string& word) { return is_one_of(word, choices); });
+    }
+    bool has_option(char letter, std::string_view long_name) const {
+        return std::ranges::any_of(arguments, [&](const std::string& word) {
+            return word == long_name || (word.starts_with('-') && !word.starts_with("--") && word.contains(letter));
+        });
+    }
+    bool names_root_or(std::string_view folders) const {
+        return std::ranges::any_of(arguments, [&](const std::string& word) {
+            const std::string_view folder = trim_end(word, "/");
+            return folder.empty() || is_one_of(folder, folders);
+        });
+    }
+    bool mentions(auto... texts) const { return (segment.contains(texts) || ...); }
+};
+
+bool always(const Run&) {
+    return true;
+}
+
+bool deletes_system_tree(const Run& run) {
+    return run.has_option('r', "--recursive") &&
+           run.names_root_or("* /* /etc /usr /var /bin /opt /lib /boot /home /root");
+}
+
+bool deletes_by_force(const Run& run) {
+    return run.has_option('r', "--recursive") || run.has_option('f', "--force");
+}
+
+bool writes_device(const Run& run) {
+    return std::ranges::any_of(run.arguments, [](const std::string& word) { return word.starts_with("of=/dev/"); });
+}
+
+bool changes_system_tree(const Run& run) {
+    return run.has("-r -rf --recursive") && run.has("/ /* /etc /usr");
+}
+
+bool halts_by_run_level(const Run& run) {
+    return !run.arguments.empty() && is_one_of(run.arguments[0], "0 6");
+}
+
+bool runs_inline_code(const Run& run) {
+    return run.has("-c -e -r --eval");
+}
+
+struct Rule {
+    std::string_view programs;
+    bool (*holds)(const Run&);
+    McpRiskLevel level;
+    std::string_view reason;
+};
+
+constexpr std::string_view interpreters = "python python2 python3 perl ruby node php";
+constexpr std::string_view any_mkfs = "mkfs.*";
+
+/// The first rule that holds decides.
+constexpr Rule rules[] = {
+    {"rm", deletes_system_tree, critical, "检测到系统级递归删除指令 (rm -rf 系统目录/根目录)"},
+    {"rm", deletes_by_force, high, "检测到强制/递归删除文件指令 (rm)"},
+    {"dd", writes_device, critical, "检测到裸磁盘写入指令 (dd of=/dev/...)"},
+    {"dd", always, high, "检测到低层块拷贝指令 (dd)"},
+    {"mkfs fdisk shred wipefs parted", always, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {any_mkfs, always, critical, "检测到文件系统格式化指令 ({name})"},
+    {"halt shutdown reboot poweroff", always, critical, "检测到主机关机/重启指令 ({name})"},
+    {"init", halts_by_run_level, critical, "检测到切换关机/重启运行级别 (init 0/6)"},
+    {"kill pkill killall", always, high, "检测到进程终止指令 ({name})"},
+    {"iptables ip6tables", [](const Run& run) { return run.has("--flush -f -x"); }, critical,
+     "检测到清空防火墙规则指令 (iptables -F/-X)"},
+    {"iptables ip6tables", always, high, "检测到防火墙策略变更 (iptables)"},
+    {"nft", [](const Run& run) { return run.mentions("flush"); }, critical, "检测到清空 nftables 规则集"},
+    {"chmod chown", changes_system_tree, critical, "检测到系统根目录递归权限修改 ({name} -R)"},
+    {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
+    {"systemctl service", [](const Run& run) { return run.has("restart disable reload stop mask"); }, high,
+     "检测到系统服务启停变更 ({name})"},
+    {"docker podman", [](const Run& run) { return run.has("rm rmi stop kill prune"); }, high,
+     "检测到容器停止/删除变更 ({name})"},
+    {"kubectl", [](const Run& run) { return run.has("drain scale replace delete cordon"); }, high,
+     "检测到 Kubernetes 集群变更指令 (kubectl)"},
+    {"userdel usermod passwd visudo", always, high, "检测到系统账号/权限变更 ({name})"},
+    {"crontab", [](const Run& run) { return run.has("-r"); }, high, "检测到清空计划任务 (crontab -r)"},
+    {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
+     "检测到 find -delete 批量删除文件指令"},
+    {"find", [](const Run& run) { return run.has("-delete"); }, high, "检测到 find -delete 批量删除文件指令"},
+    {"awk gawk mawk", [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用"},
+    {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})"},
+};
+
+/// Adds to the interpreters' rule.
+constexpr Rule dangerous_inline_code = {interpreters,
+                                        [](const Run& run) {
+                                            return runs_inline_code(run) &&
+                                                   run.mentions("rmtree", "os.system", "subprocess", "rm -rf", "exec(");
+                                        },
+                                        critical, "脚本解释器内联代码包含系统命令或递归删除 ({name})"};
+
+}  // namespace
+
+std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
+                                             std::string_view lower_segment) {
+    Run run{program_name(program_words[0]), {}, lower_segment};
+    for (const std::string& word : program_words.subspan(1)) run.arguments.push_back(ascii_lower(word));
+    const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.name);
+
+    std::vector<RiskFinding> findings;
+    const auto apply = [&](const Rule& rule) {
+        if (!is_one_of(program, rule.programs) || !rule.holds(run)) return false;
+        findings.push_back({rule.level, replace_all(rule.reason, "{name}", run.name)});
+        return true;
+    };
+    if (std::ranges::any_of(rules, apply)) apply(dangerous_inline_code);
+    return findings;
+}
+
+}  // namespace tessaron

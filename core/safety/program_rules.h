@@ -1,0 +1,21 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "safety/risk_level.h"
+
+namespace tessaron {
+
+struct RiskFinding {
+    McpRiskLevel level;
+    std::string reason;
+};
+
+/// What is dangerous about running `program_words`, which is not empty. `lower_segment` is the text they came from.
+std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
+                                             std::string_view lower_segment);
+
+}  // namespace tessaron
