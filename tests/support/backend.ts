@@ -7,6 +7,9 @@ import { waitFor } from "./wait";
 export type Json = any;
 export type Args = Record<string, unknown>;
 
+export type Reply = { id: number; ok: true; data: Json } | { id: number; ok: false; error: string };
+export type Message = Reply | { event: string; payload: Json };
+
 export interface Session {
   sessionId: string;
   hostLabel: string;
@@ -18,12 +21,27 @@ export interface Session {
 export abstract class Backend {
   private readonly handlers = new Set<(event: string, payload: Json) => void>();
   private readonly history: { event: string; payload: Json; taken: boolean }[] = [];
-
-  /** Rejects with an `Error` whose message is the back end's error text. */
-  abstract invoke<T = Json>(command: string, args?: Args): Promise<T>;
+  private readonly callers = new Map<number, (reply: Reply) => void>();
+  private lastId = 0;
 
   /** Throws when waiting for the program has become pointless. */
   abstract assertRunning(): void;
+
+  protected abstract send(id: number, command: string, args: Args): void;
+
+  /** Unlike a promise, the callback runs before any event that follows the reply. */
+  request(command: string, args: Args, onReply: (reply: Reply) => void): void {
+    this.callers.set(++this.lastId, onReply);
+    this.send(this.lastId, command, args);
+  }
+
+  /** Rejects with an `Error` whose message is the back end's error text. */
+  async invoke<T = Json>(command: string, args: Args = {}): Promise<T> {
+    this.assertRunning();
+    const reply = await new Promise<Reply>((resolve) => this.request(command, args, resolve));
+    if (!reply.ok) throw new Error(reply.error);
+    return reply.data;
+  }
 
   /** The error text of a command that must fail. */
   async failure(command: string, args?: Args): Promise<string> {
@@ -107,8 +125,18 @@ export abstract class Backend {
     return pane;
   }
 
-  protected receive(event: string, payload: Json): void {
-    if (event !== "terminal-data") this.history.push({ event, payload, taken: false });
-    for (const handler of this.handlers) handler(event, payload);
+  protected receive(message: Message): void {
+    if ("event" in message) {
+      if (message.event !== "terminal-data") this.history.push({ ...message, taken: false });
+      for (const handler of this.handlers) handler(message.event, message.payload);
+    } else {
+      this.callers.get(message.id)?.(message);
+      this.callers.delete(message.id);
+    }
+  }
+
+  /** Fails the commands that wait for a program that has gone. */
+  protected abandon(error: string): void {
+    for (const id of this.callers.keys()) this.receive({ id, ok: false, error });
   }
 }

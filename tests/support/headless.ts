@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { type Args, Backend, type Json } from "./backend";
+import { type Args, Backend } from "./backend";
 import { onCleanup } from "./cleanup";
 import { type Environment, privateEnvironment, programPath, tempDir } from "./folders";
 import { Process, residentBytes } from "./process";
@@ -21,8 +21,6 @@ export class Headless extends Backend {
   readonly dataDir: string;
   readonly env: Environment;
   process: Process;
-  private readonly pending = new Map<number, { resolve(data: Json): void; reject(error: Error): void }>();
-  private lastId = 0;
   private stopped = false;
 
   constructor({ home = tempDir("home"), dataDir = join(home, "data"), env }: HeadlessOptions) {
@@ -31,15 +29,6 @@ export class Headless extends Backend {
     this.dataDir = dataDir;
     this.env = { ...privateEnvironment(home), ...env };
     this.process = this.launch();
-  }
-
-  invoke<T = Json>(command: string, args: Args = {}): Promise<T> {
-    return new Promise((resolve, reject) => {
-      this.assertRunning();
-      const id = ++this.lastId;
-      this.pending.set(id, { resolve, reject });
-      this.process.child.stdin.write(`${JSON.stringify({ id, command, args })}\n`);
-    });
   }
 
   assertRunning(): void {
@@ -81,28 +70,20 @@ export class Headless extends Backend {
     await this.ready();
   }
 
+  protected send(id: number, command: string, args: Args): void {
+    this.process.child.stdin.write(`${JSON.stringify({ id, command, args })}\n`);
+  }
+
   private launch(): Process {
     const options = { env: this.env, cwd: this.home, ownStdout: true };
     const process = new Process(programPath("tessaron-headless"), ["--data-dir", this.dataDir], options);
-    createInterface({ input: process.child.stdout }).on("line", (line) => this.read(JSON.parse(line)));
+    createInterface({ input: process.child.stdout }).on("line", (line) => this.receive(JSON.parse(line)));
     process.child.on("close", () => {
       // At a stop that the test asked for, a command still under way is simply never answered.
-      if (process !== this.process || this.stopped) return;
-      for (const { reject } of this.pending.values()) reject(new Error(process.describe()));
+      if (process === this.process && !this.stopped) this.abandon(process.describe());
     });
     onCleanup(() => this.stop());
     return process;
-  }
-
-  private read(message: Json): void {
-    if ("event" in message) {
-      this.receive(message.event, message.payload);
-      return;
-    }
-    const caller = this.pending.get(message.id);
-    this.pending.delete(message.id);
-    if (message.ok) caller?.resolve(message.data);
-    else caller?.reject(new Error(message.error));
   }
 }
 

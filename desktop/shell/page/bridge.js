@@ -1,0 +1,71 @@
+// The page's end of the bridge. Requests leave as {id, command, args}; replies ({id, ok, data | error}) and events
+// ({event, payload}) come back in batches, in the order the back end produced them.
+
+const channel = window.webkit.messageHandlers.tessaron;
+const callers = new Map();
+const listeners = new Map();
+const inbox = [];
+const nextTask = new MessageChannel();
+let yielding = false;
+// A reply meant for the page before a reload must not match a request of this one.
+let lastId = Date.now() * 1000;
+
+function invoke(command, args = {}) {
+  return new Promise((resolve, reject) => {
+    const id = ++lastId;
+    channel.postMessage(JSON.stringify({ id, command, args }, wellFormed));
+    callers.set(id, { resolve, reject });
+  });
+}
+
+// Half a surrogate pair has no UTF-8 form.
+function wellFormed(_key, value) {
+  return typeof value === "string" ? value.toWellFormed() : value;
+}
+
+function listen(event, handler) {
+  const listener = { handler };
+  if (!listeners.has(event)) listeners.set(event, new Set());
+  listeners.get(event).add(listener);
+  return () => void listeners.get(event).delete(listener);
+}
+
+function announce({ event, payload }) {
+  for (const { handler } of [...(listeners.get(event) ?? [])]) {
+    try {
+      handler(payload);
+    } catch (error) {
+      reportError(error);
+    }
+  }
+}
+
+function settle({ id, ok, data, error }) {
+  const caller = callers.get(id);
+  callers.delete(id);
+  if (ok) caller?.resolve(data);
+  else caller?.reject(error);
+}
+
+function drain() {
+  yielding = false;
+  while (inbox.length > 0 && !yielding) {
+    const message = inbox.shift();
+    if ("event" in message) {
+      announce(message);
+    } else {
+      settle(message);
+      // Whoever awaits the reply runs only once this task is over, and must run before the next message.
+      yielding = inbox.length > 0;
+    }
+  }
+  if (yielding) nextTask.port2.postMessage(null);
+}
+
+function deliver(batch) {
+  for (const message of JSON.parse(batch)) inbox.push(message);
+  if (!yielding) drain();
+}
+
+nextTask.port1.onmessage = drain;
+window.__TESSARON__ = { label, invoke, listen, deliver };

@@ -1,0 +1,39 @@
+// Writes the C++ source that defines shell/embedded.h. Usage: embed.ts <front-end build> <output.cpp>
+
+import { writeFileSync } from "node:fs";
+import { promisify } from "node:util";
+import { brotliCompress } from "node:zlib";
+import { type Asset, contentSecurityPolicy, injectedScript, readAssets } from "./page";
+
+function literal(content: string | Buffer): string {
+  const escaped = Array.from(Buffer.from(content), (byte) => `\\${byte.toString(8)}`);
+  return `"${escaped.join("")}"sv`;
+}
+
+async function entry({ path, contentType, bytes }: Asset): Promise<string> {
+  const compressed = await promisify(brotliCompress)(bytes);
+  return `    {${JSON.stringify(path)}, "${contentType}", ${bytes.length}, ${literal(compressed)}},`;
+}
+
+const [frontEndDir, output] = process.argv.slice(2);
+const assets = readAssets(frontEndDir);
+
+writeFileSync(
+  output,
+  `#include "shell/embedded.h"
+
+namespace tessaron::embedded {
+
+using namespace std::string_view_literals;
+
+constexpr CompressedAsset asset_table[] = {
+${(await Promise.all(assets.map(entry))).join("\n")}
+};
+
+const std::span<const CompressedAsset> assets = asset_table;
+const std::string_view content_security_policy = ${literal(contentSecurityPolicy(assets))};
+const std::string_view injected_script = ${literal(injectedScript())};
+
+}  // namespace tessaron::embedded
+`,
+);

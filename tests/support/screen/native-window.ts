@@ -1,0 +1,229 @@
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import product from "../../../product.json" with { type: "json" };
+import type { Backend, Json } from "../backend";
+import { type Environment, privateEnvironment, programPath, tempDir, writeFiles, writeScript } from "../folders";
+import { startHeadless } from "../headless";
+import { isAlive } from "../process";
+import { waitFor } from "../wait";
+import { type Box, Display, type Point } from "./display";
+import type { Spot, Target } from "./locate";
+import { PageBackend } from "./page-backend";
+import { type ClickOptions, prepareData, Screen, type ScreenOptions } from "./screen";
+import { WebDriver } from "./webdriver";
+
+/** X's names of the keys that the DOM calls otherwise. */
+const KEYSYMS: Record<string, string> = {
+  Control: "ctrl",
+  Enter: "Return",
+  Backspace: "BackSpace",
+  ArrowUp: "Up",
+  ArrowDown: "Down",
+  ArrowLeft: "Left",
+  ArrowRight: "Right",
+  PageUp: "Prior",
+  PageDown: "Next",
+  Space: "space",
+  ",": "comma",
+  ".": "period",
+  "/": "slash",
+  "\\": "backslash",
+  "-": "minus",
+  "=": "equal",
+  "[": "bracketleft",
+  "]": "bracketright",
+  "`": "grave",
+};
+
+const PICKER_TITLE = "^(打开|选择文件夹|另存为)$";
+
+/** One run of the program. */
+interface Program {
+  display: Display;
+  driver: WebDriver;
+  home: string;
+  env: Environment;
+  pid: number;
+}
+
+/** A real window of `tessaron`. Scripts go through WebDriver; the pointer and the keys are the display's own. */
+export class NativeWindow extends Screen {
+  private pageBackend?: Backend;
+
+  private constructor(
+    private readonly program: Program,
+    private readonly handle: string,
+    /** The X window. */
+    readonly id: string,
+  ) {
+    super();
+  }
+
+  static async launch(display: Display, home: string, env: Environment): Promise<NativeWindow> {
+    const driver = await WebDriver.start(programPath("tessaron"), ["--automation"], env);
+    const [handle] = await driver.windows();
+    const id = await display.waitForWindow(`^${product.name}$`);
+    const pid = Number(await display.xdotool("getwindowpid", id));
+    const window = new NativeWindow({ display, driver, home, env, pid }, handle, id);
+    await window.waitForRender();
+    return window;
+  }
+
+  /** Hears the events from its first use on. */
+  get backend(): Backend {
+    this.pageBackend ??= new PageBackend(this);
+    return this.pageBackend;
+  }
+
+  get display(): Display {
+    return this.program.display;
+  }
+
+  get pid(): number {
+    return this.program.pid;
+  }
+
+  get home(): string {
+    return this.program.home;
+  }
+
+  get dataDir(): string {
+    return perUserDataDir(this.home);
+  }
+
+  /** What the program has printed, its pages' consoles included. */
+  get output(): string {
+    return this.program.driver.process.output;
+  }
+
+  box(): Promise<Box> {
+    return this.display.box(this.id);
+  }
+
+  /** Where a point of the page lies on the screen. */
+  async onScreen({ x, y }: Point): Promise<Point> {
+    const box = await this.box();
+    return { x: box.x + x, y: box.y + y };
+  }
+
+  /** Closes this window as the window manager's button would. */
+  async close(): Promise<void> {
+    await this.display.xdotool("windowactivate", "--sync", this.id, "key", "alt+F4");
+  }
+
+  async waitForExit(): Promise<void> {
+    await waitFor(() => !isAlive(this.pid), "the end of the program");
+  }
+
+  /** Closes the program and starts it again for the same user. */
+  async restart(): Promise<NativeWindow> {
+    await this.close();
+    await this.waitForExit();
+    return NativeWindow.launch(this.display, this.home, this.program.env);
+  }
+
+  async type(text: string): Promise<void> {
+    const keys = [...text].map((character) => (character === "\n" ? "\uE006" : character));
+    const actions = keys.flatMap((value) => ["keyDown", "keyUp"].map((type) => ({ type, value })));
+    await this.command("actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+
+  async press(chord: string): Promise<void> {
+    const keys = chord.split("+").map((key) => KEYSYMS[key] ?? (key.length === 1 ? key.toLowerCase() : key));
+    await this.display.xdotool("key", keys.join("+"));
+  }
+
+  async answerPicker(path: string | null): Promise<void> {
+    const picker = await this.display.waitForWindow(PICKER_TITLE);
+    await this.display.xdotool("windowactivate", "--sync", picker);
+    if (path !== null) {
+      await this.display.writeClipboard(path);
+      await this.display.xdotool("key", "ctrl+l", "ctrl+a", "ctrl+v");
+    }
+    // The picker takes the key only once it has looked at the path.
+    const dismiss = async () => {
+      await this.display.xdotool("key", "--window", picker, path === null ? "Escape" : "Return").catch(() => {});
+      return !(await this.display.findWindow(PICKER_TITLE));
+    };
+    await waitFor(dismiss, "the picker to close");
+  }
+
+  async dropFiles(paths: string[], target: Target): Promise<void> {
+    const to = await this.onScreen(await this.find(target));
+    const source = this.display.spawn(programPath("drag-source"), paths);
+    const { x, y } = await this.display.box(await this.display.waitForWindow("^drag-source$"));
+    const reports = (step: string) => async () => source.output.includes(step);
+    await this.display.drag({ x: x + 30, y: y + 30 }, to, reports("began"), reports("asked"));
+    await source.waitForExit();
+  }
+
+  readClipboard(): Promise<string> {
+    return this.display.readClipboard();
+  }
+
+  writeClipboard(text: string): Promise<void> {
+    return this.display.writeClipboard(text);
+  }
+
+  opened(): string[] {
+    const log = join(this.home, "opened");
+    return existsSync(log) ? readFileSync(log, "utf8").trimEnd().split("\n") : [];
+  }
+
+  async secondWindow(): Promise<NativeWindow> {
+    const id = await this.display.waitForWindow(`^${product.name} SFTP`);
+    const handle = await waitFor(async () => (await this.program.driver.windows()).find((h) => h !== this.handle));
+    const window = new NativeWindow(this.program, handle, id);
+    await window.waitForRender();
+    return window;
+  }
+
+  protected evaluateSource(expression: string): Promise<Json> {
+    return this.command("execute/sync", { script: `return ${expression}`, args: [] });
+  }
+
+  protected async clickAt(spot: Spot, { button, count }: Required<ClickOptions>): Promise<void> {
+    const { x, y } = await this.onScreen(spot);
+    await this.display.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", 10, button === "left" ? 1 : 3);
+  }
+
+  protected async capture(): Promise<Buffer> {
+    return Buffer.from(await this.command("screenshot"), "base64");
+  }
+
+  private command(path: string, body?: object): Promise<Json> {
+    return this.program.driver.command(this.handle, path, body);
+  }
+}
+
+function perUserDataDir(home: string): string {
+  return join(home, ".local/share", product.identifier);
+}
+
+/** Makes a script that notes its argument the user's browser, mail program and file manager. */
+function recordOpenings(home: string): void {
+  const recorder = writeScript(home, "bin/record-opening", `echo "$1" >> '${home}/opened'`);
+  const types = ["http", "https", "mailto", "tel"].map((scheme) => `x-scheme-handler/${scheme}`);
+  const defaults = [...types, "inode/directory"].map((type) => `${type}=recorder.desktop\n`);
+  writeFiles(home, {
+    ".local/share/applications/recorder.desktop": `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${recorder} %u\n`,
+    ".config/mimeapps.list": `[Default Applications]\n${defaults.join("")}`,
+  });
+}
+
+/** A display and a home folder with prepared data: everything that `tessaron` needs but its start. */
+export async function prepareDesktop(options: ScreenOptions = {}) {
+  const display = await Display.start();
+  const home = tempDir("home");
+  recordOpenings(home);
+  const seeder = await startHeadless({ home, dataDir: perUserDataDir(home), env: options.env });
+  await prepareData(seeder, options);
+  await seeder.stop();
+  return { display, home, env: { ...privateEnvironment(home), ...display.env, ...options.env } };
+}
+
+/** Starts `tessaron` on a display of its own. */
+export async function openWindow(options: ScreenOptions = {}): Promise<NativeWindow> {
+  const { display, home, env } = await prepareDesktop(options);
+  return NativeWindow.launch(display, home, env);
+}

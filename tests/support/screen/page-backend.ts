@@ -1,0 +1,63 @@
+import { setTimeout as sleep } from "node:timers/promises";
+import { type Args, Backend, type Json } from "../backend";
+import { onCleanup } from "../cleanup";
+import type { Screen } from "./screen";
+
+const POLL_MS = 25;
+
+/** Runs in the page: sends the requests, and returns the replies and events gathered since the last visit. */
+function exchange(requests: { id: number; command: string; args: Args }[]): Json[] {
+  const bridge = (window as Json).__TESSARON__;
+  if (!bridge.tap) {
+    bridge.tap = { messages: [], panes: new Set() };
+    const deliver = bridge.deliver;
+    // The page's own terminals may be flooded: only the output of the test's panes is taken along.
+    const wanted = ({ event, payload }: Json) =>
+      event && (event !== "terminal-data" || bridge.tap.panes.has(payload.paneId));
+    bridge.deliver = (batch: string) => {
+      bridge.tap.messages.push(...JSON.parse(batch).filter(wanted));
+      deliver(batch);
+    };
+  }
+  for (const { id, command, args } of requests) {
+    if (command.startsWith("open_")) bridge.tap.panes.add(args.paneId);
+    bridge.invoke(command, args).then(
+      (data: unknown) => bridge.tap.messages.push({ id, ok: true, data }),
+      (error: unknown) => bridge.tap.messages.push({ id, ok: false, error }),
+    );
+  }
+  return bridge.tap.messages.splice(0);
+}
+
+/** The back end of a real window, reached through its page's bridge. */
+export class PageBackend extends Backend {
+  private readonly requests: { id: number; command: string; args: Args }[] = [];
+  private lost: unknown;
+  private polling = true;
+
+  constructor(screen: Screen) {
+    super();
+    this.poll(screen).catch((error) => {
+      this.lost = error;
+      this.abandon(String(error));
+    });
+    onCleanup(() => {
+      this.polling = false;
+    });
+  }
+
+  assertRunning(): void {
+    if (this.lost) throw this.lost;
+  }
+
+  protected send(id: number, command: string, args: Args): void {
+    this.requests.push({ id, command, args });
+  }
+
+  private async poll(screen: Screen): Promise<void> {
+    while (this.polling) {
+      for (const message of await screen.evaluate(exchange, this.requests.splice(0))) this.receive(message);
+      await sleep(POLL_MS);
+    }
+  }
+}
