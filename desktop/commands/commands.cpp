@@ -4,6 +4,7 @@ namespace tessaron {
 
 CommandTable all_commands() {
     CommandTable table;
+    add_window_commands(table);
     return table;
 }
 

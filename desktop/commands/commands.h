@@ -8,5 +8,6 @@ namespace tessaron {
 CommandTable all_commands();
 
 // One for each file of this folder.
+void add_window_commands(CommandTable& table);
 
 }  // namespace tessaron

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/text.h"
+#include "shell/messages.h"
 
 namespace tessaron {
 
@@ -14,28 +15,35 @@ void LineShell::serve(Dispatcher& dispatcher) {
         if (is_blank(line)) continue;
         const auto request = with_context(json::parse_keeping_repeats(line), "invalid request");
         if (!request) {
-            reply(nullptr, fail(request.error()));
+            write_line(reply_message(nullptr, fail(request.error())));
             continue;
         }
         dispatcher.dispatch(json::as_text(json::member(*request, "command")).value_or(""),
                             json::member(*request, "args"),
-                            [this, id = json::member(*request, "id")](CommandResult result) { reply(id, result); });
+                            [this, id = json::member(*request, "id")](CommandResult result) { write_line(reply_message(id, result)); });
     }
 }
 
 void LineShell::emit(std::string_view event, std::string payload) {
-    write_line(fmt::format(R"({{"event":{},"payload":{}}})", json::to_text(event), payload));
+    write_line(event_message(event, payload));
+}
+
+Task<void> LineShell::wait_for_room() {
+    co_return ok();  // a full pipe holds the writer back by itself
+}
+
+Task<WindowShown> LineShell::show_window(WindowOptions options) {
+    if (!open_windows_.lock()->insert(options.label).second) co_return WindowShown::raised;
+    emit("shell:open-window", json::to_text(json::Object{{"label", options.label},
+                                                         {"page", options.page},
+                                                         {"width", options.size.width},
+                                                         {"height", options.size.height}}));
+    co_return WindowShown::created;
 }
 
 Task<void> LineShell::open_folder(Path folder) {
     emit("shell:open-folder", json::to_text(folder.string()));
     co_return ok();
-}
-
-void LineShell::reply(const json::Value& id, const CommandResult& result) {
-    write_line(result ? fmt::format(R"({{"id":{},"ok":true,"data":{}}})", json::to_text(id), *result)
-                      : fmt::format(R"({{"id":{},"ok":false,"error":{}}})", json::to_text(id),
-                                    json::to_text(result.error().chain())));
 }
 
 void LineShell::write_line(std::string_view line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 
 #include "app/dispatcher.h"
 #include "shell/shell.h"
@@ -15,13 +16,15 @@ public:
     void serve(Dispatcher& dispatcher);
 
     void emit(std::string_view event, std::string payload) override;
+    Task<void> wait_for_room() override;
+    Task<WindowShown> show_window(WindowOptions options) override;
     Task<void> open_folder(Path folder) override;
 
 private:
-    void reply(const json::Value& id, const CommandResult& result);
     void write_line(std::string_view line);
 
     std::mutex output_mutex_;
+    Guarded<std::set<std::string>> open_windows_;
 };
 
 }  // namespace tessaron

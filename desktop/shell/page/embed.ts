@@ -1,4 +1,4 @@
-// Writes the C++ source that defines shell/embedded.h. Usage: embed.ts <front-end build> <output.cpp>
+// Writes the C++ source that defines page/embedded.h. Usage: embed.ts <front-end build> <output.cpp>
 
 import { writeFileSync } from "node:fs";
 import { promisify } from "node:util";
@@ -20,7 +20,7 @@ const assets = readAssets(frontEndDir);
 
 writeFileSync(
   output,
-  `#include "shell/embedded.h"
+  `#include "page/embedded.h"
 
 namespace tessaron::embedded {
 

@@ -101,7 +101,7 @@ export class ChromiumScreen extends Screen {
   }
 
   opened(): string[] {
-    return [...this.desktop.openedUrls, ...this.backend.events("shell:open-path")];
+    return [...this.desktop.openedUrls, ...this.backend.events("shell:open-folder")];
   }
 
   async secondWindow(): Promise<ChromiumScreen> {

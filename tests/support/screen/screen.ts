@@ -60,6 +60,7 @@ export abstract class Screen {
 
   /** All the text on show, that of terminals included. */
   text(css = "body"): Promise<string> {
+    // biome-ignore lint/performance/useDomNodeTextContent: hidden text must not count
     const read = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)].map((e) => e.innerText);
     return this.evaluate(read, css).then((texts) => texts.join("\n").replaceAll("\u00a0", " "));
   }

@@ -1,0 +1,158 @@
+#include "gtk_shell/gtk_shell.h"
+
+#include <glib-unix.h>
+
+#include <clocale>
+#include <csignal>
+
+#include "base/log.h"
+#include "base/product.h"
+#include "base/record.h"
+#include "gtk_shell/file_drops.h"
+#include "gtk_shell/page_view.h"
+#include "gtk_shell/web_context.h"
+#include "page/embedded.h"
+#include "shell/messages.h"
+
+namespace tessaron::gtk {
+namespace {
+
+/// Runs `work` on the main thread. A cancelled caller does not wait for it, so it must own what it uses.
+template <class T>
+Task<T> on_main_thread(std::function<Result<T>()> work) {
+    struct Outcome {
+        Event ready;
+        Result<T> result;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    post_to_main([outcome, work = std::move(work)] {
+        outcome->result = work();
+        outcome->ready.set();
+    });
+    CO_TRY(co_await outcome->ready.wait());
+    co_return outcome->result;
+}
+
+/// The windows' icon is the page's.
+Result<void> set_default_icon() {
+    constexpr int size = 128;
+    const Asset icon = find_asset(embedded::assets, "/favicon.svg").value_or(Asset{});
+    const Owned<GInputStream> stream(g_memory_input_stream_new_from_data(icon.bytes.data(), std::ssize(icon.bytes), nullptr));
+    GError* error = nullptr;
+    const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream_at_scale(stream.get(), size, size, TRUE, nullptr, &error));
+    if (!image) return take_error(error);
+    gtk_window_set_default_icon(image.get());
+    return ok();
+}
+
+gboolean quit(gpointer) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkShell>> GtkShell::create(const Options& options) {
+    if (!options.automation) {
+        // Each would open a port through which anyone on the machine could run the page's commands.
+        g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+        g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+    }
+    g_set_prgname("tessaron");
+    g_set_application_name(std::string(product::name).c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display; set DISPLAY or WAYLAND_DISPLAY");
+    // GTK has just taken on the user's locale, but numbers in files and protocols keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    return std::unique_ptr<GtkShell>(new GtkShell(options));
+}
+
+GtkShell::GtkShell(const Options& options) : context_(make_web_context(options.profile_dir)) {
+    if (options.automation) accept_automation();
+}
+
+void GtkShell::run(const WindowOptions& main_window, Dispatch dispatch) {
+    dispatch_ = std::move(dispatch);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, quit, nullptr);
+    if (const auto set = set_default_icon(); !set) log_warn("shell", "failed loading the window icon: {}", set.error());
+    open_window(main_window);
+    gtk_main();
+    // The windows are to be gone before the clean-up, which may take a while.
+    windows_.clear();
+    gdk_display_flush(gdk_display_get_default());
+}
+
+void GtkShell::emit(std::string_view event, std::string payload) {
+    send(std::nullopt, event_message(event, payload));
+}
+
+Task<void> GtkShell::wait_for_room() {
+    return backlog_.wait_for_room();
+}
+
+Task<WindowShown> GtkShell::show_window(WindowOptions options) {
+    return on_main_thread<WindowShown>([this, options] {
+        if (const auto open = windows_.find(options.label); open != windows_.end()) {
+            gtk_window_present(open->second.widget());
+            return WindowShown::raised;
+        }
+        open_window(options);
+        return WindowShown::created;
+    });
+}
+
+Task<void> GtkShell::open_folder(Path folder) {
+    return on_main_thread<void>([folder] {
+        const Owned<GFile> file(g_file_new_for_path(folder.c_str()));
+        return open_with_system(take_text(g_file_get_uri(file.get())));
+    });
+}
+
+void GtkShell::open_window(const WindowOptions& options) {
+    const std::string& label = options.label;
+    WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second.view();
+    WebKitWebView* view = make_page_view(context_.get(), related, label,
+                                         [this, label](std::string_view request) { serve(label, request); });
+    watch_file_drops(GTK_WIDGET(view), [this, label](const FileDrop& drop) {
+        send(label, event_message("shell:file-drop", json::to_text(drop)));
+    });
+    windows_.try_emplace(label, options, view, [this, label] { close_window(label); });
+}
+
+void GtkShell::close_window(std::string label) {
+    windows_.erase(label);
+    if (windows_.empty()) gtk_main_quit();
+}
+
+void GtkShell::serve(const std::string& label, std::string_view text) {
+    const auto window = windows_.find(label);
+    const auto request = json::parse(text);
+    if (window == windows_.end() || !request) return;
+    const std::string_view command = json::as_text(json::member(*request, "command")).value_or("");
+    const json::Value& arguments = json::member(*request, "args");
+    Reply reply = [this, label, id = json::member(*request, "id")](const Result<std::string>& result) {
+        send(label, reply_message(id, result));
+    };
+    if (command.starts_with(operation_prefix)) return run_operation(window->second, command, arguments, reply);
+    dispatch_(command, arguments, std::move(reply));
+}
+
+void GtkShell::send(std::optional<std::string> label, std::string text) {
+    post_to_main([this, label = std::move(label), message = backlog_.track(std::move(text))] {
+        for (auto& [name, window] : windows_) {
+            if (!label || name == *label) window.send(message);
+        }
+    });
+}
+
+void GtkShell::accept_automation() {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    connect(context_.get(), "automation-started", [this](WebKitAutomationSession* session) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        // The driver asks for a new view and gets the one there is.
+        connect(session, "create-web-view", [this] { return windows_.begin()->second.view(); });
+    });
+}
+
+}  // namespace tessaron::gtk

@@ -1,0 +1,62 @@
+// tessaron: the desktop program.
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/dispatcher.h"
+#include "base/product.h"
+#include "base/runtime.h"
+#include "commands/commands.h"
+#include "gtk_shell/gtk_shell.h"
+#include "platform/known_folders.h"
+#include "platform/process.h"
+
+namespace tessaron {
+namespace {
+
+/// Enough for a setting changed just before closing to reach the disk.
+constexpr Duration grace_at_exit = 500ms;
+
+WindowOptions main_window() {
+    return {
+        .label = "main",
+        .page = "index.html",
+        .title = std::string(product::name),
+        .size = {1440, 900},
+        .minimum_size = {1024, 680},
+        .framed = false,
+    };
+}
+
+Path web_profile_dir() {
+    return platform::known_folder(platform::KnownFolder::local_data).value_or(".") / product::identifier / "webview";
+}
+
+int run(bool automation) {
+    platform::ignore_broken_pipes();
+    const auto shell = gtk::GtkShell::create({.profile_dir = web_profile_dir(), .automation = automation});
+    if (!shell) {
+        fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
+        return 1;
+    }
+    const auto app = App::start(**shell, {});
+    if (!app) {
+        stop_runtime();
+        return 1;
+    }
+    Dispatcher dispatcher(**app, all_commands());
+    (*shell)->run(main_window(), std::bind_front(&Dispatcher::dispatch, &dispatcher));
+    dispatcher.shut_down(grace_at_exit);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tessaron
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) return tessaron::run(false);
+    if (arguments.size() == 1 && arguments[0] == "--automation") return tessaron::run(true);
+    std::fputs("usage: tessaron [--automation]\n", stderr);
+    return 2;
+}

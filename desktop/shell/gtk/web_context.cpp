@@ -1,0 +1,58 @@
+#include "gtk_shell/web_context.h"
+
+#include "page/access.h"
+#include "page/embedded.h"
+
+namespace tessaron::gtk {
+namespace {
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+    const Asset asset =
+        find_asset(embedded::assets, webkit_uri_scheme_request_get_path(request)).value_or(Asset{"text/plain"});
+    const auto size = std::ssize(asset.bytes);
+    const Owned<GInputStream> body(g_memory_input_stream_new_from_data(g_memdup2(asset.bytes.data(), size), size, g_free));
+    const Owned<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(body.get(), size));
+
+    const std::string content_type(asset.content_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+    if (content_type == "text/html") {
+        soup_message_headers_append(headers, "Content-Security-Policy",
+                                    std::string(embedded::content_security_policy).c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void register_page_scheme(WebKitWebContext* context) {
+    const std::string scheme(page_scheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve_asset, nullptr, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+/// Under the C locale the page's language would be "C", which `Intl` rejects.
+void ensure_valid_language(WebKitWebContext* context) {
+    const std::string_view locale = std::setlocale(LC_CTYPE, nullptr);
+    if (locale != "C" && locale != "POSIX" && !locale.starts_with("C.")) return;
+    const char* const languages[] = {"en-US", nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+}
+
+}  // namespace
+
+Owned<WebKitWebContext> make_web_context(const Path& profile_dir) {
+    const Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", profile_dir.c_str(), "base-cache-directory", (profile_dir / "cache").c_str(), nullptr));
+    Owned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_page_scheme(context.get());
+    ensure_valid_language(context.get());
+    // Files are written by commands, where the user has chosen the place.
+    connect(context.get(), "download-started", [](WebKitDownload* download) { webkit_download_cancel(download); });
+    return context;
+}
+
+}  // namespace tessaron::gtk
