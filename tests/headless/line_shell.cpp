@@ -18,9 +18,9 @@ void LineShell::serve(Dispatcher& dispatcher) {
             write_line(reply_message(nullptr, fail(request.error())));
             continue;
         }
-        dispatcher.dispatch(json::as_text(json::member(*request, "command")).value_or(""),
-                            json::member(*request, "args"),
-                            [this, id = json::member(*request, "id")](CommandResult result) { write_line(reply_message(id, result)); });
+        dispatcher.dispatch(
+            json::as_text(json::member(*request, "command")).value_or(""), json::member(*request, "args"),
+            [this, id = json::member(*request, "id")](CommandResult result) { write_line(reply_message(id, result)); });
     }
 }
 

@@ -12,8 +12,12 @@
 
 namespace tessaron::gtk {
 
+struct Unref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
 template <class T>
-using Owned = std::unique_ptr<T, decltype([](gpointer object) { g_object_unref(object); })>;
+using Owned = std::unique_ptr<T, Unref>;
 
 /// Frees a string that GLib has handed over. Null is the empty text.
 std::string take_text(char* text);

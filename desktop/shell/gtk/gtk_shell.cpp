@@ -37,7 +37,8 @@ Task<T> on_main_thread(std::function<Result<T>()> work) {
 Result<void> set_default_icon() {
     constexpr int size = 128;
     const Asset icon = find_asset(embedded::assets, "/favicon.svg").value_or(Asset{});
-    const Owned<GInputStream> stream(g_memory_input_stream_new_from_data(icon.bytes.data(), std::ssize(icon.bytes), nullptr));
+    const Owned<GInputStream> stream(
+        g_memory_input_stream_new_from_data(icon.bytes.data(), std::ssize(icon.bytes), nullptr));
     GError* error = nullptr;
     const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream_at_scale(stream.get(), size, size, TRUE, nullptr, &error));
     if (!image) return take_error(error);

@@ -28,7 +28,8 @@ void install_bridge(WebKitWebView* view, std::string_view label, RequestHandler 
         on_request(take_text(jsc_value_to_string(webkit_javascript_result_get_js_value(message))));
     });
     webkit_user_content_manager_register_script_message_handler(content, "tessaron");
-    connect(view, "destroy", [content] { webkit_user_content_manager_unregister_script_message_handler(content, "tessaron"); });
+    connect(view, "destroy",
+            [content] { webkit_user_content_manager_unregister_script_message_handler(content, "tessaron"); });
 }
 
 gboolean refuse_foreign_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

@@ -10,7 +10,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     const Asset asset =
         find_asset(embedded::assets, webkit_uri_scheme_request_get_path(request)).value_or(Asset{"text/plain"});
     const auto size = std::ssize(asset.bytes);
-    const Owned<GInputStream> body(g_memory_input_stream_new_from_data(g_memdup2(asset.bytes.data(), size), size, g_free));
+    const Owned<GInputStream> body(
+        g_memory_input_stream_new_from_data(g_memdup2(asset.bytes.data(), size), size, g_free));
     const Owned<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(body.get(), size));
 
     const std::string content_type(asset.content_type);

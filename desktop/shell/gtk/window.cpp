@@ -7,7 +7,10 @@
 namespace tessaron::gtk {
 
 Window::Window(const WindowOptions& options, WebKitWebView* view, std::function<void()> on_close)
-    : label_(options.label), widget_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))), view_(view), outbox_(std::make_shared<Outbox>(view)) {
+    : label_(options.label),
+      widget_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      view_(view),
+      outbox_(std::make_shared<Outbox>(view)) {
     gtk_window_set_title(widget_, options.title.c_str());
     gtk_window_set_default_size(widget_, options.size.width, options.size.height);
     gtk_window_set_position(widget_, GTK_WIN_POS_CENTER);

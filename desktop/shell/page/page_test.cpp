@@ -27,7 +27,8 @@ TEST(Assets, LookupFallsThroughToThePage) {
 
 TEST(Access, LookAlikesAreRefused) {
     EXPECT_TRUE(is_own_page("tessaron://localhost/index.html?mode=sftp"));
-    for (const char* url : {"tessaron://localhost.evil/", "tessaron://localhost@evil/", "blob:tessaron://localhost/1"}) {
+    for (const char* url :
+         {"tessaron://localhost.evil/", "tessaron://localhost@evil/", "blob:tessaron://localhost/1"}) {
         EXPECT_FALSE(is_own_page(url)) << url;
     }
     for (const char* label : {"main", "sftp-main", "sftp-"}) EXPECT_TRUE(may_use_shell(label)) << label;

@@ -1,0 +1,67 @@
+// The frameless window under a real window manager and pointer.
+
+import { beforeEach, expect, test } from "vitest";
+import { type NativeWindow, openWindow } from "../support/screen";
+
+let ui: NativeWindow;
+beforeEach(async () => {
+  ui = await openWindow();
+});
+
+const state = () => ui.display.property(ui.id, "_NET_WM_STATE");
+
+/** A place on the title bar that holds no tab or button. */
+const titleBar = () => ui.onScreen({ x: 700, y: 20 });
+
+test("it opens centred without a frame, and moves and resizes down to its minimum", async () => {
+  expect(await ui.box()).toEqual({ x: 240, y: 90, width: 1440, height: 900 });
+  expect(await ui.display.property(ui.id, "_NET_FRAME_EXTENTS")).toContain("0, 0, 0, 0");
+  expect(await ui.display.property(ui.id, "_NET_WM_ICON")).toContain("Icon (128 x 128)");
+
+  const grip = await titleBar();
+  await ui.display.drag(grip, { x: grip.x - 100, y: grip.y - 40 }, async () => (await ui.box()).x !== 240);
+  await expect.poll(() => ui.box()).toEqual({ x: 140, y: 50, width: 1440, height: 900 });
+
+  await ui.display.drag({ x: 141, y: 500 }, { x: 91, y: 500 }, async () => (await ui.box()).width !== 1440);
+  await expect.poll(() => ui.box()).toEqual({ x: 90, y: 50, width: 1490, height: 900 });
+
+  await ui.display.drag({ x: 1578, y: 948 }, { x: 300, y: 300 }, async () => (await ui.box()).height !== 900);
+  await expect.poll(() => ui.box()).toEqual({ x: 90, y: 50, width: 1024, height: 680 });
+  await expect.poll(() => ui.evaluate(() => [innerWidth, innerHeight])).toEqual([1024, 680]);
+});
+
+test("a double click maximises it, and its buttons restore, minimise and close it", async () => {
+  const { x, y } = await titleBar();
+  await ui.display.xdotool("mousemove", x, y, "click", "--repeat", 2, "--delay", 10, 1);
+  await expect.poll(state).toContain("MAXIMIZED");
+  await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1920);
+
+  await ui.click("最大化");
+  await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1440);
+
+  await ui.click("最小化");
+  await expect.poll(state).toContain("HIDDEN");
+  await ui.display.xdotool("windowactivate", "--sync", ui.id);
+
+  await ui.click("关闭窗口");
+  await ui.waitForExit();
+});
+
+test("the SFTP window opens once, hears events, and outlives the main window", async () => {
+  await ui.backend.invoke("open_sftp_window", { sessionId: " a b/ü " });
+  const second = await ui.secondWindow();
+  expect(await second.box()).toMatchObject({ width: 1200, height: 760 });
+  expect(await second.evaluate(() => location.search)).toBe("?mode=sftp&session=a%20b%2F%C3%BC");
+
+  await second.backend.invoke("shell:minimize");
+  await expect.poll(() => ui.display.property(second.id, "_NET_WM_STATE")).toContain("HIDDEN");
+  await ui.backend.invoke("open_sftp_window", { sessionId: "other" });
+  expect(await second.backend.nextEvent("sftp-select-session")).toBe("other");
+  await expect.poll(() => ui.display.xdotool("getactivewindow").catch(String)).toBe(`${second.id}\n`);
+
+  await ui.close();
+  await expect.poll(() => ui.display.findWindow("^Tessaron$")).toBeUndefined();
+  expect(await second.backend.invoke("shell:read_clipboard")).toBe("");
+  await second.close();
+  await second.waitForExit();
+});

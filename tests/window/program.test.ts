@@ -1,0 +1,36 @@
+import { copyFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { freePort, LOOPBACK, Process, privateEnvironment, programPath, run, tempDir } from "../support";
+import { openWindow, prepareDesktop } from "../support/screen";
+
+test("alone in a folder it opens its window, listens on no port, and ends cleanly when told to", async () => {
+  const { display, env } = await prepareDesktop();
+  const copy = join(tempDir(), "tessaron");
+  copyFileSync(programPath("tessaron"), copy);
+  const inspector = {
+    WEBKIT_INSPECTOR_SERVER: `${LOOPBACK}:${await freePort()}`,
+    WEBKIT_INSPECTOR_HTTP_SERVER: `${LOOPBACK}:${await freePort()}`,
+  };
+  const program = new Process(copy, [], { env: { ...env, ...inspector }, cwd: "/" });
+  await display.waitForWindow("^Tessaron$");
+
+  const listeners = await run("ss", ["--listening", "--tcp", "--udp", "--numeric", "--processes"]);
+  expect(program.tree().filter((pid) => listeners.includes(`pid=${pid},`))).toEqual([]);
+
+  program.child.kill("SIGTERM");
+  expect(await program.waitForExit(), program.output).toBe(0);
+});
+
+test("without a display it says so and exits", async () => {
+  const program = new Process(programPath("tessaron"), [], { env: privateEnvironment(tempDir()) });
+  await program.waitForOutput("cannot open a display");
+  expect(await program.waitForExit()).toBe(1);
+});
+
+test("local storage survives a restart", async () => {
+  const first = await openWindow();
+  await first.evaluate(() => localStorage.setItem("kept", "是"));
+  const second = await first.restart();
+  expect(await second.evaluate(() => localStorage.getItem("kept"))).toBe("是");
+});
