@@ -34,14 +34,13 @@ bool is_folder(const Path& path) {
     return status && status->is_directory();
 }
 
-IoResult<std::vector<FolderEntry>> list_folder(const Path& folder) {
-    std::vector<FolderEntry> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (const auto status = file_status(it->path(), Links::no_follow)) entries.push_back({it->path(), *status});
+IoResult<> create_folders(const Path& folder, Access access) {
+    if (folder.empty() || is_folder(folder)) return {};
+    if (folder.has_relative_path()) {
+        if (auto parents = create_folders(folder.parent_path(), access); !parents) return parents;
     }
-    if (error) return std::unexpected(error);
-    return entries;
+    const auto created = create_folder(folder, access);
+    return is_folder(folder) ? IoResult<>() : created;
 }
 
 IoResult<> copy_to_new_file(const Path& from, const Path& to) {

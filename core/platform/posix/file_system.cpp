@@ -39,6 +39,16 @@ IoResult<FileStatus> file_status(const Path& path, Links links) {
     return status_at(AT_FDCWD, path.c_str(), links == Links::no_follow ? AT_SYMLINK_NOFOLLOW : 0);
 }
 
+IoResult<std::vector<FolderEntry>> list_folder(const Path& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (const auto status = file_status(it->path(), Links::no_follow)) entries.push_back({it->path(), *status});
+    }
+    if (error) return std::unexpected(error);
+    return entries;
+}
+
 IoResult<Path> canonical_path(const Path& path) {
     std::error_code error;
     Path resolved = std::filesystem::canonical(path, error);
@@ -46,13 +56,8 @@ IoResult<Path> canonical_path(const Path& path) {
     return resolved;
 }
 
-IoResult<> create_folders(const Path& folder, Access access) {
-    if (folder.empty() || is_folder(folder)) return {};
-    if (folder.has_relative_path()) {
-        if (auto parents = create_folders(folder.parent_path(), access); !parents) return parents;
-    }
-    const auto created = checked(::mkdir(folder.c_str(), access == Access::owner_only ? 0700 : 0777));
-    return is_folder(folder) ? IoResult<>() : created;
+IoResult<> create_folder(const Path& folder, Access access) {
+    return checked(::mkdir(folder.c_str(), access == Access::owner_only ? 0700 : 0777));
 }
 
 IoResult<> restrict_to_owner(const Path& path) {

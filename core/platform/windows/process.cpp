@@ -1,0 +1,54 @@
+#include "platform/process.h"
+
+#include <array>
+
+#include "platform/windows/win32.h"
+
+namespace tessaron::platform {
+
+using namespace windows;
+
+namespace {
+
+const DWORD main_thread = ::GetCurrentThreadId();
+thread_local std::array<char, 64> given_thread_name{};
+
+}  // namespace
+
+std::optional<std::string> environment_variable(std::string_view name) {
+    const std::wstring wide_name = to_wide(name);
+    const auto value = wide_text_from(
+        [&](wchar_t* text, DWORD size) { return ::GetEnvironmentVariableW(wide_name.c_str(), text, size); });
+    if (!value) return std::nullopt;
+    return to_utf8(*value);
+}
+
+void set_environment_variable(std::string_view name, std::optional<std::string_view> value) {
+    ::SetEnvironmentVariableW(to_wide(name).c_str(), value ? to_wide(*value).c_str() : nullptr);
+}
+
+std::uint32_t process_id() {
+    return ::GetCurrentProcessId();
+}
+
+bool is_process_alive(std::uint32_t id) {
+    const Handle process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+    return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+void ignore_broken_pipes() {
+    // Such a write is only ever an error here.
+}
+
+void set_thread_name(std::string_view name) {
+    given_thread_name = {};
+    name.copy(given_thread_name.data(), given_thread_name.size() - 1);
+}
+
+std::string thread_name() {
+    if (::GetCurrentThreadId() == main_thread) return "main";
+    return given_thread_name[0] != '\0' ? given_thread_name.data() : "unnamed";
+}
+
+}  // namespace tessaron::platform
