@@ -1,0 +1,84 @@
+// What only this system has: permission bits, links, signals, the XDG folders and the session bus.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "platform/key_store.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/ssh_agent.h"
+#include "platform/testing/peers.h"
+#include "platform/testing/screen.h"
+
+namespace tessaron::platform {
+namespace {
+
+using namespace fixtures;
+using namespace std::chrono_literals;
+using Posix = InFolder;
+
+TEST_F(Posix, PrivateThingsAreBornPrivate) {
+    EXPECT_TRUE(create_folders(folder / "a/b", Access::owner_only));
+    EXPECT_EQ(file_status(folder / "a")->permissions, 0700U);
+    EXPECT_EQ(File::open(folder / "key", OpenMode::create_new, {.access = Access::owner_only})->status()->permissions, 0600U);
+}
+
+TEST_F(Posix, LinksAndFifosLeadNowhereUnasked) {
+    const Path target = write("real/file", "safe");
+    std::filesystem::create_symlink(target, folder / "link");
+    std::filesystem::create_symlink(folder / "real", folder / "door");
+    EXPECT_FALSE(File::open(folder / "link", OpenMode::overwrite, {.links = Links::no_follow}));
+    EXPECT_TRUE(file_status(folder / "link", Links::no_follow)->is_symlink());
+    EXPECT_TRUE(remove_tree(folder / "door/"));
+    EXPECT_EQ(read_file(folder / "link"), "safe");
+
+    ::mkfifo((folder / "fifo").c_str(), 0600);
+    EXPECT_EQ(read_file(folder / "fifo"), "");
+    EXPECT_THAT(read_file("/dev/zero", 10'000), FailsWith(std::errc::file_too_large));
+}
+
+TEST_F(Posix, UserFoldersFollowTheDesktopsList) {
+    const ScopedVariable home("HOME", folder.native());
+    const ScopedVariable config("XDG_CONFIG_HOME", "not/absolute");
+    write(".config/user-dirs.dirs", "# XDG_DESKTOP_DIR=\"/no\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载 2\"\nXDG_DOCUMENTS_DIR=\"/d\"\n");
+    EXPECT_EQ(known_folder(KnownFolder::downloads), folder / "下载 2");
+    EXPECT_EQ(known_folder(KnownFolder::documents), "/d");
+    EXPECT_EQ(known_folder(KnownFolder::desktop), folder / "Desktop");
+}
+
+TEST_F(Posix, AShellInheritsNoDescriptorAndNoIgnoredSignal) {
+    ignore_broken_pipes();
+    const Handle inheritable(::open("/dev/null", O_RDONLY));
+    const auto terminal =
+        start_on_terminal({"/bin/sh", {"-c", "ls -m /proc/$$/fd; sh -c 'kill -PIPE $$'; echo $? end"}}, folder, {}).value();
+    EXPECT_EQ(read_until(terminal.output, " end"), "0, 1, 2\r\n141");
+}
+
+TEST_F(Posix, AShellThatIgnoresTheHangUpIsKilledAndItsJobsEndToo) {
+    const char* script = "set -m; sleep 600 & trap '' HUP; echo $! started; exec sleep 600";
+    auto terminal = start_on_terminal({"/bin/sh", {"-c", script}}, folder, {}).value();
+    const std::string job = std::to_string(std::stoi(read_until(terminal.output, " started").value()));
+    const std::uint32_t shell = terminal.process->id();
+    terminal = {};
+    EXPECT_FALSE(is_process_alive(shell));
+    // An orphan stays in the process table until init reaps it, but has no command line by then.
+    const auto is_running = [&] { return !read_file("/proc/" + job + "/cmdline").value_or("").empty(); };
+    for (auto waited = 0ms; is_running() && waited < patience; waited += 5ms) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(is_running());
+}
+
+TEST(SecretService, AnAbsentOrSilentBusIsUnavailable) {
+    const auto silent = listen_as_agent([](const Stream& client) {
+        std::string ignored(1024, '\0');
+        (void)client.read_exactly(ignored, patience);
+    });
+    for (const std::string& address : {std::string("disabled:"), "unix:path=" + *environment_variable("SSH_AUTH_SOCK")}) {
+        const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
+        EXPECT_EQ(protect_secret("secret", "label", 200ms), std::unexpected(KeyStoreError::unavailable));
+    }
+    // On a busy machine the time can be up before the listener has had its caller.
+    (void)connect_agent_stream();
+}
+
+}  // namespace
+}  // namespace tessaron::platform
