@@ -12,7 +12,8 @@ TEST_F(Terminals, AProgramSeesItsTerminalAndEndsWithIt) {
     write("marker", "");
     const ScopedVariable ours("TERM", "dumb");
     auto terminal = start_on_terminal({terminal_probe()}, folder, {.columns = 101, .rows = 31}).value();
-    EXPECT_THAT(read_until(terminal.output, "marker=yes").value(), ::testing::HasSubstr("size=101x31 term=xterm-256color"));
+    EXPECT_THAT(read_until(terminal.output, "marker=yes").value(),
+                ::testing::HasSubstr("size=101x31 term=xterm-256color"));
     EXPECT_TRUE(terminal.input.write_all("hello\r", patience));
     EXPECT_TRUE(read_until(terminal.output, "heard hello at 101x31"));
 
@@ -23,7 +24,7 @@ TEST_F(Terminals, AProgramSeesItsTerminalAndEndsWithIt) {
 }
 
 TEST_F(Terminals, AProgramSeesANewSize) {
-    if (environment_variable("WINEPREFIX") && terminal_probe().has_extension()) GTEST_SKIP() << "Wine cannot resize";
+    if (is_wine()) GTEST_SKIP() << "Wine cannot resize";
     const auto terminal = start_on_terminal({terminal_probe()}, folder, {}).value();
     EXPECT_TRUE(terminal.process->resize({.columns = 120, .rows = 40}) && terminal.input.write_all("x\r", patience));
     EXPECT_TRUE(read_until(terminal.output, "heard x at 120x40"));
@@ -36,7 +37,8 @@ TEST_F(Terminals, AMissingProgramIsAnErrorAndAMissingFolderIsNot) {
 
 TEST(LocalShells, AnUnknownIdIsNeverRunAsAProgram) {
     EXPECT_EQ(list_local_shell_profiles().at(0).id, "auto");
-    EXPECT_EQ(build_local_shell_command(path_to_utf8(terminal_probe())).program, build_local_shell_command("auto").program);
+    EXPECT_EQ(build_local_shell_command(path_to_utf8(terminal_probe())).program,
+              build_local_shell_command("auto").program);
 }
 
 }  // namespace

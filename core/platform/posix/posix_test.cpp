@@ -20,7 +20,8 @@ using Posix = InFolder;
 TEST_F(Posix, PrivateThingsAreBornPrivate) {
     EXPECT_TRUE(create_folders(folder / "a/b", Access::owner_only));
     EXPECT_EQ(file_status(folder / "a")->permissions, 0700U);
-    EXPECT_EQ(File::open(folder / "key", OpenMode::create_new, {.access = Access::owner_only})->status()->permissions, 0600U);
+    EXPECT_EQ(File::open(folder / "key", OpenMode::create_new, {.access = Access::owner_only})->status()->permissions,
+              0600U);
 }
 
 TEST_F(Posix, LinksAndFifosLeadNowhereUnasked) {
@@ -40,7 +41,8 @@ TEST_F(Posix, LinksAndFifosLeadNowhereUnasked) {
 TEST_F(Posix, UserFoldersFollowTheDesktopsList) {
     const ScopedVariable home("HOME", folder.native());
     const ScopedVariable config("XDG_CONFIG_HOME", "not/absolute");
-    write(".config/user-dirs.dirs", "# XDG_DESKTOP_DIR=\"/no\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载 2\"\nXDG_DOCUMENTS_DIR=\"/d\"\n");
+    write(".config/user-dirs.dirs",
+          "# XDG_DESKTOP_DIR=\"/no\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载 2\"\nXDG_DOCUMENTS_DIR=\"/d\"\n");
     EXPECT_EQ(known_folder(KnownFolder::downloads), folder / "下载 2");
     EXPECT_EQ(known_folder(KnownFolder::documents), "/d");
     EXPECT_EQ(known_folder(KnownFolder::desktop), folder / "Desktop");
@@ -50,7 +52,8 @@ TEST_F(Posix, AShellInheritsNoDescriptorAndNoIgnoredSignal) {
     ignore_broken_pipes();
     const Handle inheritable(::open("/dev/null", O_RDONLY));
     const auto terminal =
-        start_on_terminal({"/bin/sh", {"-c", "ls -m /proc/$$/fd; sh -c 'kill -PIPE $$'; echo $? end"}}, folder, {}).value();
+        start_on_terminal({"/bin/sh", {"-c", "ls -m /proc/$$/fd; sh -c 'kill -PIPE $$'; echo $? end"}}, folder, {})
+            .value();
     EXPECT_EQ(read_until(terminal.output, " end"), "0, 1, 2\r\n141");
 }
 
@@ -72,7 +75,8 @@ TEST(SecretService, AnAbsentOrSilentBusIsUnavailable) {
         std::string ignored(1024, '\0');
         (void)client.read_exactly(ignored, patience);
     });
-    for (const std::string& address : {std::string("disabled:"), "unix:path=" + *environment_variable("SSH_AUTH_SOCK")}) {
+    for (const std::string& address :
+         {std::string("disabled:"), "unix:path=" + *environment_variable("SSH_AUTH_SOCK")}) {
         const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
         EXPECT_EQ(protect_secret("secret", "label", 200ms), std::unexpected(KeyStoreError::unavailable));
     }

@@ -8,12 +8,17 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
+#include "platform/machine.h"
 #include "platform/process.h"
 
 namespace tessaron::platform::fixtures {
 
 /// Only a test that fails waits this long.
 inline constexpr std::chrono::seconds patience{60};
+
+inline bool is_wine() {
+    return os_name() == "windows" && environment_variable("WINEPREFIX");
+}
 
 /// Gives a variable a value, or removes it, for as long as the object lives.
 class ScopedVariable {

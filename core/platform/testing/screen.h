@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/testing/fixtures.h"
 #include "platform/stream.h"
+#include "platform/testing/fixtures.h"
 
 namespace tessaron::platform::fixtures {
 

@@ -48,13 +48,14 @@ std::wstring environment_block(const LaunchCommand& command) {
 
 IoResult<ChildPipe> create_child_pipe(PipeDirection direction) {
     static std::atomic<unsigned> pipes;
-    const auto name = LR"(\\.\pipe\tessaron-)" + std::to_wstring(::GetCurrentProcessId()) + L'-' + std::to_wstring(++pipes);
+    const auto name =
+        LR"(\\.\pipe\tessaron-)" + std::to_wstring(::GetCurrentProcessId()) + L'-' + std::to_wstring(++pipes);
     auto security = Security::create(Access::owner_only);
     if (!security) return std::unexpected(security.error());
 
     const bool to_child = direction == PipeDirection::to_child;
-    const DWORD mode = (to_child ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND) | FILE_FLAG_OVERLAPPED |
-                       FILE_FLAG_FIRST_PIPE_INSTANCE;
+    const DWORD mode =
+        (to_child ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND) | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE;
     Handle ours = adopt(::CreateNamedPipeW(name.c_str(), mode, PIPE_REJECT_REMOTE_CLIENTS, 1, pipe_buffer_size,
                                            pipe_buffer_size, 0, security->attributes()));
     if (!ours) return last_error();
@@ -70,7 +71,8 @@ std::wstring command_line(const LaunchCommand& command) {
     return line;
 }
 
-IoResult<Handle> start_child(const LaunchCommand& command, const Path& folder, StartAttribute attribute, HANDLE output) {
+IoResult<Handle> start_child(const LaunchCommand& command, const Path& folder, StartAttribute attribute,
+                             HANDLE output) {
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::vector<std::byte> storage(size);
@@ -92,8 +94,8 @@ IoResult<Handle> start_child(const LaunchCommand& command, const Path& folder, S
     std::wstring environment = environment_block(command);
     const wchar_t* start_in = is_folder(folder) ? folder.c_str() : nullptr;
     PROCESS_INFORMATION child{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, output != nullptr, flags, environment.data(), start_in,
-                          &startup.StartupInfo, &child)) {
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, output != nullptr, flags, environment.data(),
+                          start_in, &startup.StartupInfo, &child)) {
         return last_error();
     }
     ::CloseHandle(child.hThread);

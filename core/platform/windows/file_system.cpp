@@ -84,8 +84,9 @@ IoResult<std::vector<FolderEntry>> list_folder(const Path& folder) {
 IoResult<Path> canonical_path(const Path& path) {
     const Handle file = open_to_examine(path, Links::follow);
     if (!file) return last_error();
-    const auto verbatim = wide_text_from(
-        [&](wchar_t* text, DWORD size) { return ::GetFinalPathNameByHandleW(file.get(), text, size, VOLUME_NAME_DOS); });
+    const auto verbatim = wide_text_from([&](wchar_t* text, DWORD size) {
+        return ::GetFinalPathNameByHandleW(file.get(), text, size, VOLUME_NAME_DOS);
+    });
     if (!verbatim) return std::unexpected(verbatim.error());
     if (verbatim->starts_with(LR"(\\?\UNC\)")) return LR"(\\)" + verbatim->substr(8);
     return verbatim->starts_with(LR"(\\?\)") ? verbatim->substr(4) : *verbatim;

@@ -17,7 +17,8 @@ std::optional<Path> find_git_bash() {
         LR"(C:\Program Files\Git\usr\bin\bash.exe)",
         LR"(C:\Program Files (x86)\Git\bin\bash.exe)",
     };
-    if (const auto git = find_in_path("git.exe")) candidates.push_back(git->parent_path().parent_path() / L"bin\\bash.exe");
+    if (const auto git = find_in_path("git.exe"))
+        candidates.push_back(git->parent_path().parent_path() / L"bin\\bash.exe");
     for (const Path& candidate : candidates) {
         if (is_file(candidate)) return candidate;
     }

@@ -15,8 +15,8 @@ constexpr DWORD memory_size = agent_length_size + largest_agent_message;
 IoResult<Handle> create_shared_memory(const std::string& name) {
     auto security = Security::create(Access::owner_only);
     if (!security) return std::unexpected(security.error());
-    Handle memory(
-        ::CreateFileMappingA(INVALID_HANDLE_VALUE, security->attributes(), PAGE_READWRITE, 0, memory_size, name.c_str()));
+    Handle memory(::CreateFileMappingA(INVALID_HANDLE_VALUE, security->attributes(), PAGE_READWRITE, 0, memory_size,
+                                       name.c_str()));
     if (!memory || ::GetLastError() == ERROR_ALREADY_EXISTS) return last_error();
     return memory;
 }

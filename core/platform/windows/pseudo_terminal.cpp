@@ -49,7 +49,8 @@ IoResult<PseudoTerminal> start_on_terminal(const LaunchCommand& command, const P
     auto output = create_child_pipe(PipeDirection::from_child);
     if (!output) return std::unexpected(output.error());
     HPCON created = nullptr;
-    const HRESULT result = ::CreatePseudoConsole(coordinates(size), input->theirs.get(), output->theirs.get(), 0, &created);
+    const HRESULT result =
+        ::CreatePseudoConsole(coordinates(size), input->theirs.get(), output->theirs.get(), 0, &created);
     if (FAILED(result)) return failure(result);
     Console console(created, &::ClosePseudoConsole);
 

@@ -27,9 +27,9 @@ IoResult<std::size_t> transfer_once(auto call, HANDLE stream, auto bytes, Clock:
         ::CancelIoEx(stream, &operation);
     }
     DWORD count = 0;
-    if (!::GetOverlappedResult(stream, &operation, &count, TRUE) && ::GetLastError() != ERROR_OPERATION_ABORTED) {
-        return last_error();
-    }
+    if (::GetOverlappedResult(stream, &operation, &count, TRUE)) return count;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_OPERATION_ABORTED && error != ERROR_TIMEOUT) return failure(error);
     return count;
 }
 
