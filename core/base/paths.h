@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+// Local paths as the user writes and reads them.
+
+namespace tessaron {
+
+/// Turns the long-path forms of Windows, `\\?\C:\x` and `\\?\UNC\server\x`, back into the ordinary ones.
+std::string strip_verbatim_prefix(std::string_view path);
+
+/// The path as text for the user: valid UTF-8, without a long-path prefix.
+std::string display_path(const Path& path);
+
+/// Replaces a leading "~/" or "~\" by the home folder, when there is one.
+std::string expand_home_path(std::string_view path);
+
+/// The path with every link resolved, or as it is when that fails.
+Path canonical_or_same(const Path& path);
+
+}  // namespace tessaron

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Replaces secrets in free text by markers that begin with "[REDACTED". Time is linear in the text's length, and text
+// without secrets comes back byte for byte.
+
+namespace tessaron {
+
+/// For logs and reports: private-key blocks, bearer tokens, credentials in URLs and the values of secret-named keys.
+std::string diagnostics_redact(std::string_view text);
+
+/// For what goes to an agent, an AI service or a recording: the above, and database URIs, access keys and tokens of a
+/// known form, the usual secret variables and JSON Web Tokens.
+std::string redact_secrets(std::string_view text);
+
+struct RedactedText {
+    std::string text;
+    size_t count = 0;  ///< the markers that were added
+};
+RedactedText redact_secrets_counted(std::string_view text);
+
+}  // namespace tessaron

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "crypto/vault_key.h"
+#include "storage/host.h"
+#include "storage/known_host.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "storage/snippet.h"
+
+namespace tessaron {
+
+/// An open data folder. Its operations are in host_store.h, settings_store.h, snippet_store.h and known_host_store.h.
+struct CoreStorage {
+    const Path data_dir;
+    const VaultKey vault_key;
+    RecordFile<std::vector<HostConfig>> hosts;
+    RecordFile<std::vector<Snippet>> snippets;
+    RecordFile<std::vector<KnownHostRecord>> known_hosts;
+    RecordFile<AppSettings> settings;
+};
+
+/// Creates what is missing. A file that is there but cannot be read is an error and is left untouched, so that
+/// defaults never replace a user's records.
+Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir);
+
+}  // namespace tessaron

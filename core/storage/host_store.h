@@ -1,0 +1,25 @@
+#pragma once
+
+#include "storage/core_storage.h"
+#include "storage/host_input.h"
+#include "storage/host_view.h"
+
+namespace tessaron {
+
+std::vector<HostView> list_host_views(const CoreStorage& storage);
+
+/// A copy of the host with its secrets in clear, or "host not found: <id>".
+Result<HostConfig> get_host_with_secrets(const CoreStorage& storage, std::string_view id);
+
+// These save the file, and so block.
+
+Result<HostView> upsert_host_input(CoreStorage& storage, const HostInput& input);
+/// Many hosts in one save.
+Result<std::vector<HostView>> upsert_host_inputs(CoreStorage& storage, std::span<const HostInput> inputs);
+
+Result<void> delete_host_record(CoreStorage& storage, std::string_view id);
+
+/// Sets `lastConnectedAt` to now. An unknown id is no error: the host may have been deleted meanwhile.
+Result<void> record_host_connected(CoreStorage& storage, std::string_view id);
+
+}  // namespace tessaron

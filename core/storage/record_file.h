@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/guarded.h"
+#include "base/result.h"
+
+namespace tessaron {
+
+/// A JSON file of the data folder and its content in memory.
+///
+/// Reading never waits for the disk and may be done anywhere. Changes follow one another and block until the file is
+/// saved, so they belong on the blocking pool.
+template <class Content>
+class RecordFile {
+public:
+    RecordFile(Path path, Content content);
+
+    /// The content as it is now; later changes leave it alone.
+    std::shared_ptr<const Content> read() const { return current_.copy(); }
+
+    /// Changes the content and saves it. If the save fails the change stays in memory, for the next save to take along.
+    Result<void> update(const std::function<void(Content&)>& change);
+
+    /// All or nothing: the change takes effect only if it succeeds and is saved.
+    Result<void> commit(const std::function<Result<void>(Content&)>& change);
+
+private:
+    const Path path_;
+    std::mutex writing_;
+    Guarded<std::shared_ptr<const Content>> current_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,112 @@
+#include "storage/settings_store.h"
+
+#include <algorithm>
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "crypto/random.h"
+#include "crypto/stored_secret.h"
+#include "storage/host_input.h"
+
+namespace tessaron {
+namespace {
+
+using StoredSecret = std::optional<std::string>;
+
+bool is_stored(const StoredSecret& secret) {
+    return secret && !is_blank(*secret);
+}
+
+void set_secret_flags(AppSettings& settings) {
+    settings.ai.has_api_key = is_stored(settings.ai.api_key_enc);
+    settings.cloud_sync.has_password = is_stored(settings.cloud_sync.password_enc);
+    settings.cloud_sync.has_passphrase = is_stored(settings.cloud_sync.passphrase_enc);
+}
+
+StoredSecret encrypt_trimmed(const VaultKey& key, const Secret& secret) {
+    return is_blank(secret.text()) ? StoredSecret() : encrypt_secret(key, trim(secret.text()));
+}
+
+Result<std::optional<Secret>> decrypt_stored(const VaultKey& key, const StoredSecret& secret) {
+    if (!is_stored(secret)) return std::nullopt;
+    return TRY(decrypt_secret(key, *secret));
+}
+
+uint32_t usable_scrollback(uint32_t lines) {
+    return lines == 0 ? default_terminal_scrollback : std::clamp<uint32_t>(lines, 1000, 100'000);
+}
+
+}  // namespace
+
+AppSettings redact_settings_secrets(AppSettings settings) {
+    set_secret_flags(settings);
+    settings.ai.api_key_enc.reset();
+    settings.cloud_sync.password_enc.reset();
+    settings.cloud_sync.passphrase_enc.reset();
+    return settings;
+}
+
+AppSettings get_settings_view(const CoreStorage& storage) {
+    return redact_settings_secrets(*storage.settings.read());
+}
+
+Result<std::optional<Secret>> decrypt_ai_api_key(const CoreStorage& storage) {
+    return decrypt_stored(storage.vault_key, storage.settings.read()->ai.api_key_enc);
+}
+
+Result<CloudSyncSecrets> decrypt_cloud_sync_secrets(const CoreStorage& storage) {
+    const auto settings = storage.settings.read();
+    CloudSyncSecrets secrets;
+    secrets.password = TRY(decrypt_stored(storage.vault_key, settings->cloud_sync.password_enc));
+    secrets.passphrase = TRY(decrypt_stored(storage.vault_key, settings->cloud_sync.passphrase_enc));
+    return secrets;
+}
+
+Result<AppSettings> update_settings(CoreStorage& storage, const std::function<void(AppSettings&)>& change) {
+    AppSettings saved;
+    TRY(storage.settings.update([&](AppSettings& settings) {
+        change(settings);
+        if (is_blank(settings.mcp.auth_token)) settings.mcp.auth_token = random_hex_token();
+        set_secret_flags(settings);
+        saved = settings;
+    }));
+    return redact_settings_secrets(std::move(saved));
+}
+
+Result<AppSettings> save_settings_record(CoreStorage& storage, AppSettings settings) {
+    settings.terminal_scrollback = usable_scrollback(settings.terminal_scrollback);
+    return update_settings(storage, [&](AppSettings& stored) {
+        settings.app_lock_pin_hash = stored.app_lock_pin_hash;
+        settings.ai.api_key_enc = stored.ai.api_key_enc;
+        settings.cloud_sync.password_enc = stored.cloud_sync.password_enc;
+        settings.cloud_sync.passphrase_enc = stored.cloud_sync.passphrase_enc;
+        stored = std::move(settings);
+    });
+}
+
+Result<AppSettings> set_ai_api_key(CoreStorage& storage, const std::optional<Secret>& api_key) {
+    return update_settings(storage, [&](AppSettings& settings) {
+        settings.ai.api_key_enc = encrypt_trimmed(storage.vault_key, api_key.value_or(Secret()));
+    });
+}
+
+Result<AppSettings> set_cloud_sync_secrets(CoreStorage& storage, const CloudSyncSecrets& secrets) {
+    const auto edit = [&](StoredSecret& stored, const std::optional<Secret>& given) {
+        if (!given) return;
+        stored = trim(given->text()) == clear_secret_marker ? StoredSecret() : encrypt_trimmed(storage.vault_key, *given);
+    };
+    return update_settings(storage, [&](AppSettings& settings) {
+        edit(settings.cloud_sync.password_enc, secrets.password);
+        edit(settings.cloud_sync.passphrase_enc, secrets.passphrase);
+    });
+}
+
+Result<AppSettings> record_cloud_sync_result(CoreStorage& storage, std::string_view direction, uint64_t revision) {
+    return update_settings(storage, [&](AppSettings& settings) {
+        settings.cloud_sync.last_sync_at = unix_seconds();
+        settings.cloud_sync.last_sync_direction = direction;
+        settings.cloud_sync.last_revision = revision;
+    });
+}
+
+}  // namespace tessaron
