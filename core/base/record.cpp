@@ -97,7 +97,7 @@ ReadResult KeyReader::read_array(const Array& array, std::string_view record) {
     for (size_t i = 0; i < keys_.size(); ++i) {
         if (i < array.size()) {
             if (auto done = keys_[i].target.read(array[i], i); !done) return done;
-        } else if (keys_[i].required) {
+        } else if (keys_[i].required_in_array) {
             return wrong_length(i);
         }
     }

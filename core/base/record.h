@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -32,6 +33,10 @@ namespace tessaron::json {
 /// The key must be present.
 inline constexpr struct Required {
 } required;
+
+/// The key may be missing from an object, but an array of the values must not end before it.
+inline constexpr struct RequiredInArray {
+} required_in_array;
 
 /// An absent value is left out instead of written as null.
 inline constexpr struct OmitAbsent {
@@ -80,7 +85,11 @@ public:
     }
     template <class T>
     void operator()(std::string_view name, T& member, Required) {
-        keys_.push_back({name, Target::of(member), true});
+        keys_.push_back({name, Target::of(member), true, true});
+    }
+    template <class T>
+    void operator()(std::string_view name, T& member, RequiredInArray) {
+        keys_.push_back({name, Target::of(member), false, true});
     }
     template <class T, class Default>
     void operator()(std::string_view name, T& member, when_missing<Default> missing) {
@@ -95,6 +104,7 @@ private:
         std::string_view name;
         Target target;
         bool required = false;
+        bool required_in_array = false;
         bool seen = false;
     };
 
@@ -204,6 +214,7 @@ struct Codec<T> {
     static ReadResult read(const Value& json, T& number) {
         const auto value = as_double(json);
         if (!value) return wrong_type(json, "a number");
+        if (std::abs(*value) > std::numeric_limits<T>::max()) return wrong_type(json, "a smaller number");
         number = static_cast<T>(*value);
         return {};
     }
