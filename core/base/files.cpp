@@ -20,7 +20,8 @@ constexpr size_t longest_quoted_name = 200;
 
 Path temporary_name(const Path& target) {
     const std::string name = platform::path_to_utf8(target.filename());
-    const std::string_view quoted = name.empty() || !is_utf8(name) ? "tessaron" : first_bytes(name, longest_quoted_name);
+    const std::string_view quoted =
+        name.empty() || !is_utf8(name) ? "tessaron" : first_bytes(name, longest_quoted_name);
     return platform::path_from_utf8(fmt::format(".{}.{}.tmp", quoted, new_uuid()));
 }
 

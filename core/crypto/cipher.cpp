@@ -12,7 +12,8 @@ namespace {
 
 constexpr size_t tag_size = 16;
 
-std::string run_cipher(Botan::Cipher_Dir direction, const CipherKey& key, std::string_view nonce, std::string_view input) {
+std::string run_cipher(Botan::Cipher_Dir direction, const CipherKey& key, std::string_view nonce,
+                       std::string_view input) {
     const auto cipher = Botan::AEAD_Mode::create_or_throw("AES-256/GCM", direction);
     cipher->set_key(unsigned_bytes(key.bytes.text()), key.bytes.text().size());
     cipher->start(unsigned_bytes(nonce), nonce.size());
@@ -30,7 +31,8 @@ CipherKey derive_passphrase_key(std::string_view passphrase, std::string_view sa
     std::string key(cipher_key_size, '\0');
     Botan::PasswordHashFamily::create_or_throw("Argon2id")
         ->from_params(memory_kib, passes, lanes)
-        ->derive_key(writable_bytes(key), key.size(), passphrase.data(), passphrase.size(), unsigned_bytes(salt), salt.size());
+        ->derive_key(writable_bytes(key), key.size(), passphrase.data(), passphrase.size(), unsigned_bytes(salt),
+                     salt.size());
     return {std::move(key)};
 }
 
@@ -42,7 +44,8 @@ std::string seal(const CipherKey& key, std::string_view plain) {
 std::optional<Secret> unseal(const CipherKey& key, std::string_view sealed) {
     if (sealed.size() < cipher_nonce_size + tag_size) return std::nullopt;
     try {
-        return run_cipher(Botan::DECRYPTION, key, sealed.substr(0, cipher_nonce_size), sealed.substr(cipher_nonce_size));
+        return run_cipher(Botan::DECRYPTION, key, sealed.substr(0, cipher_nonce_size),
+                          sealed.substr(cipher_nonce_size));
     } catch (const Botan::Invalid_Authentication_Tag&) {
         return std::nullopt;
     }

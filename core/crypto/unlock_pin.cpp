@@ -16,7 +16,8 @@ constexpr std::string_view prefix = "argon2pin:v1:";
 Result<std::string> hash_unlock_pin(std::string_view pin) {
     if (is_blank(pin)) return fail("unlock PIN/passphrase cannot be empty");
     const std::string salt = random_bytes(passphrase_salt_size);
-    return fmt::format("{}{}:{}", prefix, base64_encode(salt), base64_encode(derive_passphrase_key(pin, salt).bytes.text()));
+    return fmt::format("{}{}:{}", prefix, base64_encode(salt),
+                       base64_encode(derive_passphrase_key(pin, salt).bytes.text()));
 }
 
 bool verify_unlock_pin(std::string_view pin, std::string_view verifier) {

@@ -23,7 +23,8 @@ Result<VaultKey> read_vault_key_file(const Path& path) {
     if (text.starts_with(dpapi_prefix)) {
         return fail("Windows DPAPI Unprotect failed (vault key belongs to another user/machine)");
     }
-    if (text.starts_with(keychain_prefix)) return fail("vault key is stored in OS keychain and cannot be opened on this OS");
+    if (text.starts_with(keychain_prefix))
+        return fail("vault key is stored in OS keychain and cannot be opened on this OS");
     return decode_vault_key(text);
 }
 

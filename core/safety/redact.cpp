@@ -68,7 +68,8 @@ struct Pass {
         result.reserve(text.size());
         size_t copied = 0;
         for (size_t position = 0; position < text.size();) {
-            const auto word = words.may_start_with(text[position]) ? words.at_start_of(text.substr(position)) : std::nullopt;
+            const auto word =
+                words.may_start_with(text[position]) ? words.at_start_of(text.substr(position)) : std::nullopt;
             const auto found = word ? rule(text, position, position + word->size()) : std::nullopt;
             if (!found) {
                 ++position;
@@ -209,7 +210,8 @@ std::optional<Finding> web_token(std::string_view text, size_t start, size_t) {
     const size_t payload = parts[parts.size() - 2].size();
     const size_t signature = parts.back().size();
     const size_t length = header + 1 + payload + 1 + signature;
-    if (std::min({header, payload, signature}) < shortest_part || length < shortest_token) return Finding::none_before(end);
+    if (std::min({header, payload, signature}) < shortest_part || length < shortest_token)
+        return Finding::none_before(end);
     return Finding{end - length, end, "[REDACTED_JWT]"};
 }
 
@@ -232,7 +234,8 @@ std::string diagnostics_redact(std::string_view text) {
         {{Words::exact, {"-----BEGIN "}}, private_key_block},
         {{Words::any_case, {"bearer "}}, bearer_token},
         {{Words::any_case, {"socks5h://", "socks5://", "socks4://", "https://", "http://", "ssh://"}}, url_credentials},
-        {{Words::any_case, {"privatekeypem", "private_key_pem", "passphrase", "authtoken", "auth_token", "password", "secret"}},
+        {{Words::any_case,
+          {"privatekeypem", "private_key_pem", "passphrase", "authtoken", "auth_token", "password", "secret"}},
          password_field},
     };
     return run_passes(std::string(text), passes);

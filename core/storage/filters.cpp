@@ -9,7 +9,8 @@ namespace tessaron {
 namespace {
 
 bool any_contains(std::initializer_list<std::string_view> fields, std::string_view lower_query) {
-    return std::ranges::any_of(fields, [&](std::string_view field) { return unicode_lower(field).contains(lower_query); });
+    return std::ranges::any_of(fields,
+                               [&](std::string_view field) { return unicode_lower(field).contains(lower_query); });
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace tessaron {
 
 /// A host's own credentials. Its proxy URL and its masked trigger replies are secret too.
-inline constexpr std::array host_credentials{&HostConfig::password, &HostConfig::private_key_pem, &HostConfig::passphrase,
-                                             &HostConfig::totp_secret};
+inline constexpr std::array host_credentials{&HostConfig::password, &HostConfig::private_key_pem,
+                                             &HostConfig::passphrase, &HostConfig::totp_secret};
 
 inline bool is_set(const std::optional<Secret>& secret) {
     return secret && !secret->empty();

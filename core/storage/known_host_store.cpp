@@ -40,7 +40,8 @@ void put_known_host(std::vector<KnownHostRecord>& records, KnownHostRecord recor
 
 Result<void> trust_known_host(CoreStorage& storage, std::string_view host, uint16_t port, std::string_view algorithm,
                               std::string_view fingerprint) {
-    const KnownHostRecord record{std::string(host), port, std::string(algorithm), std::string(fingerprint), unix_seconds()};
+    const KnownHostRecord record{std::string(host), port, std::string(algorithm), std::string(fingerprint),
+                                 unix_seconds()};
     return storage.known_hosts.update([&](auto& records) { put_known_host(records, record); });
 }
 

@@ -7,10 +7,12 @@ namespace tessaron {
 
 std::vector<HighlightRule> default_highlight_rules() {
     const auto rule = [](const char* id, const char* name, const char* pattern, const char* color, bool bold) {
-        return HighlightRule{.id = id, .name = name, .pattern = pattern, .color = color, .bold = bold, .is_regex = true};
+        return HighlightRule{
+            .id = id, .name = name, .pattern = pattern, .color = color, .bold = bold, .is_regex = true};
     };
     return {
-        rule("hl-error", "Errors & Fatal", R"(\b(?:ERROR|FATAL|PANIC|CRITICAL|Exception|Traceback)\b)", "#F43F5E", true),
+        rule("hl-error", "Errors & Fatal", R"(\b(?:ERROR|FATAL|PANIC|CRITICAL|Exception|Traceback)\b)", "#F43F5E",
+             true),
         rule("hl-warn", "Warnings", R"(\b(?:WARN|WARNING|DEPRECATED)\b)", "#F59E0B", true),
         rule("hl-success", "Success & Ready", R"(\b(?:SUCCESS|OK|READY|PASSED|CONNECTED|ACTIVE)\b)", "#10B981", false),
         rule("hl-ipv4", "IPv4 Addresses", R"(\b(?:\d{1,3}\.){3}\d{1,3}\b)", "#38BDF8", false),

@@ -93,7 +93,8 @@ Result<AppSettings> set_ai_api_key(CoreStorage& storage, const std::optional<Sec
 Result<AppSettings> set_cloud_sync_secrets(CoreStorage& storage, const CloudSyncSecrets& secrets) {
     const auto edit = [&](StoredSecret& stored, const std::optional<Secret>& given) {
         if (!given) return;
-        stored = trim(given->text()) == clear_secret_marker ? StoredSecret() : encrypt_trimmed(storage.vault_key, *given);
+        stored =
+            trim(given->text()) == clear_secret_marker ? StoredSecret() : encrypt_trimmed(storage.vault_key, *given);
     };
     return update_settings(storage, [&](AppSettings& settings) {
         edit(settings.cloud_sync.password_enc, secrets.password);
