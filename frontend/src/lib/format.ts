@@ -32,3 +32,6 @@ export function formatUnixTime(seconds: number | null | undefined): string {
   const day = `${twoDigits(time.getMonth() + 1)}-${twoDigits(time.getDate())}`;
   return `${day} ${twoDigits(time.getHours())}:${twoDigits(time.getMinutes())}`;
 }
+
+/** Today in UTC as "YYYY-MM-DD", for the names of exported files. */
+export const todayStamp = () => new Date().toISOString().slice(0, 10);

@@ -16,7 +16,7 @@ const variants = {
   link: "text-accent enabled:hover:underline",
 };
 
-const sizes = { sm: "h-6 px-2 text-2xs", md: "h-8 px-3 text-xs" };
+const sizes = { sm: "h-6 px-2 text-2xs", compact: "h-7 px-2 text-xs", md: "h-8 px-3 text-xs" };
 
 export interface ButtonProps extends ComponentProps<"button"> {
   variant?: keyof typeof variants;

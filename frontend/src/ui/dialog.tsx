@@ -72,7 +72,7 @@ export function Overlay({
   );
 }
 
-const widths = { sm: "max-w-md", md: "max-w-xl", lg: "max-w-3xl", xl: "max-w-5xl" };
+const widths = { xs: "max-w-110", sm: "max-w-115", md: "max-w-xl", lg: "max-w-3xl", xl: "max-w-5xl" };
 
 export interface DialogProps extends Omit<OverlayProps, "label" | "backdropClassName"> {
   title: string;
@@ -82,6 +82,8 @@ export interface DialogProps extends Omit<OverlayProps, "label" | "backdropClass
   size?: keyof typeof widths;
   /** Controls in the title row, before the close button. */
   actions?: ReactNode;
+  /** The tooltip of the close button. */
+  closeLabel?: string;
   /** Stays in place between the title and the scrolling body, usually `Tabs`. */
   toolbar?: ReactNode;
   /** Buttons, aligned to the right. */
@@ -99,6 +101,7 @@ export function Dialog({
   tone = "accent",
   size = "md",
   actions,
+  closeLabel = "关闭",
   toolbar,
   footer,
   onSubmit,
@@ -132,7 +135,7 @@ export function Dialog({
           {subtitle && <p className="wrap-anywhere text-2xs text-secondary">{subtitle}</p>}
         </div>
         {actions}
-        {overlay.onClose && <IconButton icon={X} label="关闭" onClick={overlay.onClose} />}
+        {overlay.onClose && <IconButton icon={X} label={closeLabel} onClick={overlay.onClose} />}
       </header>
       {toolbar}
       <Content onSubmit={submit} className="flex min-h-0 grow flex-col">

@@ -228,6 +228,7 @@ export function SelectField<Value extends string | number>({
   );
 }
 
+/** Reports the chosen colour, not every shade that the pointer passes on the way. */
 export function ColorField({
   label,
   value,
@@ -237,14 +238,35 @@ export function ColorField({
   value: string;
   onChange: (color: string) => void;
 }) {
+  const [passing, setPassing] = useState<string | null>(null);
   return (
     <input
       type="color"
       title={label}
       aria-label={label}
-      value={value}
-      onChange={(event) => onChange(event.target.value)}
+      ref={(input) => {
+        if (input) input.onchange = () => onChange(input.value);
+      }}
+      value={passing ?? value}
+      onChange={(event) => setPassing(event.target.value)}
+      onBlur={() => setPassing(null)}
       className="size-6 shrink-0 cursor-pointer appearance-none rounded-md border border-strong bg-surface p-0.5 [&::-webkit-color-swatch-wrapper]:p-0 [&::-webkit-color-swatch]:rounded-sm [&::-webkit-color-swatch]:border-0"
+    />
+  );
+}
+
+/** A TCP port. Unlike a `NumberField` it corrects nothing: a wrong port stops the form it stands in. Empty is 0. */
+export function PortField({ value, onChange, ...rest }: Omit<NumberFieldProps, "min" | "max" | "fallback">) {
+  return (
+    <TextField
+      mono
+      required
+      type="number"
+      min={1}
+      max={65_535}
+      value={value ? String(value) : ""}
+      onChange={(text) => onChange(Number(text) || 0)}
+      {...rest}
     />
   );
 }

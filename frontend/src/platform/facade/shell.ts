@@ -5,6 +5,8 @@ import type { FileFilter, NativeFileDropEvent } from "../records";
 import { desktopShell, harmonyBridge, isDesktopShell } from "../runtime";
 import { recordMethods } from "./records";
 
+export const xshFileFilter: FileFilter = { name: "Session File (.xsh)", extensions: ["xsh"] };
+
 /** One of the desktop shell's own operations; null on the other hosts. */
 async function shellOperation<Result = null>(name: string, args: object = {}): Promise<Result | null> {
   return ((await desktopShell()?.invoke(`shell:${name}`, args)) ?? null) as Result | null;
@@ -90,8 +92,7 @@ async function openSftpWindow(sessionId: string | null = null): Promise<string> 
 /** What the host does for the page: pickers (null when cancelled), the clipboard, addresses and windows. */
 export const shellMethods = {
   pickLocalFiles: (directory = false) => pickPaths({ multiple: !directory, directory }),
-  pickXshFiles: () =>
-    pickPaths({ multiple: true, directory: false }, { name: "Session File (.xsh)", extensions: ["xsh"] }),
+  pickXshFiles: () => pickPaths({ multiple: true, directory: false }, xshFileFilter),
   pickPrivateKeyFile: async () => (await pickPaths({ multiple: false, directory: false }))?.[0] ?? null,
   pickSaveFile,
   saveTextWithPicker,

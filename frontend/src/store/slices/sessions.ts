@@ -18,7 +18,8 @@ import { makeTerminalTab, type SessionRecord, supportsSftp, terminalLeaves, with
 export interface SessionsSlice {
   sessions: Record<string, SessionRecord>;
   connectSavedHost(host: HostView): Promise<void>;
-  connectHostGroup(group: string): Promise<void>;
+  /** `members` are the hosts listed under that heading, where a filter makes them differ from the saved group. */
+  connectHostGroup(group: string, members?: HostView[]): Promise<void>;
   quickConnect(request: QuickConnectRequest): Promise<void>;
   openDemoSession(options?: { protocol?: HostProtocol; title?: string; hostLabel?: string }): void;
   /** The shell itself is started by the pane. */
@@ -107,8 +108,7 @@ export const sessionsSlice: Slice<SessionsSlice> = (set, get) => {
       await connect(progress, backend.connectHost(host.id), host, origin);
     },
 
-    async connectHostGroup(group) {
-      const members = get().hosts.filter((host) => (host.group || "Default") === group);
+    async connectHostGroup(group, members = get().hosts.filter((host) => (host.group || "Default") === group)) {
       if (members.length === 0) toast.info(`分组「${group}」暂无主机`);
       else toast.info(`正在批量连接分组「${group}」(${members.length} 台)...`);
       for (const host of members) await get().connectSavedHost(host);
