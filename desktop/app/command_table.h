@@ -16,7 +16,7 @@ namespace tessaron {
 struct CommandRules {
     /// Refused while the vault is locked.
     bool vault_guard = false;
-    /// Commands with this rule and the same first argument (a pane id) run one after another, in arrival order.
+    /// Commands with this rule and the same `paneId` run one after another, in arrival order.
     bool in_order = false;
 
     constexpr CommandRules operator|(CommandRules other) const {
@@ -75,7 +75,12 @@ CommandResult reply_with(const Result<T>& result) {
 
 template <class T>
 Async<CommandResult> reply_when_done(Async<T> body) {
-    co_return reply_with(co_await std::move(body));
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(body);
+        co_return reply_with(ok());
+    } else {
+        co_return reply_with(co_await std::move(body));
+    }
 }
 
 template <class Return, class... Args>

@@ -40,7 +40,7 @@ void Dispatcher::dispatch(std::string_view name, const json::Value& arguments, R
         return run(*command, std::move(call), std::move(reply));
     };
     if (command->rules.in_order) {
-        run_in_lane(json::to_text(json::member(arguments, command->keys.front())), std::move(work));
+        run_in_lane(json::to_text(json::member(arguments, "paneId")), std::move(work));
     } else {
         running_.spawn(std::move(work));
     }

@@ -1,0 +1,44 @@
+# Sourced by the other scripts: moves to the repository's root and offers what they share.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+die() {
+    echo "$1" >&2
+    exit 1
+}
+
+step() {
+    printf '\n== %s (%d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
+
+build_folder() {
+    if [ "$1" = release ]; then echo build; else echo "build-$1"; fi
+}
+
+# Installs those Debian packages of the lists scripts/packages/<name>.txt that are missing.
+install_packages() {
+    command -v apt-get >/dev/null || die "These scripts need Debian 12: there is no apt-get here."
+    local list package missing=() as_root=()
+    for list in "$@"; do
+        while read -r package; do
+            [[ $(dpkg-query -W -f '${Status}' "$package" 2>/dev/null) == *"ok installed"* ]] || missing+=("$package")
+        done < <(grep -vE '^(#|$)' "scripts/packages/$list.txt")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    if [ "$(id -u)" != 0 ]; then
+        command -v sudo >/dev/null || die "There is no sudo here, so run as root: apt-get install ${missing[*]}"
+        as_root=(sudo)
+    fi
+    step "Installing ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_npm_packages() {
+    command -v npm >/dev/null || die "Node.js 20.19 or newer, with npm, is needed and was not found."
+    [ "$(printf '%s\n' v20.19.0 "$(node --version)" | sort -V | head -n 1)" = v20.19.0 ] ||
+        die "Node.js 20.19 or newer is needed, but this is $(node --version)."
+    [ node_modules/.package-lock.json -nt package-lock.json ] && return 0
+    step "Installing the npm packages"
+    npm ci --no-audit --no-fund
+}
