@@ -1,4 +1,12 @@
 import type { ActiveSessionInfo, HostProtocol } from "@/platform";
+import {
+  projectDir,
+  serverFullName,
+  serverName,
+  serverUser,
+  switchAddress,
+  switchName,
+} from "@/platform/demo/identity";
 import type { SessionRecord } from "./tab-model";
 import { makeUiId } from "./ui-id";
 
@@ -27,10 +35,10 @@ export function describeTarget(target: ConnectionTarget): string {
 export function makeDemoSession(protocol: HostProtocol, hostLabel?: string): SessionRecord {
   const looks =
     protocol === "telnet"
-      ? { label: "core-switch-01", hostLabel: hostLabel ?? "10.0.4.25:23 (Telnet)", colorTag: "#F59E0B" }
-      : { label: "demo-prod-01", hostLabel: hostLabel ?? "ops@demo-prod-01.example.com:22", colorTag: "#10B981" };
+      ? { label: switchName, hostLabel: hostLabel ?? `${switchAddress}:23 (Telnet)`, colorTag: "#F59E0B" }
+      : { label: serverName, hostLabel: hostLabel ?? `${serverUser}@${serverFullName}:22`, colorTag: "#10B981" };
   const sessionId = makeUiId("demo");
-  return { ...looks, sessionId, kind: "demo", protocol, homeDir: "/var/www/tessaron", status: "connected" };
+  return { ...looks, sessionId, kind: "demo", protocol, homeDir: projectDir, status: "connected" };
 }
 
 export function makeLocalSession(shell: string | undefined, title: string | undefined, homeDir: string): SessionRecord {

@@ -55,6 +55,18 @@ export function selectActiveTab(state: { tabs: TabRecord[]; activeTabId: string 
   return state.tabs.find((tab) => tab.id === state.activeTabId);
 }
 
+/** The session of the active pane, or of the active SFTP tab. */
+export function selectActiveSession(state: {
+  tabs: TabRecord[];
+  activeTabId: string | null;
+  sessions: Record<string, SessionRecord>;
+}): SessionRecord | undefined {
+  const tab = selectActiveTab(state);
+  if (!tab) return undefined;
+  const leaf = terminalLeaves(tab).find(({ paneId }) => paneId === tab.activePaneId);
+  return state.sessions[leaf?.sessionId ?? ""] ?? state.sessions[tab.primarySessionId];
+}
+
 export function locatePane(tabs: TabRecord[], paneId: string): { tab: TabRecord; leaf: PaneLeaf } | undefined {
   for (const tab of tabs.filter(isTerminalTab)) {
     const leaf = findPaneLeaf(tab.root, paneId);

@@ -66,7 +66,7 @@ export function Button({
   );
 }
 
-const iconSizes = { sm: ["size-6", 14], md: ["size-7", 15], lg: ["size-8", 17] } as const;
+const iconSizes = { xs: ["size-5", 13], sm: ["size-6", 14], md: ["size-7", 15], lg: ["size-8", 17] } as const;
 
 const iconHover: Record<Tone, string> = {
   neutral: "enabled:hover:text-primary",

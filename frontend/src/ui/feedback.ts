@@ -7,6 +7,9 @@ export function toastError(failure: string, error: unknown): void {
   toast.error(`${failure}${failure.endsWith("：") ? "" : ": "}${String(error)}`);
 }
 
+/** `toastError` as a rejection handler. */
+export const reportAs = (failure: string) => (error: unknown) => toastError(failure, error);
+
 /** Runs `action` and turns its failure into an error toast. Never rejects; true when the action went through. */
 export async function attempt(failure: string, action: () => unknown): Promise<boolean> {
   try {

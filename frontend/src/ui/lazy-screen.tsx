@@ -1,18 +1,48 @@
-import { type ComponentType, lazy, type ReactNode, Suspense } from "react";
+import { Component, type ComponentType, type ReactNode, useEffect, useState } from "react";
+import { reportAs } from "./feedback";
+
+const reportBrokenScreen = reportAs("界面加载失败");
+
+/** A screen that throws disappears alone, instead of taking the window and its terminals with it. */
+class ScreenBoundary extends Component<{ children: ReactNode }, { failed: boolean }> {
+  override state = { failed: false };
+
+  static getDerivedStateFromError = () => ({ failed: true });
+
+  override componentDidCatch(error: unknown) {
+    reportBrokenScreen(error);
+  }
+
+  override render() {
+    return this.state.failed ? null : this.props.children;
+  }
+}
 
 /**
  * A screen whose code is fetched when it is first shown: `lazyScreen(() => import("./about"), "AboutModal")`.
- * It waits behind a boundary of its own, so that nothing else disappears meanwhile.
+ * It is not built on Suspense, which holds back content that is ready for up to 300 ms.
  */
 export function lazyScreen<Name extends string, Props extends object>(
   load: () => Promise<Record<NoInfer<Name>, ComponentType<Props>>>,
   name: Name,
   fallback: ReactNode = null,
 ): ComponentType<Props> {
-  const Screen = lazy<ComponentType<Props>>(async () => ({ default: (await load())[name] }));
-  return (props) => (
-    <Suspense fallback={fallback}>
-      <Screen {...props} />
-    </Suspense>
-  );
+  let loaded: Record<Name, ComponentType<Props>> | undefined;
+  // biome-ignore lint/correctness/noComponentHookFactories: called once per screen, at module level
+  return function LazyScreen(props) {
+    const [module, setModule] = useState(loaded);
+    useEffect(() => {
+      load().then((fetched) => {
+        loaded = fetched;
+        setModule(fetched);
+      }, reportBrokenScreen);
+    }, []);
+    if (!module) return fallback;
+    const Screen: ComponentType<Props> = module[name];
+    return (
+      <ScreenBoundary>
+        <Screen {...props} />
+      </ScreenBoundary>
+    );
+  };
 }

@@ -27,6 +27,10 @@ export function disposePaneStream(paneId: string): void {
   stream.term.dispose();
 }
 
+export function focusPane(paneId: string | undefined): void {
+  if (paneId) paneStreams.get(paneId)?.term.focus();
+}
+
 /** The shown buffer's lines from `first` on, without trailing blanks. */
 export function readTerminalLines(term: Terminal, first = 0): string[] {
   const buffer = term.buffer.active;

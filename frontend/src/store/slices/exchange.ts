@@ -1,6 +1,7 @@
 import { toast } from "sonner";
 import { backend, type ConfigBundleImportResult, type HostView } from "@/platform";
-import { keepOldValues, reportAs } from "../report";
+import { toastError } from "@/ui/feedback";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 
 type Backend = typeof backend;
@@ -37,7 +38,7 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
       await get().refreshHostsFromBackend();
       toast.success(describe(length));
     } catch (error) {
-      reportAs(failure)(error);
+      toastError(failure, error);
     }
   }
 

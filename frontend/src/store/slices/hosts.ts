@@ -1,7 +1,8 @@
 import { toast } from "sonner";
 import { backend, type HostInput, type HostView, type KnownHostRecord, type TcpProbeResult } from "@/platform";
+import { toastError } from "@/ui/feedback";
 import { upsertById } from "../collections";
-import { keepOldValues, reportAs } from "../report";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 
 export interface HostsSlice {
@@ -74,7 +75,7 @@ export const hostsSlice: Slice<HostsSlice> = (set, get) => {
         const online = results.filter((result) => result.reachable).length;
         toast.success(`TCP 连通探测完成：${online}/${results.length} 台主机在线`);
       } catch (error) {
-        reportAs("探测失败")(error);
+        toastError("探测失败", error);
       } finally {
         set({ probingHosts: false });
       }

@@ -1,6 +1,6 @@
 import { toast } from "sonner";
 import { backend, type McpAuditEntry, type McpServerStatus } from "@/platform";
-import { keepOldValues } from "../report";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 
 const maxAuditEntries = 200;

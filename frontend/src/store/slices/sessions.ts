@@ -1,7 +1,8 @@
 import { toast } from "sonner";
 import { serialQueue } from "@/lib/serial-queue";
 import { backend, type ConnectResult, type HostProtocol, type HostView, type QuickConnectRequest } from "@/platform";
-import { keepOldValues, reportAs } from "../report";
+import { reportAs } from "@/ui/feedback";
+import { keepOldValues } from "../quietly";
 import {
   type ConnectionTarget,
   defaultSessionColor,

@@ -3,7 +3,8 @@ import { serialQueue } from "@/lib/serial-queue";
 import { defaultHighlightRules, defaultMcpSettings, defaultUiSettings } from "@/lib/settings-defaults";
 import { applyUiTheme, nextThemes } from "@/lib/themes";
 import { type AppSettings, backend, type McpSettings } from "@/platform";
-import { keepOldValues, reportAs } from "../report";
+import { reportAs } from "@/ui/feedback";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 
 export type SettingsPatch = Partial<Omit<AppSettings, "mcp">> & { mcp?: Partial<McpSettings> };

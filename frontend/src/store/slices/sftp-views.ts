@@ -1,5 +1,5 @@
 import { backend, type LocalFileEntry, type LocalRoot } from "@/platform";
-import { keepOldValues } from "../report";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 import { makeUiId } from "../ui-id";
 

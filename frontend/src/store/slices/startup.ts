@@ -1,5 +1,6 @@
 import { backend, isVaultLockedError } from "@/platform";
-import { keepOldValues, reportAs } from "../report";
+import { toastError } from "@/ui/feedback";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 
 export interface StartupSlice {
@@ -30,7 +31,7 @@ export const startupSlice: Slice<StartupSlice> = (set, get) => ({
     ]);
     const failures = results.filter((result) => result.status === "rejected");
     const failure = failures.find(({ reason }) => !isVaultLockedError(reason));
-    if (failure) reportAs("初始化失败")(failure.reason);
+    if (failure) toastError("初始化失败", failure.reason);
     set({ initialized: true });
 
     const { settings, loadLocalDir, loadLocalRoots, refreshMcpState } = get();

@@ -1,5 +1,5 @@
 import { backend, type TransferTask } from "@/platform";
-import { reportAs } from "../report";
+import { reportAs } from "@/ui/feedback";
 import type { AppState, Slice } from "../state";
 
 const maxTransfers = 60;

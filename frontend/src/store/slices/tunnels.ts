@@ -1,7 +1,8 @@
 import { toast } from "sonner";
 import { backend, type CreateTunnelRequest, isDesktopShell, type TunnelInfo } from "@/platform";
+import { reportAs, toastError } from "@/ui/feedback";
 import { upsertById } from "../collections";
-import { keepOldValues, reportAs } from "../report";
+import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
 import type { SessionRecord } from "../tab-model";
 
@@ -40,7 +41,7 @@ export const tunnelsSlice: Slice<TunnelsSlice> = (set, get) => ({
       toast.success(startedText(tunnel));
       return tunnel;
     } catch (error) {
-      reportAs("创建端口转发失败")(error);
+      toastError("创建端口转发失败", error);
       return null;
     }
   },

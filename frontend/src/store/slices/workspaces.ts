@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { reportAs } from "../report";
+import { reportAs } from "@/ui/feedback";
 import type { Slice } from "../state";
 import { isTerminalTab } from "../tab-model";
 import { makeUiId } from "../ui-id";

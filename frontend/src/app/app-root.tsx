@@ -1,0 +1,72 @@
+import { useEffect, useState } from "react";
+import { Toaster } from "sonner";
+import { findShortcut } from "@/features/shortcuts/global-shortcuts";
+import { backend, isNativeRuntime } from "@/platform";
+import { appStore, useAppStore } from "@/store";
+import { followBackendEvents } from "./backend-events";
+import { MainWindow } from "./main-window";
+import { Screen } from "./screen";
+import { SftpWindow } from "./sftp-window";
+import { useInactivityLock } from "./use-inactivity-lock";
+import { readWindowMode } from "./window-mode";
+
+const textFields = [
+  "input:not([type=checkbox], [type=radio], [type=button], [type=submit])",
+  "textarea:not(.xterm-helper-textarea)",
+  "[contenteditable=true]",
+].join();
+
+/** Only text fields keep the web view's own menu. */
+function suppressNativeMenu(event: MouseEvent) {
+  if (!(event.target instanceof Element && event.target.closest(textFields))) event.preventDefault();
+}
+
+function runShortcut(event: KeyboardEvent) {
+  const run = findShortcut(event);
+  if (!run) return;
+  event.preventDefault();
+  run();
+}
+
+async function loadUnreadFeedbackCount() {
+  if (!isNativeRuntime() || !(await backend.getMakerAccount()).loggedIn) return;
+  appStore.getState().setFeedbackUnreadCount((await backend.listMyFeedbacks()).unread_count ?? 0);
+}
+
+function start(): () => void {
+  const stopFollowing = followBackendEvents();
+  const { bootstrap } = appStore.getState();
+  bootstrap()
+    .then(loadUnreadFeedbackCount)
+    .catch(() => {});
+  window.addEventListener("keydown", runShortcut);
+  document.addEventListener("contextmenu", suppressNativeMenu);
+  return () => {
+    stopFollowing();
+    window.removeEventListener("keydown", runShortcut);
+    document.removeEventListener("contextmenu", suppressNativeMenu);
+  };
+}
+
+export function AppRoot() {
+  const [mode] = useState(readWindowMode);
+  const locked = useAppStore((state) => state.appLocked);
+  const lightTheme = useAppStore((state) => state.settings.theme === "light");
+  useEffect(start, []);
+  useInactivityLock();
+
+  return (
+    <>
+      <div inert={locked} className="flex h-full flex-col text-xs">
+        {mode.standalone ? <SftpWindow initialSessionId={mode.initialSessionId} /> : <MainWindow />}
+      </div>
+      {locked && <Screen name="LockScreenModal" />}
+      <Toaster
+        position="bottom-right"
+        offset={{ right: 16, bottom: 36 }}
+        richColors
+        theme={lightTheme ? "light" : "dark"}
+      />
+    </>
+  );
+}

@@ -1,0 +1,78 @@
+import type { ComponentType } from "react";
+import type { TabRecord } from "@/store";
+import { lazyScreen } from "@/ui";
+
+/** Every panel and dialog that the windows host, with its properties. Most take none and read the store. */
+export interface Screens {
+  HostInventoryPanel: ComponentType;
+  HostModal: ComponentType;
+  SettingsModal: ComponentType;
+  KeyManagerModal: ComponentType;
+  HostKeyModal: ComponentType;
+  AuthPromptModal: ComponentType;
+  LockScreenModal: ComponentType;
+  CommandPalette: ComponentType;
+  ShortcutsModal: ComponentType;
+  PasteConfirmModal: ComponentType;
+  SnippetEditorDialog: ComponentType;
+  SnippetVariablePrompt: ComponentType;
+  SftpSidePanel: ComponentType<{ dualMode: boolean }>;
+  FileEditorModal: ComponentType;
+  ChmodModal: ComponentType;
+  SftpWorkspace: ComponentType<{
+    tab: TabRecord;
+    standalone?: boolean;
+    onSwitchStandaloneSession?: (sessionId: string) => void;
+  }>;
+  TunnelsPanel: ComponentType;
+  SessionReplayModal: ComponentType;
+  TelemetryDashboard: ComponentType;
+  BatchExecModal: ComponentType;
+  AiPanel: ComponentType;
+  McpApprovalModal: ComponentType;
+  OnboardingModal: ComponentType;
+  AboutModal: ComponentType;
+  AccountFeedbackModal: ComponentType;
+  PrivacyConsentModal: ComponentType;
+  UpdatePrompt: ComponentType;
+}
+
+/** Each screen's code is fetched when it is first shown. */
+export const screens: Partial<Screens> = {
+  // Hosts, settings, keys and prompts
+  HostInventoryPanel: lazyScreen(() => import("@/features/hosts/host-inventory-panel"), "HostInventoryPanel"),
+  HostModal: lazyScreen(() => import("@/features/hosts/host-modal"), "HostModal"),
+  SettingsModal: lazyScreen(() => import("@/features/settings/settings-modal"), "SettingsModal"),
+  KeyManagerModal: lazyScreen(() => import("@/features/keys/key-manager-modal"), "KeyManagerModal"),
+  HostKeyModal: lazyScreen(() => import("@/features/prompts/host-key-modal"), "HostKeyModal"),
+  AuthPromptModal: lazyScreen(() => import("@/features/prompts/auth-prompt-modal"), "AuthPromptModal"),
+  LockScreenModal: lazyScreen(() => import("@/features/lock/lock-screen-modal"), "LockScreenModal"),
+
+  // Terminal workspace
+  CommandPalette: lazyScreen(() => import("@/features/palette/command-palette"), "CommandPalette"),
+  ShortcutsModal: lazyScreen(() => import("@/features/shortcuts/shortcuts-modal"), "ShortcutsModal"),
+  PasteConfirmModal: lazyScreen(() => import("@/features/terminal/paste-confirm-modal"), "PasteConfirmModal"),
+  SnippetEditorDialog: lazyScreen(() => import("@/features/snippets/snippet-editor-dialog"), "SnippetEditorDialog"),
+  SnippetVariablePrompt: lazyScreen(
+    () => import("@/features/snippets/snippet-variable-prompt"),
+    "SnippetVariablePrompt",
+  ),
+
+  // SFTP side panel
+
+  // Two-pane SFTP workspace
+
+  // Tunnels
+
+  // Recording
+
+  // Server operations
+
+  // AI assistant
+
+  // MCP
+
+  // Onboarding
+
+  // Account, consent and updates
+};

@@ -1,0 +1,20 @@
+import type { HighlightRule, TerminalData } from "@/platform";
+import { appStore, locatePane, supportsSftp } from "@/store";
+import { paneStreams } from "./pane-streams";
+
+const noRules: HighlightRule[] = [];
+
+function followDirectory(paneId: string, directory: string) {
+  const { tabs, sessions, setSftpTargetPath } = appStore.getState();
+  const session = sessions[locatePane(tabs, paneId)?.leaf.sessionId ?? ""];
+  if (session && supportsSftp(session)) setSftpTargetPath(session.sessionId, directory);
+}
+
+/** Shows one chunk of output under the current settings. Output for a pane that is gone is dropped. */
+export function handlePaneOutput({ paneId, data }: TerminalData): void {
+  const { highlightEnabled, highlightRules, autoFollowCwd } = appStore.getState().settings;
+  paneStreams.get(paneId)?.output.push(data, {
+    highlightRules: highlightEnabled ? highlightRules : noRules,
+    onCwdDetected: autoFollowCwd ? (directory) => followDirectory(paneId, directory) : undefined,
+  });
+}

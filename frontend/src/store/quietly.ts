@@ -1,0 +1,2 @@
+/** For `catch`, where a failed refresh just leaves the old values. */
+export function keepOldValues(): void {}
