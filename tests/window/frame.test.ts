@@ -36,14 +36,14 @@ test("a double click maximises it, and its buttons restore, minimise and close i
   await expect.poll(state).toContain("MAXIMIZED");
   await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1920);
 
-  await ui.click("最大化");
+  await ui.click("最大化 / 还原");
   await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1440);
 
   await ui.click("最小化");
   await expect.poll(state).toContain("HIDDEN");
   await ui.display.xdotool("windowactivate", "--sync", ui.id);
 
-  await ui.click("关闭窗口");
+  await ui.click("关闭");
   await ui.waitForExit();
 });
 

@@ -140,9 +140,11 @@ export class NativeWindow extends Screen {
       await this.display.writeClipboard(path);
       await this.display.xdotool("key", "ctrl+l", "ctrl+a", "ctrl+v");
     }
-    // The picker takes the key only once it has looked at the path.
+    const saving = (await this.display.xdotool("getwindowname", picker)).includes("另存为");
+    const accept = saving ? "alt+s" : "alt+o";
+    // The picker takes the key only once it has looked at the path. One press too many does the page no harm.
     const dismiss = async () => {
-      await this.display.xdotool("key", "--window", picker, path === null ? "Escape" : "Return").catch(() => {});
+      await this.display.xdotool("key", path === null ? "alt+c" : accept);
       return !(await this.display.findWindow(PICKER_TITLE));
     };
     await waitFor(dismiss, "the picker to close");

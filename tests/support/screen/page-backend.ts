@@ -1,6 +1,5 @@
 import { setTimeout as sleep } from "node:timers/promises";
 import { type Args, Backend, type Json } from "../backend";
-import { onCleanup } from "../cleanup";
 import type { Screen } from "./screen";
 
 const POLL_MS = 25;
@@ -33,16 +32,12 @@ function exchange(requests: { id: number; command: string; args: Args }[]): Json
 export class PageBackend extends Backend {
   private readonly requests: { id: number; command: string; args: Args }[] = [];
   private lost: unknown;
-  private polling = true;
 
   constructor(screen: Screen) {
     super();
     this.poll(screen).catch((error) => {
       this.lost = error;
       this.abandon(String(error));
-    });
-    onCleanup(() => {
-      this.polling = false;
     });
   }
 
@@ -54,8 +49,9 @@ export class PageBackend extends Backend {
     this.requests.push({ id, command, args });
   }
 
+  /** Ends only by failing, when the window has gone. */
   private async poll(screen: Screen): Promise<void> {
-    while (this.polling) {
+    for (;;) {
       for (const message of await screen.evaluate(exchange, this.requests.splice(0))) this.receive(message);
       await sleep(POLL_MS);
     }
