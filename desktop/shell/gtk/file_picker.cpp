@@ -20,6 +20,8 @@ GtkFileFilter* make_filter(const FileFilter& wanted) {
 GtkFileChooser* make_picker(GtkWindow* parent, const char* title, GtkFileChooserAction action,
                             const PickerOptions& options) {
     GtkFileChooser* picker = GTK_FILE_CHOOSER(gtk_file_chooser_native_new(title, parent, action, nullptr, nullptr));
+    // GTK would start among the recent files, where a typed folder cannot be accepted.
+    gtk_file_chooser_set_current_folder(picker, g_get_home_dir());
     if (options.filters) {
         for (const FileFilter& filter : *options.filters) gtk_file_chooser_add_filter(picker, make_filter(filter));
     }
@@ -57,8 +59,7 @@ void pick_to_open(GtkWindow* parent, const PickerOptions& options, PickedFn pick
 void pick_to_save(GtkWindow* parent, const PickerOptions& options, PickedFn picked) {
     GtkFileChooser* picker = make_picker(parent, "另存为", GTK_FILE_CHOOSER_ACTION_SAVE, options);
     const Path suggestion = options.default_path.value_or("");
-    gtk_file_chooser_set_current_folder(picker,
-                                        suggestion.is_absolute() ? suggestion.parent_path().c_str() : g_get_home_dir());
+    if (suggestion.is_absolute()) gtk_file_chooser_set_current_folder(picker, suggestion.parent_path().c_str());
     gtk_file_chooser_set_current_name(picker, suggestion.filename().c_str());
     gtk_file_chooser_set_do_overwrite_confirmation(picker, TRUE);
     show(picker, std::move(picked));
