@@ -130,7 +130,7 @@ export class NativeWindow extends Screen {
 
   async press(chord: string): Promise<void> {
     const keys = chord.split("+").map((key) => KEYSYMS[key] ?? (key.length === 1 ? key.toLowerCase() : key));
-    await this.display.xdotool("key", keys.join("+"));
+    await this.input("keydown", keys.length, ["key", keys.join("+")]);
   }
 
   async answerPicker(path: string | null): Promise<void> {
@@ -186,11 +186,28 @@ export class NativeWindow extends Screen {
 
   protected async clickAt(spot: Spot, { button, count }: Required<ClickOptions>): Promise<void> {
     const { x, y } = await this.onScreen(spot);
-    await this.display.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", 10, button === "left" ? 1 : 3);
+    // A context menu keeps the right button's release to itself.
+    const [number, lastEvent] = button === "left" ? [1, "mouseup"] : [3, "mousedown"];
+    await this.input(lastEvent, count, ["mousemove", x, y, "click", "--repeat", count, "--delay", 10, number]);
   }
 
   protected async capture(): Promise<Buffer> {
     return Buffer.from(await this.command("screenshot"), "base64");
+  }
+
+  /** Runs xdotool and waits until the page has had so many events of it, lest a later script overtake them. */
+  private async input(event: string, count: number, xdotoolArgs: (string | number)[]): Promise<void> {
+    const expectEvents = (type: string, expected: number) => {
+      const awaited = { count: expected };
+      const onEvent = () => --awaited.count === 0 && removeEventListener(type, onEvent, true);
+      addEventListener(type, onEvent, true);
+      Object.assign(window, { awaited });
+    };
+    await this.evaluate(expectEvents, event, count);
+    await this.display.xdotool(...xdotoolArgs);
+    // The input may have closed the window.
+    const arrived = () => this.evaluate(() => !(window as Json).awaited?.count).catch(() => true);
+    await waitFor(arrived, `the page to get its ${event}`);
   }
 
   private command(path: string, body?: object): Promise<Json> {
