@@ -1,0 +1,33 @@
+#include "app/local_files.h"
+
+#include "base/async.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "commands/commands.h"
+#include "platform/path.h"
+
+namespace tessaron {
+namespace {
+
+Task<std::vector<LocalRoot>> local_list_roots(App&) {
+    co_return co_await blocking(collect_local_roots);
+}
+
+Task<DirListing<LocalFileEntry>> local_list_dir(App&, std::optional<std::string> path) {
+    co_return co_await blocking([&] { return list_local_dir(path.value_or("")); });
+}
+
+Task<void> save_text_to_path(App&, std::string path, std::string content) {
+    if (is_blank(path)) co_return fail("target path cannot be empty");
+    co_return co_await blocking([&] { return write_file_atomic(platform::path_from_utf8(trim(path)), content, Access::usual); });
+}
+
+}  // namespace
+
+void add_local_file_commands(CommandTable& table) {
+    table.add("local_list_roots", unguarded, local_list_roots);
+    table.add("local_list_dir", {"path"}, unguarded, local_list_dir);
+    table.add("save_text_to_path", {"path", "content"}, unguarded, save_text_to_path);
+}
+
+}  // namespace tessaron
