@@ -77,7 +77,8 @@ std::vector<Path> collect_crash_logs(const Path& folder) {
     std::vector<Path> reports;
     for (const auto& entry : platform::list_folder(folder).value_or(std::vector<platform::FolderEntry>())) {
         const std::string name = platform::path_to_utf8(entry.path.filename());
-        if (is_utf8(name) && name.starts_with(report_prefix) && name.ends_with(report_suffix)) reports.push_back(entry.path);
+        if (is_utf8(name) && name.starts_with(report_prefix) && name.ends_with(report_suffix))
+            reports.push_back(entry.path);
     }
     std::ranges::sort(reports, std::greater());
     return reports;

@@ -35,7 +35,9 @@ std::string title_and_notice() {
 
 std::string facts(const Path& data_dir, bool portable, const std::optional<DiagnosticsSummary>& summary) {
     std::string lines;
-    const auto add = [&](std::string_view label, const auto& value) { lines += fmt::format("{:<17}{}\n", label, value); };
+    const auto add = [&](std::string_view label, const auto& value) {
+        lines += fmt::format("{:<17}{}\n", label, value);
+    };
     add("Generated (UTC):", rfc3339());
     add("App Version:", product::version);
     add("OS / Arch:", fmt::format("{} / {}", platform::os_name(), platform::architecture_name()));
@@ -66,7 +68,8 @@ std::string crash_excerpt(const Path& file) {
     const auto content = read_text_file(file);
     if (!content) return "";
     const std::string text = diagnostics_redact(*content);
-    if (text.size() > quoted_crash_bytes) return fmt::format("{}\n...(truncated)...\n", first_bytes(text, quoted_crash_bytes));
+    if (text.size() > quoted_crash_bytes)
+        return fmt::format("{}\n...(truncated)...\n", first_bytes(text, quoted_crash_bytes));
     return text.ends_with('\n') ? text : text + "\n";
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "base/task.h"
+#include "session/vault_lock.h"
+#include "storage/core_storage.h"
 
 namespace tessaron {
 
@@ -11,11 +13,17 @@ class TessaronCore {
 public:
     static Result<std::unique_ptr<TessaronCore>> create(const Path& data_dir);
 
-    /// The vault guard: fails while the vault is locked, and otherwise counts as activity.
-    Result<void> ensure_vault_unlocked();
+    CoreStorage& storage() { return *storage_; }
+    VaultLock& vault() { return vault_; }
 
     /// Closes whatever is still open, in bounded time.
     Async<> shutdown();
+
+private:
+    explicit TessaronCore(std::shared_ptr<CoreStorage> storage);
+
+    const std::shared_ptr<CoreStorage> storage_;
+    VaultLock vault_{*storage_};
 };
 
 }  // namespace tessaron

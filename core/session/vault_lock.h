@@ -25,7 +25,8 @@ public:
     /// Unlocks when the PIN is right or none is set.
     bool verify_app_lock_pin(std::string_view pin);
 
-    /// Sets the PIN, or removes it when `new_pin` is blank; only the removal unlocks. Nothing changes unless it is saved.
+    /// Sets the PIN, or removes it when `new_pin` is blank; only the removal unlocks. Nothing changes unless it is
+    /// saved.
     Result<void> set_app_lock_pin(std::string_view new_pin, std::string_view current_pin);
 
 private:

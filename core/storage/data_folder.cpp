@@ -81,8 +81,9 @@ std::optional<Path> carry_over_source(std::vector<Path> folders, const Path& tar
     auto found = std::ranges::find_if(
         folders, [](const Path& folder) { return is_file(folder / hosts_file) && is_file(folder / vault_key_file); });
     if (found == folders.end()) {
-        found = std::ranges::find_if(
-            folders, [](const Path& folder) { return is_in_use(folder) || holds_any(folder, {snippets_file, known_hosts_file}); });
+        found = std::ranges::find_if(folders, [](const Path& folder) {
+            return is_in_use(folder) || holds_any(folder, {snippets_file, known_hosts_file});
+        });
     }
     return found == folders.end() ? std::nullopt : std::optional(*found);
 }
@@ -105,7 +106,8 @@ void carry_over(const Path& source, const Path& target) {
         for (const auto name : {hosts_file, settings_file}) copy_if_present(source, target, name);
     }
     for (const auto name : {snippets_file, known_hosts_file, audit_log_file}) copy_if_present(source, target, name);
-    for (const Path name : {keys_folder, std::string_view("ssh_keys")}) copy_missing_files(source / name, target / name);
+    for (const Path name : {keys_folder, std::string_view("ssh_keys")})
+        copy_missing_files(source / name, target / name);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace tessaron {
 
 class TessaronCore;
+struct CoreStorage;
 
 struct StartOptions {
     /// Used instead of the portable or per-user data folder.
@@ -19,12 +20,16 @@ struct StartOptions {
 /// The state that every command shares.
 class App {
 public:
-    /// Chooses the data folder, starts the log, opens the core and starts the background tasks.
+    /// Chooses the data folder, starts the log, opens the core and starts the background tasks. A failure has been
+    /// reported by the time it is returned: in the log, as a crash report and on standard error.
     static Result<std::unique_ptr<App>> start(Shell& shell, const StartOptions& options);
     ~App();
 
     TessaronCore& core() { return *core_; }
+    CoreStorage& storage();
     Shell& shell() { return shell_; }
+    /// Whether the data folder is the one beside the program.
+    bool is_portable() const { return portable_; }
 
     template <class Payload = std::nullptr_t>
     void emit(std::string_view event, const Payload& payload = nullptr) {
@@ -40,10 +45,11 @@ public:
     Async<> shutdown();
 
 private:
-    App(Shell& shell, std::unique_ptr<TessaronCore> core);
+    App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable);
 
     Shell& shell_;
     std::unique_ptr<TessaronCore> core_;
+    const bool portable_;
 };
 
 }  // namespace tessaron

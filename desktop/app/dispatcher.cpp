@@ -71,7 +71,7 @@ void Dispatcher::run_in_lane(const std::string& lane, Work work) {
 }
 
 Result<void> Dispatcher::admit(const Command& command) {
-    return command.rules.vault_guard ? app_.core().ensure_vault_unlocked() : ok();
+    return command.rules.vault_guard ? app_.core().vault().ensure_vault_unlocked() : ok();
 }
 
 void Dispatcher::shut_down(Duration grace) {

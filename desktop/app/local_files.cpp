@@ -50,7 +50,8 @@ std::vector<LocalRoot> collect_local_roots() {
     std::vector<LocalRoot> roots;
     for (const auto& [folder, label, kind] : user_folders) {
         const auto path = platform::known_folder(folder);
-        if (path && platform::path_exists(*path)) push_local_root(roots, {label, display_path(canonical_or_same(*path)), kind});
+        if (path && platform::path_exists(*path))
+            push_local_root(roots, {label, display_path(canonical_or_same(*path)), kind});
     }
     for (const Path& drive : platform::file_system_roots()) {
         const std::string path = display_path(drive);

@@ -4,6 +4,12 @@ namespace tessaron {
 
 CommandTable all_commands() {
     CommandTable table;
+    add_application_commands(table);
+    add_host_commands(table);
+    add_local_file_commands(table);
+    add_settings_commands(table);
+    add_snippet_commands(table);
+    add_vault_commands(table);
     add_window_commands(table);
     return table;
 }

@@ -8,6 +8,12 @@ namespace tessaron {
 CommandTable all_commands();
 
 // One for each file of this folder.
+void add_application_commands(CommandTable& table);
+void add_host_commands(CommandTable& table);
+void add_local_file_commands(CommandTable& table);
+void add_settings_commands(CommandTable& table);
+void add_snippet_commands(CommandTable& table);
+void add_vault_commands(CommandTable& table);
 void add_window_commands(CommandTable& table);
 
 }  // namespace tessaron

@@ -19,7 +19,8 @@ Task<DirListing<LocalFileEntry>> local_list_dir(App&, std::optional<std::string>
 
 Task<void> save_text_to_path(App&, std::string path, std::string content) {
     if (is_blank(path)) co_return fail("target path cannot be empty");
-    co_return co_await blocking([&] { return write_file_atomic(platform::path_from_utf8(trim(path)), content, Access::usual); });
+    co_return co_await blocking(
+        [&] { return write_file_atomic(platform::path_from_utf8(trim(path)), content, Access::usual); });
 }
 
 }  // namespace

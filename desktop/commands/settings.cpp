@@ -11,7 +11,6 @@ Task<AppSettings> get_settings(App& app) {
 
 Task<AppSettings> save_settings(App& app, AppSettings settings) {
     AppSettings view = CO_TRY(co_await blocking([&] { return save_settings_record(app.storage(), settings); }));
-    co_await app.apply_settings();
     app.emit("settings-updated");
     co_return view;
 }
