@@ -29,7 +29,7 @@ export interface OverlayProps {
   /** Replaces the backdrop's colour and the centring of the panel. */
   backdropClassName?: string;
   className?: string;
-  children: ReactNode;
+  children?: ReactNode;
 }
 
 /** A bare modal panel over a backdrop, for screens that draw their own frame. Mark the first focus `data-autofocus`. */
