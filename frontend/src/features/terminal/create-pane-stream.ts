@@ -66,8 +66,14 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
   const existing = paneStreams.get(paneId);
   if (existing) return existing;
   const { settings, sessions } = appStore.getState();
-  // The search add-on's decorations are still a proposed interface.
-  const term = new Terminal({ ...terminalOptions(settings), cursorBlink: true, allowProposedApi: true });
+  const term = new Terminal({
+    ...terminalOptions(settings),
+    cursorBlink: true,
+    // The ruler shows where the search's matches lie, and its width is also the scroll bar's.
+    overviewRuler: { width: 6 },
+    // The search add-on's decorations are still a proposed interface.
+    allowProposedApi: true,
+  });
   const stream: PaneStreamState = {
     term,
     fit: new FitAddon(),

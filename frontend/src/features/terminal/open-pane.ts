@@ -31,7 +31,10 @@ export function openPane(stream: PaneStreamState, { kind, sessionId, paneId, rec
   }
   const { term } = stream;
   const { protocol, hostLabel, localShell } = appStore.getState().sessions[sessionId] ?? {};
-  const link = new PaneLink(kind, paneId, reconnectNonce, () =>
+  const link = new PaneLink(
+    kind,
+    paneId,
+    reconnectNonce,
     backend.openShellPane(kind, sessionId, paneId, term.cols || 96, term.rows || 28, protocol, hostLabel, localShell),
   );
   stream.link = link;

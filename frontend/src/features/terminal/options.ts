@@ -10,8 +10,13 @@ export function normalizeScrollback(value: unknown): number {
   return clamp(Math.round(lines), 1000, 100_000);
 }
 
-/** The terminal options that follow the settings. */
-export function terminalOptions(settings: AppSettings): ITerminalOptions {
+/** The settings that a terminal follows while it is open. */
+export function pickDisplaySettings(settings: AppSettings) {
+  const { terminalTheme, fontFamily, fontSize, lineHeight, cursorStyle, terminalScrollback } = settings;
+  return { terminalTheme, fontFamily, fontSize, lineHeight, cursorStyle, terminalScrollback };
+}
+
+export function terminalOptions(settings: ReturnType<typeof pickDisplaySettings>): ITerminalOptions {
   const { fontFamily, fontSize, lineHeight, cursorStyle } = settings;
   // The terminal throws on values that a hand-edited or imported settings file may hold.
   return {
@@ -20,6 +25,6 @@ export function terminalOptions(settings: AppSettings): ITerminalOptions {
     lineHeight: Math.max(1, lineHeight),
     cursorStyle: cursorStyle === "block" || cursorStyle === "underline" ? cursorStyle : "bar",
     scrollback: normalizeScrollback(settings.terminalScrollback),
-    theme: terminalPalette(settings.terminalTheme),
+    theme: { ...terminalPalette(settings.terminalTheme), overviewRulerBorder: "#00000000" },
   };
 }

@@ -1,17 +1,10 @@
-import { serialQueue } from "@/lib/serial-queue";
 import { backend, type SessionKind } from "@/platform";
 
 /** How long closing waits for a pane to report its end. */
 const endReportLimitMs = 2000;
 
-/**
- * One opening of a back-end pane. The back end runs commands side by side, so the link sends one at a time:
- * keystrokes keep their order, and those typed while the shell is still opening are not lost.
- */
+/** One opening of a back-end pane. What is typed while the shell is still opening waits for it, in order. */
 export class PaneLink {
-  readonly #inTurn = serialQueue();
-  /** Rejects with the back end's refusal. */
-  readonly opened: Promise<void>;
   readonly #ended: Promise<void>;
   /** To be called when the back end reports the pane's end. */
   markEnded = () => {};
@@ -21,24 +14,24 @@ export class PaneLink {
     private readonly paneId: string,
     /** The leaf's reconnect counter at this opening. */
     readonly reconnectNonce: number,
-    open: () => Promise<void>,
+    /** Rejects with the back end's refusal. */
+    readonly opened: Promise<void>,
   ) {
-    this.opened = this.#inTurn(open);
     this.#ended = new Promise((resolve) => {
       this.markEnded = resolve;
-      this.opened.catch(() => resolve());
+      opened.catch(() => resolve());
     });
   }
 
   write(data: string, encoding: string): Promise<void> {
-    return this.#inTurn(() => backend.writeShellPane(this.kind, this.paneId, data, encoding));
+    return this.opened.then(() => backend.writeShellPane(this.kind, this.paneId, data, encoding));
   }
 
   resize(cols: number, rows: number): void {
-    this.#inTurn(() => backend.resizeShellPane(this.kind, this.paneId, cols, rows)).catch(() => {});
+    this.opened.then(() => backend.resizeShellPane(this.kind, this.paneId, cols, rows)).catch(() => {});
   }
 
-  /** Never fails, and does not queue behind a write that the peer refuses to take. */
+  /** Never fails. */
   async close(): Promise<void> {
     await this.opened.then(() => backend.closeShellPane(this.kind, this.paneId)).catch(() => {});
   }

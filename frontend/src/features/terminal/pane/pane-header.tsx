@@ -35,7 +35,7 @@ export function PaneHeader({ tabId, leaf, locked, isMaximized, broadcastMode, se
       className="flex h-7 shrink-0 items-center gap-1.5 border-b bg-surface pr-1 pl-2.5"
     >
       <Dot tone={statusTones[status]} className={status === "connecting" ? "animate-pulse" : undefined} />
-      <span title={leaf.title} className="min-w-14 shrink-1000 truncate font-medium text-2xs text-secondary">
+      <span title={leaf.title} className="min-w-10 shrink-1000 truncate font-medium text-2xs text-secondary">
         {leaf.title}
       </span>
       {locked && <Badge tone="danger">LOCKED</Badge>}

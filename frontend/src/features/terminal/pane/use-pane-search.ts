@@ -1,5 +1,8 @@
 import type { ISearchOptions, ISearchResultChangeEvent } from "@xterm/addon-search";
 import { useEffect, useRef, useState } from "react";
+import { terminalPalette } from "@/lib/themes";
+import { appStore } from "@/store";
+import { parseHexColor } from "../highlight-rules";
 import { focusPane, paneStreams } from "../pane-streams";
 
 export interface SearchQuery extends Required<Pick<ISearchOptions, "caseSensitive" | "wholeWord" | "regex">> {
@@ -8,14 +11,24 @@ export interface SearchQuery extends Required<Pick<ISearchOptions, "caseSensitiv
 
 const emptyQuery: SearchQuery = { text: "", caseSensitive: false, wholeWord: false, regex: false };
 
-const decorations: ISearchOptions["decorations"] = {
-  matchBackground: "#F59E0B55",
-  matchBorder: "#F59E0B88",
-  matchOverviewRuler: "#F59E0B",
-  activeMatchBackground: "#38BDF8AA",
-  activeMatchBorder: "#38BDF8",
-  activeMatchColorOverviewRuler: "#38BDF8",
-};
+const matchColor = "#F59E0B";
+const activeMatchColor = "#38BDF8";
+
+/** The terminal ignores the opacity of a match's background, which would hide the text: it is mixed in here. */
+function overBackground(color: string, opacity: number): string {
+  const below = parseHexColor(terminalPalette(appStore.getState().settings.terminalTheme).background) ?? [];
+  const mixed = parseHexColor(color)?.map((value, index) => Math.round(value * opacity + below[index] * (1 - opacity)));
+  return `#${mixed?.map((value) => value.toString(16).padStart(2, "0")).join("")}`;
+}
+
+const decorations = (): ISearchOptions["decorations"] => ({
+  matchBackground: overBackground(matchColor, 1 / 3),
+  matchBorder: `${matchColor}88`,
+  matchOverviewRuler: matchColor,
+  activeMatchBackground: overBackground(activeMatchColor, 2 / 3),
+  activeMatchBorder: activeMatchColor,
+  activeMatchColorOverviewRuler: activeMatchColor,
+});
 
 export type PaneSearch = ReturnType<typeof usePaneSearch>;
 
@@ -43,7 +56,7 @@ export function usePaneSearch(paneId: string) {
   function find(method: "findNext" | "findPrevious", { text, ...options } = query) {
     if (!text) return clear();
     try {
-      addon()?.[method](text, { ...options, decorations });
+      addon()?.[method](text, { ...options, decorations: decorations() });
     } catch {
       // A regular expression that is still being typed.
       addon()?.clearDecorations();

@@ -3,7 +3,7 @@ import { type PaneLeaf, useAppStore } from "@/store";
 import { hasOpenLayer } from "@/ui";
 import { ensurePaneStream } from "../create-pane-stream";
 import { openPane } from "../open-pane";
-import { terminalOptions } from "../options";
+import { pickDisplaySettings, terminalOptions } from "../options";
 import { filterPaneKey } from "../pane-keys";
 import { focusPane, type PaneStreamState, paneStreams } from "../pane-streams";
 
@@ -16,7 +16,7 @@ function fitIfShown(stream: PaneStreamState | undefined) {
 export function useTerminal(leaf: PaneLeaf, isActive: boolean, openSearch: () => void) {
   const { paneId, sessionId } = leaf;
   const container = useRef<HTMLDivElement>(null);
-  const options = useAppStore((state) => terminalOptions(state.settings));
+  const display = useAppStore((state) => pickDisplaySettings(state.settings));
   const wantsFocus = useAppStore((state) => isActive && !state.appLocked);
   const filterKey = useEffectEvent((event: KeyboardEvent) => filterPaneKey(event, paneId, openSearch));
   const ensureStream = useEffectEvent(() => ensurePaneStream(paneId, sessionId));
@@ -35,9 +35,9 @@ export function useTerminal(leaf: PaneLeaf, isActive: boolean, openSearch: () =>
 
   useLayoutEffect(() => {
     const stream = paneStreams.get(paneId);
-    if (stream) stream.term.options = options;
+    if (stream) stream.term.options = terminalOptions(display);
     fitIfShown(stream);
-  }, [paneId, options]);
+  }, [paneId, display]);
 
   useLayoutEffect(() => {
     const stream = paneStreams.get(leaf.paneId);
