@@ -1,0 +1,34 @@
+#pragma once
+
+#include <boost/asio/generic/stream_protocol.hpp>
+
+#include "net/duplex_stream.h"
+#include "platform/handle.h"
+
+namespace tessaron::net {
+
+/// A connected TCP or local socket.
+class SocketStream final : public DuplexStream {
+public:
+    /// An `asio::ip::tcp::socket` converts to this.
+    using Socket = asio::generic::stream_protocol::socket;
+
+    /// Switches Nagle's delay off and keeps the socket from child processes.
+    explicit SocketStream(Socket socket);
+
+    /// Takes over a local socket of the platform layer.
+    static Result<SocketStream> adopt(platform::Handle handle);
+
+    Task<size_t> read(std::span<char> buffer) override;
+    Task<void> write(std::string_view data) override;
+    Task<void> send_eof() override;
+    void close() override;
+
+    /// Gives the socket up, for a library that does its own reading and writing.
+    Socket release() && { return std::move(socket_); }
+
+private:
+    Socket socket_;
+};
+
+}  // namespace tessaron::net

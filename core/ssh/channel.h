@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "net/duplex_stream.h"
+
+namespace tessaron::ssh {
+
+/// How a remote command or shell ended.
+struct ChannelExit {
+    std::optional<uint32_t> status;  ///< The last status other than 0 that the server reported, or else 0 or none.
+    std::optional<uint32_t> signal;  ///< The number of the signal that killed it.
+    std::string error_output;        ///< Of a command: the first `exec_output_limit` bytes of its standard error.
+    bool error_output_cut = false;
+};
+
+inline constexpr size_t exec_output_limit = 10 * 1024 * 1024;
+
+/// One channel of a connection, usable from any strand. What is not read holds the server back, and no other channel.
+///
+/// `read` gives what has arrived, then 0 after the server's end of file or our `close`, or an error when the connection
+/// was lost first. Writes that overlap are sent one after the other. Dropping the channel closes it.
+class Channel : public net::DuplexStream {
+public:
+    /// Tells a shell's terminal its new size, without waiting.
+    virtual void resize(uint32_t columns, uint32_t rows) = 0;
+
+    /// Waits until either side has closed the channel, and fails when the connection is lost first. The exit status
+    /// often follows the end of file, so a reader calls this afterwards, under a time limit.
+    virtual Task<ChannelExit> wait_closed() = 0;
+};
+
+using ChannelPtr = std::shared_ptr<Channel>;
+
+}  // namespace tessaron::ssh

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "ssh/channel.h"
+#include "ssh/limits.h"
+
+namespace tessaron::ssh {
+
+class Transport;
+
+struct ShellOptions {
+    std::string term_type = "xterm-256color";
+    uint32_t columns = 80;  ///< Raised to at least 20.
+    uint32_t rows = 24;     ///< Raised to at least 5.
+};
+
+/// How many bytes a server may send ahead of the reader, unless the opener chooses otherwise.
+inline constexpr uint32_t default_window = 2 * 1024 * 1024;
+
+/// Is handed each connection that arrives at a remote forward. It must not block.
+using ForwardHandler = std::function<void(ChannelPtr)>;
+
+/// A logged-in SSH connection with the jump hosts it runs through, usable from any strand. It sends its own
+/// keep-alives. Dropping it ends the connection and its channels without a word to the server.
+class Connection {
+public:
+    /// Made by `Connector`. `jumps` has the first hop first.
+    Connection(std::shared_ptr<Transport> transport, std::vector<std::shared_ptr<Transport>> jumps, Limits limits);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    /// A login shell on a pseudo-terminal, with the agent forwarded when the host asks for that.
+    Task<ChannelPtr> open_shell_channel(ShellOptions options);
+    /// A running command; see exec.h. Reading gives its standard output.
+    Task<ChannelPtr> open_exec_channel(std::string command);
+
+    // The calls from here to `cancel_remote_forward` have no time limit of their own: wrap them in `with_timeout`.
+
+    /// A running subsystem, such as "sftp". A fast link with a long round trip needs a large window.
+    Task<ChannelPtr> open_subsystem(std::string name, uint32_t window = default_window);
+    /// A TCP connection that the server makes.
+    Task<ChannelPtr> open_direct_tcpip(std::string host, uint16_t port, std::string origin_host, uint16_t origin_port);
+
+    /// Has the server listen, and gives the port: a free one when `port` is 0. An endpoint that is already forwarded
+    /// fails with the code `address_in_use`. A request that fails or is cancelled leaves nothing behind.
+    Task<uint16_t> request_remote_forward(std::string address, uint16_t port, ForwardHandler handler);
+    /// The handler is dropped at once, whatever the server answers.
+    Task<void> cancel_remote_forward(std::string address, uint16_t port);
+
+    /// False once the connection has been disconnected, has dropped, or has let its keep-alives go unanswered.
+    bool is_alive() const;
+    /// Waits until that is so.
+    Task<void> wait_ended() const;
+
+    /// Cancels the remaining remote forwards, then takes leave of the server and its jump hosts. Each step has a time
+    /// limit, and afterwards the connection is over whatever the peers did. Runs even in a cancelled task.
+    Async<> disconnect();
+
+private:
+    const std::shared_ptr<Transport> transport_;
+    const std::vector<std::shared_ptr<Transport>> jumps_;
+    const Limits limits_;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+}  // namespace tessaron::ssh
