@@ -8,7 +8,9 @@
 
 namespace tessaron::ssh {
 
-class Transport;
+class Hop;
+/// The jump hosts in the order they are passed, and then the target.
+using Route = std::vector<std::unique_ptr<Hop>>;
 
 struct ShellOptions {
     std::string term_type = "xterm-256color";
@@ -26,8 +28,8 @@ using ForwardHandler = std::function<void(ChannelPtr)>;
 /// keep-alives. Dropping it ends the connection and its channels without a word to the server.
 class Connection {
 public:
-    /// Made by `Connector`. `jumps` has the first hop first.
-    Connection(std::shared_ptr<Transport> transport, std::vector<std::shared_ptr<Transport>> jumps, Limits limits);
+    /// Made by `Connector`.
+    Connection(Route route, Limits limits);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -60,8 +62,10 @@ public:
     Async<> disconnect();
 
 private:
-    const std::shared_ptr<Transport> transport_;
-    const std::vector<std::shared_ptr<Transport>> jumps_;
+    Hop& target() const { return *route_.back(); }
+    Task<void> listen(std::string address, uint16_t port, ForwardHandler handler);
+
+    const Route route_;
     const Limits limits_;
 };
 

@@ -1,0 +1,54 @@
+#include "net/socket_stream.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/write.hpp>
+
+#include "base/runtime.h"
+#include "platform/socket.h"
+
+namespace tessaron::net {
+
+SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
+    boost::system::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    // The first operation would do this, and so change the socket object under an operation of another strand.
+    socket_.native_non_blocking(true, ignored);
+    platform::keep_from_children(socket_.native_handle());
+}
+
+Result<SocketStream> SocketStream::adopt(platform::Handle handle) {
+    Socket socket(new_strand());
+    boost::system::error_code error;
+    socket.assign(asio::local::stream_protocol(), handle.get(), error);
+    if (error) return fail(error);
+    handle.release();
+    return SocketStream(std::move(socket));
+}
+
+Task<size_t> SocketStream::read(std::span<char> buffer) {
+    CO_TRY(co_await check_cancelled());
+    const auto [error, count] = co_await socket_.async_read_some(asio::buffer(buffer.data(), buffer.size()), as_task);
+    if (error && error != asio::error::eof) co_return fail(error);
+    co_return count;
+}
+
+Task<void> SocketStream::write(std::string_view data) {
+    CO_TRY(co_await io(asio::async_write(socket_, asio::buffer(data), as_task)));
+    co_return ok();
+}
+
+Task<void> SocketStream::send_eof() {
+    boost::system::error_code error;
+    socket_.shutdown(Socket::shutdown_send, error);
+    if (error && error != asio::error::not_connected) co_return fail(error);
+    co_return ok();
+}
+
+void SocketStream::close() {
+    // Unlike closing the descriptor, this is safe beside operations on other strands, and it wakes them.
+    boost::system::error_code ignored;
+    socket_.shutdown(Socket::shutdown_both, ignored);
+}
+
+}  // namespace tessaron::net

@@ -1,0 +1,57 @@
+#include "ssh/exec.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/utf8.h"
+
+namespace tessaron::ssh {
+namespace {
+
+Task<void> collect(Channel& channel, ExecResult& result) {
+    std::string output;
+    bool cut = false;
+    for (std::string piece(32 * 1024, '\0');;) {
+        const size_t count = CO_TRY(co_await channel.read(piece));
+        if (count == 0) break;
+        const size_t room = exec_output_limit - output.size();
+        output.append(piece, 0, std::min(count, room));
+        cut |= count > room;
+        // Output without end must not keep the time limit, which shares the strand, from striking.
+        if (cut) CO_TRY(co_await yield_now());
+    }
+    const ChannelExit exit = CO_TRY(co_await channel.wait_closed());
+    result.out = utf8_lossy(output);
+    if (cut || exit.error_output_cut) result.out += "\n[output truncated at 10 MiB limit]";
+    result.err = utf8_lossy(exit.error_output);
+    result.exit_code = exit.signal ? 128 + *exit.signal : exit.status.value_or(0);
+    co_return ok();
+}
+
+}  // namespace
+
+Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit) {
+    const Stopwatch watch;
+    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
+    ExecResult result;
+    CO_TRY(co_await with_timeout(limit, collect(*channel, result),
+                                 fmt::format("remote command timed out after {}s", limit / 1s)));
+    result.rtt_ms = watch.millis();
+    co_return result;
+}
+
+Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
+                                       std::string timeout_text) {
+    const Stopwatch watch;
+    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
+    ExecStreams streams;
+    const auto feed = [&]() -> Task<void> {
+        streams.input_written = co_await channel->write(input);
+        if (streams.input_written) streams.input_written = co_await channel->send_eof();
+        co_return ok();
+    };
+    CO_TRY(co_await with_timeout(limit, when_both(feed(), collect(*channel, streams.result)), std::move(timeout_text)));
+    streams.result.rtt_ms = watch.millis();
+    co_return streams;
+}
+
+}  // namespace tessaron::ssh

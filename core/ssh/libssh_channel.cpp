@@ -1,0 +1,280 @@
+#include "ssh/libssh_channel.h"
+
+#include <boost/asio/post.hpp>
+
+#include "base/async.h"
+
+namespace tessaron::ssh {
+namespace {
+
+/// The window is topped up each time so much of it has been used.
+constexpr size_t window_step = 128 * 1024;
+/// So much is written before the other channels get their turn.
+constexpr size_t write_step = 128 * 1024;
+/// What libssh may grant beyond our window, with room to spare.
+constexpr size_t window_slack = 4 * 1024 * 1024;
+
+/// The numbers that Linux gives the signals of RFC 4254; 127 for any other, which makes the exit code 255.
+uint32_t signal_number(std::string_view name) {
+    constexpr std::string_view names[] = {"HUP",  "INT",  "QUIT", "ILL",  "TRAP", "ABRT", "BUS", "FPE",
+                                          "KILL", "USR1", "SEGV", "USR2", "PIPE", "ALRM", "TERM"};
+    const auto found = std::ranges::find(names, name);
+    return found == std::end(names) ? 127 : found - std::begin(names) + 1;
+}
+
+void keep_error_output(ChannelExit& exit, std::string_view bytes) {
+    const size_t room = exec_output_limit - exit.error_output.size();
+    exit.error_output += bytes.substr(0, room);
+    exit.error_output_cut |= bytes.size() > room;
+}
+
+Failure channel_closed() {
+    return fail(CoreError("SSH channel closed", std::make_error_code(std::errc::broken_pipe)));
+}
+
+LibsshChannel& owner(void* pointer) {
+    return *static_cast<LibsshChannel*>(pointer);
+}
+
+}  // namespace
+
+LibsshChannel::LibsshChannel(TransportPtr transport, ChannelOptions options)
+    : transport_(std::move(transport)), options_(options) {}
+
+Task<std::shared_ptr<LibsshChannel>> LibsshChannel::open(TransportPtr transport, ChannelOptions options, Call opener) {
+    auto channel = std::make_shared<LibsshChannel>(std::move(transport), options)->start(std::move(opener));
+    CO_TRY(co_await channel->open_answered_.wait());
+    CO_TRY(channel->open_outcome_);
+    co_return channel;
+}
+
+ChannelPtr LibsshChannel::accept(TransportPtr transport, ssh_session session, ssh_message request) {
+    const auto channel = std::make_shared<LibsshChannel>(std::move(transport), ChannelOptions{});
+    if (!channel->attach(session)) return nullptr;
+    const int accepted = ssh_message_channel_request_open_reply_accept_channel(request, channel->raw_);
+    return channel->start([accepted](ssh_channel) { return accepted; });
+}
+
+bool LibsshChannel::attach(ssh_session session) {
+    callbacks_ = {
+        .size = sizeof(callbacks_),
+        .userdata = this,
+        .channel_data_function =
+            [](ssh_session, ssh_channel, void* data, uint32_t size, int is_error_output, void* self) {
+                return static_cast<int>(owner(self).on_data({static_cast<char*>(data), size}, is_error_output));
+            },
+        .channel_eof_function = [](ssh_session, ssh_channel, void* self) { owner(self).on_end(false); },
+        .channel_close_function = [](ssh_session, ssh_channel, void* self) { owner(self).on_end(true); },
+        .channel_exit_status_function = [](ssh_session, ssh_channel, int status,
+                                           void* self) { owner(self).on_exit(status, {}); },
+        .channel_exit_signal_function = [](ssh_session, ssh_channel, const char* name, int, const char*, const char*,
+                                           void* self) { owner(self).on_exit({}, signal_number(name)); },
+    };
+    raw_ = ssh_channel_new(session);
+    return raw_ && ssh_set_channel_callbacks(raw_, &callbacks_) == SSH_OK;
+}
+
+/// Starts the job, which keeps the channel alive, and gives the user's pointer, which closes it when dropped.
+std::shared_ptr<LibsshChannel> LibsshChannel::start(Call opener) {
+    const auto self = shared_from_this();
+    Job::start(transport_->strand(), [self, opener] { return self->serve(opener); });
+    return {this, [self](LibsshChannel*) { self->close(); }};
+}
+
+Async<> LibsshChannel::serve(Call opener) {
+    (void)co_await until(transport_->wait_ended(), live(std::move(opener)));
+    if (!transport_->has_ended()) co_return;
+    if (!open_answered_.is_set()) open_outcome_ = fail(transport_->end_reason());
+    open_answered_.set();
+    inbox_changed_.update([this] { inbox_.lost = transport_->end_reason(); });
+}
+
+Task<void> LibsshChannel::live(Call opener) {
+    // The open is seen through even when nobody waits for it any more, or the server would keep the channel.
+    const Result<void> opened = co_await transport_->complete(
+        [&](ssh_session session) { return raw_ || attach(session) ? opener(raw_) : SSH_ERROR; });
+    if (transport_->has_ended()) co_return opened;
+    open_outcome_ = opened;
+    open_answered_.set();
+    if (opened) {
+        CO_TRY(co_await keep_window_open());
+        CO_TRY(co_await retire());
+    }
+    CO_TRY(transport_->call([this](ssh_session) {
+        ssh_remove_channel_callbacks(raw_, &callbacks_);
+        ssh_channel_free(std::exchange(raw_, nullptr));
+        return SSH_OK;
+    }));
+    co_return ok();
+}
+
+Task<void> LibsshChannel::keep_window_open() {
+    // At least once: libssh would enlarge its small first window by itself, perhaps after our close.
+    do {
+        CO_TRY(open_window());
+        CO_TRY(co_await chores_.wait_until([this] { return window_due_ || !is_usable(); }));
+    } while (is_usable());
+    co_return ok();
+}
+
+/// Throws the ballast out and lets the server send a whole window, unless the reader is behind.
+Result<void> LibsshChannel::open_window() {
+    window_due_ = false;
+    if (closed_by_server_ || inbox_changed_.read([this] { return inbox_.stalled; })) return ok();
+    window_used_ = 0;
+    // The only way to choose a window is to ask for that many bytes. All but the first pages stay untouched.
+    const auto scratch = std::make_unique_for_overwrite<char[]>(options_.window);
+    const auto discard = [&](bool is_error_output, size_t most) {
+        const int count = ssh_channel_read_timeout(raw_, scratch.get(), most, is_error_output, 0);
+        if (count > 0) ballast_[is_error_output] -= count;
+        return count > 0;
+    };
+    TRY(transport_->call([&](ssh_session) {
+        for (const bool is_error_output : {false, true}) {
+            const size_t& left = ballast_[is_error_output];
+            while (left > 0 && discard(is_error_output, std::min({left, window_step, size_t{options_.window}}))) {
+            }
+        }
+        discard(false, options_.window);
+        return SSH_OK;
+    }));
+    return ok();
+}
+
+/// libssh must go on handing us the channel's data until the server has closed its side too.
+Task<void> LibsshChannel::retire() {
+    transport_->wake();
+    CO_TRY(co_await transport_->repeat([this](ssh_session) { return ssh_channel_close(raw_); }, SSH_AGAIN));
+    co_return co_await chores_.wait_until([this] { return closed_by_server_; });
+}
+
+/// Is shown all that libssh has buffered, and tells how much of that it may forget.
+size_t LibsshChannel::on_data(std::string_view buffered, bool is_error_output) {
+    size_t& ballast = ballast_[is_error_output];
+    const std::string_view fresh = buffered.substr(ballast);
+    bool overrun = buffered.size() > options_.window + window_slack;
+    const bool hold = inbox_changed_.update([&] {
+        if (inbox_.closed) return true;  // no window may follow our close: the server may have forgotten the channel
+        if (!is_error_output || options_.error_output == ErrorOutput::merge) {
+            inbox_.bytes.push(fresh);
+        } else if (options_.error_output == ErrorOutput::keep) {
+            keep_error_output(inbox_.exit, fresh);
+        }
+        overrun |= inbox_.bytes.size() > 4 * (options_.window + window_slack);
+        return inbox_.stalled |= inbox_.bytes.size() > inbox_limit();
+    });
+    if (overrun) transport_->condemn(CoreError("the SSH server sent more than a channel's window allows"));
+
+    window_used_ += fresh.size();
+    if (!hold && window_used_ >= window_step && !std::exchange(window_due_, true)) chores_.notify_all();
+    ballast = hold ? buffered.size() : 0;
+    return buffered.size() - ballast;
+}
+
+void LibsshChannel::on_end(bool closed) {
+    inbox_changed_.update([&] {
+        inbox_.at_end = true;
+        inbox_.closed |= closed;
+    });
+    if (!closed) return;
+    closed_by_server_ = true;
+    chores_.notify_all();
+}
+
+void LibsshChannel::on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal) {
+    inbox_changed_.update([&] {
+        if (signal) inbox_.exit.signal = signal;
+        if (status && (*status != 0 || !inbox_.exit.status)) inbox_.exit.status = status;
+    });
+}
+
+Task<size_t> LibsshChannel::read(std::span<char> buffer) {
+    Result<size_t> count;
+    bool caught_up = false;
+    CO_TRY(co_await inbox_changed_.wait_until([&] {
+        if (inbox_.bytes.size() == 0) {
+            if (!inbox_.at_end && inbox_.lost) count = fail(*inbox_.lost);
+            return inbox_.at_end || inbox_.lost;
+        }
+        count = inbox_.bytes.pop(buffer);
+        caught_up = inbox_.bytes.size() <= inbox_limit() / 2 && std::exchange(inbox_.stalled, false);
+        return true;
+    }));
+    if (caught_up) {
+        asio::post(transport_->strand(), [self = shared_from_this()] {
+            self->window_due_ = true;
+            self->chores_.notify_all();
+        });
+    }
+    co_return count;
+}
+
+Task<void> LibsshChannel::write(std::string_view data) {
+    const auto turn = CO_TRY(co_await writing_.acquire());
+    co_return co_await run_on(transport_->strand(), write_on_strand(data));
+}
+
+Task<void> LibsshChannel::write_on_strand(std::string_view data) {
+    const auto write_some = [&](ssh_session) {
+        if (!is_usable()) return SSH_ERROR;
+        const size_t size = std::min({data.size(), write_step, size_t{ssh_channel_window_size(raw_)}});
+        return size == 0 || transport_->is_congested() ? 0 : ssh_channel_write(raw_, data.data(), size);
+    };
+    while (!data.empty()) {
+        const int count = CO_TRY(co_await transport_->repeat(write_some, 0));
+        if (count < 0) co_return is_usable() ? fail(transport_->last_error()) : channel_closed();
+        data.remove_prefix(count);
+        if (!data.empty()) CO_TRY(co_await yield_now());
+    }
+    co_return ok();
+}
+
+Task<void> LibsshChannel::send_eof() {
+    const auto turn = CO_TRY(co_await writing_.acquire());
+    // On a channel that is closed the server has been told already.
+    const auto send = [this](ssh_session) { return is_usable() ? ssh_channel_send_eof(raw_) : SSH_OK; };
+    co_return co_await run_on(transport_->strand(), transport_->complete(send));
+}
+
+Task<void> LibsshChannel::request(Call function) {
+    return run_on(transport_->strand(), complete(std::move(function)));
+}
+
+Task<void> LibsshChannel::complete(Call function) {
+    const Result<void> outcome =
+        co_await transport_->complete([&](ssh_session) { return raw_ ? function(raw_) : SSH_ERROR; });
+    co_return outcome || raw_ ? outcome : channel_closed();
+}
+
+void LibsshChannel::resize(uint32_t columns, uint32_t rows) {
+    asio::post(transport_->strand(), [self = shared_from_this(), columns, rows] {
+        if (!self->is_usable()) return;
+        (void)self->transport_->call([&](ssh_session) { return ssh_channel_change_pty_size(self->raw_, columns, rows); });
+    });
+}
+
+void LibsshChannel::close() {
+    inbox_changed_.update([this] {
+        inbox_.bytes = {};
+        inbox_.at_end = inbox_.closed = true;
+    });
+    asio::post(transport_->strand(), [self = shared_from_this()] {
+        self->closing_ = true;
+        self->chores_.notify_all();
+    });
+}
+
+Task<ChannelExit> LibsshChannel::wait_closed() {
+    Result<ChannelExit> exit;
+    CO_TRY(co_await inbox_changed_.wait_until([&] {
+        if (inbox_.closed) {
+            exit = inbox_.exit;
+        } else if (inbox_.lost) {
+            exit = fail(*inbox_.lost);
+        }
+        return inbox_.closed || inbox_.lost;
+    }));
+    co_return exit;
+}
+
+}  // namespace tessaron::ssh

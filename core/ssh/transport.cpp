@@ -1,0 +1,192 @@
+#include "ssh/transport.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <libssh/server.h>
+
+#include "base/async.h"
+#include "base/utf8.h"
+#include "platform/socket.h"
+
+namespace tessaron::ssh {
+namespace {
+
+/// libssh reads 4 KiB a poll. After so many, the other work of the strand gets its turn.
+constexpr int polls_per_turn = 128;
+
+CoreError closed_by_us() {
+    return CoreError("SSH connection closed", std::make_error_code(std::errc::not_connected));
+}
+
+}  // namespace
+
+Transport::Transport(net::SocketStream stream)
+    : strand_(new_strand()), socket_(std::move(stream).release()), session_(ssh_new()), event_(ssh_event_new()) {}
+
+Transport::~Transport() {
+    release_session();
+}
+
+Result<TransportPtr> Transport::create(net::SocketStream stream) {
+    auto self = std::make_shared<Transport>(std::move(stream));
+    if (!self->session_ || !self->event_) return fail(std::make_error_code(std::errc::not_enough_memory));
+    // libssh closes its descriptor after some endings and not after others, so it never gets the one Asio watches.
+    self->lent_socket_ = TRY(platform::lend_socket(self->socket_.native_handle()));
+    ssh_options_set(self->session_, SSH_OPTIONS_FD, &self->lent_socket_);
+    ssh_set_blocking(self->session_, 0);
+    ssh_set_counters(self->session_, &self->counter_, nullptr);
+    ssh_set_message_callback(self->session_, on_message, self.get());
+    return self;
+}
+
+Task<void> Transport::handshake() {
+    return complete([this](ssh_session session) {
+        const int outcome = ssh_connect(session);
+        // libssh has made the socket blocking.
+        boost::system::error_code ignored;
+        socket_.native_non_blocking(true, ignored);
+        if (!std::exchange(started_, true)) ssh_event_add_session(event_, session);
+        return outcome;
+    });
+}
+
+void Transport::establish(ChannelAcceptor acceptor) {
+    if (session_) acceptor_ = std::move(acceptor);
+}
+
+int Transport::on_message(ssh_session session, ssh_message message, void* self) {
+    constexpr int handled = 0;
+    constexpr int refuse = 1;
+    const ChannelAcceptor& accept = static_cast<Transport*>(self)->acceptor_;
+    if (!accept || ssh_message_type(message) != SSH_REQUEST_CHANNEL_OPEN) return refuse;
+    return accept(session, message) ? handled : refuse;
+}
+
+Result<int> Transport::call(const Call& function) {
+    if (!session_) return fail(end_reason());
+    const int outcome = function(session_);
+    settle();
+    if (!session_) return fail(end_reason());
+    return outcome;
+}
+
+Task<int> Transport::repeat(Call function, int again) {
+    CO_TRY(co_await check_cancelled());
+    for (;;) {
+        // Progress that the call makes itself counts too: what it waits for may have come after it looked.
+        const uint64_t before = progress_;
+        const int outcome = CO_TRY(call(function));
+        if (outcome != again) co_return outcome;
+        if (progress_ != before) CO_TRY(co_await yield_now());
+        CO_TRY(co_await progressed_.wait_until([&] { return progress_ != before; }));
+    }
+}
+
+Task<void> Transport::complete(Call function) {
+    const int outcome = CO_TRY(co_await repeat(std::move(function), SSH_AGAIN));
+    if (outcome != SSH_OK) co_return fail(last_error());
+    co_return ok();
+}
+
+Task<void> Transport::global_request(Call request) {
+    CO_TRY(co_await check_cancelled());
+    const auto outcome = std::make_shared<Result<void>>();
+    const Job job = Job::start(strand_, [self = shared_from_this(), request, outcome]() -> Async<> {
+        const auto turn = co_await self->global_requests_.acquire();
+        *outcome = co_await self->complete(request);
+    });
+    CO_TRY(co_await job.wait());
+    co_return *outcome;
+}
+
+CoreError Transport::last_error() const {
+    return CoreError(utf8_lossy(ssh_get_error(session_)));
+}
+
+bool Transport::is_congested() const {
+    return ssh_get_status(session_) & SSH_WRITE_PENDING;
+}
+
+void Transport::wake() {
+    ++progress_;
+    progressed_.notify_all();
+}
+
+void Transport::pump() {
+    if (!session_) return;
+    for (int i = 0; i < polls_per_turn && !fault_; ++i) {
+        const uint64_t before = traffic();
+        if (ssh_event_dopoll(event_, 0) == SSH_ERROR || traffic() == before) break;
+        if (ssh_get_status(session_) & SSH_CLOSED_ERROR) break;
+    }
+    settle();
+}
+
+/// Acts on whatever libssh has just done.
+void Transport::settle() {
+    if (fault_) return end(*fault_);
+    if (!started_) return;
+    if (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) {
+        return end(acceptor_ ? last_error().context("SSH connection lost") : last_error());
+    }
+    const ssh_counter_struct before = std::exchange(settled_, counter_);
+    if (counter_.in_bytes != before.in_bytes) last_heard_ = std::chrono::steady_clock::now();
+    if (traffic() != before.in_bytes + before.out_bytes) wake();
+    watch(Socket::wait_read, watching_input_);
+    if (is_congested()) watch(Socket::wait_write, watching_output_);
+}
+
+void Transport::watch(Socket::wait_type event, bool& watching) {
+    if (std::exchange(watching, true)) return;
+    socket_.async_wait(event, asio::bind_executor(strand_, [self = shared_from_this(), &watching](const auto& error) {
+                           watching = false;
+                           error ? self->end(CoreError(error)) : self->pump();
+                       }));
+}
+
+void Transport::abort() {
+    asio::post(strand_, [self = shared_from_this()] { self->end(closed_by_us()); });
+}
+
+Async<> Transport::disconnect(std::string description, Duration limit) {
+    const auto leave = [&]() -> Task<void> {
+        (void)co_await with_timeout(limit, say_goodbye(description));
+        end(closed_by_us());
+        co_return ok();
+    };
+    (void)co_await run_on(strand_, leave());
+}
+
+Task<void> Transport::say_goodbye(std::string description) {
+    return complete([this, description](ssh_session session) {
+        if (is_congested()) return SSH_AGAIN;
+        // libssh writes only when a poll has told it, since its last write, that it may.
+        ssh_event_dopoll(event_, 0);
+        if (is_congested()) return SSH_AGAIN;
+        ssh_event_remove_session(event_, session);
+        ssh_session_set_disconnect_message(session, description.c_str());
+        ssh_disconnect(session);
+        condemn(closed_by_us());
+        return SSH_OK;
+    });
+}
+
+void Transport::end(CoreError reason) {
+    if (!session_) return;
+    end_reason_ = std::move(reason);
+    release_session();
+    acceptor_ = nullptr;
+    ended_.set();
+    wake();
+}
+
+void Transport::release_session() {
+    ssh_event_free(std::exchange(event_, nullptr));
+    ssh_free(std::exchange(session_, nullptr));
+    if (!socket_.is_open()) return;
+    platform::reclaim_socket(socket_.native_handle(), lent_socket_);
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+}
+
+}  // namespace tessaron::ssh
