@@ -12,7 +12,8 @@ using asio::ip::tcp;
 Result<std::vector<tcp::endpoint>> look_up(const std::string& host, uint16_t port) {
     asio::io_context context;
     boost::system::error_code error;
-    const auto found = tcp::resolver(context).resolve(host, std::to_string(port), tcp::resolver::numeric_service, error);
+    const auto found =
+        tcp::resolver(context).resolve(host, std::to_string(port), tcp::resolver::numeric_service, error);
     if (error) return fail(CoreError(error).context("failed to look up the address"));
     if (found.empty()) return fail("the name has no address");
     return std::vector<tcp::endpoint>(found.begin(), found.end());

@@ -50,7 +50,8 @@ constexpr std::pair<ssh_options_e, const char*> unused[] = {
 
 Result<void> configure_session(Transport& transport, bool legacy) {
     const auto set = [&](ssh_options_e option, const void* value) -> Result<void> {
-        const int outcome = TRY(transport.call([&](ssh_session session) { return ssh_options_set(session, option, value); }));
+        const int outcome =
+            TRY(transport.call([&](ssh_session session) { return ssh_options_set(session, option, value); }));
         return outcome == SSH_OK ? ok() : fail(transport.last_error());
     };
     TRY(set(SSH_OPTIONS_PROCESS_CONFIG, &read_openssh_config));

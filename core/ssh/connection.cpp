@@ -68,7 +68,8 @@ Task<ChannelPtr> Connection::open_exec_channel(std::string command) {
 
 Task<ChannelPtr> Connection::open_subsystem(std::string name, uint32_t window) {
     const auto channel = CO_TRY(co_await open_session(target(), {.window = window}));
-    CO_TRY(co_await channel->request([&](ssh_channel raw) { return ssh_channel_request_subsystem(raw, name.c_str()); }));
+    CO_TRY(
+        co_await channel->request([&](ssh_channel raw) { return ssh_channel_request_subsystem(raw, name.c_str()); }));
     co_return channel;
 }
 
@@ -89,8 +90,9 @@ Task<uint16_t> Connection::request_remote_forward(std::string address, uint16_t 
 Task<void> Connection::listen(std::string address, uint16_t port, ForwardHandler handler) {
     // Registered first, since a connection may arrive right behind the answer.
     if (!target().forwards().add({address, port}, std::move(handler))) {
-        co_return fail(CoreError(fmt::format("remote endpoint {}:{} is already forwarded on this session", address, port),
-                                 std::make_error_code(std::errc::address_in_use)));
+        co_return fail(
+            CoreError(fmt::format("remote endpoint {}:{} is already forwarded on this session", address, port),
+                      std::make_error_code(std::errc::address_in_use)));
     }
     const TransportPtr transport = target().transport();
     const Result<void> listening = co_await transport->global_request(
@@ -114,7 +116,8 @@ bool Connection::is_alive() const {
 
 Task<void> Connection::wait_ended() const {
     // Holds the transport alone, so that waiting does not keep the connection open.
-    return [](TransportPtr transport) -> Task<void> { co_return co_await transport->wait_ended(); }(target().transport());
+    return
+        [](TransportPtr transport) -> Task<void> { co_return co_await transport->wait_ended(); }(target().transport());
 }
 
 Async<> Connection::disconnect() {

@@ -5,7 +5,7 @@
 #include "ssh/prompts.h"
 
 namespace tessaron {
-class Storage;
+struct CoreStorage;
 struct HostConfig;
 }  // namespace tessaron
 
@@ -15,7 +15,7 @@ namespace tessaron::ssh {
 class Connector {
 public:
     /// The storage gives jump hosts, known hosts and settings.
-    explicit Connector(Storage& storage, Limits limits = {}) : storage_(storage), limits_(limits) {}
+    explicit Connector(CoreStorage& storage, Limits limits = {}) : storage_(storage), limits_(limits) {}
 
     /// Reaches the host directly, by its proxy or by its jump hosts, checks its key and logs in. The host's secrets
     /// must be decrypted. Without `ask_trust` a key that needs the user's word is refused.
@@ -31,7 +31,7 @@ public:
 private:
     class Attempt;
 
-    Storage& storage_;
+    CoreStorage& storage_;
     const Limits limits_;
     Guarded<AuthPromptFn> ask_login_;
     PendingHostKeyPrompts host_key_prompts_;

@@ -9,7 +9,7 @@ struct Limits {
     net::ProxyLimits proxy;
     Duration dial = 20s;
     Duration jump_forward = 20s;
-    Duration handshake = 140s;   ///< Includes the wait for a host-key prompt.
+    Duration handshake = 140s;  ///< Includes the wait for a host-key prompt.
     Duration prompt = 120s;
     Duration login_reply = 120s;  ///< Long enough for a second factor that is confirmed on another device.
     Duration agent = 20s;

@@ -1,8 +1,8 @@
 #include "ssh/transport.h"
 
+#include <libssh/server.h>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
-#include <libssh/server.h>
 
 #include "base/async.h"
 #include "base/utf8.h"

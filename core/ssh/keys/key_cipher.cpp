@@ -3,9 +3,10 @@
 #include <botan/cipher_mode.h>
 #include <botan/exceptn.h>
 #include <botan/pwdhash.h>
-#include <botan/system_rng.h>
 
 #include "base/utf8.h"
+#include "crypto/botan_bytes.h"
+#include "crypto/random.h"
 
 namespace tessaron::ssh {
 namespace {
@@ -25,19 +26,15 @@ struct Cipher {
 };
 
 constexpr Cipher ciphers[] = {
-    {"aes128-ctr", "CTR-BE(AES-128)", 16, 16},
-    {"aes192-ctr", "CTR-BE(AES-192)", 24, 16},
-    {"aes256-ctr", "CTR-BE(AES-256)", 32, 16},
-    {"aes128-cbc", "AES-128/CBC/NoPadding", 16, 16},
-    {"aes192-cbc", "AES-192/CBC/NoPadding", 24, 16},
-    {"aes256-cbc", "AES-256/CBC/NoPadding", 32, 16},
-    {"3des-cbc", "TripleDES/CBC/NoPadding", 24, 8},
-    {"aes128-gcm@openssh.com", "AES-128/GCM", 16, 12},
-    {"aes256-gcm@openssh.com", "AES-256/GCM", 32, 12},
-    {"chacha20-poly1305@openssh.com", "ChaCha(20)", 32, 0, 64, 64},
+    {"aes128-ctr", "CTR-BE(AES-128)", 16, 16},         {"aes192-ctr", "CTR-BE(AES-192)", 24, 16},
+    {"aes256-ctr", "CTR-BE(AES-256)", 32, 16},         {"aes128-cbc", "AES-128/CBC/NoPadding", 16, 16},
+    {"aes192-cbc", "AES-192/CBC/NoPadding", 24, 16},   {"aes256-cbc", "AES-256/CBC/NoPadding", 32, 16},
+    {"3des-cbc", "TripleDES/CBC/NoPadding", 24, 8},    {"aes128-gcm@openssh.com", "AES-128/GCM", 16, 12},
+    {"aes256-gcm@openssh.com", "AES-256/GCM", 32, 12}, {"chacha20-poly1305@openssh.com", "ChaCha(20)", 32, 0, 64, 64},
 };
 
-Result<Botan::secure_vector<uint8_t>> derive(const KeyProtection& protection, std::string_view passphrase, size_t size) {
+Result<Botan::secure_vector<uint8_t>> derive(const KeyProtection& protection, std::string_view passphrase,
+                                             size_t size) {
     if (protection.kdf != "bcrypt") return fail("unsupported key derivation '{}'", utf8_lossy(protection.kdf));
     WireReader options(protection.kdf_options);
     const std::string_view salt = TRY(options.string());
@@ -46,8 +43,7 @@ Result<Botan::secure_vector<uint8_t>> derive(const KeyProtection& protection, st
     Botan::secure_vector<uint8_t> derived(size);
     Botan::PasswordHashFamily::create_or_throw("Bcrypt-PBKDF")
         ->from_params(rounds)
-        ->derive_key(derived.data(), size, passphrase.data(), passphrase.size(),
-                     Botan::cast_char_ptr_to_uint8(salt.data()), salt.size());
+        ->derive_key(derived.data(), size, passphrase.data(), passphrase.size(), unsigned_bytes(salt), salt.size());
     return derived;
 }
 
@@ -75,9 +71,7 @@ Result<KeyBytes> transform(Botan::Cipher_Dir direction, const KeyProtection& pro
 }  // namespace
 
 KeyProtection KeyProtection::standard() {
-    const auto random = Botan::system_rng().random_vec(16);
-    const std::string salt(random.begin(), random.end());
-    return {"aes256-ctr", "bcrypt", std::string(WireWriter().string(salt).number(standard_rounds).bytes())};
+    return {"aes256-ctr", "bcrypt", std::string(WireWriter().string(random_bytes(16)).number(standard_rounds).bytes())};
 }
 
 Result<KeyBytes> encrypt_key_section(const KeyProtection& protection, std::string_view passphrase,

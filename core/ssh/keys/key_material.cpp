@@ -7,6 +7,8 @@
 #include <botan/rsa.h>
 #include <botan/system_rng.h>
 
+#include "crypto/botan_bytes.h"
+
 namespace tessaron::ssh {
 namespace {
 
@@ -33,7 +35,9 @@ KeyMaterial generate_ecdsa(size_t bits) {
     const Botan::ECDSA_PrivateKey key(Botan::system_rng(), Botan::EC_Group(fmt::format("secp{}r1", bits)));
     const std::string curve = fmt::format("nistp{}", bits);
     WireWriter out;
-    out.string("ecdsa-sha2-" + curve).string(curve).string(view(key.public_point().encode(Botan::PointGFp::UNCOMPRESSED)));
+    out.string("ecdsa-sha2-" + curve)
+        .string(curve)
+        .string(view(key.public_point().encode(Botan::PointGFp::UNCOMPRESSED)));
     std::string public_blob(out.bytes());
     return {std::move(public_blob), KeyBytes(write_mpint(out, key.private_value()).bytes())};
 }
@@ -80,9 +84,10 @@ Result<KeyMaterial> generate_key_material(std::string_view label) {
 }
 
 Result<KeyMaterial> ed25519_from_pkcs8(std::string_view text, std::string_view passphrase) try {
-    Botan::DataSource_Memory source(Botan::cast_char_ptr_to_uint8(text.data()), text.size());
-    const auto key = text.contains("ENCRYPTED") ? Botan::PKCS8::load_key(source, [&] { return std::string(passphrase); })
-                                                : Botan::PKCS8::load_key(source);
+    Botan::DataSource_Memory source(unsigned_bytes(text), text.size());
+    const auto key = text.contains("ENCRYPTED")
+                         ? Botan::PKCS8::load_key(source, [&] { return std::string(passphrase); })
+                         : Botan::PKCS8::load_key(source);
     if (const auto* ed25519 = dynamic_cast<const Botan::Ed25519_PrivateKey*>(key.get())) return encode(*ed25519);
     return fail("not an Ed25519 key");
 } catch (const Botan::Exception& error) {

@@ -1,5 +1,6 @@
 #include "ssh/keys/key_paths.h"
 
+#include "base/paths.h"
 #include "base/text.h"
 #include "platform/known_folders.h"
 
@@ -10,16 +11,10 @@ std::optional<Path> ssh_dir() {
     return home ? std::optional(*home / ".ssh") : std::nullopt;
 }
 
-Path expand_home(std::string_view path, const std::optional<Path>& home) {
-    if (!home || !(path == "~" || path.starts_with("~/") || path.starts_with("~\\"))) {
-        return platform::path_from_utf8(path);
-    }
-    Path expanded = *home;
-    const std::string below = replace_all(path.substr(1), "\\", "/");
-    for (const std::string_view component : split(below, "/")) {
-        if (!component.empty()) expanded /= platform::path_from_utf8(component);
-    }
-    return expanded;
+Path expand_key_path(std::string_view path) {
+    const std::string slashed = replace_all(path, "\\", "/");
+    if (slashed == "~") return platform::path_from_utf8(expand_home_path("~/"));
+    return platform::path_from_utf8(slashed.starts_with("~/") ? expand_home_path(slashed) : std::string(path));
 }
 
 std::vector<Path> certificate_candidates(const Path& key) {

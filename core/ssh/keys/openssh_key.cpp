@@ -2,10 +2,11 @@
 
 #include <botan/base64.h>
 #include <botan/exceptn.h>
-#include <botan/system_rng.h>
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/botan_bytes.h"
+#include "crypto/random.h"
 #include "platform/wipe.h"
 
 namespace tessaron::ssh {
@@ -30,7 +31,7 @@ Result<KeyBytes> remove_armor(std::string_view text) try {
 }
 
 KeyBytes add_armor(std::string_view bytes) {
-    std::string encoded = Botan::base64_encode(Botan::cast_char_ptr_to_uint8(bytes.data()), bytes.size());
+    std::string encoded = Botan::base64_encode(unsigned_bytes(bytes), bytes.size());
     KeyBytes text(first_line);
     for (size_t start = 0; start < encoded.size(); start += line_length) {
         text.append("\n").append(std::string_view(encoded).substr(start, line_length));
@@ -74,8 +75,7 @@ Result<OpenSshKey> OpenSshKey::create(const KeyMaterial& material, std::string_v
     key.public_blob_ = material.public_blob;
     if (!passphrase.empty()) key.protection_ = KeyProtection::standard();
 
-    const auto random = Botan::system_rng().random_vec(check_size);
-    const std::string check(random.begin(), random.end());
+    const std::string check = random_bytes(check_size);
     WireWriter section;
     section.raw(check).raw(check).raw(material.private_fields).string(comment);
     const size_t block_size = key.is_encrypted() ? 16 : 8;

@@ -18,7 +18,8 @@ public:
     /// Reads the outer layer, which needs no passphrase.
     static Result<OpenSshKey> parse(std::string_view text);
     /// An empty passphrase leaves the key unencrypted.
-    static Result<OpenSshKey> create(const KeyMaterial& material, std::string_view comment, std::string_view passphrase);
+    static Result<OpenSshKey> create(const KeyMaterial& material, std::string_view comment,
+                                     std::string_view passphrase);
 
     bool is_encrypted() const { return protection_.is_encrypted(); }
     Result<PublicKey> public_key() const { return PublicKey::from_blob(public_blob_); }

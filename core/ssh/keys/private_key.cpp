@@ -31,7 +31,8 @@ Result<LibsshKey> decode_openssh(const OpenSshKey& stored, std::string_view pass
 Result<LibsshKey> decode_pem(std::string_view text, std::string_view passphrase) {
     LibsshKey key = import(KeyBytes(text), KeyBytes(passphrase));
     if (!key && !text.contains("ENCRYPTED")) return fail("not a private key in OpenSSH or PEM format");
-    if (!key) return passphrase.empty() ? fail("the key is encrypted and needs its passphrase") : fail("wrong passphrase");
+    if (!key)
+        return passphrase.empty() ? fail("the key is encrypted and needs its passphrase") : fail("wrong passphrase");
     if (ssh_key_type(key.get()) != SSH_KEYTYPE_ED25519) return key;
     // libssh loads this kind, but cannot sign with it.
     const KeyMaterial material = TRY(ed25519_from_pkcs8(text, passphrase));

@@ -1,11 +1,10 @@
 #include "ssh/keys/public_key.h"
 
-#include <botan/hash.h>
-
 #include "base/base64.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/digest.h"
 #include "ssh/keys/wire.h"
 
 namespace tessaron::ssh {
@@ -47,8 +46,7 @@ Result<PublicKey> PublicKey::of(ssh_key key) {
 }
 
 std::string PublicKey::fingerprint() const {
-    const auto digest = Botan::HashFunction::create_or_throw("SHA-256")->process(blob_);
-    return fmt::format("SHA256:{}", trim_end(base64_encode(std::string(digest.begin(), digest.end())), "="));
+    return fmt::format("SHA256:{}", trim_end(base64_encode(sha256(blob_)), "="));
 }
 
 std::string PublicKey::line(std::string_view comment) const {
