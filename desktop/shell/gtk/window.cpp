@@ -5,6 +5,16 @@
 #include "page/access.h"
 
 namespace tessaron::gtk {
+namespace {
+
+/// Some window managers place a new window without saying where, and GTK then misplaces every drop on it. They must
+/// answer a request that changes nothing with the true geometry.
+void ask_for_geometry(GtkWindow* window) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    gdk_window_resize(surface, gdk_window_get_width(surface), gdk_window_get_height(surface));
+}
+
+}  // namespace
 
 Window::Window(const WindowOptions& options, WebKitWebView* view, std::function<void()> on_close)
     : label_(options.label),
@@ -18,6 +28,10 @@ Window::Window(const WindowOptions& options, WebKitWebView* view, std::function<
     connect(widget_, "delete-event", [on_close = std::move(on_close)](GdkEvent*) -> gboolean {
         on_close();
         return TRUE;
+    });
+    connect(widget_, "map-event", [this](GdkEvent*) -> gboolean {
+        ask_for_geometry(widget_);
+        return FALSE;
     });
 
     GtkWidget* page = GTK_WIDGET(view);
