@@ -71,7 +71,7 @@ export function Segmented<Value extends string | number>({
       onKeyDown={(event) => focusByArrowKey(event, "horizontal")?.click()}
       className={cx(
         "flex gap-0.5 rounded-md border bg-void p-0.5",
-        compact ? "h-7 text-2xs" : "h-8 text-xs",
+        compact ? "text-2xs *:h-5.5" : "text-xs *:h-6.5",
         className,
       )}
     >
