@@ -1,8 +1,17 @@
 #include "session/core.h"
 
+#include "base/async.h"
 #include "base/log.h"
+#include "session/close_session.h"
+#include "session/session_registry.h"
+#include "terminal/pane_registry.h"
 
 namespace tessaron {
+namespace {
+
+constexpr Duration pane_end_limit = 3s;
+
+}  // namespace
 
 Result<std::unique_ptr<TessaronCore>> TessaronCore::create(const Path& data_dir) {
     log_info("tessaron_core", "Initializing TessaronCore storage");
@@ -10,10 +19,17 @@ Result<std::unique_ptr<TessaronCore>> TessaronCore::create(const Path& data_dir)
     return std::unique_ptr<TessaronCore>(new TessaronCore(std::move(storage)));
 }
 
-TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage) : storage_(std::move(storage)) {}
+TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
+    : storage_(std::move(storage)),
+      ssh_connector_(std::make_unique<ssh::Connector>(*storage_)),
+      sessions_(std::make_unique<SessionRegistry>()),
+      panes_(std::make_unique<PaneRegistry>()) {}
+
+TessaronCore::~TessaronCore() = default;
 
 Async<> TessaronCore::shutdown() {
-    co_return;
+    std::ignore = co_await with_timeout(pane_end_limit, panes_->close_all());
+    co_await disconnect_all_sessions(*this);
 }
 
 }  // namespace tessaron

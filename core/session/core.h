@@ -8,13 +8,23 @@
 
 namespace tessaron {
 
+class PaneRegistry;
+class SessionRegistry;
+namespace ssh {
+class Connector;
+}
+
 /// The one object that the rest of the back end talks to: it owns the stores and the registries.
 class TessaronCore {
 public:
     static Result<std::unique_ptr<TessaronCore>> create(const Path& data_dir);
+    ~TessaronCore();
 
     CoreStorage& storage() { return *storage_; }
     VaultLock& vault() { return vault_; }
+    ssh::Connector& ssh_connector() { return *ssh_connector_; }
+    SessionRegistry& sessions() { return *sessions_; }
+    PaneRegistry& panes() { return *panes_; }
 
     /// Closes whatever is still open, in bounded time.
     Async<> shutdown();
@@ -24,6 +34,9 @@ private:
 
     const std::shared_ptr<CoreStorage> storage_;
     VaultLock vault_{*storage_};
+    const std::unique_ptr<ssh::Connector> ssh_connector_;
+    const std::unique_ptr<SessionRegistry> sessions_;
+    const std::unique_ptr<PaneRegistry> panes_;
 };
 
 }  // namespace tessaron

@@ -3,6 +3,7 @@
 #include "diagnostics/app_log.h"
 #include "diagnostics/crash_report.h"
 #include "session/core.h"
+#include "ssh/connector.h"
 #include "storage/data_folder.h"
 
 namespace tessaron {
@@ -27,7 +28,9 @@ Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& option
 }
 
 App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable)
-    : shell_(shell), core_(std::move(core)), portable_(portable) {}
+    : shell_(shell), core_(std::move(core)), portable_(portable) {
+    core_->ssh_connector().set_auth_prompt(sink("ssh-auth-prompt"));
+}
 
 App::~App() = default;
 

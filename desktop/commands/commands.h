@@ -11,6 +11,8 @@ CommandTable all_commands();
 void add_application_commands(CommandTable& table);
 void add_host_commands(CommandTable& table);
 void add_local_file_commands(CommandTable& table);
+void add_pane_commands(CommandTable& table);
+void add_session_commands(CommandTable& table);
 void add_settings_commands(CommandTable& table);
 void add_snippet_commands(CommandTable& table);
 void add_vault_commands(CommandTable& table);

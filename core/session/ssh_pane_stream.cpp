@@ -1,0 +1,24 @@
+#include "session/ssh_pane_stream.h"
+
+#include "base/async.h"
+
+namespace tessaron {
+namespace {
+
+/// More often than not the exit status arrives just after the end of file.
+constexpr Duration exit_status_limit = 2s;
+
+}  // namespace
+
+Task<void> SshPaneStream::resize(TerminalSize size) {
+    channel_->resize(size.cols, size.rows);
+    co_return ok();
+}
+
+Async<CloseReason> SshPaneStream::finish(std::optional<CoreError>) {
+    const auto exit = co_await with_timeout(exit_status_limit, channel_->wait_closed());
+    if (!exit || exit->status.value_or(0) == 0) co_return std::nullopt;
+    co_return fmt::format("exited with status {}", *exit->status);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,52 @@
+#include "session/ssh_session.h"
+
+#include "base/text.h"
+#include "session/ssh_pane_stream.h"
+#include "ssh/exec.h"
+
+namespace tessaron {
+namespace {
+
+constexpr Duration home_dir_limit = 3s;
+
+Async<std::string> find_home_dir(ssh::ConnectionPtr connection) {
+    const auto printed = co_await ssh::exec_command(std::move(connection), "pwd", home_dir_limit);
+    co_return non_blank(printed ? printed->out : "").value_or("/");
+}
+
+}  // namespace
+
+Task<SshSessionPtr> SshSession::open(ssh::Connector& connector, const HostConfig& host,
+                                     ssh::HostKeyPromptFn ask_trust) {
+    auto connection = CO_TRY(co_await connector.connect_ssh(host, std::move(ask_trust)));
+    std::string home_dir = co_await find_home_dir(connection);
+    CO_TRY(co_await check_cancelled());
+    co_return std::make_shared<SshSession>(host, std::move(connection), std::move(home_dir));
+}
+
+SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string home_dir)
+    : Session(host, fmt::format("{}@{}", host.username, host.host), std::move(home_dir)),
+      connection_(std::move(connection)),
+      info_{
+          .session_id = id(),
+          .host_label = host_label(),
+          .host = host.host,
+          .port = host.port,
+          .username = host.username,
+          .home_dir = Session::home_dir(),
+          .source_host_id = non_blank(host.id),
+          .private_key_path = non_blank(host.private_key_path),
+          .keepalive_sec = host.keepalive_sec,
+      } {}
+
+Task<PaneStreamPtr> SshSession::open_pane_stream(TerminalSize size) {
+    const ssh::ShellOptions options{term_type(), size.cols, size.rows};
+    auto channel = CO_TRY(co_await connection_->open_shell_channel(options));
+    co_return std::make_shared<SshPaneStream>(std::move(channel));
+}
+
+Async<> SshSession::close() {
+    co_await connection_->disconnect();
+}
+
+}  // namespace tessaron

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "session/session.h"
+#include "ssh/connector.h"
+
+namespace tessaron {
+
+struct ActiveSessionInfo {
+    std::string session_id;
+    std::string host_label;
+    std::string host;
+    uint16_t port = 0;
+    std::string username;
+    std::string home_dir;
+    std::optional<std::string> source_host_id;
+
+    // Known to the back end only.
+    std::optional<std::string> private_key_path;
+    uint64_t keepalive_sec = 0;
+
+    void keys(auto& key) {
+        key("sessionId", session_id);
+        key("hostLabel", host_label);
+        key("host", host);
+        key("port", port);
+        key("username", username);
+        key("homeDir", home_dir);
+        key("sourceHostId", source_host_id);
+    }
+};
+
+class SshSession final : public Session {
+public:
+    /// Connects, logs in and asks for the home folder. `host` has its secrets decrypted.
+    static Task<std::shared_ptr<SshSession>> open(ssh::Connector& connector, const HostConfig& host,
+                                                  ssh::HostKeyPromptFn ask_trust);
+
+    SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string home_dir);
+
+    const ssh::ConnectionPtr& connection() const { return connection_; }
+    const ActiveSessionInfo& info() const { return info_; }
+
+    bool is_alive() const override { return connection_->is_alive(); }
+    Task<PaneStreamPtr> open_pane_stream(TerminalSize size) override;
+    Async<> close() override;
+
+private:
+    const ssh::ConnectionPtr connection_;
+    const ActiveSessionInfo info_;
+};
+
+using SshSessionPtr = std::shared_ptr<SshSession>;
+
+}  // namespace tessaron
