@@ -21,7 +21,7 @@ TEST(SerialPort, CarriesEveryByteUnchangedForOneHolderAtATime) {
         EXPECT_TRUE(!open_serial_port({.path = looped.path}) || is_wine());  // Wine lets everyone share a port.
         std::string received(sent.size(), '\0');
         EXPECT_THAT(port.read_some(received, std::chrono::milliseconds(50)), FailsWith(std::errc::timed_out));
-        EXPECT_TRUE(port.write_all(sent, patience) && port.read_exactly(received, patience));
+        EXPECT_TRUE(port.duplicate()->write_all(sent, patience) && port.read_exactly(received, patience));
         EXPECT_EQ(received, sent);
     }
 }

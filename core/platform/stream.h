@@ -25,6 +25,9 @@ public:
     IoResult<> read_exactly(std::span<char> buffer, std::chrono::milliseconds limit) const;
     IoResult<> write_all(std::string_view bytes, std::chrono::milliseconds limit) const;
 
+    /// A second handle of the same stream.
+    IoResult<Stream> duplicate() const;
+
     NativeHandle native() const { return handle_.get(); }
     NativeHandle release() { return handle_.release(); }
 

@@ -10,25 +10,37 @@ constexpr auto enum_names(TunnelKind) {
     return names("local", "remote", "dynamic");
 }
 
-/// A tunnel that starts with each connection of its host.
-struct SavedTunnelSpec {
-    std::string id;
-    std::optional<std::string> name;
+/// The two ends of a tunnel. A remote one listens at its remote end, the others at their local end.
+struct TunnelRoute {
     TunnelKind kind = TunnelKind::local;
     std::string local_host = default_bind_host;
     uint16_t local_port = 0;
     std::string remote_host;
     uint16_t remote_port = 0;
-    bool enabled = true;
+
+    std::string local_end() const { return fmt::format("{}:{}", local_host, local_port); }
+    std::string remote_end() const { return fmt::format("{}:{}", remote_host, remote_port); }
 
     void keys(auto& key) {
-        key("id", id);
-        key("name", name);
         key("kind", kind);
         key("localHost", local_host);
         key("localPort", local_port, json::required);
         key("remoteHost", remote_host);
         key("remotePort", remote_port);
+    }
+};
+
+/// A tunnel that starts with each connection of its host.
+struct SavedTunnelSpec {
+    std::string id;
+    std::optional<std::string> name;
+    TunnelRoute route;
+    bool enabled = true;
+
+    void keys(auto& key) {
+        key("id", id);
+        key("name", name);
+        route.keys(key);
         key("enabled", enabled);
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/stream.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ IoResult<std::size_t> when_ready(pollfd wanted, std::chrono::milliseconds limit,
 }
 
 }  // namespace
+
+IoResult<Stream> Stream::duplicate() const {
+    Handle copy(::fcntl(native(), F_DUPFD_CLOEXEC, 0));
+    if (!copy) return last_error();
+    return Stream(std::move(copy));
+}
 
 IoResult<std::size_t> Stream::read_some(std::span<char> buffer, std::chrono::milliseconds limit) const {
     return when_ready({native(), POLLIN, 0}, limit, [&] { return ::read(native(), buffer.data(), buffer.size()); });

@@ -44,6 +44,13 @@ IoResult<std::size_t> transfer_some(auto call, HANDLE stream, auto bytes, std::c
 
 }  // namespace
 
+IoResult<Stream> Stream::duplicate() const {
+    const HANDLE self = ::GetCurrentProcess();
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(self, native(), self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return last_error();
+    return Stream(Handle(copy));
+}
+
 IoResult<std::size_t> Stream::read_some(std::span<char> buffer, std::chrono::milliseconds limit) const {
     const auto count = transfer_some(::ReadFile, native(), buffer, limit);
     if (!count && count.error() == failure(ERROR_BROKEN_PIPE).error()) return 0;

@@ -63,6 +63,7 @@ export const screens: Partial<Screens> = {
   // Two-pane SFTP workspace
 
   // Tunnels
+  TunnelsPanel: () => import("@/features/tunnels/tunnels-panel"),
 
   // Recording
 
