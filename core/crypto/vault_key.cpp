@@ -62,8 +62,8 @@ std::string_view advice_for(KeyStoreError error) {
 
 Result<VaultKey> recover_vault_key(const ProtectedForm& form, std::string_view text) {
     if (form.store != platform::key_store_kind()) return fail("{}", form.refusal);
-    const std::string ticket = TRY(
-        with_context(base64_decode(trim(text.substr(form.prefix.size()))), "invalid base64 {}", form.ticket_name));
+    const std::string ticket =
+        TRY(with_context(base64_decode(trim(text.substr(form.prefix.size()))), "invalid base64 {}", form.ticket_name));
     auto bytes = platform::recover_secret(ticket, key_store_limit);
     if (bytes) return key_from(*std::move(bytes));
     if (form.store == KeyStoreKind::dpapi) return fail("{}", form.refusal);

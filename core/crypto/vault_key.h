@@ -11,9 +11,9 @@ using VaultKey = CipherKey;
 inline constexpr std::string_view vault_key_file = ".vault.key";
 
 /// Reads the key file, or creates it with a new key when there is none. Programs that start together get one key.
-/// The key is kept in the system's key store where that takes it, and a plain one moves there. It stays in the file when
-/// `CI` or `TESSARON_DISABLE_OS_KEYCHAIN` is set, or the file is in the temporary folder. A key store that will not give
-/// a key back is an error, never a reason for a new key.
+/// The key is kept in the system's key store where that takes it, and a plain one moves there. It stays in the file
+/// when `CI` or `TESSARON_DISABLE_OS_KEYCHAIN` is set, or the file is in the temporary folder. A key store that will
+/// not give a key back is an error, never a reason for a new key.
 Result<VaultKey> load_or_create_vault_key(const Path& path);
 
 /// How the key of a data folder is kept: "windows-dpapi", "os-keychain", "file-0600" or "uninitialized".

@@ -40,7 +40,8 @@ Task<size_t> DeviceStream::read(std::span<char> buffer) {
 }
 
 Task<void> DeviceStream::wait_for_output() {
-    return hang_up_ ? race(output_->wait(Readiness::wait_read), wait_for_hang_up()) : output_->wait(Readiness::wait_read);
+    return hang_up_ ? race(output_->wait(Readiness::wait_read), wait_for_hang_up())
+                    : output_->wait(Readiness::wait_read);
 }
 
 Task<void> DeviceStream::wait_for_hang_up() {

@@ -18,7 +18,8 @@ constexpr std::pair<std::string_view, SerialFlowControl> flow_control_words[] = 
     {"xon/xoff", SerialFlowControl::software}, {"xonxoff", SerialFlowControl::software}};
 
 template <class Setting, size_t count>
-Setting setting_for(const std::optional<std::string>& text, const std::pair<std::string_view, Setting> (&words)[count]) {
+Setting setting_for(const std::optional<std::string>& text,
+                    const std::pair<std::string_view, Setting> (&words)[count]) {
     for (const auto& [word, setting] : words) {
         if (text && equals_ignore_ascii_case(trim(*text), word)) return setting;
     }

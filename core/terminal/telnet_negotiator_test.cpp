@@ -23,7 +23,7 @@ TEST(TelnetNegotiator, AnswersTheSameWhereverTheInputIsCut) {
     for (const auto& [input, data, replies] : cases) {
         for (size_t cut = 0; cut <= input.size(); ++cut) {
             TelnetNegotiator negotiator("vt");
- negotiator.opening({255, 24});
+            negotiator.opening({255, 24});
             const auto first = negotiator.feed(input.substr(0, cut));
             const auto second = negotiator.feed(input.substr(cut));
             ASSERT_EQ(first.data + second.data, data) << hex_encode(input) << " cut at " << cut;
@@ -34,7 +34,7 @@ TEST(TelnetNegotiator, AnswersTheSameWhereverTheInputIsCut) {
 
 TEST(TelnetNegotiator, ReportsTheCurrentSizeOnlyWhileItIsWanted) {
     TelnetNegotiator negotiator("vt");
- EXPECT_EQ(hex_encode(negotiator.opening({80, 24})), "fffb03fffb18fffb1ffffa1f00500018fff0");
+    EXPECT_EQ(hex_encode(negotiator.opening({80, 24})), "fffb03fffb18fffb1ffffa1f00500018fff0");
     EXPECT_EQ(hex_encode(negotiator.resize({70'000, 30})), "fffa1fffffffff001efff0");
     negotiator.feed("login: ");
     EXPECT_EQ(negotiator.resize({100, 40}), "");

@@ -45,7 +45,7 @@ void TelnetStream::close() {
 
 Async<CloseReason> TelnetStream::finish(std::optional<CoreError> read_error) {
     lost_ = !closed_;
-    co_return lost_ && read_error ? CloseReason(read_error->chain()) : std::nullopt;
+    co_return lost_&& read_error ? CloseReason(read_error->chain()) : std::nullopt;
 }
 
 }  // namespace tessaron

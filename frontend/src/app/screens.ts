@@ -63,7 +63,7 @@ export const screens: Partial<Screens> = {
   // Two-pane SFTP workspace
 
   // Tunnels
-  TunnelsPanel: () => import("@/features/tunnels/tunnels-panel"),
+  TunnelsPanel: lazyScreen(() => import("@/features/tunnels/tunnels-panel"), "TunnelsPanel"),
 
   // Recording
 

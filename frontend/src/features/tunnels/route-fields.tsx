@@ -82,7 +82,12 @@ export function RouteFields(props: RouteProps) {
             portExample="0 (自动)"
             leastPort={0}
           />
-          <Endpoint {...listener} caption="映射回本地服务目标 (Local Target)" hostTitle="本地目标主机" portExample="3000" />
+          <Endpoint
+            {...listener}
+            caption="映射回本地服务目标 (Local Target)"
+            hostTitle="本地目标主机"
+            portExample="3000"
+          />
         </>
       );
     case "dynamic":

@@ -37,7 +37,10 @@ export function TunnelCard({ tunnel }: { tunnel: TunnelInfo }) {
   return (
     <li
       aria-label={name}
-      className={cx("flex flex-col gap-1.5 rounded-lg border bg-elevated p-2.5 text-2xs", status === "stopped" && "opacity-60")}
+      className={cx(
+        "flex flex-col gap-1.5 rounded-lg border bg-elevated p-2.5 text-2xs",
+        status === "stopped" && "opacity-60",
+      )}
     >
       <div className="flex items-start">
         <div className="min-w-0 grow">
@@ -50,7 +53,12 @@ export function TunnelCard({ tunnel }: { tunnel: TunnelInfo }) {
           </div>
           <p className="mt-0.5 truncate text-muted">{sessionLabel}</p>
         </div>
-        <IconButton size="sm" icon={Copy} label="复制转发地址" onClick={() => copyWithToast(address, `已复制 ${address}`)} />
+        <IconButton
+          size="sm"
+          icon={Copy}
+          label="复制转发地址"
+          onClick={() => copyWithToast(address, `已复制 ${address}`)}
+        />
         {status === "active" && (
           <IconButton
             size="sm"
