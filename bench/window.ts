@@ -1,31 +1,58 @@
 import { setTimeout as sleep } from "node:timers/promises";
-import { cpuSeconds, type Json, residentBytes, startHeadless } from "../tests/support";
-import { openWindow } from "../tests/support/screen";
-import { type Benchmark, MIB, seconds } from "./support/figure";
+import { cpuSeconds, type Json, residentBytes, startHeadless, startSshd, waitFor } from "../tests/support";
+import { type NativeWindow, openWindow } from "../tests/support/screen";
+import { type Benchmark, type Figure, MIB, seconds } from "./support/figure";
 
 const CALLS = 2000;
 const IDLE_SECONDS = 5;
+const FLOOD_BYTES = 200 * MIB;
+const FLOOD = `head -c ${FLOOD_BYTES} /dev/zero\r`;
 
 async function callInTurn(count: number, invoke = (window as Json).__TESSARON__.invoke): Promise<void> {
   for (let call = 0; call < count; call++) await invoke("get_vault_lock_status");
 }
 
-export default (async (report) => {
-  const ui = await openWindow();
-  const headless = await startHeadless();
-
-  const throughBridge = await seconds(() => ui.evaluate<[number], unknown>(callInTurn, CALLS));
-  const throughPipe = await seconds(() => callInTurn(CALLS, (command: string) => headless.invoke(command)));
-  report({
-    name: "a command's round trip from the page",
-    unit: "ms",
-    value: (throughBridge * 1000) / CALLS,
-    peer: { name: "over a pipe", value: (throughPipe * 1000) / CALLS },
+/** Runs in the page: floods a pane that no terminal shows, and waits for that much output. */
+async function receiveFlood(req: object, data: string, bytes: number): Promise<void> {
+  const { invoke, listen } = (window as Json).__TESSARON__;
+  const { sessionId } = await invoke("quick_connect", { req });
+  await invoke("open_shell_pane", { sessionId, paneId: "flood", cols: 80, rows: 24 });
+  await new Promise((resolve) => {
+    listen("terminal-data", ({ dataB64 }: Json) => {
+      bytes -= (dataB64.length * 3) / 4;
+      if (bytes <= 0) resolve(null);
+    });
+    invoke("write_shell_pane", { paneId: "flood", data });
   });
+}
 
-  const busyBefore = cpuSeconds(ui.pid);
+async function idleLoad({ pid }: NativeWindow): Promise<Figure> {
+  const before = cpuSeconds(pid);
   await sleep(IDLE_SECONDS * 1000);
-  const idleLoad = ((cpuSeconds(ui.pid) - busyBefore) / IDLE_SECONDS) * 100;
-  report({ name: "processor use while idle", unit: "%", value: idleLoad, target: { atMost: 1 } });
-  report({ name: "memory, without the web process", unit: "MiB", value: residentBytes(ui.pid) / MIB });
+  const value = ((cpuSeconds(pid) - before) / IDLE_SECONDS) * 100;
+  return { name: "processor use while idle", unit: "%", value, target: { atMost: 1 } };
+}
+
+export default (async (report) => {
+  const server = await startSshd();
+  const ui = await openWindow({ settings: { autoAcceptUnknownHostKey: true } });
+  const headless = await startHeadless();
+  const peer = (value: number) => ({ name: "over a pipe", value });
+
+  const inPage = await seconds(() => ui.evaluate<[number], unknown>(callInTurn, CALLS));
+  const piped = await seconds(() => callInTurn(CALLS, (command: string) => headless.invoke(command)));
+  const perCall = 1000 / CALLS;
+  report({ name: "a command's round trip", unit: "ms", value: inPage * perCall, peer: peer(piped * perCall) });
+
+  report(await idleLoad(ui));
+  const atRest = residentBytes(ui.pid);
+  report({ name: "memory, without the web process", unit: "MiB", value: atRest / MIB });
+
+  const toPage = await seconds(() => ui.evaluate(receiveFlood, server.login, FLOOD, FLOOD_BYTES));
+  const pane = await headless.openPane(await headless.connect(server));
+  pane.keepOutput = false;
+  const toPipe = await seconds(() => pane.write(FLOOD).then(() => waitFor(() => pane.received >= FLOOD_BYTES)));
+  const size = FLOOD_BYTES / MIB;
+  report({ name: "pane output into the page", unit: "MiB/s", value: size / toPage, peer: peer(size / toPipe) });
+  report({ name: "memory gained by that flood", unit: "MiB", value: (residentBytes(ui.pid) - atRest) / MIB });
 }) satisfies Benchmark;

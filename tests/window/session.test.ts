@@ -8,7 +8,7 @@ async function openTerminal() {
     settings: { autoAcceptUnknownHostKey: true },
     prepare: (backend) => backend.saveHost(server, { name: "web-1" }),
   });
-  await ui.click("web-1", { count: 2 });
+  await ui.click("web-1");
   await ui.waitForText("test$");
   await ui.click({ css: ".xterm-screen" });
   return { server, ui };

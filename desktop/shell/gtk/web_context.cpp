@@ -48,7 +48,6 @@ Owned<WebKitWebContext> make_web_context(const Path& profile_dir) {
     const Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", profile_dir.c_str(), "base-cache-directory", (profile_dir / "cache").c_str(), nullptr));
     Owned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
-    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(context.get());
     ensure_valid_language(context.get());
     // Files are written by commands, where the user has chosen the place.

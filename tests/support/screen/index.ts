@@ -1,7 +1,7 @@
 // Two ways to the same page. A scenario that takes a `Screen` runs in both.
 //
 //   const ui = await openInChromium({ prepare: (backend) => backend.saveHost(server, { name: "web-1" }) });
-//   await ui.click("web-1", { count: 2 });
+//   await ui.click("web-1");
 //   await ui.waitForText("test$");
 
 export { type ChromiumScreen, openInChromium } from "./chromium";
