@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/program_rules.h"
 #include "safety/shell_syntax.h"

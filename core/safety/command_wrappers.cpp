@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/word_list.h"
 
 namespace tessaron {
 namespace {
@@ -126,15 +127,6 @@ UnwrappedCommand unwrap_command_words(Words words) {
 std::string program_name(std::string_view word) {
     const std::string_view path = trim_end(word, "/\\");
     return ascii_lower(path.substr(path.find_last_of("/\\") + 1));
-}
-
-bool is_one_of(std::string_view word, std::string_view choices) {
-    while (!choices.empty()) {
-        const size_t end = std::min(choices.find(' '), choices.size());
-        if (choices.substr(0, end) == word) return true;
-        choices.remove_prefix(std::min(end + 1, choices.size()));
-    }
-    return false;
 }
 
 }  // namespace tessaron

@@ -20,7 +20,4 @@ UnwrappedCommand unwrap_command_words(std::span<const std::string> words);
 /// The last component of a program's path, in lower case.
 std::string program_name(std::string_view word);
 
-/// Whether `word` is among the blank-separated `choices`.
-bool is_one_of(std::string_view word, std::string_view choices);
-
 }  // namespace tessaron

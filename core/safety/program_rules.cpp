@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/word_list.h"
 #include "safety/command_wrappers.h"
 
 namespace tessaron {

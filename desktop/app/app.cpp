@@ -1,7 +1,9 @@
 #include "app/app.h"
 
+#include "base/async.h"
 #include "diagnostics/app_log.h"
 #include "diagnostics/crash_report.h"
+#include "mcp/http_runtime.h"
 #include "session/core.h"
 #include "ssh/connector.h"
 #include "storage/data_folder.h"
@@ -30,6 +32,14 @@ Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& option
 App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable)
     : shell_(shell), core_(std::move(core)), portable_(portable) {
     core_->ssh_connector().set_auth_prompt(sink("ssh-auth-prompt"));
+
+    mcp_service_ = std::make_unique<mcp::McpService>(*core_, mcp::McpSinks{
+        .approval_prompt = sink("mcp-approval-prompt"),
+        .audit = sink("mcp-audit"),
+        .settings_changed = [this] { emit("settings-updated"); },
+    });
+    mcp_endpoint_ = std::make_unique<mcp::McpHttpRuntime>(*mcp_service_);
+    spawn([this] { return mcp_endpoint_->restart(); });
 }
 
 App::~App() = default;
@@ -39,7 +49,10 @@ CoreStorage& App::storage() {
 }
 
 Async<> App::shutdown() {
+    co_await mcp_endpoint_->shut_down();
     co_await core_->shutdown();
+    // The tools that were running have just lost their sessions, and still have to be audited.
+    std::ignore = co_await with_timeout(2s, mcp_endpoint_->wait_for_calls());
 }
 
 }  // namespace tessaron

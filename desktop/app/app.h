@@ -11,6 +11,10 @@ namespace tessaron {
 
 class TessaronCore;
 struct CoreStorage;
+namespace mcp {
+class McpHttpRuntime;
+struct McpService;
+}  // namespace mcp
 
 struct StartOptions {
     /// Used instead of the portable or per-user data folder.
@@ -27,6 +31,9 @@ public:
 
     TessaronCore& core() { return *core_; }
     CoreStorage& storage();
+    mcp::McpService& mcp_service() { return *mcp_service_; }
+    /// To be restarted whenever the settings have been saved or replaced.
+    mcp::McpHttpRuntime& mcp_endpoint() { return *mcp_endpoint_; }
     Shell& shell() { return shell_; }
     /// Whether the data folder is the one beside the program.
     bool is_portable() const { return portable_; }
@@ -50,6 +57,8 @@ private:
     Shell& shell_;
     std::unique_ptr<TessaronCore> core_;
     const bool portable_;
+    std::unique_ptr<mcp::McpService> mcp_service_;
+    std::unique_ptr<mcp::McpHttpRuntime> mcp_endpoint_;
 };
 
 }  // namespace tessaron

@@ -9,6 +9,7 @@ CommandTable all_commands() {
     add_local_file_commands(table);
     add_pane_commands(table);
     add_session_commands(table);
+    add_mcp_commands(table);
     add_settings_commands(table);
     add_snippet_commands(table);
     add_vault_commands(table);

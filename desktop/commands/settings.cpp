@@ -1,5 +1,6 @@
 #include "base/async.h"
 #include "commands/commands.h"
+#include "mcp/http_runtime.h"
 #include "storage/settings_store.h"
 
 namespace tessaron {
@@ -11,6 +12,7 @@ Task<AppSettings> get_settings(App& app) {
 
 Task<AppSettings> save_settings(App& app, AppSettings settings) {
     AppSettings view = CO_TRY(co_await blocking([&] { return save_settings_record(app.storage(), settings); }));
+    co_await app.mcp_endpoint().restart();
     app.emit("settings-updated");
     co_return view;
 }

@@ -1,0 +1,103 @@
+#include "mcp/approvals.h"
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/uuid.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using enum McpApprovalScope;
+
+ApprovalOutcome approved(McpApprovalScope scope) {
+    return {"approved", scope == host_30m ? "host_30m" : enum_name(scope)};
+}
+
+ApprovalOutcome refused(std::optional<std::string_view> code, std::string message,
+                        std::string_view decision = "denied") {
+    return {decision, enum_name(deny), std::move(message), code};
+}
+
+McpApprovalPrompt make_prompt(const ApprovalRequest& request, std::chrono::seconds limit) {
+    const McpCallTarget& target = request.call.target;
+    return {.prompt_id = new_uuid(),
+            .client_name = std::string(request.client_name),
+            .tool = request.call.tool,
+            .host_id = target.host_id,
+            .host_label = target.label,
+            .host_group = target.group,
+            .host_tags = target.tags,
+            .risk_level = request.decision.risk_level,
+            .risk_reasons = request.decision.reasons,
+            .command_preview = std::string(request.preview),
+            .suggested_pattern = request.decision.suggested_pattern,
+            .allow_remember_pattern = request.decision.allow_remember_pattern,
+            .allow_host_30m = request.decision.allow_host_30m,
+            .timeout_sec = static_cast<uint64_t>(limit.count()),
+            .created_at_ms = unix_millis()};
+}
+
+}  // namespace
+
+Approvals::Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits)
+    : show_(std::move(show)), remember_(std::move(remember)), limits_(limits) {}
+
+Async<ApprovalOutcome> Approvals::request_tool_approval(const ApprovalRequest& request) {
+    if (const auto scope = earlier_grant(request)) co_return approved(*scope);
+    ApprovalOutcome outcome = co_await ask_user(request);
+    if (outcome.refusal) {
+        log_warn("tessaron_core::mcp", "MCP approval rejected/timeout tool={} client={} host={}: {}", request.call.tool,
+                 request.client_name, request.call.target.label, *outcome.refusal);
+    }
+    co_return outcome;
+}
+
+bool Approvals::resolve(const std::string& prompt_id, McpApprovalScope scope) {
+    return pending_.resolve(prompt_id, scope);
+}
+
+std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& request) {
+    if (request.decision.production || request.decision.risk_level == McpRiskLevel::critical) return std::nullopt;
+    const McpCallTarget& target = request.call.target;
+    const auto grants = grants_.lock();
+    if (grants->session.contains({target.grant_key, request.call.tool})) return session;
+
+    std::erase_if(grants->host_until_ms, [now = unix_millis()](const auto& grant) { return grant.second <= now; });
+    const bool granted = target.host_id && grants->host_until_ms.contains(*target.host_id);
+    return granted && request.decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
+}
+
+Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
+    const std::string call = fmt::format("MCP tool '{}' on '{}'", request.call.tool, request.call.target.label);
+    if (!show_) {
+        co_return refused("APPROVAL_REQUIRED_HEADLESS",
+                          call + " requires interactive user approval in Tessaron UI (switch host policy to 'allow' or "
+                                 "approve in Tessaron desktop)");
+    }
+    const McpApprovalPrompt prompt = make_prompt(request, limits_.answer);
+    const auto answer = co_await with_timeout(limits_.answer, pending_.ask(prompt.prompt_id, [&] { show_(prompt); }));
+    if (!answer && answer.error().code() == std::errc::timed_out) {
+        co_return refused("APPROVAL_TIMEOUT",
+                          fmt::format("MCP approval timed out after {}s (auto-denied)", prompt.timeout_sec),
+                          "ask_timeout");
+    }
+    if (!answer) co_return refused({}, fmt::format("MCP approval channel closed for '{}'", request.call.tool));
+    if (*answer == deny) co_return refused("APPROVAL_REJECTED", call + " was rejected by user");
+    co_await keep_grant(request, *answer);
+    co_return approved(*answer);
+}
+
+Async<> Approvals::keep_grant(const ApprovalRequest& request, McpApprovalScope scope) {
+    const McpCallTarget& target = request.call.target;
+    const McpPolicyDecision& decision = request.decision;
+    if (scope == session) {
+        grants_.lock()->session.emplace(target.grant_key, request.call.tool);
+    } else if (scope == host_30m && target.host_id && decision.allow_host_30m) {
+        grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
+    } else if (scope == command_pattern && decision.suggested_pattern && decision.allow_remember_pattern) {
+        co_await remember_({new_uuid(), target.host_id, request.call.tool, *decision.suggested_pattern, unix_seconds()});
+    }
+}
+
+}  // namespace tessaron::mcp

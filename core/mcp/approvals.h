@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "base/guarded.h"
+#include "base/pending_prompts.h"
+#include "mcp/approval_prompt.h"
+#include "mcp/policy.h"
+
+namespace tessaron::mcp {
+
+/// A call that the policy wants the user to see.
+struct ApprovalRequest {
+    std::string_view client_name;
+    const McpPolicyRequest& call;
+    const McpPolicyDecision& decision;
+    std::string_view preview;
+};
+
+struct ApprovalOutcome {
+    // As the audit log writes them.
+    std::string_view decision;
+    std::string_view scope;
+
+    /// Why the call must not run.
+    std::optional<std::string> refusal;
+    /// The refusal's code in the catalogue, where it has one. It is not to be guessed from the text, which holds the
+    /// host's label.
+    std::optional<std::string_view> refusal_code;
+};
+
+struct ApprovalLimits {
+    std::chrono::seconds answer = 120s;
+    Duration host_grant = 30min;
+};
+
+/// Asks the user about tool calls, and keeps what they have granted until the program ends. Usable from any thread.
+class Approvals {
+public:
+    using PromptSink = std::function<void(const McpApprovalPrompt&)>;
+    using PatternSink = std::function<Async<>(McpApprovedPattern)>;
+
+    /// Without `show` there is nobody to ask, and every request is refused. `remember` stores a pattern for good.
+    Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits = {});
+
+    /// Approves by an earlier grant, or waits for the user. Cancelling the wait is a refusal.
+    Async<ApprovalOutcome> request_tool_approval(const ApprovalRequest& request);
+
+    /// False when no call waits for this answer any more.
+    bool resolve(const std::string& prompt_id, McpApprovalScope scope);
+
+private:
+    struct Grants {
+        std::set<std::pair<std::string, std::string>> session;  // grant key and tool
+        std::map<std::string, int64_t> host_until_ms;
+    };
+
+    std::optional<McpApprovalScope> earlier_grant(const ApprovalRequest& request);
+    Async<ApprovalOutcome> ask_user(const ApprovalRequest& request);
+    Async<> keep_grant(const ApprovalRequest& request, McpApprovalScope scope);
+
+    const PromptSink show_;
+    const PatternSink remember_;
+    const ApprovalLimits limits_;
+    PendingPrompts<McpApprovalScope> pending_;
+    Guarded<Grants> grants_;
+};
+
+}  // namespace tessaron::mcp

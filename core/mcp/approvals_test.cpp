@@ -1,0 +1,110 @@
+#include "mcp/approvals.h"
+
+#include <gmock/gmock.h>
+
+#include "base/async.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using enum McpApprovalScope;
+
+class Approval : public testing::Test {
+protected:
+    void start(ApprovalLimits limits = {}) {
+        const auto show = [this](const McpApprovalPrompt& prompt) {
+            prompts.push_back(prompt);
+            if (answer) EXPECT_TRUE(approvals->resolve(prompt.prompt_id, *answer));
+        };
+        approvals.emplace(show, std::bind_front(&Approval::remember, this), limits);
+    }
+
+    Async<> remember(McpApprovedPattern pattern) {
+        patterns.push_back(std::move(pattern));
+        co_return;
+    }
+
+    Task<ApprovalOutcome> request() { co_return co_await approvals->request_tool_approval({"agent", call, decision, ""}); }
+
+    /// The scope that the call is audited with when the user, if asked, answers `scope`.
+    std::string_view scope_when(McpApprovalScope scope) {
+        answer = scope;
+        return block_on(request())->scope;
+    }
+
+    McpPolicyRequest call{.tool = "ssh_exec", .target = {.label = "u@h (ad-hoc)", .grant_key = "s1", .host_id = "h1"}};
+    McpPolicyDecision decision{.suggested_pattern = "ls", .allow_remember_pattern = true, .allow_host_30m = true};
+    std::optional<McpApprovalScope> answer;
+    std::vector<McpApprovalPrompt> prompts;
+    std::vector<McpApprovedPattern> patterns;
+    std::optional<Approvals> approvals;
+};
+
+TEST_F(Approval, ASessionGrantCoversOneToolOnOneTarget) {
+    start();
+    EXPECT_EQ(scope_when(once), "once");
+    EXPECT_EQ(scope_when(session), "session");
+    EXPECT_EQ(scope_when(deny), "session");
+    call.tool = "sftp_upload";
+    EXPECT_EQ(scope_when(deny), "deny");
+    call = {.tool = "ssh_exec", .target = {.grant_key = "s2"}};
+    EXPECT_EQ(scope_when(deny), "deny");
+}
+
+TEST_F(Approval, AHostGrantCoversEveryToolUntilItExpires) {
+    start();
+    EXPECT_EQ(scope_when(host_30m), "host_30m");
+    call.tool = "sftp_upload";
+    EXPECT_EQ(scope_when(deny), "host_30m");
+    call.target.host_id = "h2";
+    EXPECT_EQ(scope_when(deny), "deny");
+
+    start({.host_grant = 0s});
+    EXPECT_EQ(scope_when(host_30m), "host_30m");
+    EXPECT_EQ(scope_when(deny), "deny");
+}
+
+TEST_F(Approval, NoGrantCoversProductionOrCriticalCalls) {
+    start();
+    scope_when(host_30m);
+    decision.production = true;
+    EXPECT_EQ(scope_when(session), "session");
+    EXPECT_EQ(scope_when(deny), "deny");
+    decision = {.risk_level = McpRiskLevel::critical, .allow_host_30m = true};
+    EXPECT_EQ(scope_when(deny), "deny");
+}
+
+TEST_F(Approval, KeepsOnlyWhatTheDecisionOffered) {
+    start();
+    scope_when(command_pattern);
+    decision.allow_remember_pattern = decision.allow_host_30m = false;
+    EXPECT_EQ(scope_when(command_pattern), "command_pattern");
+    ASSERT_EQ(patterns.size(), 1u);
+    EXPECT_EQ(patterns[0].command_prefix, "ls");
+    EXPECT_EQ(patterns[0].host_id, "h1");
+
+    EXPECT_EQ(scope_when(host_30m), "host_30m");
+    decision.allow_host_30m = true;
+    EXPECT_EQ(scope_when(deny), "deny");
+}
+
+TEST_F(Approval, TellsItsRefusalsApart) {
+    start({.answer = 0s});
+    const ApprovalOutcome late = *block_on(request());
+    EXPECT_EQ(late.decision, "ask_timeout");
+    EXPECT_EQ(late.refusal, "MCP approval timed out after 0s (auto-denied)");
+    EXPECT_FALSE(approvals->resolve(prompts.at(0).prompt_id, once));
+
+    start();
+    const ApprovalOutcome cancelled = *block_on(until(yield_now(), request()));
+    EXPECT_EQ(cancelled.refusal, "MCP approval channel closed for 'ssh_exec'");
+
+    answer = deny;
+    EXPECT_EQ(block_on(request())->refusal_code, "APPROVAL_REJECTED");
+
+    approvals.emplace(nullptr, nullptr);
+    EXPECT_EQ(block_on(request())->refusal_code, "APPROVAL_REQUIRED_HEADLESS");
+}
+
+}  // namespace
+}  // namespace tessaron::mcp

@@ -1,0 +1,148 @@
+#include "mcp/audit_log.h"
+
+#include <algorithm>
+
+#include "base/clock.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/utf8.h"
+#include "mcp/audit_chain.h"
+#include "mcp/audit_csv.h"
+#include "platform/file_system.h"
+#include "safety/redact.h"
+#include "storage/file_names.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using platform::File;
+using platform::OpenMode;
+
+constexpr size_t most_listed = 500;
+constexpr size_t longest_text = 4096;
+constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
+
+/// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
+void make_storable(std::string& text) {
+    text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest_text));
+}
+
+int64_t cutoff_ms(uint32_t days) {
+    return days == 0 ? std::numeric_limits<int64_t>::min() : unix_millis() - int64_t{days} * 86'400'000;
+}
+
+/// The last `count` records or more, from as short an end of the file as holds them.
+Result<std::vector<McpAuditEntry>> read_tail(const File& file, size_t count) {
+    const uint64_t size = TRY(file.size());
+    for (uint64_t window = count * 2048;; window *= 4) {
+        const uint64_t start = size - std::min(size, window);
+        std::string text(size - start, '\0');
+        text.resize(TRY(file.read_at(start, text)));
+        if (start > 0) text.erase(0, text.find('\n'));
+        auto entries = parse_audit_entries(text);
+        if (entries.size() >= count || start == 0) return entries;
+    }
+}
+
+/// Adds the whole line or nothing, and never to the end of a line that a crash has cut off.
+Result<void> append_line(File& file, const std::string& line) {
+    const uint64_t size = TRY(file.size());
+    char last = '\n';
+    if (size > 0) TRY(file.read_at(size - 1, {&last, 1}));
+    const auto written = file.write(last == '\n' ? line : '\n' + line);
+    if (written) return ok();
+    std::ignore = file.truncate(size);
+    return fail(written.error());
+}
+
+}  // namespace
+
+McpAuditLog::McpAuditLog(const Path& data_dir)
+    : path_(data_dir / audit_log_file), lock_path_(data_dir / ".mcp_audit.lock") {}
+
+McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
+    for (std::string* text : {&entry.tool, &entry.summary, &entry.client_name, &entry.host_label}) make_storable(*text);
+    if (entry.error) make_storable(*entry.error);
+
+    if (const auto written = write_linked(entry); !written) {
+        log_warn("tessaron_core::mcp", "failed writing the MCP audit log: {}", written.error());
+        const auto unwritten = unwritten_.lock();
+        link_audit_entry(entry, unwritten->empty() ? genesis_hash : unwritten->back().entry_hash);
+        if (unwritten->size() == most_listed) unwritten->pop_front();
+        unwritten->push_back(entry);
+    }
+    return entry;
+}
+
+std::vector<McpAuditEntry> McpAuditLog::list_entries(uint32_t days) const {
+    std::vector<McpAuditEntry> entries;
+    if (const auto held = lock(); const auto file = File::open(path_, OpenMode::read)) {
+        entries = read_tail(*file, most_listed).value_or(std::vector<McpAuditEntry>());
+    }
+    if (const auto unwritten = unwritten_.copy(); !unwritten.empty()) {
+        entries.insert(entries.end(), unwritten.begin(), unwritten.end());
+        std::ranges::stable_sort(entries, {}, &McpAuditEntry::timestamp_ms);
+    }
+    if (entries.size() > most_listed) entries.erase(entries.begin(), entries.end() - most_listed);
+    std::erase_if(entries, [cutoff = cutoff_ms(days)](const auto& entry) { return entry.timestamp_ms < cutoff; });
+    return entries;
+}
+
+McpAuditChainReport McpAuditLog::verify_chain() const {
+    const auto text = [&] {
+        const auto held = lock();
+        return read_all();
+    }();
+    return text ? verify_audit_chain(*text) : McpAuditChainReport{false, 0, 0};
+}
+
+void McpAuditLog::apply_retention(uint32_t days) {
+    if (days == 0) return;
+    const auto held = lock();
+    const std::string text = read_all().value_or("");
+    auto entries = parse_audit_entries(text);
+    const auto is_old = [cutoff = cutoff_ms(days)](const McpAuditEntry& entry) { return entry.timestamp_ms < cutoff; };
+    if (std::erase_if(entries, is_old) == 0 || !verify_audit_chain(text).valid) return;
+
+    std::string kept;
+    std::string_view head = genesis_hash;
+    for (McpAuditEntry& entry : entries) {
+        kept += link_audit_entry(entry, head);
+        head = entry.entry_hash;
+    }
+    std::ignore = write_file_atomic(path_, kept);
+}
+
+void McpAuditLog::clear() {
+    const auto held = lock();
+    unwritten_.lock()->clear();
+    std::ignore = platform::remove_file(path_);
+}
+
+std::string McpAuditLog::export_csv() const {
+    const auto held = lock();
+    return audit_csv(parse_audit_entries(read_all().value_or("")));
+}
+
+platform::IoResult<File> McpAuditLog::lock() const {
+    auto file = File::open(lock_path_, OpenMode::append, owner_only);
+    if (!file) return file;
+    if (const auto locked = file->lock(); !locked) return std::unexpected(locked.error());
+    return file;
+}
+
+platform::IoResult<std::string> McpAuditLog::read_all() const {
+    auto text = platform::read_file(path_);
+    if (!text && text.error() == std::errc::no_such_file_or_directory) return "";
+    return text;
+}
+
+Result<void> McpAuditLog::write_linked(McpAuditEntry& entry) {
+    TRY(platform::create_folders(path_.parent_path()));
+    const File held = TRY(lock());
+    File file = TRY(File::open(path_, OpenMode::append, owner_only));
+    const auto tail = TRY(read_tail(file, 1));
+    return append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash));
+}
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "base/guarded.h"
+#include "mcp/audit_entry.h"
+#include "platform/file.h"
+
+namespace tessaron::mcp {
+
+/// The hash-chained log of tool calls in a data folder. The file is the only state, so any number of threads and
+/// programs can keep one chain. Every call blocks, and none fails: verification is the way to find damage.
+class McpAuditLog {
+public:
+    explicit McpAuditLog(const Path& data_dir);
+
+    /// Redacts the entry, links it to the file's last record and writes it, at a cost that does not grow with the log.
+    /// Gives the entry as it is stored.
+    McpAuditEntry append(McpAuditEntry entry);
+
+    /// The last 500 entries, oldest first, less those older than `days` (0: of any age).
+    std::vector<McpAuditEntry> list_entries(uint32_t days) const;
+
+    McpAuditChainReport verify_chain() const;
+
+    /// Drops the entries older than `days` (0: none) and chains the rest anew. A log that does not verify is left as it
+    /// is, because a new chain would hide the damage.
+    void apply_retention(uint32_t days);
+
+    void clear();
+    std::string export_csv() const;
+
+private:
+    /// Keeps every other user of the log out until it is dropped. The lock has a file of its own because retention
+    /// replaces the log's.
+    platform::IoResult<platform::File> lock() const;
+    /// A missing file is empty.
+    platform::IoResult<std::string> read_all() const;
+    Result<void> write_linked(McpAuditEntry& entry);
+
+    const Path path_;
+    const Path lock_path_;
+    /// What the disk has refused, so that it can at least be listed.
+    Guarded<std::deque<McpAuditEntry>> unwritten_;
+};
+
+}  // namespace tessaron::mcp

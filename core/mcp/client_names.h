@@ -1,0 +1,36 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "base/guarded.h"
+#include "base/json.h"
+
+namespace tessaron::mcp {
+
+/// What the agents have called themselves, for prompts and the audit log. Usable from any thread.
+class ClientNames {
+public:
+    /// Takes note of an initialize request. `session_id` is empty where the transport has none.
+    void introduce(const json::Value& client_info, std::string_view session_id);
+
+    /// The name given in that session, or else the one given last.
+    std::string name_for(std::string_view session_id) const;
+
+private:
+    static constexpr std::string_view unknown = "unknown-mcp-client";
+
+    struct Session {
+        std::string id;
+        std::string client;
+    };
+    struct State {
+        std::string current_client_name;
+        std::deque<Session> session_clients;  // oldest first
+    };
+
+    Guarded<State> state_{State{std::string(unknown), {}}};
+};
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,122 @@
+#include "mcp/http_connection.h"
+
+#include "base/async.h"
+#include "base/product.h"
+#include "base/text.h"
+#include "base/uuid.h"
+#include "crypto/digest.h"
+#include "mcp/catalog.h"
+#include "mcp/dispatch.h"
+#include "mcp/http_reply.h"
+#include "mcp/http_request.h"
+#include "mcp/jsonrpc.h"
+#include "mcp/service.h"
+#include "session/core.h"
+
+namespace tessaron::mcp {
+namespace {
+
+constexpr Duration write_limit = 60s;
+constexpr Duration drain_limit = 2s;
+
+json::Value health_document() {
+    return json::Object{{"ok", true},
+                        {"protocolVersion", catalog_default_protocol_version()},
+                        {"server", "tessaron-mcp"},
+                        {"tools", catalog_tools().size()},
+                        {"version", product::version}};
+}
+
+json::Value protected_resource_document(const HttpHead& head) {
+    const std::string origin =
+        fmt::format("http://{}", head.headers.contains("host") ? head.header("host") : "127.0.0.1:17890");
+    return json::Object{{"authorization_servers", json::Array{origin}},
+                        {"bearer_methods_supported", json::Array{"header"}},
+                        {"resource", origin + "/mcp"},
+                        {"resource_documentation", fmt::format("{}/mcp/security-model.md", product::docs_base_url)},
+                        {"scopes_supported", json::Array{"tessaron:read", "tessaron:exec", "tessaron:sftp"}}};
+}
+
+bool carries_token(const HttpHead& head, std::string_view token) {
+    const std::string_view value = head.header("authorization");
+    if (!value.starts_with("Bearer ") && !value.starts_with("bearer ")) return false;
+    return constant_time_equals(trim(value.substr(7)), token);
+}
+
+/// The reply to everything but an authorised JSON-RPC message.
+std::optional<std::string> fixed_reply(const HttpHead& head, std::string_view token) {
+    if (head.method == "OPTIONS") return preflight_reply();
+    if (head.method == "GET" && head.path == "/health") return json_reply(200, health_document());
+    if (head.method == "GET" && head.path == "/.well-known/oauth-protected-resource") {
+        return json_reply(200, protected_resource_document(head));
+    }
+    if (head.path != "/mcp") return error_reply(404, "endpoint not found");
+    if (!carries_token(head, token)) return error_reply(401, "missing or invalid Bearer token");
+    if (head.method != "POST") return error_reply(405, "use POST /mcp for JSON-RPC 2.0 requests");
+    return std::nullopt;
+}
+
+std::string session_id_for(const HttpHead& head, const json::Value& message) {
+    // It is sent back in a header, so it cannot hold a line break.
+    const std::string_view given = head.header("mcp-session-id");
+    if (!given.empty() && given.find_first_of("\r\n") == std::string_view::npos) return std::string(given);
+    return JsonRpcRequest(message).method == "initialize" ? new_uuid() : "";
+}
+
+Async<std::string> jsonrpc_reply(McpService& service, const HttpHead& head, std::string_view body) {
+    if (service.core.vault().is_vault_locked()) {
+        co_return json_reply(
+            423, jsonrpc_error(nullptr, JsonRpcCode::unavailable,
+                               "Tessaron vault is locked; unlock Tessaron desktop with PIN before invoking MCP tools"));
+    }
+    const auto message = json::parse(body);
+    if (!message) co_return json_reply(400, jsonrpc_parse_error(message.error()));
+    const std::string session_id = session_id_for(head, *message);
+    const auto response = co_await mcp_handle_request(service, *message, session_id);
+    co_return response ? json_reply(200, *response, session_id) : accepted_reply();
+}
+
+Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service, std::string_view token) {
+    HttpRequestReader reader(stream, {});
+    const auto head = co_await reader.read_head();
+    if (!head) co_return std::unexpected(head.error());
+    const auto fixed = fixed_reply(*head, token);
+    const auto body = co_await reader.read_body(*head, !fixed);
+    if (!body) co_return std::unexpected(body.error());
+    if (fixed) co_return *fixed;
+    co_return co_await jsonrpc_reply(service, *head, *body);
+}
+
+/// Closing a socket that has unread input resets it, and the peer may then lose the reply.
+Task<void> drain(ByteStream& stream) {
+    std::string scrap(16 << 10, '\0');
+    while (true) {
+        const size_t size = CO_TRY(co_await stream.read(scrap));
+        if (size == 0) co_return ok();
+    }
+}
+
+Task<void> serve(net::DuplexStream& stream, McpService& service, std::string_view token) {
+    auto reply = co_await read_and_answer(stream, service, token);
+    if (!reply && reply.error().status == 0) co_return ok();
+    if (!reply) reply = error_reply(reply.error().status, reply.error().message);
+    CO_TRY(co_await with_timeout(write_limit, stream.write(*reply)));
+    CO_TRY(co_await stream.send_eof());
+    co_return co_await with_timeout(drain_limit, drain(stream));
+}
+
+Task<void> close_when_cancelled(ByteStream& stream) {
+    Event never;
+    const auto waited = co_await never.wait();
+    stream.close();
+    co_return waited;
+}
+
+}  // namespace
+
+Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service, std::string_view token) {
+    // A failure here is the peer's going away, which is nobody's concern.
+    std::ignore = co_await race(serve(stream, service, token), close_when_cancelled(stream));
+}
+
+}  // namespace tessaron::mcp

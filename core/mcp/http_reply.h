@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+
+// The endpoint's replies, as they go on the wire. Each closes its connection.
+
+namespace tessaron::mcp {
+
+std::string json_reply(int status, const json::Value& body, std::string_view session_id = {});
+/// {"error": message}
+std::string error_reply(int status, std::string_view message);
+/// For a message that needs no answer.
+std::string accepted_reply();
+std::string preflight_reply();
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,167 @@
+#include "mcp/policy.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "mcp/approved_patterns.h"
+#include "mcp/sensitive_paths.h"
+#include "mcp/tool_classes.h"
+#include "safety/command_risk.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using enum McpRiskLevel;
+using enum McpPolicyOutcome;
+
+bool is_production_tag(std::string_view text) {
+    const std::string tag = ascii_lower(trim(text));
+    return tag == "prod" || tag == "production" || tag.starts_with("prod-") || tag.starts_with("prod_") ||
+           tag.ends_with("-prod") || tag.ends_with("_prod") || tag.contains("生产") || tag.contains("线上");
+}
+
+bool host_is_production(const McpCallTarget& host) {
+    return is_production_tag(host.group) || std::ranges::any_of(host.tags, is_production_tag) ||
+           is_production_tag(host.name) || is_production_tag(host.label);
+}
+
+/// Never `inherit`.
+McpHostPolicy effective_policy(const McpCallTarget& host, const McpSettings& settings) {
+    const auto own = host.host_id ? settings.host_policies.find(*host.host_id) : settings.host_policies.end();
+    if (own != settings.host_policies.end() && own->second != McpHostPolicy::inherit) return own->second;
+    if (settings.default_policy == McpDefaultPolicy::allow) return McpHostPolicy::allow;
+    return settings.default_policy == McpDefaultPolicy::readonly ? McpHostPolicy::readonly : McpHostPolicy::ask;
+}
+
+McpPolicyDecision denial(McpRiskLevel level, std::string reason, std::string message) {
+    return {deny, level, {std::move(reason)}, std::move(message)};
+}
+
+void add_reason(McpPolicyDecision& decision, McpRiskLevel level, std::string reason) {
+    raise_to(decision.risk_level, level);
+    decision.reasons.push_back(std::move(reason));
+}
+
+bool writes_any(const McpPolicyRequest& request, auto is_sensitive) {
+    return (request.path && is_sensitive(*request.path)) || std::ranges::any_of(request.other_paths, is_sensitive);
+}
+
+McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
+    if (settings.allow_adhoc_connect) return {ask, medium, {"AI 请求直连未保存的临时主机"}};
+    return denial(high, "默认禁止 AI 临时直连未保存主机",
+                  "ad-hoc SSH connections to unsaved hosts are disabled by Tessaron MCP policy (enable "
+                  "allowAdhocConnect or specify a saved host_id/host_name)");
+}
+
+McpPolicyDecision judge_download(const McpPolicyRequest& request, McpHostPolicy policy, bool production) {
+    McpPolicyDecision decision{ask, medium, {"从远程主机下载文件写入本地磁盘"}};
+    const bool sensitive = writes_any(request, is_sensitive_local_path);
+    if (sensitive) add_reason(decision, critical, "目标本地目录属于系统或凭据敏感路径");
+    if (production) add_reason(decision, medium, "来源主机属于生产环境 (prod)");
+    decision.allow_host_30m = !sensitive && !production;
+    if (decision.allow_host_30m && policy == McpHostPolicy::allow) decision.outcome = allow;
+    return decision;
+}
+
+std::optional<McpPolicyDecision> forbid_change(const McpPolicyRequest& request, const McpSettings& settings,
+                                               McpHostPolicy policy) {
+    if (is_exec_tool(request.tool) && !settings.allow_exec) {
+        return denial(medium, "全局设置已关闭 AI 命令执行权限",
+                      "MCP command execution is disabled by Tessaron settings (allowExec = false)");
+    }
+    if (is_sftp_write_tool(request.tool) && !settings.allow_sftp_write) {
+        return denial(medium, "全局设置已关闭 AI SFTP 写入权限",
+                      "MCP SFTP write operations are disabled by Tessaron settings (allowSftpWrite = false)");
+    }
+    if (policy == McpHostPolicy::readonly) {
+        return denial(medium, "当前主机/全局策略为只读模式 (readonly)",
+                      fmt::format("MCP tool '{}' is blocked because host '{}' is in read-only policy mode",
+                                  request.tool, request.target.label));
+    }
+    return std::nullopt;
+}
+
+McpPolicyDecision rate_command(const McpPolicyRequest& request) {
+    CommandRiskAnalysis analysis = analyze_command_risk(request.command);
+    McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
+    decision.suggested_pattern = std::move(analysis.suggested_prefix);
+    for (const std::string& command : request.other_commands) {
+        const CommandRiskAnalysis other = analyze_command_risk(command);
+        for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
+    }
+    if (request.tool == "ssh_exec_script" && decision.risk_level < high) add_reason(decision, high, "多行脚本执行");
+    return decision;
+}
+
+McpPolicyDecision rate_remote_write(const McpPolicyRequest& request) {
+    McpPolicyDecision decision{.suggested_pattern = request.path};
+    const bool upload = request.tool == "sftp_upload";
+    if (request.tool == "sftp_manage") {
+        const bool harsh = request.action == "chmod" || request.action == "delete";
+        add_reason(decision, harsh ? high : medium,
+                   fmt::format("{} (sftp_manage {})", harsh ? "高危远程文件操作" : "远程文件目录变更", request.action));
+        if (request.path) decision.suggested_pattern = request.action + ':' + *request.path;
+    } else if (request.tool == "sftp_rollback") {
+        add_reason(decision, medium, "从自动备份快照回滚远程文件");
+    } else {
+        add_reason(decision, medium, upload ? "上传本地文件至远程主机" : "写入/覆盖远程文件");
+    }
+    if (writes_any(request, [&](auto& path) { return is_sensitive_remote_path(path, request.target.home_dir); })) {
+        add_reason(decision, critical,
+                   upload ? "目标远程目录属于系统核心安全配置路径" : "目标远程路径属于系统核心安全配置或认证文件");
+    }
+    return decision;
+}
+
+bool is_remembered(const McpPolicyRequest& request, const McpPolicyDecision& decision, const McpSettings& settings) {
+    const std::string text = is_exec_tool(request.tool) ? request.command : decision.suggested_pattern.value_or("");
+    return matches_approved_pattern(settings.approved_patterns, request.target.host_id, request.tool, text);
+}
+
+McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSettings& settings, McpHostPolicy policy,
+                               bool production) {
+    if (auto refusal = forbid_change(request, settings, policy)) return *std::move(refusal);
+
+    McpPolicyDecision decision;
+    if (is_exec_tool(request.tool)) decision = rate_command(request);
+    if (is_sftp_write_tool(request.tool)) decision = rate_remote_write(request);
+    if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
+    if (production || decision.risk_level == critical) return decision;
+
+    decision.allow_host_30m = true;
+    if (decision.risk_level == high && settings.require_approval_for_high_risk) return decision;
+
+    decision.allow_remember_pattern = decision.suggested_pattern && decision.risk_level < high;
+    if (policy == McpHostPolicy::allow) {
+        decision.outcome = allow;
+    } else if (is_remembered(request, decision, settings)) {
+        decision.outcome = allow;
+        decision.reasons = {"命中已记住的安全批准规则"};
+    }
+    return decision;
+}
+
+McpPolicyDecision judge(const McpPolicyRequest& request, const McpSettings& settings, bool production) {
+    const McpHostPolicy policy = effective_policy(request.target, settings);
+    if (policy == McpHostPolicy::deny) {
+        return denial(high, "该主机已被策略设为禁止 MCP 访问",
+                      fmt::format("MCP access to host '{}' is denied by per-host policy", request.target.label));
+    }
+    if (request.tool == "ssh_connect" && request.target.adhoc) return judge_adhoc_connect(settings);
+    if (request.tool == "ssh_connect" || is_read_only_tool(request.tool)) return {allow, low};
+    if (request.tool == "sftp_download") return judge_download(request, policy, production);
+    return judge_change(request, settings, policy, production);
+}
+
+}  // namespace
+
+McpPolicyDecision evaluate_tool_policy(const McpPolicyRequest& request, const McpSettings& settings) {
+    const bool production = !request.target.adhoc && host_is_production(request.target);
+    McpPolicyDecision decision = judge(request, settings, production);
+    decision.production = production;
+    return decision;
+}
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,112 @@
+import { appendFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { expect, test } from "vitest";
+import { type Json, startHeadless } from "../support";
+import { auditChain, auditHash, auditLines } from "../support/audit-chain";
+import { Agent, auditLogPath, enableMcp, readAuditLog } from "../support/mcp";
+
+const DAY = 86_400_000;
+
+async function start(entries?: Json[]) {
+  const app = await startHeadless();
+  const path = auditLogPath(app.dataDir);
+  const store = (lines: Json[]) => writeFileSync(path, auditLines(lines));
+  if (entries) store(entries);
+  const agent = await Agent.overHttp(await enableMcp(app));
+  return { app, agent, path, store, verify: () => app.invoke("mcp_verify_audit_chain") };
+}
+
+test("calls are chained, announced, and stored without their secrets", async () => {
+  const { app, agent, path, verify } = await start();
+  expect(await verify()).toEqual({ valid: true, count: 0, brokenIndex: null });
+  await agent.call("login password=hunter2 |\n 服务器");
+  await Promise.all(Array.from({ length: 20 }, () => agent.call("x".repeat(100_000))));
+
+  const entries = readAuditLog(app.dataDir);
+  expect(Object.keys(entries[0])).toEqual(Object.keys(auditChain([{}])[0]));
+  expect(entries[0]).toMatchObject({ clientName: "test-agent 1.0", hostId: null, ok: false, prevHash: "0".repeat(64) });
+  expect(entries.map((entry) => entry.entryHash)).toEqual(entries.map((entry) => auditHash(entry)));
+  expect(await verify()).toEqual({ valid: true, count: 21, brokenIndex: null });
+  expect(await app.nextEvent("mcp-audit")).toEqual(entries[0]);
+  expect(await app.invoke("mcp_get_audit_log")).toEqual(entries);
+  expect(readFileSync(path, "utf8")).not.toContain("hunter2");
+  expect(statSync(path).size).toBeLessThan(300_000);
+  expect(statSync(path).mode & 0o777).toBe(0o600);
+
+  await app.invoke("mcp_clear_audit_log");
+  expect(existsSync(path)).toBe(false);
+  await agent.call("x");
+  expect(await verify()).toMatchObject({ valid: true, count: 1 });
+});
+
+test("any change to a record is found, at its line", async () => {
+  const [first, second, third] = auditChain([{ version: 1 }, {}, {}]);
+  const { app, path, store, verify } = await start([first, "", ` ${JSON.stringify(second)}\r`, third]);
+  expect(await verify()).toEqual({ valid: true, count: 3, brokenIndex: null });
+
+  const altered = (value: Json) => ({ number: value + 1, boolean: !value })[typeof value as string] ?? `${value}x`;
+  const edits = Object.entries(second).map(([key, value]) => [{ ...second, [key]: altered(value) }, third]);
+  const repeatedKey = JSON.stringify(second).replace("{", '{"summary":"ls",');
+  const others = [[third], [third, second], [first], ["{"], [repeatedKey], [Object.values(second)]];
+  for (const rest of [...edits, ...others]) {
+    store([first, ...rest]);
+    expect(await verify(), JSON.stringify(rest[0])).toEqual({ valid: false, count: 1, brokenIndex: 1 });
+  }
+  store([first]);
+  appendFileSync(path, Buffer.from([0xff, 0x0a]));
+  expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 1 });
+});
+
+test("a line that a crash cut off does not swallow the next record", async () => {
+  const [first] = auditChain([{}]);
+  const { app, agent, path, verify } = await start([first]);
+  appendFileSync(path, '{"id":"cut');
+  await agent.call("next");
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([first, { tool: "next", prevHash: first.entryHash }]);
+  expect(await verify()).toMatchObject({ valid: false, brokenIndex: 1 });
+});
+
+test("a log that cannot be used does not verify, and its entries are still listed", async () => {
+  const { app, agent, path, verify } = await start();
+  mkdirSync(path);
+  await agent.call("unwritten");
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([{ tool: "unwritten" }]);
+  expect(await verify()).toEqual({ valid: false, count: 0, brokenIndex: 0 });
+});
+
+test("retention drops old records, but never mends a broken chain", async () => {
+  const chain = auditChain([{ timestampMs: Date.now() - 8 * DAY }, { version: 1 }, ...Array(500).fill({})]);
+  const forged = chain.with(2, { ...chain[2], summary: "innocent" });
+  const { app, agent, store, verify } = await start(forged);
+  expect(await app.invoke("mcp_get_audit_log")).toEqual(forged.slice(-500));
+  expect(readAuditLog(app.dataDir)).toEqual(forged);
+
+  store(chain);
+  await app.updateSettings({ mcp: { auditRetentionDays: 0 } });
+  await app.invoke("mcp_get_audit_log");
+  expect(await verify()).toMatchObject({ valid: true, count: 502 });
+
+  await app.updateSettings({ mcp: { auditRetentionDays: 7 } });
+  await app.invoke("mcp_get_audit_log");
+  await agent.call("after");
+  const [oldest] = readAuditLog(app.dataDir);
+  expect(oldest).toMatchObject({ id: chain[1].id, entryHash: auditHash(oldest) });
+  expect(await verify()).toMatchObject({ valid: true, count: 502 });
+});
+
+test("the CSV export quotes its cells and holds no formula", async () => {
+  const chain = auditChain([
+    { timestampMs: 1_700_000_000_000, summary: 'echo "a",\r\nb' },
+    { timestampMs: -1, clientName: "=cmd|'/c calc'!A1", summary: " @SUM(1,2)", ok: false, error: "-1" },
+    { timestampMs: 253_402_300_800_000 },
+    { timestampMs: Number.MAX_SAFE_INTEGER },
+  ]);
+  const { app } = await start([...chain, "not a record"]);
+  expect((await app.invoke("mcp_export_audit_csv")).split("\n")).toEqual([
+    "\uFEFFtimestamp_utc,client,host,tool,risk,decision,approval_scope,ok,duration_ms,summary,error,entry_hash",
+    `2023-11-14T22:13:20+00:00,agent,web,ssh_exec,medium,allow,,true,12,"echo ""a"",  b",,${chain[0].entryHash}`,
+    `1969-12-31T23:59:59.999+00:00,'=cmd|'/c calc'!A1,web,ssh_exec,medium,allow,,false,12,"' @SUM(1,2)",'-1,${chain[1].entryHash}`,
+    expect.stringMatching(/^\+10000-01-01T00:00:00\+00:00,/),
+    expect.stringMatching(/^9007199254740991,/),
+    "",
+  ]);
+});

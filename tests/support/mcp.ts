@@ -1,0 +1,83 @@
+// Agents for the MCP server: the official SDK's client over HTTP and over standard input, and bare requests.
+
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { StreamableHTTPClientTransport } from "@modelcontextprotocol/sdk/client/streamableHttp.js";
+import type { Transport } from "@modelcontextprotocol/sdk/shared/transport.js";
+import type { Args, Backend, Json } from "./backend";
+import { onCleanup } from "./cleanup";
+import { privateEnvironment, programPath, tempDir } from "./folders";
+import { freePort } from "./ports";
+
+export interface McpEndpoint {
+  url: string;
+  port: number;
+  token: string;
+}
+
+/** Switches the endpoint on, on a free port that later saves keep. */
+export async function enableMcp(app: Backend, mcp: Args = {}): Promise<McpEndpoint> {
+  await app.updateSettings({ mcp: { enabled: true, port: await freePort(), ...mcp } });
+  const { url, port, authToken, lastError } = await app.invoke("mcp_get_status");
+  if (lastError) throw new Error(lastError);
+  return { url, port, token: authToken };
+}
+
+/** Posts one message; a text is sent as it is. */
+export function postMcp({ url, token }: McpEndpoint, message: Json, headers: Record<string, string> = {}) {
+  const body = typeof message === "string" ? message : JSON.stringify(message);
+  return fetch(url, { method: "POST", headers: { Authorization: `Bearer ${token}`, ...headers }, body });
+}
+
+export interface ToolOutcome {
+  isError: boolean;
+  text: string;
+  /** The structured result. */
+  value: Json;
+}
+
+export class Agent {
+  readonly client = new Client({ name: "test-agent", version: "1.0" });
+  /** What the bridge has written to standard error. */
+  remarks = "";
+
+  static overHttp({ url, token }: McpEndpoint): Promise<Agent> {
+    const requestInit = { headers: { Authorization: `Bearer ${token}` } };
+    return new Agent().connect(new StreamableHTTPClientTransport(new URL(url), { requestInit }));
+  }
+
+  /** Starts `tessaron-mcp` as an agent host would. */
+  static overStdio(dataDir: string, ...options: string[]): Promise<Agent> {
+    const agent = new Agent();
+    const transport = new StdioClientTransport({
+      command: programPath("tessaron-mcp"),
+      args: ["--data-dir", dataDir, ...options],
+      env: privateEnvironment(tempDir("home")) as Record<string, string>,
+      stderr: "pipe",
+    });
+    transport.stderr?.on("data", (text) => {
+      agent.remarks += text;
+    });
+    return agent.connect(transport);
+  }
+
+  async call(name: string, args: Args = {}): Promise<ToolOutcome> {
+    const { isError, content, structuredContent }: Json = await this.client.callTool({ name, arguments: args });
+    return { isError, text: content[0].text, value: structuredContent };
+  }
+
+  private async connect(transport: Transport): Promise<this> {
+    onCleanup(() => this.client.close());
+    await this.client.connect(transport);
+    return this;
+  }
+}
+
+export const auditLogPath = (dataDir: string) => join(dataDir, "mcp_audit.jsonl");
+
+export function readAuditLog(dataDir: string): Json[] {
+  const lines = readFileSync(auditLogPath(dataDir), "utf8").split("\n");
+  return lines.filter(Boolean).map((line) => JSON.parse(line));
+}
