@@ -61,4 +61,11 @@ Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     });
 }
 
+Result<void> follow_other_writers(CoreStorage& storage) {
+    TRY(storage.settings.follow_other_writers());
+    TRY(storage.hosts.follow_other_writers());
+    TRY(storage.snippets.follow_other_writers());
+    return storage.known_hosts.follow_other_writers();
+}
+
 }  // namespace tessaron

@@ -23,4 +23,7 @@ struct CoreStorage {
 /// defaults never replace a user's records.
 Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir);
 
+/// `RecordFile::follow_other_writers` for every file. It blocks.
+Result<void> follow_other_writers(CoreStorage& storage);
+
 }  // namespace tessaron

@@ -12,6 +12,7 @@ RecordFile<Content>::RecordFile(Path path, Content content)
 template <class Content>
 Result<void> RecordFile<Content>::update(const std::function<void(Content&)>& change) {
     const std::lock_guard lock(writing_);
+    TRY(catch_up());
     const auto next = std::make_shared<Content>(*read());
     change(*next);
     *current_.lock() = next;
@@ -21,10 +22,26 @@ Result<void> RecordFile<Content>::update(const std::function<void(Content&)>& ch
 template <class Content>
 Result<void> RecordFile<Content>::commit(const std::function<Result<void>(Content&)>& change) {
     const std::lock_guard lock(writing_);
+    TRY(catch_up());
     const auto next = std::make_shared<Content>(*read());
     TRY(change(*next));
     TRY(save_record_file(path_, *next));
     *current_.lock() = next;
+    return ok();
+}
+
+template <class Content>
+Result<void> RecordFile<Content>::follow_other_writers() {
+    const std::lock_guard lock(writing_);
+    has_other_writers_ = true;
+    return catch_up();
+}
+
+template <class Content>
+Result<void> RecordFile<Content>::catch_up() {
+    if (!has_other_writers_) return ok();
+    auto stored = TRY(read_record_file(path_, *read()));
+    if (stored) *current_.lock() = std::make_shared<const Content>(*std::move(stored));
     return ok();
 }
 

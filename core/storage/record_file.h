@@ -27,9 +27,16 @@ public:
     /// All or nothing: the change takes effect only if it succeeds and is saved.
     Result<void> commit(const std::function<Result<void>(Content&)>& change);
 
+    /// For a file that another program writes too: reads it again now, and from then on before every change, so that
+    /// saving does not undo what the other has saved.
+    Result<void> follow_other_writers();
+
 private:
+    Result<void> catch_up();
+
     const Path path_;
     std::mutex writing_;
+    bool has_other_writers_ = false;
     Guarded<std::shared_ptr<const Content>> current_;
 };
 

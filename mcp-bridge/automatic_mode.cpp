@@ -1,0 +1,111 @@
+#include "bridge/automatic_mode.h"
+
+#include "base/async.h"
+#include "base/product.h"
+#include "bridge/forward.h"
+#include "bridge/local_server.h"
+#include "bridge/refusals.h"
+#include "mcp/catalog_methods.h"
+
+namespace tessaron::bridge {
+namespace {
+
+using mcp::JsonRpcRequest;
+
+class AutomaticMode {
+public:
+    AutomaticMode(Path data_dir, bool require_desktop)
+        : data_dir_(std::move(data_dir)), require_desktop_(require_desktop) {}
+
+    Async<> start() {
+        if (auto found = co_await discover_desktop_runtime(data_dir_)) {
+            connected_ = *std::move(found);
+            remark("connected to running Tessaron GUI at " + connected_->url);
+        } else if (can_serve_locally()) {
+            remark(fmt::format("Tessaron GUI not detected; running in local fallback mode (data_dir={}). Launch "
+                               "Tessaron desktop for live approval popups ({}).",
+                               data_dir_, product::website_url));
+        } else {
+            remark(fmt::format("waiting for Tessaron desktop GUI (data_dir={}). Download or launch Tessaron desktop: {}",
+                               data_dir_, product::website_url));
+        }
+    }
+
+    Task<Reply> answer(std::string_view line) {
+        const auto message = json::parse(line);
+        if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));
+        const JsonRpcRequest request(*message);
+        if (request.method == "initialize") remembered_initialize_ = line;
+
+        if (!connected_ && co_await reconnect(request)) remark("discovered Tessaron GUI at " + connected_->url);
+        if (connected_) {
+            if (auto reply = co_await forward(request, line, Attempt::first)) co_return *std::move(reply);
+            if (co_await reconnect(request)) {
+                if (auto reply = co_await forward(request, line, Attempt::second)) co_return *std::move(reply);
+            }
+        }
+        co_return co_await answer_locally(request, *message);
+    }
+
+private:
+    enum class Attempt { first, second };
+
+    bool can_serve_locally() const { return !require_desktop_ && is_desktop_installed(data_dir_); }
+
+    Async<bool> reconnect(const JsonRpcRequest& request) {
+        auto found = co_await discover_desktop_runtime(data_dir_);
+        if (!found) co_return false;
+        connected_ = *std::move(found);
+        if (remembered_initialize_ && request.method != "initialize") {
+            // So that the desktop program knows the client's name.
+            std::ignore = co_await forward_jsonrpc_http(*connected_, *remembered_initialize_);
+        }
+        co_return true;
+    }
+
+    /// Fails when the connection is lost and the message can safely go elsewhere.
+    Async<ForwardOutcome> forward(const JsonRpcRequest& request, std::string_view line, Attempt attempt) {
+        ForwardOutcome outcome = co_await forward_jsonrpc_http(*connected_, line);
+        if (outcome) co_return outcome;
+        const ForwardFailure& failure = outcome.error();
+        if (failure.locked_message) co_return desktop_locked_reply(request, *failure.locked_message);
+
+        if (attempt == Attempt::first) {
+            remark(fmt::format("lost connection to Tessaron GUI ({}): {}", connected_->url, failure.text));
+        }
+        connected_.reset();
+        if (request.method == "tools/call" && failure.may_have_run) {
+            co_return desktop_unavailable_reply(request, true,
+                                                failure.text + "; the call may have run, so it was not repeated");
+        }
+        co_return outcome;
+    }
+
+    Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message) {
+        if (request.is_notification()) co_return std::nullopt;
+        if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
+        if (!can_serve_locally()) co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_));
+        if (!local_server_) {
+            auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
+            if (!opened) co_return local_vault_failure_reply(request, opened.error());
+            local_server_ = *std::move(opened);
+        }
+        co_return co_await local_server_->answer(message);
+    }
+
+    const Path data_dir_;
+    const bool require_desktop_;
+    std::optional<DesktopEndpoint> connected_;
+    std::optional<std::string> remembered_initialize_;
+    std::unique_ptr<LocalServer> local_server_;
+};
+
+}  // namespace
+
+Result<void> run_automatic_mode(const Path& data_dir, bool require_desktop) {
+    AutomaticMode mode(data_dir, require_desktop);
+    block_on(mode.start());
+    return serve_standard_input([&](std::string_view line) { return mode.answer(line); });
+}
+
+}  // namespace tessaron::bridge

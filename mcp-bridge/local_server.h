@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "bridge/console.h"
+#include "mcp/service.h"
+
+namespace tessaron::bridge {
+
+/// Serves the tools from the data folder, in this process. Nobody can be asked here: a call that needs approval fails,
+/// and the app-lock PIN is not asked for.
+class LocalServer {
+public:
+    static Result<std::unique_ptr<LocalServer>> open(const Path& data_dir);
+
+    explicit LocalServer(std::unique_ptr<TessaronCore> core);
+    /// Closes the sessions and stops the runtime, so the program must be about to end.
+    ~LocalServer();
+
+    Async<Reply> answer(const json::Value& message);
+
+private:
+    const std::unique_ptr<TessaronCore> core_;
+    mcp::McpService service_;
+};
+
+/// Serves every line locally.
+Result<void> run_standalone_mode(const Path& data_dir);
+
+}  // namespace tessaron::bridge
