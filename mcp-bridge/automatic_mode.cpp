@@ -22,12 +22,14 @@ public:
             connected_ = *std::move(found);
             remark("connected to running Tessaron GUI at " + connected_->url);
         } else if (can_serve_locally()) {
-            remark(fmt::format("Tessaron GUI not detected; running in local fallback mode (data_dir={}). Launch "
-                               "Tessaron desktop for live approval popups ({}).",
-                               data_dir_, product::website_url));
+            remark(
+                fmt::format("Tessaron GUI not detected; running in local fallback mode (data_dir={}). Launch "
+                            "Tessaron desktop for live approval popups ({}).",
+                            data_dir_, product::website_url));
         } else {
-            remark(fmt::format("waiting for Tessaron desktop GUI (data_dir={}). Download or launch Tessaron desktop: {}",
-                               data_dir_, product::website_url));
+            remark(
+                fmt::format("waiting for Tessaron desktop GUI (data_dir={}). Download or launch Tessaron desktop: {}",
+                            data_dir_, product::website_url));
         }
     }
 

@@ -72,8 +72,9 @@ Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
     const std::string call = fmt::format("MCP tool '{}' on '{}'", request.call.tool, request.call.target.label);
     if (!show_) {
         co_return refused("APPROVAL_REQUIRED_HEADLESS",
-                          call + " requires interactive user approval in Tessaron UI (switch host policy to 'allow' or "
-                                 "approve in Tessaron desktop)");
+                          call +
+                              " requires interactive user approval in Tessaron UI (switch host policy to 'allow' or "
+                              "approve in Tessaron desktop)");
     }
     const McpApprovalPrompt prompt = make_prompt(request, limits_.answer);
     const auto answer = co_await with_timeout(limits_.answer, pending_.ask(prompt.prompt_id, [&] { show_(prompt); }));
@@ -96,7 +97,8 @@ Async<> Approvals::keep_grant(const ApprovalRequest& request, McpApprovalScope s
     } else if (scope == host_30m && target.host_id && decision.allow_host_30m) {
         grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
     } else if (scope == command_pattern && decision.suggested_pattern && decision.allow_remember_pattern) {
-        co_await remember_({new_uuid(), target.host_id, request.call.tool, *decision.suggested_pattern, unix_seconds()});
+        co_await remember_(
+            {new_uuid(), target.host_id, request.call.tool, *decision.suggested_pattern, unix_seconds()});
     }
 }
 

@@ -24,7 +24,9 @@ protected:
         co_return;
     }
 
-    Task<ApprovalOutcome> request() { co_return co_await approvals->request_tool_approval({"agent", call, decision, ""}); }
+    Task<ApprovalOutcome> request() {
+        co_return co_await approvals->request_tool_approval({"agent", call, decision, ""});
+    }
 
     /// The scope that the call is audited with when the user, if asked, answers `scope`.
     std::string_view scope_when(McpApprovalScope scope) {

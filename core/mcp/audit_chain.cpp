@@ -19,7 +19,8 @@ std::string audit_entry_hash(const McpAuditEntry& entry) {
 }
 
 bool has_true_hash(const McpAuditEntry& entry) {
-    return entry.entry_hash == audit_entry_hash(entry) || entry.entry_hash == hex_encode(sha256(legacy_hash_text(entry)));
+    return entry.entry_hash == audit_entry_hash(entry) ||
+           entry.entry_hash == hex_encode(sha256(legacy_hash_text(entry)));
 }
 
 std::optional<McpAuditEntry> parse_line(std::string_view line) {

@@ -12,8 +12,8 @@ namespace {
 
 // The text is part of the program and a test reads all of it, so nothing here doubts its shape.
 const json::Value& catalog() {
-    static const json::Value document =
-        with_sorted_keys(json::parse(replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url)).value());
+    static const json::Value document = with_sorted_keys(
+        json::parse(replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url)).value());
     return document;
 }
 
@@ -83,7 +83,8 @@ std::string_view negotiate_protocol_version(std::string_view requested) {
 Result<json::Value> render_prompt(std::string_view name, const json::Value& arguments) {
     const auto* prompt =
         std::ranges::find(prompts(), name, [](const json::Value& record) { return text_of(record, "name"); });
-    if (prompt == prompts().end()) return fail("unknown prompt '{}'. Call prompts/list to see available prompts.", name);
+    if (prompt == prompts().end())
+        return fail("unknown prompt '{}'. Call prompts/list to see available prompts.", name);
     const std::string text = TRY(fill_template(*prompt, arguments));
     json::Array messages;
     messages.push_back(json::Object{{"role", "user"}, {"content", json::Object{{"type", "text"}, {"text", text}}}});

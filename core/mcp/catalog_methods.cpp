@@ -36,8 +36,8 @@ std::optional<json::Value> handle_stdio_request(const JsonRpcRequest& request) {
     if (request.method == "tools/list") return request.reply(json::Object{{"tools", catalog_tools()}});
     if (request.method == "prompts/list") return request.reply(json::Object{{"prompts", catalog_prompt_list()}});
     if (request.method == "prompts/get") {
- return request.answer(render_prompt(request.text_param("name"), json::member(request.params, "arguments")));
-}
+        return request.answer(render_prompt(request.text_param("name"), json::member(request.params, "arguments")));
+    }
     if (request.method == "server/discover") return request.reply(discover());
     return std::nullopt;
 }

@@ -11,7 +11,8 @@ Async<std::optional<json::Value>> mcp_handle_request(McpService& service, const 
                                                      std::string_view session_id) {
     const JsonRpcRequest request(message);
     if (request.is_notification()) co_return std::nullopt;
-    if (request.method == "initialize") service.clients.introduce(json::member(request.params, "clientInfo"), session_id);
+    if (request.method == "initialize")
+        service.clients.introduce(json::member(request.params, "clientInfo"), session_id);
     if (auto reply = handle_stdio_request(request)) co_return reply;
 
     if (request.method == "tools/call") {
@@ -20,7 +21,8 @@ Async<std::optional<json::Value>> mcp_handle_request(McpService& service, const 
         co_return request.reply(co_await mcp_call_tool(service, call));
     }
     if (request.method == "resources/list") co_return request.reply(list_resources());
-    if (request.method == "resources/read") co_return request.answer(read_resource(service.core, request.text_param("uri")));
+    if (request.method == "resources/read")
+        co_return request.answer(read_resource(service.core, request.text_param("uri")));
     co_return request.refuse(JsonRpcCode::method_not_found, fmt::format("Method not found: {}", request.method));
 }
 

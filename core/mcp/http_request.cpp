@@ -21,7 +21,8 @@ HttpHead parse_head(std::string_view bytes) {
     request_line.resize(2);
     HttpHead head{std::string(request_line[0]), std::string(request_line[1].substr(0, request_line[1].find('?')))};
     for (const std::string_view line : std::span(lines).subspan(1)) {
-        if (const auto field = split_once(line, ":")) head.headers[ascii_lower(trim(field->first))] = trim(field->second);
+        if (const auto field = split_once(line, ":"))
+            head.headers[ascii_lower(trim(field->first))] = trim(field->second);
     }
     return head;
 }

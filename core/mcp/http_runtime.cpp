@@ -80,8 +80,9 @@ Task<McpHttpRuntime::State> McpHttpRuntime::start(const McpSettings& settings) {
     }
     const std::string token(trim(settings.auth_token));
     if (token.empty()) co_return fail("MCP auth_token cannot be empty");
-    net::Listener listener = CO_TRY(with_context(co_await net::Listener::bind(host, settings.port),
-                                                 "failed binding MCP server on {}", net::authority(host, settings.port)));
+    net::Listener listener =
+        CO_TRY(with_context(co_await net::Listener::bind(host, settings.port), "failed binding MCP server on {}",
+                            net::authority(host, settings.port)));
     const State state{listener.port(), endpoint_url(settings, listener.port())};
 
     port_released_ = std::make_shared<Event>();

@@ -62,7 +62,8 @@ TEST_F(Policy, RatesEverythingThatACallRunsOrWrites) {
     EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "'", .other_commands = {"reboot; sh"}}), "ask critical");
     EXPECT_EQ(verdict({.tool = "sftp_manage", .action = "rename", .path = "/tmp/a", .other_paths = {"/etc/sudoers"}}),
               "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_download", .path = "/home/u", .other_paths = {"/home/u/.bashrc"}}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_download", .path = "/home/u", .other_paths = {"/home/u/.bashrc"}}),
+              "ask critical");
     EXPECT_EQ(verdict(write(".ssh/config")), "ask critical");
 }
 
@@ -88,8 +89,10 @@ TEST_F(Policy, RefusesInOrderOfPrecedence) {
 TEST_F(Policy, AlwaysAsksOnProductionHosts) {
     settings.default_policy = McpDefaultPolicy::allow;
     settings.approved_patterns = {{.tool = "ssh_exec", .command_prefix = "ls"}};
-    for (const McpCallTarget& production : std::vector<McpCallTarget>{
-             {.label = "web-prod (root@h:22)", .name = "web-prod"}, {.group = " Production"}, {.tags = {"a", "华东生产"}}}) {
+    for (const McpCallTarget& production :
+         std::vector<McpCallTarget>{{.label = "web-prod (root@h:22)", .name = "web-prod"},
+                                    {.group = " Production"},
+                                    {.tags = {"a", "华东生产"}}}) {
         host = production;
         EXPECT_EQ(verdict(exec("ls")), "ask high");
         EXPECT_EQ(verdict(download("/tmp")), "ask medium");
@@ -110,14 +113,16 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
         EXPECT_FALSE(runs(exec(command))) << command;
     }
     for (const auto* path : {"/srv/app", "/srv/app/a..b"}) EXPECT_TRUE(runs(write(path))) << path;
-    for (const auto* path : {"/srv/app-secrets", "/srv/app/../x", "/srv/app/..\\x", "/srv/app\\x", "/srv/app/.bashrc"}) {
+    for (const auto* path :
+         {"/srv/app-secrets", "/srv/app/../x", "/srv/app/..\\x", "/srv/app\\x", "/srv/app/.bashrc"}) {
         EXPECT_FALSE(runs(write(path))) << path;
     }
 }
 
 TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
-    for (const auto* path : {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
-                             "../../../etc/group", "/home/u/.ssh/authorized_keys/", "/root/.ssh", "/etc/pam.d/a\\..\\..\\b"}) {
+    for (const auto* path :
+         {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
+          "../../../etc/group", "/home/u/.ssh/authorized_keys/", "/root/.ssh", "/etc/pam.d/a\\..\\..\\b"}) {
         EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {

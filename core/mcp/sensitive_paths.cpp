@@ -15,10 +15,25 @@ constexpr std::string_view remote_prefixes[] = {
 constexpr std::string_view remote_endings[] = {"/authorized_keys/", "/.bashrc/", "/.zshrc/", "/.profile/",
                                                "/.bash_profile/"};
 
-constexpr std::string_view local_pieces[] = {
-    "/.ssh", "/authorized_keys", "/.gnupg", "/.aws", "/.kube", "/start menu/programs/startup", "/windows/system32",
-    "/windows/syswow64", "/etc/", "/usr/bin", "/usr/local/bin", "/bin/", "/sbin/", "/launchagents", "/launchdaemons",
-    "/.bashrc", "/.zshrc", "/.profile", "/.vault.key"};
+constexpr std::string_view local_pieces[] = {"/.ssh",
+                                             "/authorized_keys",
+                                             "/.gnupg",
+                                             "/.aws",
+                                             "/.kube",
+                                             "/start menu/programs/startup",
+                                             "/windows/system32",
+                                             "/windows/syswow64",
+                                             "/etc/",
+                                             "/usr/bin",
+                                             "/usr/local/bin",
+                                             "/bin/",
+                                             "/sbin/",
+                                             "/launchagents",
+                                             "/launchdaemons",
+                                             "/.bashrc",
+                                             "/.zshrc",
+                                             "/.profile",
+                                             "/.vault.key"};
 
 /// In lower case, with a slash before and after every name, so that a folder matches as its content does.
 std::string normalise(std::string_view path) {

@@ -12,7 +12,7 @@ struct McpService;
 /// A tools/call request.
 struct McpToolCall {
     std::string client_name;
-    std::string tool;  ///< as given; empty when the request names none
+    std::string tool;              ///< as given; empty when the request names none
     const json::Value& arguments;  ///< of any type
 };
 

@@ -72,6 +72,7 @@ export const screens: Partial<Screens> = {
   // AI assistant
 
   // MCP
+  McpApprovalModal: lazyScreen(() => import("@/features/mcp/approval-modal"), "McpApprovalModal"),
 
   // Onboarding
 

@@ -74,7 +74,7 @@ export function Overlay({
 
 const widths = { xs: "max-w-110", sm: "max-w-115", md: "max-w-xl", lg: "max-w-3xl", xl: "max-w-5xl" };
 
-export interface DialogProps extends Omit<OverlayProps, "label" | "backdropClassName"> {
+export interface DialogProps extends Omit<OverlayProps, "label"> {
   title: string;
   subtitle?: ReactNode;
   icon?: LucideIcon;

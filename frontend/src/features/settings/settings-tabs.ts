@@ -1,8 +1,9 @@
-import { Archive, Highlighter, type LucideIcon, Palette, ShieldCheck } from "lucide-react";
+import { Archive, Bot, Highlighter, type LucideIcon, Palette, ShieldCheck } from "lucide-react";
 import type { ComponentType } from "react";
 import type { AppSettings } from "@/platform";
 import type { SettingsTab } from "@/store";
 import type { Tone } from "@/ui";
+import { McpTab } from "../mcp/settings/mcp-tab";
 import { BackupTab } from "./backup-tab";
 import { GeneralTab } from "./general-tab";
 import { HighlightTab } from "./highlight-tab";
@@ -23,4 +24,5 @@ export const settingsTabs: SettingsTabEntry[] = [
   { id: "highlight", icon: Highlighter, Page: HighlightTab },
   { id: "security", icon: ShieldCheck, Page: SecurityTab },
   { id: "backup", icon: Archive, Page: BackupTab },
+  { id: "mcp", icon: Bot, Page: McpTab, dot: ({ mcp }) => mcp.enabled && "success" },
 ];
