@@ -26,10 +26,16 @@ Task<Listener> Listener::bind(std::string host, uint16_t port) {
     co_return fail(error);
 }
 
+Task<Listener::Caller> Listener::accept_once() {
+    tcp::socket socket(co_await asio::this_coro::executor);
+    tcp::endpoint peer;
+    CO_TRY(co_await io(acceptor_.async_accept(socket, peer, as_task)));
+    co_return Caller{SocketStream(std::move(socket)), peer.address().to_string(), peer.port()};
+}
+
 Task<SocketStream> Listener::accept() {
     while (true) {
-        tcp::socket socket(co_await asio::this_coro::executor);
-        if (co_await io(acceptor_.async_accept(socket, as_task))) co_return SocketStream(std::move(socket));
+        if (auto caller = co_await accept_once()) co_return std::move(caller->stream);
         CO_TRY(co_await sleep_for(50ms));
     }
 }

@@ -5,6 +5,7 @@
 #include "session/close_session.h"
 #include "session/session_registry.h"
 #include "terminal/pane_registry.h"
+#include "tunnel/tunnel_registry.h"
 
 namespace tessaron {
 namespace {
@@ -23,6 +24,9 @@ TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
     : storage_(std::move(storage)),
       ssh_connector_(std::make_unique<ssh::Connector>(*storage_)),
       sessions_(std::make_unique<SessionRegistry>()),
+      tunnels_(std::make_unique<TunnelRegistry>([this](const std::string& session_id) -> Result<ssh::ConnectionPtr> {
+          return TRY(sessions_->get_ssh_session(session_id))->connection();
+      })),
       panes_(std::make_unique<PaneRegistry>()) {}
 
 TessaronCore::~TessaronCore() = default;

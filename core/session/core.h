@@ -10,6 +10,7 @@ namespace tessaron {
 
 class PaneRegistry;
 class SessionRegistry;
+class TunnelRegistry;
 namespace ssh {
 class Connector;
 }
@@ -24,6 +25,7 @@ public:
     VaultLock& vault() { return vault_; }
     ssh::Connector& ssh_connector() { return *ssh_connector_; }
     SessionRegistry& sessions() { return *sessions_; }
+    TunnelRegistry& tunnels() { return *tunnels_; }
     PaneRegistry& panes() { return *panes_; }
 
     /// Closes whatever is still open, in bounded time.
@@ -36,6 +38,7 @@ private:
     VaultLock vault_{*storage_};
     const std::unique_ptr<ssh::Connector> ssh_connector_;
     const std::unique_ptr<SessionRegistry> sessions_;
+    const std::unique_ptr<TunnelRegistry> tunnels_;
     const std::unique_ptr<PaneRegistry> panes_;
 };
 

@@ -20,6 +20,7 @@ PaneSinks with_login_triggers(PaneSinks sinks, const SessionTriggerContext& cont
 Task<void> open_shell_pane_core(TessaronCore& core, std::string session_id, std::string pane_id, TerminalSize size,
                                 PaneSinks sinks) {
     const SessionPtr session = CO_TRY(core.sessions().get_session(session_id));
+    if (session->reopens_device()) CO_TRY(co_await core.panes().vacate(pane_id));
     PaneStreamPtr stream = CO_TRY(co_await session->open_pane_stream(size.usable()));
     CO_TRY(co_await core.panes().vacate(pane_id));
 

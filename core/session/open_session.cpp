@@ -2,8 +2,11 @@
 
 #include "base/async.h"
 #include "base/log.h"
+#include "session/serial_session.h"
 #include "session/session_registry.h"
+#include "session/telnet_session.h"
 #include "storage/host_store.h"
+#include "tunnel/tunnel_registry.h"
 
 namespace tessaron {
 namespace {
@@ -13,7 +16,8 @@ std::string_view protocol_title(HostProtocol protocol) {
 }
 
 Task<SessionPtr> connect(TessaronCore& core, const HostConfig& host, ssh::HostKeyPromptFn ask_trust) {
-    if (host.protocol != HostProtocol::ssh) co_return fail("unsupported protocol: {}", enum_name(host.protocol));
+    if (host.protocol == HostProtocol::telnet) co_return co_await open_telnet_session(host);
+    if (host.protocol == HostProtocol::serial) co_return co_await open_serial_session(host);
     co_return co_await SshSession::open(core.ssh_connector(), host, std::move(ask_trust));
 }
 
@@ -29,6 +33,8 @@ Task<ConnectResult> open_session(TessaronCore& core, HostConfig host, ssh::HostK
         co_return fail(session.error());
     }
     core.sessions().add(*session);
+    if (host.protocol == HostProtocol::ssh)
+        co_await core.tunnels().start_auto_tunnels((*session)->id(), host.auto_tunnels);
     co_return (*session)->connect_result();
 }
 

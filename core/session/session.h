@@ -36,6 +36,8 @@ public:
 
     /// False once the connection has ended; such a session is no longer handed out.
     virtual bool is_alive() const = 0;
+    /// Whether each pane opens a device that can have only one holder.
+    virtual bool reopens_device() const { return false; }
     /// `size` is usable.
     virtual Task<PaneStreamPtr> open_pane_stream(TerminalSize size) = 0;
     /// Ends the connection, in bounded time. Its panes have been closed.

@@ -7,11 +7,13 @@ CommandTable all_commands() {
     add_application_commands(table);
     add_host_commands(table);
     add_local_file_commands(table);
+    add_local_terminal_commands(table);
     add_pane_commands(table);
     add_session_commands(table);
     add_mcp_commands(table);
     add_settings_commands(table);
     add_snippet_commands(table);
+    add_tunnel_commands(table);
     add_vault_commands(table);
     add_window_commands(table);
     return table;

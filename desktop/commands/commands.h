@@ -11,11 +11,13 @@ CommandTable all_commands();
 void add_application_commands(CommandTable& table);
 void add_host_commands(CommandTable& table);
 void add_local_file_commands(CommandTable& table);
+void add_local_terminal_commands(CommandTable& table);
 void add_pane_commands(CommandTable& table);
 void add_session_commands(CommandTable& table);
 void add_mcp_commands(CommandTable& table);
 void add_settings_commands(CommandTable& table);
 void add_snippet_commands(CommandTable& table);
+void add_tunnel_commands(CommandTable& table);
 void add_vault_commands(CommandTable& table);
 void add_window_commands(CommandTable& table);
 

@@ -40,12 +40,15 @@ Path user_folder(const Path& home, std::string_view key, std::string_view usual_
 }  // namespace
 
 std::optional<Path> known_folder(KnownFolder folder) {
+    if (folder == KnownFolder::roaming_data || folder == KnownFolder::local_data) {
+        if (auto data = folder_from_environment("XDG_DATA_HOME")) return data;
+    }
     const auto home = home_folder();
     if (!home) return std::nullopt;
     switch (folder) {
         case KnownFolder::home: return home;
         case KnownFolder::roaming_data:
-        case KnownFolder::local_data: return folder_from_environment("XDG_DATA_HOME").value_or(*home / ".local/share");
+        case KnownFolder::local_data: return *home / ".local/share";
         case KnownFolder::desktop: return user_folder(*home, "XDG_DESKTOP_DIR=", "Desktop");
         case KnownFolder::downloads: return user_folder(*home, "XDG_DOWNLOAD_DIR=", "Downloads");
         case KnownFolder::documents: return user_folder(*home, "XDG_DOCUMENTS_DIR=", "Documents");
