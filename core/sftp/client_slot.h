@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "base/byte_stream.h"
+#include "base/semaphore.h"
+#include "sftp/protocol/client.h"
+
+namespace tessaron::sftp {
+
+/// The one SFTP client of a session, opened on first use and again after it broke. Usable from any strand.
+class SftpClientSlot {
+public:
+    /// Opens a stream with an SFTP server at its other end.
+    using Opener = std::function<Task<std::shared_ptr<ByteStream>>()>;
+
+    explicit SftpClientSlot(Opener open) : open_(std::move(open)) {}
+
+    Task<ClientPtr> get_sftp_client();
+
+    /// Runs `attempt(client)`, and when the channel breaks under it, once more on a fresh one.
+    template <class Attempt>
+    std::invoke_result_t<Attempt&, Client&> with_retry(Attempt attempt) {
+        const ClientPtr first = CO_TRY(co_await get_sftp_client());
+        auto result = co_await attempt(*first);
+        if (result || !is_transient_sftp_error(result.error())) co_return result;
+
+        first->close();  // which leaves alone a fresh client that another task has opened meanwhile
+        const ClientPtr second = CO_TRY(co_await get_sftp_client());
+        co_return co_await attempt(*second);
+    }
+
+private:
+    const Opener open_;
+    Semaphore turn_;
+    ClientPtr client_;
+};
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,115 @@
+#include "sftp/listing.h"
+
+#include "base/async.h"
+#include "base/utf8.h"
+#include "sftp/remote_files.h"
+#include "sftp/remote_path.h"
+
+namespace tessaron::sftp {
+namespace {
+
+constexpr size_t links_at_once = 32;
+constexpr size_t longest_path = 4096;
+
+std::string permission_letters(const Attributes& attributes) {
+    std::string letters = attributes.is_symlink() ? "l" : attributes.is_directory() ? "d" : "-";
+    for (int i = 0; i < 9; ++i) letters += attributes.permissions.value_or(0) & (0400 >> i) ? "rwx"[i % 3] : '-';
+    return letters;
+}
+
+/// Version 3 sends the names of owner and group only inside the `ls -l` line, which is trusted if it has that shape.
+std::pair<std::string, std::string> owner_and_group(const NamedEntry& entry) {
+    const std::vector<std::string_view> words = split_words(entry.long_name);
+    if (words.size() > 5 && entry.attributes.size && parse_number<uint64_t>(words[4]) == entry.attributes.size) {
+        return {utf8_lossy(words[2]), utf8_lossy(words[3])};
+    }
+    const auto number = [](std::optional<uint32_t> id) { return id ? std::to_string(*id) : "-"; };
+    return {number(entry.attributes.user_id), number(entry.attributes.group_id)};
+}
+
+SftpEntry describe(std::string_view directory, const NamedEntry& entry) {
+    const Attributes& attributes = entry.attributes;
+    auto [owner, group] = owner_and_group(entry);
+    return {
+        .name = utf8_lossy(entry.name),
+        .path = join_remote_path(directory, entry.name),
+        .is_dir = attributes.is_directory(),
+        .is_symlink = attributes.is_symlink(),
+        .size = attributes.size.value_or(0),
+        .permissions_octal = fmt::format("{:03o}", attributes.permissions.value_or(0) & 07777),
+        .permissions_str = permission_letters(attributes),
+        .modified_ts = attributes.modified.value_or(0),
+        .owner = std::move(owner),
+        .group = std::move(group),
+    };
+}
+
+/// Takes rows from `next` on, along with the other workers, and looks where each link leads.
+Task<void> follow_links(Client& client, std::vector<SftpEntry>& rows, size_t& next) {
+    while (next < rows.size()) {
+        SftpEntry& row = rows[next++];
+        if (!row.is_symlink) continue;
+        CO_TRY(co_await check_cancelled());
+        Task<std::string> asked_target = client.read_link(row.path);
+        const Result<Attributes> attributes = co_await client.stat(row.path);
+        const Result<std::string> target = co_await std::move(asked_target);
+        if (!attributes && is_transient_sftp_error(attributes.error())) co_return fail(attributes.error());
+        row.is_dir = attributes && attributes->is_directory();
+        if (target) row.link_target = utf8_lossy(target->substr(0, longest_path));
+    }
+    co_return ok();
+}
+
+Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::string& path) {
+    const std::string directory =
+        CO_TRY(with_context(co_await client.real_path(path), "failed resolving remote path '{}'", path));
+    if (directory.size() > longest_path) co_return fail("failed resolving remote path '{}': answer too long", path);
+    const std::vector<NamedEntry> entries = CO_TRY(
+        with_context(co_await client.read_directory(directory), "failed reading remote directory '{}'", directory));
+
+    std::vector<SftpEntry> rows;
+    for (const NamedEntry& entry : entries) {
+        // A row named "a/b" would make its commands act on another directory.
+        if (validate_remote_entry_name(entry.name)) rows.push_back(describe(directory, entry));
+    }
+    size_t next = 0;
+    std::vector<Task<void>> workers;
+    while (workers.size() < links_at_once) workers.push_back(follow_links(client, rows, next));
+    CO_TRY(co_await when_all(std::move(workers)));
+
+    for (SftpEntry& row : rows) row.path = utf8_lossy(row.path);
+    sort_file_list(rows);
+    co_return DirListing<SftpEntry>{utf8_lossy(directory), std::move(rows)};
+}
+
+Async<std::string> home_directory(RemoteFiles& files) {
+    if (const auto known = files.home.copy()) co_return *known;
+    const Result<std::string> asked = co_await files.slot.with_retry([](Client& client) { return client.real_path("."); });
+    if (asked) *files.home.lock() = *asked;
+    co_return asked.value_or(".");
+}
+
+Async<std::string> expand_tilde(RemoteFiles& files, std::string_view path) {
+    if (path.empty() || path == "~") co_return ".";
+    if (!path.starts_with("~/")) co_return std::string(path);
+    const std::string home = co_await home_directory(files);
+    co_return path == "~/" ? home : join_remote_path(home, path.substr(2));
+}
+
+}  // namespace
+
+Task<DirListing<SftpEntry>> remote_list_dir(RemoteFiles& files, std::string path) {
+    if (path.contains('\0')) co_return fail("invalid remote path containing NUL byte");
+    std::string given = co_await expand_tilde(files, path);
+    std::string trimmed = co_await expand_tilde(files, trim(path));
+    const std::string directory = co_await path_as_meant(files, std::move(given), std::move(trimmed));
+    co_return co_await files.slot.with_retry([&](Client& client) { return remote_list_dir_impl(client, directory); });
+}
+
+Task<bool> remote_stat(RemoteFiles& files, std::string path) {
+    path = CO_TRY(co_await resolve_remote_path(files, path));
+    const Attributes found = CO_TRY(co_await files.slot.with_retry([&](Client& client) { return client.stat(path); }));
+    co_return found.is_directory();
+}
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,168 @@
+#include "sftp/protocol/client.h"
+
+#include <bit>
+
+#include "base/async.h"
+
+namespace tessaron::sftp {
+namespace {
+
+constexpr std::string_view limits_extension = "limits@openssh.com";
+constexpr std::string_view posix_rename_extension = "posix-rename@openssh.com";
+
+constexpr size_t most_readdirs_at_once = 32;
+/// The memory that one listing may take, which is room for some 700,000 entries.
+constexpr size_t listing_budget = 192 * 1024 * 1024;
+
+Task<std::string> expect_name(Pending pending) {
+    const Reply reply = CO_TRY(co_await pending->take());
+    FieldReader fields = CO_TRY(reply.expect(PacketType::name));
+    const uint32_t count = CO_TRY(fields.u32());
+    if (count == 0) co_return fail(status_error(Status::bad_message, "SFTP reply without a name"));
+    const std::string_view name = CO_TRY(fields.text());
+    co_return std::string(name);
+}
+
+/// Gathers the replies to READDIR.
+struct DirectoryContents {
+    Result<void> add(const Reply& reply) {
+        Result<FieldReader> fields = reply.expect(PacketType::name);
+        if (failed_with(fields, Status::end_of_file)) complete = true;
+        // Servers differ in what they answer to a request past the end.
+        if (!fields) return complete ? ok() : fail(fields.error());
+
+        const uint32_t count = TRY(fields->u32());
+        if (count == 0) complete = true;
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string_view name = TRY(fields->text());
+            const std::string_view long_name = TRY(fields->text());
+            const Attributes attributes = TRY(fields->attributes());
+            if (name != "." && name != "..") entries.push_back({std::string(name), std::string(long_name), attributes});
+        }
+        memory += reply.size() + count * sizeof(NamedEntry);
+        return memory > listing_budget ? fail("directory listing is too large") : ok();
+    }
+
+    std::vector<NamedEntry> entries;
+    size_t memory = 0;
+    bool complete = false;
+};
+
+}  // namespace
+
+Result<void> refuse_fifo(const Attributes& attributes, std::string_view path) {
+    return attributes.kind() == EntryKind::fifo ? fail("'{}' is not a regular file", path) : ok();
+}
+
+Task<ClientPtr> Client::start(std::shared_ptr<ByteStream> stream, Duration silence_limit) {
+    auto client = std::make_shared<Client>(Multiplexer::start(std::move(stream), silence_limit));
+    CO_TRY(co_await client->negotiate());
+    co_return client;
+}
+
+Task<void> Client::negotiate() {
+    const Pending greeting = requests_->greet();
+    const Reply reply = CO_TRY(co_await greeting->take());
+    FieldReader extensions = CO_TRY(reply.expect(PacketType::version));
+    bool has_limits = false;
+    while (!extensions.at_end()) {
+        const std::string_view name = CO_TRY(extensions.text());
+        CO_TRY(extensions.text());
+        has_limits |= name == limits_extension;
+        can_replace_ |= name == posix_rename_extension;
+    }
+    if (has_limits) CO_TRY(co_await ask_for_limits());
+    co_return ok();
+}
+
+Task<void> Client::ask_for_limits() {
+    const Pending pending = send(PacketType::extended, limits_extension);
+    const Reply reply = CO_TRY(co_await pending->take());
+    FieldReader fields = CO_TRY(reply.expect(PacketType::extended_reply));
+    CO_TRY(fields.u64());  // of a whole packet, which the next two allow for
+    const uint64_t read = CO_TRY(fields.u64());
+    const uint64_t write = CO_TRY(fields.u64());
+    // A power of two, so that chunks divide evenly. Zero means that the server does not say.
+    if (read && write) largest_piece_ = std::bit_floor(std::clamp<uint64_t>(std::min(read, write), 512, 256 * 1024));
+    co_return ok();
+}
+
+Task<Attributes> Client::stat(std::string_view path) {
+    return expect_attributes(send(PacketType::stat, path));
+}
+
+Task<Attributes> Client::lstat(std::string_view path) {
+    return expect_attributes(send(PacketType::lstat, path));
+}
+
+Task<std::string> Client::real_path(std::string_view path) {
+    return expect_name(send(PacketType::realpath, path));
+}
+
+Task<std::string> Client::read_link(std::string_view path) {
+    return expect_name(send(PacketType::readlink, path));
+}
+
+Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path) {
+    const RemoteHandle directory = CO_TRY(co_await open_handle(Request(PacketType::opendir, path)));
+    DirectoryContents contents;
+    // A reply holds about a hundred entries, so the longer a directory proves to be, the more is asked for at once.
+    for (size_t count = 2; !contents.complete; count = std::min(count * 2, most_readdirs_at_once)) {
+        std::vector<Pending> batch(count);
+        for (Pending& pending : batch) pending = directory.send(PacketType::readdir);
+        for (const Pending& pending : batch) {
+            const Reply reply = CO_TRY(co_await pending->take());
+            CO_TRY(contents.add(reply));
+        }
+    }
+    co_return std::move(contents.entries);
+}
+
+Task<RemoteHandle> Client::open(std::string_view path, uint32_t flags) {
+    return open_handle(Request(PacketType::open, path, flags, Attributes{}));
+}
+
+Task<RemoteHandle> Client::open_handle(Request request) {
+    CO_TRY(co_await check_cancelled());
+    const auto receive = [](std::shared_ptr<Multiplexer> requests, Pending pending) -> Task<RemoteHandle> {
+        const Reply reply = CO_TRY(co_await pending->take());
+        FieldReader fields = CO_TRY(reply.expect(PacketType::handle));
+        const std::string_view handle = CO_TRY(fields.text());
+        co_return RemoteHandle(std::move(requests), std::string(handle));
+    };
+
+    const Pending pending = requests_->send(std::move(request));
+    Result<RemoteHandle> handle = co_await receive(requests_, pending);
+    if (!handle && handle.error().is_cancelled()) {
+        // The server opens it all the same; whoever receives the handle closes it by dropping it.
+        spawn([receive, requests = requests_, pending]() -> Async<> { co_await receive(requests, pending); });
+    }
+    co_return handle;
+}
+
+Task<void> Client::set_permissions(std::string_view path, uint32_t mode) {
+    return expect_ok(send(PacketType::setstat, path, Attributes{.permissions = mode}));
+}
+
+Task<void> Client::make_directory(std::string_view path) {
+    return expect_ok(send(PacketType::mkdir, path, Attributes{}));
+}
+
+Task<void> Client::remove_directory(std::string_view path) {
+    return expect_ok(send(PacketType::rmdir, path));
+}
+
+Task<void> Client::remove(std::string_view path) {
+    return expect_ok(send(PacketType::remove, path));
+}
+
+Task<void> Client::rename(std::string_view from, std::string_view to) {
+    return expect_ok(send(PacketType::rename, from, to));
+}
+
+Task<void> Client::replace(std::string_view from, std::string_view to) {
+    if (!can_replace_) co_return fail(status_error(Status::unsupported));
+    co_return co_await expect_ok(send(PacketType::extended, posix_rename_extension, from, to));
+}
+
+}  // namespace tessaron::sftp

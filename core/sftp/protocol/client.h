@@ -1,0 +1,78 @@
+#pragma once
+
+#include <vector>
+
+#include "sftp/protocol/error.h"
+#include "sftp/protocol/remote_handle.h"
+
+namespace tessaron::sftp {
+
+enum OpenFlag : uint32_t {
+    open_read = 0x01,
+    open_write = 0x02,
+    open_create = 0x08,
+    open_truncate = 0x10,
+    open_exclusive = 0x20,
+};
+
+/// A directory entry as the server sent it: the name is any bytes at all.
+struct NamedEntry {
+    std::string name;
+    std::string long_name;  ///< Usually a line of `ls -l`.
+    Attributes attributes;
+};
+
+/// Opening a named pipe would hang the server, and with it everything else on the channel.
+Result<void> refuse_fifo(const Attributes& attributes, std::string_view path);
+
+/// An SFTP version 3 client. Any number of tasks may use it at once, from any strand. Dropping it ends the stream.
+///
+/// A request that gets one reply is sent by the call itself, so several may be made first and awaited afterwards.
+class Client {
+public:
+    /// Exchanges versions and asks for the server's limits.
+    static Task<std::shared_ptr<Client>> start(std::shared_ptr<ByteStream> stream, Duration silence_limit = 60s);
+
+    explicit Client(std::shared_ptr<Multiplexer> requests) : requests_(std::move(requests)) {}
+    Client(const Client&) = delete;
+    ~Client() { close(); }
+
+    Task<Attributes> stat(std::string_view path);
+    /// Of a link itself.
+    Task<Attributes> lstat(std::string_view path);
+    Task<std::string> real_path(std::string_view path);
+    Task<std::string> read_link(std::string_view path);
+    /// Every entry but "." and "..", in the server's order.
+    Task<std::vector<NamedEntry>> read_directory(std::string_view path);
+
+    Task<RemoteHandle> open(std::string_view path, uint32_t flags);
+    Task<void> set_permissions(std::string_view path, uint32_t mode);
+    Task<void> make_directory(std::string_view path);
+    Task<void> remove_directory(std::string_view path);
+    Task<void> remove(std::string_view path);
+    /// Most servers refuse when something is at `to`.
+    Task<void> rename(std::string_view from, std::string_view to);
+    /// Renames in one step, replacing what is at `to`. Fails with `Status::unsupported` where the server cannot.
+    Task<void> replace(std::string_view from, std::string_view to);
+
+    /// The most that one READ or WRITE may carry.
+    size_t largest_piece() const { return largest_piece_; }
+
+    bool is_open() const { return requests_->is_open(); }
+    void close() { requests_->close(); }
+
+private:
+    Pending send(PacketType type, const auto&... fields) { return requests_->send(Request(type, fields...)); }
+
+    Task<void> negotiate();
+    Task<void> ask_for_limits();
+    Task<RemoteHandle> open_handle(Request request);
+
+    const std::shared_ptr<Multiplexer> requests_;
+    size_t largest_piece_ = 32 * 1024;  // what every server must take
+    bool can_replace_ = false;
+};
+
+using ClientPtr = std::shared_ptr<Client>;
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+
+#include "sftp/protocol/remote_handle.h"
+#include "sftp/protocol/window.h"
+
+namespace tessaron::sftp {
+
+/// Writes a remote file in order, ahead of the server's acknowledgements, and checks every one of them.
+class FileWriter {
+public:
+    FileWriter(RemoteHandle file, uint64_t offset, Pacing pacing);
+
+    /// Waits only for room in the window. A refusal may be that of an earlier write.
+    Task<void> write(std::string_view data);
+
+    /// Waits until the server has acknowledged everything.
+    Task<void> flush();
+
+    /// Flushes and closes. Only this success says that the file is whole.
+    Task<void> finish();
+
+    /// After a failure or a cancellation: makes sure that what stays behind has no gap.
+    Task<void> abandon();
+
+    /// The offset up to which every write has been acknowledged.
+    uint64_t confirmed() const { return confirmed_; }
+
+private:
+    struct Piece {
+        size_t size;
+        Pending pending;
+    };
+
+    Task<void> confirm_oldest();
+
+    RemoteHandle file_;
+    const size_t piece_;
+    Window window_;
+    uint64_t next_offset_;
+    uint64_t confirmed_;
+    std::deque<Piece> unconfirmed_;
+};
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,18 @@
+#include "sftp/remote_files.h"
+
+#include "sftp/remote_path.h"
+
+namespace tessaron::sftp {
+
+Async<std::string> path_as_meant(RemoteFiles& files, std::string given, std::string trimmed) {
+    if (given == trimmed) co_return given;
+    const Result<Attributes> found = co_await files.slot.with_retry([&](Client& client) { return client.lstat(given); });
+    co_return failed_with(found, Status::no_such_file) ? trimmed : given;
+}
+
+Task<std::string> resolve_remote_path(RemoteFiles& files, std::string_view text) {
+    std::string trimmed = CO_TRY(validate_remote_path(text));
+    co_return co_await path_as_meant(files, normalize_remote_path(text), std::move(trimmed));
+}
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,46 @@
+#include "sftp/remote_path.h"
+
+#include "base/text.h"
+
+namespace tessaron::sftp {
+
+std::string normalize_remote_path(std::string_view path) {
+    std::vector<std::string_view> segments = split(path, "/");
+    std::erase_if(segments, [](std::string_view segment) { return segment.empty() || segment == "."; });
+    const std::string normal = fmt::format("{}{}", path.starts_with('/') ? "/" : "", fmt::join(segments, "/"));
+    return normal.empty() ? "." : normal;
+}
+
+Result<std::string> validate_remote_path(std::string_view text) {
+    if (text.contains('\0')) return fail("remote path contains NUL byte");
+    const std::string_view path = trim(text);
+    if (path.empty()) return fail("remote path cannot be empty");
+    if (path.contains('\\')) return fail("remote POSIX path cannot contain backslash");
+    for (const std::string_view segment : split(path, "/")) {
+        if (segment == "..") return fail("path traversal segment '..' is not allowed in remote path '{}'", text);
+    }
+    return normalize_remote_path(path);
+}
+
+Result<std::string> validate_remote_target(std::string_view text) {
+    std::string path = TRY(validate_remote_path(text));
+    if (path == "/" || path == ".") return fail("refusing destructive delete on '{}'", path);
+    return path;
+}
+
+Result<void> validate_remote_entry_name(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.contains('/') || name.contains('\0')) {
+        return fail("unsafe remote entry name '{}'", name);
+    }
+    return ok();
+}
+
+std::string join_remote_path(std::string_view directory, std::string_view name) {
+    return fmt::format("{}/{}", trim_end(directory, "/"), trim_start(name, "/"));
+}
+
+std::string_view remote_name(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace tessaron::sftp

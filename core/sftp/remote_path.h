@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/result.h"
+
+namespace tessaron::sftp {
+
+/// The path without empty and "." segments, "." when nothing is left of a relative one. White space is kept.
+std::string normalize_remote_path(std::string_view path);
+
+/// The trimmed, normalised path. Refuses an empty one, NUL, backslashes and "..".
+Result<std::string> validate_remote_path(std::string_view text);
+
+/// The same for a path that is to be moved or removed, which neither the root nor the start directory may be.
+Result<std::string> validate_remote_target(std::string_view text);
+
+/// Refuses a listed name that is not exactly one segment of a path.
+Result<void> validate_remote_entry_name(std::string_view name);
+
+std::string join_remote_path(std::string_view directory, std::string_view name);
+
+/// The last segment of a normalised path.
+std::string_view remote_name(std::string_view path);
+
+}  // namespace tessaron::sftp

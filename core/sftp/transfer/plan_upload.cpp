@@ -1,0 +1,83 @@
+#include "base/async.h"
+#include "platform/file_system.h"
+#include "sftp/changes.h"
+#include "sftp/local_names.h"
+#include "sftp/remote_path.h"
+#include "sftp/transfer/plan.h"
+
+namespace tessaron::sftp {
+namespace {
+
+constexpr size_t folders_at_once = 32;
+
+struct UploadPlan {
+    std::vector<std::vector<std::string>> folders_by_depth;
+    std::vector<PlannedFile> files;
+};
+
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth);
+
+Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth) {
+    if (plan.folders_by_depth.size() == depth) plan.folders_by_depth.emplace_back();
+    plan.folders_by_depth[depth].push_back(remote);
+
+    // Not `list_folder`, which passes over what it cannot examine: a file must not go missing unnoticed.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(local, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = platform::path_to_utf8(entry->path().filename());
+        TRY(check_local_file_name(name));
+        TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1));
+    }
+    return error ? fail("failed traversing local directory '{}': {}: {}", top, local, error.message()) : ok();
+}
+
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth) {
+    const platform::FileStatus status =
+        platform::file_status(local, platform::Links::no_follow).value_or(platform::FileStatus{});
+    if (status.is_directory()) return add_folder(plan, local, remote, top, depth);
+    if (!status.is_symlink()) plan.files.push_back({local, std::move(remote), status.size});
+    return ok();
+}
+
+Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_paths, const std::string& remote_dir) {
+    UploadPlan plan;
+    for (const std::string& given : local_paths) {
+        Path path = platform::path_from_utf8(given);
+        while (path.has_parent_path() && path.has_relative_path() && (!path.has_filename() || path.filename() == ".")) {
+            path = path.parent_path();
+        }
+        const platform::FileStatus status = TRY(with_context(platform::file_status(path, platform::Links::no_follow),
+                                                             "local path does not exist: '{}'", given));
+        if (status.is_symlink()) return fail("refusing to upload top-level symlink '{}'", given);
+
+        std::string name = platform::path_to_utf8(path.filename());
+        if (name.empty() || name == "." || name == "..") name = "upload";
+        TRY(check_local_file_name(name));
+        TRY(add_entry(plan, path, join_remote_path(remote_dir, name), path, 0));
+    }
+    return plan;
+}
+
+/// Folders of one depth do not depend on each other.
+Task<void> create_side_by_side(Client& client, std::span<const std::string> folders) {
+    while (!folders.empty()) {
+        std::vector<Task<void>> batch;
+        for (; !folders.empty() && batch.size() < folders_at_once; folders = folders.subspan(1)) {
+            batch.push_back(ensure_remote_directory(client, folders.front()));
+        }
+        CO_TRY(co_await when_all(std::move(batch)));
+    }
+    co_return ok();
+}
+
+}  // namespace
+
+Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
+                                           const std::string& remote_dir) {
+    UploadPlan plan = CO_TRY(co_await blocking([&] { return collect_upload_plan(local_paths, remote_dir); }));
+    if (!plan.folders_by_depth.empty()) CO_TRY(co_await remote_mkdir_all(client, remote_dir));
+    for (const auto& folders : plan.folders_by_depth) CO_TRY(co_await create_side_by_side(client, folders));
+    co_return std::move(plan.files);
+}
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,127 @@
+#include "sftp/transfer/service.h"
+
+#include "base/async.h"
+#include "platform/path.h"
+#include "sftp/remote_files.h"
+#include "sftp/remote_path.h"
+#include "sftp/transfer/partial_file.h"
+#include "sftp/transfer/transfer.h"
+
+namespace tessaron::sftp {
+namespace {
+
+/// What a job must have to itself. A file that is named like another's partial file shares that one's key.
+std::string destination_key(TransferDirection direction, std::string_view server, const PlannedFile& file) {
+    std::string key = direction == TransferDirection::upload ? fmt::format("{} {}", server, file.remote)
+                                                             : platform::path_to_utf8(file.local.lexically_normal());
+    if (key.ends_with(partial_suffix)) key.resize(key.size() - partial_suffix.size());
+    return key;
+}
+
+Task<void> run_in_turn(Transfer& transfer, Semaphore& destination, Semaphore& permits) {
+    const Semaphore::Permit turn = CO_TRY(co_await destination.acquire());
+    const Semaphore::Permit permit = CO_TRY(co_await permits.acquire());
+    if (transfer.control().is_cancelled()) co_return fail(CoreError::cancelled());
+    const auto job = transfer.request().direction == TransferDirection::upload ? run_upload_job : run_download_job;
+    co_return co_await run_on(new_strand(), job(transfer));
+}
+
+}  // namespace
+
+SftpService::SftpService(std::function<TransferLimits()> load_limits)
+    : load_limits_(std::move(load_limits)), queue_strand_(new_strand()) {}
+
+Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
+                                                     std::string remote_dir, TransferProgressSink sink) {
+    remote_dir = CO_TRY(co_await resolve_remote_path(files, remote_dir));
+    const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
+    std::vector<PlannedFile> plan = CO_TRY(co_await plan_upload(*client, local_paths, remote_dir));
+    co_return enqueue({files.session_id, TransferDirection::upload, client, load_limits_(), sink, rate_limiter_},
+                      files.server, std::move(plan));
+}
+
+Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::string remote_path,
+                                                       std::string local_dir, bool is_dir, TransferProgressSink sink) {
+    remote_path = CO_TRY(co_await resolve_remote_path(files, remote_path));
+    if (remote_path == "/") co_return fail("refusing to download entire root directory '/'");
+    const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
+    const Path folder = platform::path_from_utf8(local_dir);
+    std::vector<PlannedFile> plan = CO_TRY(co_await plan_download(*client, remote_path, folder, is_dir));
+    co_return enqueue({files.session_id, TransferDirection::download, client, load_limits_(), sink, rate_limiter_},
+                      files.server, std::move(plan));
+}
+
+SftpService::TaskIds SftpService::enqueue(TransferRequest request, std::string_view server,
+                                          std::vector<PlannedFile> files) {
+    // A leftover partial file among the sources goes last, or the file beside it would be resumed from it.
+    std::ranges::stable_partition(files, [](const PlannedFile& file) { return !file.remote.ends_with(partial_suffix); });
+
+    const auto shared = std::make_shared<const TransferRequest>(std::move(request));
+    const std::shared_ptr<Semaphore> permits = permits_for(shared->limits.concurrency);
+    TaskIds ids;
+    for (PlannedFile& file : files) {
+        std::string destination = destination_key(shared->direction, server, file);
+        auto transfer = std::make_shared<Transfer>(shared, std::move(file));
+        ids.push_back(transfer->id());
+        start(std::move(transfer), std::move(destination), permits);
+    }
+    return ids;
+}
+
+/// A changed setting applies to new requests; jobs that exist keep the semaphore they have.
+std::shared_ptr<Semaphore> SftpService::permits_for(size_t concurrency) {
+    const auto state = state_.lock();
+    if (std::exchange(state->concurrency, concurrency) != concurrency) {
+        state->permits = std::make_shared<Semaphore>(concurrency);
+    }
+    return state->permits;
+}
+
+void SftpService::start(std::shared_ptr<Transfer> transfer, std::string destination,
+                        std::shared_ptr<Semaphore> permits) {
+    Semaphore* turn = nullptr;
+    {
+        const auto state = state_.lock();
+        state->transfers.emplace(transfer->id(), transfer);
+        Destination& entry = state->destinations[destination];
+        ++entry.jobs;
+        turn = &entry.turn;
+    }
+    transfer->report(TransferStatus::queued);
+    transfer->control().attach(jobs_.start(queue_strand_, [=, this]() -> Async<> {
+        const Result<void> outcome = co_await run_in_turn(*transfer, *turn, *permits);
+        forget(transfer->id(), destination);
+        transfer->report_end(outcome);
+    }));
+}
+
+void SftpService::forget(const std::string& task_id, const std::string& destination) {
+    const auto state = state_.lock();
+    state->transfers.erase(task_id);
+    if (--state->destinations.at(destination).jobs == 0) state->destinations.erase(destination);
+}
+
+std::shared_ptr<Transfer> SftpService::find(const std::string& task_id) {
+    const auto state = state_.lock();
+    const auto found = state->transfers.find(task_id);
+    return found == state->transfers.end() ? nullptr : found->second;
+}
+
+void SftpService::cancel_transfer(const std::string& task_id) {
+    if (const auto transfer = find(task_id)) transfer->control().cancel();
+}
+
+void SftpService::cancel_session_transfers(std::string_view session_id) {
+    const auto state = state_.lock();
+    for (const auto& [id, transfer] : state->transfers) {
+        if (transfer->request().session_id == session_id) transfer->control().cancel();
+    }
+}
+
+bool SftpService::set_paused(const std::string& task_id, bool paused) {
+    const auto transfer = find(task_id);
+    if (transfer) transfer->control().set_paused(paused);
+    return transfer != nullptr;
+}
+
+}  // namespace tessaron::sftp

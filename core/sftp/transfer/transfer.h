@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/clock.h"
+#include "sftp/protocol/client.h"
+#include "sftp/protocol/window.h"
+#include "sftp/transfer/control.h"
+#include "sftp/transfer/limits.h"
+#include "sftp/transfer/plan.h"
+#include "sftp/transfer/rate_limiter.h"
+#include "sftp/transfer/task.h"
+
+namespace tessaron::sftp {
+
+/// What the files of one request share.
+struct TransferRequest {
+    std::string session_id;
+    TransferDirection direction;
+    ClientPtr client;
+    TransferLimits limits;
+    TransferProgressSink sink;
+    TransferRateLimiter& rate_limiter;
+};
+
+/// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may
+/// be used from outside its job.
+class Transfer {
+public:
+    Transfer(std::shared_ptr<const TransferRequest> request, PlannedFile file);
+
+    const std::string& id() const { return id_; }
+    const TransferRequest& request() const { return *request_; }
+    const PlannedFile& file() const { return file_; }
+    TransferControl& control() { return control_; }
+
+    /// How much to move between two looks at the pause switch and the speed limit.
+    size_t step_size() const;
+    Pacing pacing() const;
+
+    void set_total(uint64_t total) { file_.size = total; }
+
+    /// Starts the clock of an attempt that finds `kept` bytes at the destination.
+    void begin_copy(uint64_t kept);
+    /// The destination now holds `transferred` bytes.
+    void arrived(uint64_t transferred) { transferred_ = transferred; }
+    /// Pays for a step of `bytes`, and reports progress if it is time to.
+    Task<void> end_step(size_t bytes);
+    /// Reports the pause and waits for its end.
+    Task<void> sit_out_pause();
+
+    void report(TransferStatus status) const;
+    void report_end(const Result<void>& outcome) const;
+
+private:
+    TransferTask record(TransferStatus status) const;
+
+    const std::string id_;
+    const std::shared_ptr<const TransferRequest> request_;
+    PlannedFile file_;
+    TransferControl control_;
+    uint64_t kept_ = 0;
+    uint64_t transferred_ = 0;
+    Stopwatch since_start_;
+    Stopwatch since_report_;
+};
+
+/// Copies the file and moves it into place. Until that last step the destination stays as it was.
+Task<void> run_upload_job(Transfer& transfer);
+Task<void> run_download_job(Transfer& transfer);
+
+}  // namespace tessaron::sftp

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <unordered_set>
+
+#include "sftp/protocol/client.h"
+
+namespace tessaron::sftp {
+
+/// The guards of a walk through a remote tree, which may hold loops or have no end.
+class TreeWalk {
+public:
+    /// `activity` names the walk in errors, such as "SFTP delete".
+    TreeWalk(Client& client, std::string_view activity) : client_(client), activity_(activity) {}
+
+    /// The entries of a directory that lies `depth` levels below the root, or none if it has been walked already.
+    Task<std::optional<std::vector<NamedEntry>>> enter(const std::string& directory, size_t depth);
+
+private:
+    Client& client_;
+    const std::string_view activity_;
+    std::unordered_set<std::string> visited_;
+    size_t memory_ = 0;
+};
+
+}  // namespace tessaron::sftp
