@@ -1,11 +1,14 @@
 #include "base/encoding.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <span>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace tessaron {
 namespace {
@@ -63,13 +66,34 @@ constexpr Encoding encodings[] = {
     {"windows-1258", "windows-1258 cp1258 x-cp1258"},
 };
 
-const char* encoding_for_label(std::string_view label) {
+/// Where reading differs: the web never writes UTF-16, and reads GBK as the GB18030 that grew out of it.
+constexpr Encoding read_only_encodings[] = {
+    {"utf-16le", "utf-16le utf-16 unicode unicodefeff ucs-2 csunicode iso-10646-ucs-2"},
+    {"utf-16be", "utf-16be unicodefffe"},
+    {"gb18030", encodings[0].labels},
+};
+
+const char* encoding_for_label(std::string_view label, std::span<const Encoding> table = encodings) {
     const std::string wanted = ascii_lower(trim(label));
-    for (const Encoding& encoding : encodings) {
+    for (const Encoding& encoding : table) {
         const auto labels = split_words(encoding.labels);
         if (std::ranges::find(labels, wanted) != labels.end()) return encoding.converter;
     }
     return nullptr;
+}
+
+const char* decoder_for_label(std::string_view label) {
+    const char* name = encoding_for_label(label, read_only_encodings);
+    return name ? name : encoding_for_label(label);
+}
+
+/// ICU's own substitute is Ctrl+Z in some encodings.
+void write_replacement(const void*, UConverterToUnicodeArgs* output, const char*, int32_t,
+                       UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) return;
+    constexpr UChar replacement = replacement_char;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(output, &replacement, 1, 0, status);
 }
 
 std::string convert(UConverter* converter, std::string_view text) {
@@ -105,6 +129,24 @@ std::string encode_terminal_input(std::string_view text, std::string_view label)
         at = end;
     }
     return bytes;
+}
+
+bool means_utf8(std::string_view label) {
+    return decoder_for_label(label) == nullptr;
+}
+
+std::string decode_text(std::string_view bytes, std::string_view label) {
+    const char* name = decoder_for_label(label);
+    if (!name) return utf8_lossy(bytes);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::LocalUConverterPointer converter(ucnv_open(name, &status));
+    if (U_FAILURE(status)) return utf8_lossy(bytes);
+    ucnv_setToUCallBack(converter.getAlias(), write_replacement, nullptr, nullptr, nullptr, &status);
+
+    const icu::UnicodeString wide(bytes.data(), static_cast<int32_t>(bytes.size()), converter.getAlias(), status);
+    std::string text;
+    wide.toUTF8String(text);
+    return text;
 }
 
 }  // namespace tessaron

@@ -23,6 +23,13 @@ std::string expand_home_path(std::string_view path) {
     return home ? platform::path_to_utf8(*home / platform::path_from_utf8(path.substr(2))) : std::string(path);
 }
 
+Path entry_path(Path path) {
+    while (path.has_parent_path() && path.has_relative_path() && (!path.has_filename() || path.filename() == ".")) {
+        path = path.parent_path();
+    }
+    return path;
+}
+
 Path canonical_or_same(const Path& path) {
     return platform::canonical_path(path).value_or(path);
 }

@@ -18,6 +18,9 @@ std::string display_path(const Path& path);
 /// Replaces a leading "~/" or "~\" by the home folder, when there is one.
 std::string expand_home_path(std::string_view path);
 
+/// The path without a final separator or ".", with which the system would reach through a link.
+Path entry_path(Path path);
+
 /// The path with every link resolved, or as it is when that fails.
 Path canonical_or_same(const Path& path);
 

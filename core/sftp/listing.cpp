@@ -1,7 +1,6 @@
 #include "sftp/listing.h"
 
 #include "base/async.h"
-#include "base/utf8.h"
 #include "sftp/remote_files.h"
 #include "sftp/remote_path.h"
 
@@ -21,7 +20,7 @@ std::string permission_letters(const Attributes& attributes) {
 std::pair<std::string, std::string> owner_and_group(const NamedEntry& entry) {
     const std::vector<std::string_view> words = split_words(entry.long_name);
     if (words.size() > 5 && entry.attributes.size && parse_number<uint64_t>(words[4]) == entry.attributes.size) {
-        return {utf8_lossy(words[2]), utf8_lossy(words[3])};
+        return {std::string(words[2]), std::string(words[3])};
     }
     const auto number = [](std::optional<uint32_t> id) { return id ? std::to_string(*id) : "-"; };
     return {number(entry.attributes.user_id), number(entry.attributes.group_id)};
@@ -31,7 +30,7 @@ SftpEntry describe(std::string_view directory, const NamedEntry& entry) {
     const Attributes& attributes = entry.attributes;
     auto [owner, group] = owner_and_group(entry);
     return {
-        .name = utf8_lossy(entry.name),
+        .name = entry.name,
         .path = join_remote_path(directory, entry.name),
         .is_dir = attributes.is_directory(),
         .is_symlink = attributes.is_symlink(),
@@ -55,7 +54,7 @@ Task<void> follow_links(Client& client, std::vector<SftpEntry>& rows, size_t& ne
         const Result<std::string> target = co_await std::move(asked_target);
         if (!attributes && is_transient_sftp_error(attributes.error())) co_return fail(attributes.error());
         row.is_dir = attributes && attributes->is_directory();
-        if (target) row.link_target = utf8_lossy(target->substr(0, longest_path));
+        if (target) row.link_target = target->substr(0, longest_path);
     }
     co_return ok();
 }
@@ -77,9 +76,8 @@ Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::stri
     while (workers.size() < links_at_once) workers.push_back(follow_links(client, rows, next));
     CO_TRY(co_await when_all(std::move(workers)));
 
-    for (SftpEntry& row : rows) row.path = utf8_lossy(row.path);
     sort_file_list(rows);
-    co_return DirListing<SftpEntry>{utf8_lossy(directory), std::move(rows)};
+    co_return DirListing<SftpEntry>{directory, std::move(rows)};
 }
 
 Async<std::string> home_directory(RemoteFiles& files) {

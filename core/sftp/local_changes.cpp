@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -48,14 +49,10 @@ bool is_protected_key(std::string_view key) {
 }
 
 /// The entry to move or remove. Where white space could belong to a name it is kept, whether or not that name exists:
-/// removing "a " a second time must not remove "a". "link/" and "link/." would reach through the link.
+/// removing "a " a second time must not remove "a".
 Path exact_entry(std::string_view text) {
     const bool padded = !path_from_utf8(text).is_absolute() && path_from_utf8(trim(text)).is_absolute();
-    Path path = path_from_utf8(padded ? trim(text) : text);
-    while (path.has_parent_path() && path.has_relative_path() && (!path.has_filename() || path.filename() == ".")) {
-        path = path.parent_path();
-    }
-    return path;
+    return entry_path(path_from_utf8(padded ? trim(text) : text));
 }
 
 /// On a file system that ignores case, "a" exists when "A" does.

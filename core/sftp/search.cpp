@@ -43,9 +43,8 @@ std::vector<RemoteSearchHit> parse_name_hits(std::string_view output) {
 
 }  // namespace
 
-Result<std::string> remote_search_command(const RemoteSearch& search) {
+std::string remote_search_command(const RemoteSearch& search) {
     const std::string_view query = trim(search.query);
-    if (query.empty()) return fail("search query cannot be empty");
     const uint64_t limit = std::clamp<uint64_t>(search.max_results.value_or(100), 1, 200);
     const std::string base = shell_quote(as_operand(search.base_dir));
 

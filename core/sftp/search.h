@@ -30,7 +30,7 @@ struct RemoteSearch {
     std::optional<uint64_t> max_results;
 };
 
-Result<std::string> remote_search_command(const RemoteSearch& search);
+std::string remote_search_command(const RemoteSearch& search);
 
 std::vector<RemoteSearchHit> parse_remote_search_output(std::string_view output, bool in_content);
 

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "commands/commands.h"
 #include "platform/path.h"
+#include "sftp/local_changes.h"
 
 namespace tessaron {
 namespace {
@@ -15,6 +16,18 @@ Task<std::vector<LocalRoot>> local_list_roots(App&) {
 
 Task<DirListing<LocalFileEntry>> local_list_dir(App&, std::optional<std::string> path) {
     co_return co_await blocking([&] { return list_local_dir(path.value_or("")); });
+}
+
+Task<void> local_mkdir(App&, std::string path) {
+    co_return co_await blocking([&] { return sftp::local_mkdir_checked(path); });
+}
+
+Task<void> local_rename(App&, std::string old_path, std::string new_path) {
+    co_return co_await blocking([&] { return sftp::local_rename_checked(old_path, new_path); });
+}
+
+Task<void> local_delete(App&, std::string path, bool is_dir) {
+    co_return co_await blocking([&] { return sftp::local_delete_guarded(path, is_dir); });
 }
 
 Task<void> save_text_to_path(App&, std::string path, std::string content) {
@@ -28,6 +41,9 @@ Task<void> save_text_to_path(App&, std::string path, std::string content) {
 void add_local_file_commands(CommandTable& table) {
     table.add("local_list_roots", unguarded, local_list_roots);
     table.add("local_list_dir", {"path"}, unguarded, local_list_dir);
+    table.add("local_mkdir", {"path"}, unguarded, local_mkdir);
+    table.add("local_rename", {"oldPath", "newPath"}, unguarded, local_rename);
+    table.add("local_delete", {"path", "isDir"}, unguarded, local_delete);
     table.add("save_text_to_path", {"path", "content"}, unguarded, save_text_to_path);
 }
 

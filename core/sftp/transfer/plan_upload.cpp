@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/paths.h"
 #include "platform/file_system.h"
 #include "sftp/changes.h"
 #include "sftp/local_names.h"
@@ -42,10 +43,7 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
 Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_paths, const std::string& remote_dir) {
     UploadPlan plan;
     for (const std::string& given : local_paths) {
-        Path path = platform::path_from_utf8(given);
-        while (path.has_parent_path() && path.has_relative_path() && (!path.has_filename() || path.filename() == ".")) {
-            path = path.parent_path();
-        }
+        const Path path = entry_path(platform::path_from_utf8(given));
         const platform::FileStatus status = TRY(with_context(platform::file_status(path, platform::Links::no_follow),
                                                              "local path does not exist: '{}'", given));
         if (status.is_symlink()) return fail("refusing to upload top-level symlink '{}'", given);

@@ -1,18 +1,13 @@
 #include "sftp/transfer/transfer.h"
 
 #include "base/log.h"
-#include "base/utf8.h"
+#include "base/paths.h"
 #include "base/uuid.h"
-#include "platform/path.h"
 
 namespace tessaron::sftp {
 namespace {
 
 constexpr Duration report_interval = 80ms;
-
-std::string text_of(const Path& path) {
-    return utf8_lossy(platform::path_to_utf8(path));
-}
 
 }  // namespace
 
@@ -36,7 +31,7 @@ void Transfer::begin_copy(uint64_t kept) {
     since_start_ = since_report_ = {};
     if (kept == 0) return;
     log_info("tessaron_core::sftp", "Resuming SFTP {} '{}' from offset {} / {}", enum_name(request_->direction),
-             text_of(file_.local.filename()), kept, file_.size);
+             display_path(file_.local.filename()), kept, file_.size);
 }
 
 Task<void> Transfer::end_step(size_t bytes) {
@@ -64,7 +59,7 @@ void Transfer::report_end(const Result<void>& outcome) const {
     TransferTask task = record(control_.is_cancelled() ? TransferStatus::cancelled : TransferStatus::failed);
     task.bytes_transferred = 0;
     task.total_bytes = file_.size;
-    if (task.status == TransferStatus::failed) task.error = utf8_lossy(outcome.error().message());
+    if (task.status == TransferStatus::failed) task.error = outcome.error().message();
     request_->sink(task);
 }
 
@@ -73,9 +68,9 @@ TransferTask Transfer::record(TransferStatus status) const {
         .task_id = id_,
         .session_id = request_->session_id,
         .direction = request_->direction,
-        .local_path = text_of(file_.local),
-        .remote_path = utf8_lossy(file_.remote),
-        .file_name = text_of(file_.local.filename()),
+        .local_path = display_path(file_.local),
+        .remote_path = file_.remote,
+        .file_name = display_path(file_.local.filename()),
         .bytes_transferred = transferred_,
         .total_bytes = std::max(transferred_, file_.size),
         .status = status,
