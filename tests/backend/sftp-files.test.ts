@@ -1,0 +1,168 @@
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { type Json, run, startHeadless, tempDir, writeFiles } from "../support";
+import { startSftp, tampering } from "../support/sftp";
+
+const modeOf = (path: string) => (statSync(path).mode & 0o7777).toString(8);
+const namesOf = (listing: Json) => listing.entries.map((entry: Json) => entry.name);
+
+test("a listing describes and orders its entries", async () => {
+  const { files, server, remote } = await startSftp();
+  writeFiles(remote, { B: "12345", a: "", "z/": "" });
+  writeFileSync(Buffer.from(`${remote}/n\xff`, "latin1"), "");
+  chmodSync(join(remote, "B"), 0o4755);
+  symlinkSync("z", join(remote, "link"));
+  symlinkSync("nowhere", join(remote, "dangling"));
+
+  const listing = await files.call("list_dir", { path: ` ${remote}//./ ` });
+  expect(listing.path).toBe(remote);
+  expect(namesOf(listing)).toEqual(["link", "z", "a", "B", "dangling", "n\uFFFD"]);
+  expect(listing.entries[0]).toMatchObject({ isDir: true, isSymlink: true, linkTarget: "z" });
+  expect(listing.entries[4]).toMatchObject({ isDir: false, linkTarget: "nowhere", permissionsStr: "lrwxrwxrwx" });
+  expect(listing.entries[3]).toEqual({
+    name: "B",
+    path: `${remote}/B`,
+    isDir: false,
+    isSymlink: false,
+    linkTarget: null,
+    size: 5,
+    permissionsOctal: "4755",
+    permissionsStr: "-rwxr-xr-x",
+    modifiedTs: Math.floor(statSync(join(remote, "B")).mtimeMs / 1000),
+    owner: expect.stringMatching(/^[a-z]/),
+    group: expect.stringMatching(/^[a-z]/),
+  });
+
+  expect((await files.call("list_dir", { path: "" })).path).toBe(server.home);
+  expect((await files.call("list_dir", { path: "~/.ssh" })).path).toBe(`${server.home}/.ssh`);
+  expect(await files.failure("list_dir", { path: "/no/such" })).toBe(
+    "failed resolving remote path '/no/such': No such file",
+  );
+
+  writeFiles(join(remote, "z"), Object.fromEntries(Array.from({ length: 3000 }, (_, i) => [`f${i}`, ""])));
+  expect(new Set(namesOf(await files.call("list_dir", { path: `${remote}/z` }))).size).toBe(3000);
+});
+
+test("text is read within the limit and written in place", async () => {
+  const { files, remote } = await startSftp({}, { encoding: "big5" });
+  const limit = 2 << 20;
+  writeFiles(remote, { full: "x".repeat(limit), over: "x".repeat(limit + 1), text: Buffer.from("a4a4a4e5", "hex") });
+  const path = join(remote, "text");
+  chmodSync(path, 0o600);
+  await run("mkfifo", [join(remote, "pipe")]);
+
+  expect(await files.call("read_text", { path })).toBe("中文");
+  await files.call("write_text", { path, content: "新\r\n" });
+  expect([readFileSync(path, "utf8"), modeOf(path)]).toEqual(["新\r\n", "600"]);
+
+  expect(await files.call("read_text", { path: `${remote}/full` })).toHaveLength(limit);
+  expect(await files.call("read_text", { path: "/proc/version" })).toBe(readFileSync("/proc/version", "utf8"));
+  expect(await files.failure("read_text", { path: `${remote}/over` })).toBe(
+    "file is too large for inline editor (2.00 MB > 2 MB limit)",
+  );
+  expect(await files.failure("read_text", { path: "/dev/zero" })).toBe("file exceeds 2 MB inline editor limit");
+  expect(await files.failure("read_text", { path: `${remote}/pipe` })).toContain("not a regular file");
+  expect(await files.failure("write_text", { path: "/dev/full", content: "x" })).toContain("disk full");
+});
+
+test("creating and renaming replace nothing", async () => {
+  const { files, remote } = await startSftp();
+  writeFiles(remote, { kept: "kept" });
+  await files.call("mkdir", { path: `${remote}/a//b/` });
+  await files.call("create_file", { path: `${remote}/a/b/new` });
+  await files.call("rename", { oldPath: `${remote}/a/b/new`, newPath: `${remote}/moved` });
+
+  expect(await files.failure("create_file", { path: `${remote}/kept` })).toContain("already exists");
+  expect(await files.failure("rename", { oldPath: `${remote}/moved`, newPath: `${remote}/kept` })).toContain(
+    "failed moving/renaming",
+  );
+  expect(await files.failure("mkdir", { path: `${remote}/kept/x` })).toContain(`directory '${remote}/kept/x'`);
+  expect(readdirSync(remote)).toEqual(["a", "kept", "moved"]);
+  expect(readFileSync(join(remote, "kept"), "utf8")).toBe("kept");
+});
+
+test("walks stay inside their tree and its depth limit", async () => {
+  const { files, remote } = await startSftp();
+  writeFiles(remote, { "tree/sub/file": "", "outside/file": "", [`deep/${"d/".repeat(65)}`]: "" });
+  symlinkSync("../outside", join(remote, "tree/link"));
+  symlinkSync("outside", join(remote, "top"));
+  chmodSync(join(remote, "outside/file"), 0o644);
+
+  await files.call("chmod", { path: `${remote}/tree`, mode: "700", recursive: true });
+  expect([modeOf(`${remote}/tree/sub/file`), modeOf(`${remote}/outside/file`)]).toEqual(["700", "644"]);
+
+  await files.call("delete", { path: `${remote}/tree`, isDir: true });
+  await files.call("delete", { path: `${remote}/top/`, isDir: true });
+  expect(await files.failure("delete", { path: `${remote}/outside`, isDir: false })).toContain("failed removing");
+  expect(await files.failure("delete", { path: `${remote}/deep`, isDir: true })).toContain(
+    "maximum SFTP delete recursion depth (64) exceeded",
+  );
+  expect(readdirSync(remote)).toEqual(["deep", "outside"]);
+  expect(readdirSync(join(remote, "outside"))).toEqual(["file"]);
+});
+
+test("a name that ends in a blank is not taken for its sibling", async () => {
+  const { files, remote } = await startSftp();
+  writeFiles(remote, { a: "plain", "a ": "blank", "d/x": "", "d /y": "" });
+  expect(await files.call("read_text", { path: `${remote}/a ` })).toBe("blank");
+  expect(namesOf(await files.call("list_dir", { path: `${remote}/d ` }))).toEqual(["y"]);
+  await files.call("rename", { oldPath: `${remote}/a `, newPath: `${remote}/d /a ` });
+  expect(readdirSync(`${remote}/d `)).toEqual(["a ", "y"]);
+
+  await files.call("delete", { path: `${remote}/d `, isDir: true });
+  await files.failure("delete", { path: `${remote}/d `, isDir: true });
+  expect(readdirSync(remote)).toEqual(["a", "d"]);
+});
+
+test("search takes its folder and query literally", async () => {
+  const { files, server } = await startSftp();
+  writeFiles(server.home, {
+    "-delete/a:b.txt": `one\n  it's; $(here) ${"长".repeat(300)}\n`,
+    "-delete/Logs/catalog": "",
+    "-delete/node_modules/log": "it's; $(here)",
+  });
+  const search = (query: string, searchContent: boolean, maxResults?: number) =>
+    files.call("search_remote", { baseDir: "-delete", query, searchContent, maxResults });
+
+  expect(await search("it's; $(here)", true)).toEqual([
+    { path: "./-delete/a:b.txt", lineNumber: 2, preview: `it's; $(here) ${"长".repeat(226)}`, isDir: false },
+  ]);
+  expect(await search("log", false)).toMatchObject([
+    { path: "./-delete/Logs", isDir: true },
+    { path: "./-delete/Logs/catalog", isDir: false },
+  ]);
+  expect(await search("log", false, 0)).toHaveLength(1);
+});
+
+test("an operation survives the loss of its channel", async () => {
+  const { files, server, remote } = await startSftp(tampering("dies-once"));
+  expect((await files.call("list_dir", { path: remote })).entries).toEqual([]);
+  expect(existsSync(join(server.home, ".died"))).toBe(true);
+});
+
+test("a server without SFTP says so", async () => {
+  const { files } = await startSftp({ sftp: false });
+  expect(await files.failure("list_dir", { path: "/" })).toMatch(/^failed initializing SFTP subsystem: /);
+});
+
+test("local changes follow no link, replace nothing and spare the home folder", async () => {
+  const app = await startHeadless();
+  const dir = writeFiles(tempDir(), { "kept/file": "", a: "a", "a ": "", b: "b" });
+  mkdirSync(join(dir, "tree"));
+  symlinkSync("../kept", join(dir, "tree/link"));
+  symlinkSync("kept", join(dir, "top"));
+
+  await app.invoke("local_delete", { path: `${dir}/tree`, isDir: true });
+  await app.invoke("local_delete", { path: ` ${dir}/top/. `, isDir: true });
+  await app.invoke("local_delete", { path: `${dir}/a `, isDir: false });
+  await app.failure("local_delete", { path: `${dir}/a `, isDir: false });
+  expect(await app.failure("local_rename", { oldPath: `${dir}/a`, newPath: `${dir}/b` })).toContain("File exists");
+  await app.invoke("local_mkdir", { path: `${dir}/x/y` });
+  await app.invoke("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x/y/b` });
+  expect(readdirSync(dir, { recursive: true }).sort()).toEqual(["a", "kept", "kept/file", "x", "x/y", "x/y/b"]);
+
+  expect(await app.failure("local_delete", { path: `${app.dataDir}/..`, isDir: true })).toBe(
+    "refusing to delete protected system or home root path",
+  );
+});

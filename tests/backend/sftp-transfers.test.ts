@@ -1,0 +1,239 @@
+import { randomBytes } from "node:crypto";
+import { existsSync, readdirSync, readFileSync, statSync, symlinkSync, unlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { describe, expect, test } from "vitest";
+import { type Json, run, startRelay, writeFiles } from "../support";
+import { RemoteFiles, startSftp, tampering } from "../support/sftp";
+import type { SshdOptions } from "../support/ssh-server";
+
+const KIB = 1024;
+const MIB = KIB * KIB;
+const PARTIAL = "file.tessaron.part";
+
+const isStartOf = (whole: Buffer, start: Buffer) => whole.subarray(0, start.length).equals(start);
+
+describe.each(["upload", "download"] as const)("%s", (direction) => {
+  /** A source folder that holds `file`, and an empty target folder. */
+  async function setUp(size: number, options?: SshdOptions) {
+    const { local: from, remote: to, ...rest } = await startSftp(options);
+    const content = randomBytes(size);
+    writeFiles(from, { file: content });
+    return {
+      ...rest,
+      from,
+      to,
+      content,
+      start: async () => (await rest.files.start(direction, join(from, "file"), to))[0],
+      copy: async (files = rest.files) => (await files.transfer(direction, join(from, "file"), to))[0],
+      arrived: (name = "file") => readFileSync(join(to, name)),
+      report: (taskId: string, status: string, accept = (_: Json) => true) =>
+        rest.app.nextEvent("transfer-progress", (t) => t.taskId === taskId && t.status === status && accept(t)),
+    };
+  }
+
+  test("a tree arrives byte for byte, without its links", async () => {
+    const { app, files, from, to } = await setUp(0);
+    const tree = writeFiles(join(from, "tree"), {
+      large: randomBytes(9 * MIB + 1),
+      "large.tessaron.part": "a leftover",
+      empty: "",
+      "hollow/inner/": "",
+      "dir /-a:b\\c*?'\"\n中.": "odd",
+      CON: "reserved elsewhere",
+      ["n".repeat(255)]: "long",
+    });
+    writeFileSync(Buffer.from(`${tree}/\xff\xfe`, "latin1"), "not text");
+    symlinkSync("/etc", join(tree, "link"));
+
+    const tasks = await files.transfer(direction, `${tree}/`, join(to, "new"), true);
+    expect(tasks.map((task) => task.error ?? task.status)).toEqual(Array(7).fill("completed"));
+    unlinkSync(join(tree, "link"));
+    await run("diff", ["-r", tree, join(to, "new/tree")]);
+
+    const reports = app.events("transfer-progress").filter((task) => task.fileName === "large");
+    expect(reports[0]).toMatchObject({ direction, status: "queued", bytesTransferred: 0, totalBytes: 9 * MIB + 1 });
+    expect(reports.at(-1)).toMatchObject({ bytesTransferred: 9 * MIB + 1, speedBps: 0, error: null });
+  });
+
+  test("pause holds a file, cancel keeps its start, and the next attempt goes on from there", async () => {
+    const { app, files, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 32 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > 0);
+
+    expect(await app.invoke("sftp_pause_transfer", { taskId })).toBe(true);
+    const { bytesTransferred } = await report(taskId, "paused");
+    // The word "eof" in a path says nothing about the channel.
+    await files.failure("list_dir", { path: "/home/geoff/missing" });
+    expect(arrived(PARTIAL)).toHaveLength(bytesTransferred);
+    await app.invoke("sftp_resume_transfer", { taskId });
+    await report(taskId, "running", (task) => task.bytesTransferred > bytesTransferred);
+
+    await app.invoke("sftp_cancel_transfer", { taskId });
+    expect(await report(taskId, "cancelled")).toMatchObject({ bytesTransferred: 0, error: null });
+    expect(await app.invoke("sftp_pause_transfer", { taskId })).toBe(false);
+    expect(readdirSync(to)).toEqual([PARTIAL]);
+    const kept = arrived(PARTIAL);
+    expect(isStartOf(content, kept)).toBe(true);
+
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    await copy();
+    expect(arrived().equals(content)).toBe(true);
+    expect(readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8")).toContain(
+      `Resuming SFTP ${direction} 'file' from offset ${kept.length} / ${content.length}`,
+    );
+  });
+
+  test("a connection cut at any point leaves the destination as it was", async () => {
+    const { app, server, to, content, copy, arrived } = await setUp(24 * MIB);
+    writeFiles(to, { file: "old" });
+    const relay = await startRelay(server.port);
+    const connect = async () => {
+      const files = new RemoteFiles(app, (await app.connect(server, { port: relay.port })).sessionId);
+      await files.call("list_dir", { path: to });
+      return files;
+    };
+
+    for (const bytes of [600, 100 * KIB, 3 * MIB, 9 * MIB]) {
+      const files = await connect();
+      void relay.after(bytes, "cut");
+      expect((await copy(files)).status).toBe("failed");
+      expect(arrived().toString()).toBe("old");
+      if (existsSync(join(to, PARTIAL))) expect(isStartOf(content, arrived(PARTIAL))).toBe(true);
+    }
+
+    const before = relay.bytes.up + relay.bytes.down;
+    expect((await copy(await connect())).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(relay.bytes.up + relay.bytes.down - before).toBeLessThan(content.length);
+  });
+
+  test("a partial file that is stale, too long or a link is not built on", async () => {
+    const { to, content, copy, arrived } = await setUp(5000);
+    const partial = join(to, PARTIAL);
+    const leftovers = [
+      () => {
+        writeFileSync(partial, "stale");
+        utimesSync(partial, 1000, 1000);
+      },
+      () => writeFileSync(partial, Buffer.alloc(6000)),
+      () => symlinkSync(join(writeFiles(to, { victim: "victim" }), "victim"), partial),
+    ];
+    for (const leave of leftovers) {
+      leave();
+      expect((await copy()).status).toBe("completed");
+      expect(arrived().equals(content)).toBe(true);
+    }
+    expect(arrived("victim").toString()).toBe("victim");
+  });
+
+  test("jobs for one destination run in turn, and the last one wins", async () => {
+    const { files, from, to, start, arrived } = await setUp(4 * MIB);
+    writeFiles(from, { "other/file": "last" });
+    const ids = [await start(), await start(), ...(await files.start(direction, join(from, "other/file"), to))];
+    expect((await files.ended(ids)).map((task) => task.status)).toEqual(Array(3).fill("completed"));
+    expect(arrived().toString()).toBe("last");
+  });
+
+  test.each(["plain", "short-reads", "reversed-replies"])("a lawful but odd server (%s)", async (trick) => {
+    const { to, content, copy, arrived } = await setUp(2 * MIB + 77, tampering(trick));
+    writeFiles(to, { file: "old" });
+    expect((await copy()).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+  });
+
+  test("a full disk fails the task and keeps the old file", async () => {
+    const { app, to, copy, arrived } = await setUp(4 * MIB, {
+      sftp: "trap '' XFSZ; prlimit --fsize=1000000 /usr/lib/openssh/sftp-server",
+    });
+    if (direction === "download") await run("prlimit", [`--pid=${app.process.pid}`, "--fsize=1000000"]);
+    writeFiles(to, { file: "old" });
+    expect(await copy()).toMatchObject({ status: "failed", error: expect.stringMatching(/disk full|too large/) });
+    expect(arrived().toString()).toBe("old");
+  });
+});
+
+test("the speed limit is for all transfers together", async () => {
+  const { app, files, local, remote } = await startSftp();
+  await app.updateSettings({ sftpSpeedLimitKbps: 1024 });
+  writeFiles(local, { up: randomBytes(MIB) });
+  writeFiles(remote, { down: randomBytes(MIB) });
+
+  const began = performance.now();
+  await Promise.all([files.transfer("upload", `${local}/up`, remote), files.transfer("download", `${remote}/down`, local)]);
+  // Half a second's worth may have been saved up. A busy machine only takes longer.
+  expect(performance.now() - began).toBeGreaterThan(1450);
+});
+
+test("waiting tasks start in order, and a disconnect cancels the rest", async () => {
+  const { app, files, local, remote } = await startSftp();
+  await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 1 });
+  const names = ["a", "b", "c", "d"];
+  writeFiles(local, Object.fromEntries(names.map((name) => [name, randomBytes(MIB)])));
+  const ids = await files.call("upload", { localPaths: names.map((name) => join(local, name)), remoteDir: remote });
+  const started = () => app.events("transfer-progress").filter((task) => task.status === "running");
+
+  await app.nextEvent("transfer-progress", (task) => task.status === "running");
+  await app.invoke("sftp_cancel_transfer", { taskId: ids[1] });
+  await app.invoke("sftp_cancel_transfer", { taskId: ids[0] });
+  await app.nextEvent("transfer-progress", (task) => task.status === "running" && task.fileName !== "a");
+  await app.invoke("disconnect_session", { sessionId: files.sessionId });
+
+  expect((await files.ended(ids)).map((task) => task.status)).toEqual(Array(4).fill("cancelled"));
+  expect([...new Set(started().map((task) => task.fileName))]).toEqual(["a", "c"]);
+});
+
+test("links are neither uploaded nor overwritten", async () => {
+  const { files, local, remote } = await startSftp();
+  writeFiles(local, { "dir/file": "", target: "kept" });
+  writeFiles(remote, { link: "new" });
+  symlinkSync("target", join(local, "link"));
+
+  expect(await files.failure("upload", { localPaths: [`${local}/dir`, `${local}/link`], remoteDir: remote })).toBe(
+    `refusing to upload top-level symlink '${local}/link'`,
+  );
+  expect(readdirSync(remote)).toEqual(["link"]);
+  expect(await files.transfer("download", `${remote}/link`, local)).toMatchObject([
+    { status: "failed", error: `refusing to overwrite local symlink '${local}/link'` },
+  ]);
+  expect(readFileSync(join(local, "target"), "utf8")).toBe("kept");
+});
+
+describe("a hostile server", () => {
+  test.each([
+    ["escaping-name", "unsafe or invalid entry name: '../escaped'"],
+    ["lying-count", "malformed SFTP reply"],
+    ["endless-listing", "directory listing is too large"],
+  ])("cannot lead a walk astray (%s)", async (trick, error) => {
+    const { files, local, remote } = await startSftp(tampering(trick));
+    writeFiles(remote, { "dir/file": "", escaped: "" });
+    expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(error);
+    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
+    expect(readdirSync(remote)).toContain("escaped");
+  });
+
+  test.each([
+    ["huge-packet", "invalid SFTP packet length 4294967280"],
+    ["lying-length", "malformed SFTP reply"],
+    ["too-much-data", "server answered a read of 4 bytes with 500000"],
+    ["no-data", "server answered a read of 4 bytes with 0"],
+    ["unknown-id", "SFTP reply to an unknown request"],
+  ])("fails the download and nothing else (%s)", async (trick, error) => {
+    const { files, local, remote } = await startSftp(tampering(trick));
+    writeFiles(remote, { file: "data" });
+    expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([{ status: "failed", error }]);
+    expect(readdirSync(local)).toEqual([]);
+    expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
+  });
+
+  test("that refuses one write among many is left with no gap", async () => {
+    const { files, local, remote } = await startSftp(tampering("refuses-third-write"));
+    const content = randomBytes(2 * MIB);
+    writeFiles(local, { file: content });
+    expect(await files.transfer("upload", `${local}/file`, remote)).toMatchObject([{ status: "failed" }]);
+    expect(statSync(join(remote, PARTIAL)).size).toBe(256 * KIB);
+    await files.transfer("upload", `${local}/file`, remote);
+    expect(readFileSync(join(remote, "file")).equals(content)).toBe(true);
+  });
+});
