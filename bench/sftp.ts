@@ -1,7 +1,17 @@
 import { randomBytes } from "node:crypto";
 import { appendFileSync, rmSync } from "node:fs";
 import { basename, join } from "node:path";
-import { Process, run, type SshServer, startHeadless, startRelay, startSshd, tempDir, waitFor, writeFiles } from "../tests/support";
+import {
+  Process,
+  run,
+  type SshServer,
+  startHeadless,
+  startRelay,
+  startSshd,
+  tempDir,
+  waitFor,
+  writeFiles,
+} from "../tests/support";
 import { RemoteFiles } from "../tests/support/sftp";
 import { type Benchmark, MIB, median, seconds } from "./support/figure";
 
@@ -22,7 +32,12 @@ async function openSshClient(server: SshServer, port: number): Promise<Copy> {
   const dir = tempDir("sftp");
   const options = [...server.clientOptions(port), `-oControlPath=${dir}/master`];
   new Process("ssh", [...options, "-M", "-N", server.host]);
-  await waitFor(() => run("ssh", [...options, "-O", "check", server.host]).then(() => true, () => false));
+  await waitFor(() =>
+    run("ssh", [...options, "-O", "check", server.host]).then(
+      () => true,
+      () => false,
+    ),
+  );
   const sftp = new Process("sftp", [...options, "-q", "-b", "-", server.host]);
   let commands = 0;
   const perform = (command: string) => {
@@ -58,7 +73,13 @@ const benchmark: Benchmark = async (report) => {
 
   const large = { amount: 1024, unit: "MiB/s", source: largeFile(1024), isDir: false, runs: RUNS };
   const medium = { ...large, amount: 256, source: largeFile(256) };
-  const small = { amount: 300, unit: "files/s", source: writeFiles(tempDir("source"), Object.fromEntries(smallFiles)), isDir: true, runs: 1 };
+  const small = {
+    amount: 300,
+    unit: "files/s",
+    source: writeFiles(tempDir("source"), Object.fromEntries(smallFiles)),
+    isDir: true,
+    runs: 1,
+  };
   const cases = [
     { name: "1 GiB, loopback", route: near, load: large, upload: 1, download: 1 },
     { name: "256 MiB, 40 ms", route: far, load: medium, upload: 1, download: 2 },

@@ -2,6 +2,7 @@
 
 #include "base/job.h"
 #include "session/session_registry.h"
+#include "sftp/transfer/service.h"
 #include "terminal/pane_registry.h"
 #include "tunnel/tunnel_registry.h"
 
@@ -10,6 +11,7 @@ namespace tessaron {
 Async<> disconnect_session_core(TessaronCore& core, std::string session_id) {
     const SessionPtr session = core.sessions().remove(session_id);
     if (!session) co_return;
+    core.transfers().cancel_session_transfers(session_id);
     core.panes().close_panes_of(session_id);
     co_await core.tunnels().stop_session_tunnels(session_id);
     co_await session->close();

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "session/close_session.h"
 #include "session/session_registry.h"
+#include "sftp/transfer/service.h"
 #include "terminal/pane_registry.h"
 #include "tunnel/tunnel_registry.h"
 
@@ -11,6 +12,13 @@ namespace tessaron {
 namespace {
 
 constexpr Duration pane_end_limit = 3s;
+constexpr Duration transfer_end_limit = 3s;
+
+sftp::TransferLimits load_transfer_limits(CoreStorage& storage) {
+    const auto settings = storage.settings.read();
+    return sftp::transfer_limits(settings->sftp_concurrency, settings->sftp_chunk_size_kb,
+                                 settings->sftp_speed_limit_kbps);
+}
 
 }  // namespace
 
@@ -27,13 +35,15 @@ TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
       tunnels_(std::make_unique<TunnelRegistry>([this](const std::string& session_id) -> Result<ssh::ConnectionPtr> {
           return TRY(sessions_->get_ssh_session(session_id))->connection();
       })),
-      panes_(std::make_unique<PaneRegistry>()) {}
+      panes_(std::make_unique<PaneRegistry>()),
+      transfers_(std::make_unique<sftp::SftpService>([this] { return load_transfer_limits(*storage_); })) {}
 
 TessaronCore::~TessaronCore() = default;
 
 Async<> TessaronCore::shutdown() {
     std::ignore = co_await with_timeout(pane_end_limit, panes_->close_all());
     co_await disconnect_all_sessions(*this);
+    std::ignore = co_await with_timeout(transfer_end_limit, transfers_->wait_idle());
 }
 
 }  // namespace tessaron

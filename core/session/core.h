@@ -11,6 +11,9 @@ namespace tessaron {
 class PaneRegistry;
 class SessionRegistry;
 class TunnelRegistry;
+namespace sftp {
+class SftpService;
+}
 namespace ssh {
 class Connector;
 }
@@ -27,6 +30,7 @@ public:
     SessionRegistry& sessions() { return *sessions_; }
     TunnelRegistry& tunnels() { return *tunnels_; }
     PaneRegistry& panes() { return *panes_; }
+    sftp::SftpService& transfers() { return *transfers_; }
 
     /// Closes whatever is still open, in bounded time.
     Async<> shutdown();
@@ -40,6 +44,7 @@ private:
     const std::unique_ptr<SessionRegistry> sessions_;
     const std::unique_ptr<TunnelRegistry> tunnels_;
     const std::unique_ptr<PaneRegistry> panes_;
+    const std::unique_ptr<sftp::SftpService> transfers_;
 };
 
 }  // namespace tessaron

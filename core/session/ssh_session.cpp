@@ -1,17 +1,27 @@
 #include "session/ssh_session.h"
 
+#include "base/async.h"
 #include "base/text.h"
 #include "session/ssh_pane_stream.h"
+#include "sftp/protocol/window.h"
 #include "ssh/exec.h"
 
 namespace tessaron {
 namespace {
 
 constexpr Duration home_dir_limit = 3s;
+constexpr Duration sftp_channel_limit = 20s;
 
 Async<std::string> find_home_dir(ssh::ConnectionPtr connection) {
     const auto printed = co_await ssh::exec_command(std::move(connection), "pwd", home_dir_limit);
     co_return non_blank(printed ? printed->out : "").value_or("/");
+}
+
+Task<std::shared_ptr<ByteStream>> open_sftp_channel(ssh::ConnectionPtr connection) {
+    auto channel = co_await with_timeout(sftp_channel_limit, connection->open_subsystem("sftp", sftp::largest_window),
+                                         "opening SFTP channel timed out");
+    if (!channel && channel.error().code() == std::errc::timed_out) co_return fail(channel.error());
+    co_return with_context(std::move(channel), "failed initializing SFTP subsystem");
 }
 
 }  // namespace
@@ -37,6 +47,13 @@ SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, st
           .source_host_id = non_blank(host.id),
           .private_key_path = non_blank(host.private_key_path),
           .keepalive_sec = host.keepalive_sec,
+      },
+      files_{
+          .session_id = id(),
+          .server = fmt::format("{}:{}", host.host, host.port),
+          .encoding = host.encoding.value_or(""),
+          .home = Session::home_dir(),
+          .slot = sftp::SftpClientSlot([connection = connection_] { return open_sftp_channel(connection); }),
       } {}
 
 Task<PaneStreamPtr> SshSession::open_pane_stream(TerminalSize size) {

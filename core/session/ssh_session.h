@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/session.h"
+#include "sftp/remote_files.h"
 #include "ssh/connector.h"
 
 namespace tessaron {
@@ -39,6 +40,8 @@ public:
 
     const ssh::ConnectionPtr& connection() const { return connection_; }
     const ActiveSessionInfo& info() const { return info_; }
+    /// For the operations of core/sftp, while the caller holds the session.
+    sftp::RemoteFiles& files() { return files_; }
 
     bool is_alive() const override { return connection_->is_alive(); }
     Task<PaneStreamPtr> open_pane_stream(TerminalSize size) override;
@@ -47,6 +50,7 @@ public:
 private:
     const ssh::ConnectionPtr connection_;
     const ActiveSessionInfo info_;
+    sftp::RemoteFiles files_;
 };
 
 using SshSessionPtr = std::shared_ptr<SshSession>;

@@ -31,7 +31,8 @@ Task<void> rename_once(Client& client, const std::string& from, const std::strin
 }
 
 Task<void> chmod_recursive_step(Client& client, const std::string& path, Mode mode) {
-    co_return with_context(co_await client.set_permissions(path, mode.bits), "failed chmod {} on '{}'", mode.text, path);
+    co_return with_context(co_await client.set_permissions(path, mode.bits), "failed chmod {} on '{}'", mode.text,
+                           path);
 }
 
 /// Changes each directory before listing it, so that a mode which grants listing takes effect first.

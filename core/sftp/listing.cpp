@@ -80,27 +80,17 @@ Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::stri
     co_return DirListing<SftpEntry>{directory, std::move(rows)};
 }
 
-Async<std::string> home_directory(RemoteFiles& files) {
-    if (const auto known = files.home.copy()) co_return *known;
-    const Result<std::string> asked = co_await files.slot.with_retry([](Client& client) { return client.real_path("."); });
-    if (asked) *files.home.lock() = *asked;
-    co_return asked.value_or(".");
-}
-
-Async<std::string> expand_tilde(RemoteFiles& files, std::string_view path) {
-    if (path.empty() || path == "~") co_return ".";
-    if (!path.starts_with("~/")) co_return std::string(path);
-    const std::string home = co_await home_directory(files);
-    co_return path == "~/" ? home : join_remote_path(home, path.substr(2));
+std::string expand_tilde(std::string_view path, const std::string& home) {
+    if (path.empty() || path == "~") return ".";
+    return path.starts_with("~/") ? join_remote_path(home, path.substr(2)) : std::string(path);
 }
 
 }  // namespace
 
 Task<DirListing<SftpEntry>> remote_list_dir(RemoteFiles& files, std::string path) {
     if (path.contains('\0')) co_return fail("invalid remote path containing NUL byte");
-    std::string given = co_await expand_tilde(files, path);
-    std::string trimmed = co_await expand_tilde(files, trim(path));
-    const std::string directory = co_await path_as_meant(files, std::move(given), std::move(trimmed));
+    const std::string directory =
+        co_await path_as_meant(files, expand_tilde(path, files.home), expand_tilde(trim(path), files.home));
     co_return co_await files.slot.with_retry([&](Client& client) { return remote_list_dir_impl(client, directory); });
 }
 

@@ -6,7 +6,8 @@ namespace tessaron::sftp {
 
 Async<std::string> path_as_meant(RemoteFiles& files, std::string given, std::string trimmed) {
     if (given == trimmed) co_return given;
-    const Result<Attributes> found = co_await files.slot.with_retry([&](Client& client) { return client.lstat(given); });
+    const Result<Attributes> found =
+        co_await files.slot.with_retry([&](Client& client) { return client.lstat(given); });
     co_return failed_with(found, Status::no_such_file) ? trimmed : given;
 }
 

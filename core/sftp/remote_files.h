@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/guarded.h"
 #include "sftp/client_slot.h"
 
 namespace tessaron::sftp {
@@ -10,7 +9,7 @@ struct RemoteFiles {
     std::string session_id;
     std::string server;    ///< The same for every session that reaches the same files.
     std::string encoding;  ///< The host's encoding label, or empty.
-    Guarded<std::optional<std::string>> home;
+    std::string home;
     SftpClientSlot slot;
 };
 

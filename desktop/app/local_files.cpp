@@ -61,7 +61,9 @@ std::vector<LocalRoot> collect_local_roots() {
 }
 
 Result<DirListing<LocalFileEntry>> list_local_dir(std::string_view path) {
-    const Path folder = canonical_or_same(requested_folder(trim(path)));
+    // A name may end in white space.
+    const Path given = requested_folder(path);
+    const Path folder = canonical_or_same(platform::is_folder(given) ? given : requested_folder(trim(path)));
     const auto entries = TRY(with_context(platform::list_folder(folder), "failed reading local directory {}", folder));
     DirListing<LocalFileEntry> listing{.path = display_path(folder)};
     std::ranges::transform(entries, std::back_inserter(listing.entries), to_row);

@@ -12,6 +12,7 @@ CommandTable all_commands() {
     add_session_commands(table);
     add_mcp_commands(table);
     add_settings_commands(table);
+    add_sftp_commands(table);
     add_snippet_commands(table);
     add_tunnel_commands(table);
     add_vault_commands(table);

@@ -16,6 +16,7 @@ void add_pane_commands(CommandTable& table);
 void add_session_commands(CommandTable& table);
 void add_mcp_commands(CommandTable& table);
 void add_settings_commands(CommandTable& table);
+void add_sftp_commands(CommandTable& table);
 void add_snippet_commands(CommandTable& table);
 void add_tunnel_commands(CommandTable& table);
 void add_vault_commands(CommandTable& table);

@@ -1,5 +1,14 @@
 import { randomBytes } from "node:crypto";
-import { existsSync, readdirSync, readFileSync, statSync, symlinkSync, unlinkSync, utimesSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  unlinkSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { type Json, run, startRelay, writeFiles } from "../support";
@@ -160,7 +169,10 @@ test("the speed limit is for all transfers together", async () => {
   writeFiles(remote, { down: randomBytes(MIB) });
 
   const began = performance.now();
-  await Promise.all([files.transfer("upload", `${local}/up`, remote), files.transfer("download", `${remote}/down`, local)]);
+  await Promise.all([
+    files.transfer("upload", `${local}/up`, remote),
+    files.transfer("download", `${remote}/down`, local),
+  ]);
   // Half a second's worth may have been saved up. A busy machine only takes longer.
   expect(performance.now() - began).toBeGreaterThan(1450);
 });

@@ -42,6 +42,7 @@ bool is_process_alive(std::uint32_t id) {
 
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);  // likewise a write past the limit on file sizes
 }
 
 void set_thread_name(std::string_view name) {

@@ -54,7 +54,8 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
 SftpService::TaskIds SftpService::enqueue(TransferRequest request, std::string_view server,
                                           std::vector<PlannedFile> files) {
     // A leftover partial file among the sources goes last, or the file beside it would be resumed from it.
-    std::ranges::stable_partition(files, [](const PlannedFile& file) { return !file.remote.ends_with(partial_suffix); });
+    std::ranges::stable_partition(files,
+                                  [](const PlannedFile& file) { return !file.remote.ends_with(partial_suffix); });
 
     const auto shared = std::make_shared<const TransferRequest>(std::move(request));
     const std::shared_ptr<Semaphore> permits = permits_for(shared->limits.concurrency);
