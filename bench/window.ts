@@ -45,8 +45,8 @@ export default (async (report) => {
   report({ name: "a command's round trip", unit: "ms", value: inPage * perCall, peer: peer(piped * perCall) });
 
   report(await idleLoad(ui));
-  const atRest = residentBytes(ui.pid);
-  report({ name: "memory, without the web process", unit: "MiB", value: atRest / MIB });
+  const atRest = residentBytes(ui.pid, "heap");
+  report({ name: "heap, without the web process", unit: "MiB", value: atRest / MIB });
 
   const toPage = await seconds(() => ui.evaluate(receiveFlood, server.login, FLOOD, FLOOD_BYTES));
   const pane = await headless.openPane(await headless.connect(server));
@@ -54,5 +54,5 @@ export default (async (report) => {
   const toPipe = await seconds(() => pane.write(FLOOD).then(() => waitFor(() => pane.received >= FLOOD_BYTES)));
   const size = FLOOD_BYTES / MIB;
   report({ name: "pane output into the page", unit: "MiB/s", value: size / toPage, peer: peer(size / toPipe) });
-  report({ name: "memory gained by that flood", unit: "MiB", value: (residentBytes(ui.pid) - atRest) / MIB });
+  report({ name: "heap gained by that flood", unit: "MiB", value: (residentBytes(ui.pid, "heap") - atRest) / MIB });
 }) satisfies Benchmark;

@@ -116,10 +116,12 @@ export function isAlive(pid: number): boolean {
   return state !== undefined && state !== "Z";
 }
 
-/** Resident memory in bytes: now, or the most it has ever been. */
-export function residentBytes(pid: number, which: "now" | "peak" = "now"): number {
-  const field = which === "now" ? /VmRSS:\s*(\d+)/ : /VmHWM:\s*(\d+)/;
-  return Number(field.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0) * 1024;
+const MEMORY_FIELDS = { now: "VmRSS", peak: "VmHWM", heap: "RssAnon" };
+
+/** Resident memory in bytes: now, the most it has ever been, or now without libraries and shared buffers. */
+export function residentBytes(pid: number, which: keyof typeof MEMORY_FIELDS = "now"): number {
+  const status = readFileSync(`/proc/${pid}/status`, "utf8");
+  return Number(new RegExp(`${MEMORY_FIELDS[which]}:\\s*(\\d+)`).exec(status)?.[1] ?? 0) * 1024;
 }
 
 /** Processor time used so far, in steps of 10 ms. */

@@ -11,7 +11,10 @@ beforeEach(async () => {
 const state = () => ui.display.property(ui.id, "_NET_WM_STATE");
 
 /** A place on the title bar that holds no tab or button. */
-const titleBar = () => ui.onScreen({ x: 700, y: 20 });
+async function titleBar() {
+  const { y } = await ui.find("最小化");
+  return ui.onScreen({ x: 600, y });
+}
 
 test("it opens centred without a frame, and moves and resizes down to its minimum", async () => {
   expect(await ui.box()).toEqual({ x: 240, y: 90, width: 1440, height: 900 });
@@ -32,7 +35,7 @@ test("it opens centred without a frame, and moves and resizes down to its minimu
 
 test("a double click maximises it, and its buttons restore, minimise and close it", async () => {
   const { x, y } = await titleBar();
-  await ui.display.xdotool("mousemove", x, y, "click", "--repeat", 2, "--delay", 10, 1);
+  await ui.display.xdotool("mousemove", x, y, "click", "--repeat", 2, "--delay", 0, 1);
   await expect.poll(state).toContain("MAXIMIZED");
   await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1920);
 

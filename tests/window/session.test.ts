@@ -25,11 +25,15 @@ test("closing the window says goodbye to the server", async () => {
 
 test("a flood neither piles up in the program nor deafens it", async () => {
   const { ui } = await openTerminal();
-  const before = residentBytes(ui.pid);
+  const before = residentBytes(ui.pid, "heap");
   await ui.type("seq 1 1000000000\n");
-  await ui.waitForText(/^\d{7,}$/m);
+  await ui.waitForText(/^\d{5,}$/m);
+  // A page this busy cannot even ask for a pause.
+  await ui.evaluate(() => {
+    for (const end = Date.now() + 3000; Date.now() < end; );
+  });
+  expect(residentBytes(ui.pid, "heap") - before).toBeLessThan(64 << 20);
   await ui.press("Control+c");
   await ui.type("echo $((6 * 7))-done\n");
   await ui.waitForText("42-done");
-  expect(residentBytes(ui.pid, "peak") - before).toBeLessThan(200 << 20);
 });

@@ -188,7 +188,7 @@ export class NativeWindow extends Screen {
     const { x, y } = await this.onScreen(spot);
     // A context menu keeps the right button's release to itself.
     const [number, lastEvent] = button === "left" ? [1, "mouseup"] : [3, "mousedown"];
-    await this.input(lastEvent, count, ["mousemove", x, y, "click", "--repeat", count, "--delay", 10, number]);
+    await this.input(lastEvent, count, ["mousemove", x, y, "click", "--repeat", count, "--delay", 0, number]);
   }
 
   protected async capture(): Promise<Buffer> {
