@@ -58,14 +58,16 @@ function Answers({ prompt }: { prompt: McpApprovalPrompt }) {
       </Button>
       {allowRememberPattern && suggestedPattern && (
         <Button title={`记住规则：${tool} "${suggestedPattern}"`} {...answers("command_pattern")}>
-          <span className="max-w-30 truncate">记住同类 ({suggestedPattern})</span>
+          <span className="max-w-96 truncate">记住同类 ({suggestedPattern})</span>
         </Button>
       )}
-      {allowHost30m && <Button {...answers("host30m")}>本主机 30 分钟</Button>}
-      <Button {...answers("session")}>本次会话</Button>
-      <Button variant="primary" icon={Check} {...answers("once")}>
-        仅批准本次
-      </Button>
+      <div className="flex gap-2">
+        {allowHost30m && <Button {...answers("host30m")}>本主机 30 分钟</Button>}
+        <Button {...answers("session")}>本次会话</Button>
+        <Button variant="primary" icon={Check} {...answers("once")}>
+          仅批准本次
+        </Button>
+      </div>
     </>
   );
 }

@@ -1,0 +1,101 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { toast } from "sonner";
+import { afterEach, expect, test, vi } from "vitest";
+import { backend, type McpApprovalPrompt } from "@/platform";
+import { appStore } from "@/store";
+import { McpApprovalModal } from "./approval-modal";
+import { buildActivityTitle, buildApprovalSentence, mcpToolMetas } from "./catalog";
+import { clientSnippet, findClientPreset } from "./settings/client-presets";
+import { toolTexts } from "./tool-texts";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+  appStore.setState({ mcpApprovalPrompt: null, mcpApprovalQueue: [] });
+});
+
+function show(...prompts: Partial<McpApprovalPrompt>[]) {
+  for (const [index, fields] of prompts.entries()) {
+    appStore.getState().enqueueMcpApprovalPrompt({
+      promptId: `p${index}`,
+      clientName: "agent",
+      tool: "ssh_exec",
+      hostId: "h1",
+      hostLabel: "web",
+      hostGroup: "",
+      hostTags: [],
+      riskLevel: "medium",
+      riskReasons: [],
+      commandPreview: "ls",
+      suggestedPattern: "ls",
+      allowRememberPattern: true,
+      allowHost30m: true,
+      timeoutSec: 120,
+      createdAtMs: Date.now(),
+      ...fields,
+    });
+  }
+  render(<McpApprovalModal />);
+}
+
+const click = (name: RegExp, detail = 1) =>
+  act(async () => fireEvent.click(screen.getByRole("button", { name }), { detail }));
+
+test("the texts cover the server's tools, and no others", () => {
+  expect(Object.keys(toolTexts)).toEqual(mcpToolMetas.map(({ name }) => name));
+});
+
+test("sentences about a call take what the agent wrote literally", () => {
+  expect(buildApprovalSentence("ssh_exec", "{host}", " web ", "echo $& $'", "en")).toBe(
+    "AI ({host}) requested to run a command on web: echo $& $'",
+  );
+  expect(buildApprovalSentence("constructor", "", "", "")).toBe(
+    "AI（AI 客户端）请求在 目标主机 调用 constructor：constructor",
+  );
+  expect(buildActivityTitle("list_hosts", "local", "list_hosts")).toBe("列出已保存主机");
+  expect(buildActivityTitle("ssh_exec", "web", "ls", "en")).toBe("Run a shell command on web: ls");
+});
+
+test("queued prompts come one at a time, and a double click answers only the first", async () => {
+  const resolve = vi.spyOn(backend, "mcpResolveApproval").mockResolvedValue(true);
+  const commandPreview = `rm\n\n${"😀".repeat(100)}`;
+  show({}, { riskLevel: "critical", commandPreview, allowHost30m: false, suggestedPattern: null });
+  screen.getByText("待审批 1 / 2");
+  expect(document.querySelector("pre")).toBeNull();
+  await click(/仅批准本次/);
+  await click(/仅批准本次/, 2);
+
+  expect(resolve.mock.calls).toEqual([["p0", "once"]]);
+  screen.getByText(`AI（agent）请求在 web 上执行命令：rm ${"😀".repeat(85)}...`);
+  expect(document.querySelector("pre")?.textContent).toBe(commandPreview);
+  expect(screen.queryByRole("button", { name: /记住同类|30 分钟/ })).toBeNull();
+});
+
+test("an answer that failed can be given again, and one that came too late is not called approved", async () => {
+  vi.spyOn(backend, "mcpResolveApproval").mockRejectedValueOnce("gone").mockResolvedValue(false);
+  const [error, success] = [vi.spyOn(toast, "error"), vi.spyOn(toast, "success")];
+  show({});
+  await click(/记住同类/);
+  expect(error).toHaveBeenCalledWith("提交审批结果失败：gone");
+  await click(/记住同类/);
+  expect(screen.queryByRole("dialog")).toBeNull();
+  expect(success).not.toHaveBeenCalled();
+});
+
+test("prompts run out by their own clocks, unanswered", () => {
+  vi.useFakeTimers();
+  const resolve = vi.spyOn(backend, "mcpResolveApproval");
+  show({ createdAtMs: Date.now() - 121_000 }, { createdAtMs: Date.now() - 118_000 }, {});
+  expect(screen.getByRole("timer").textContent).toBe("2s");
+  act(() => vi.advanceTimersByTime(2000));
+  expect(screen.getByRole("timer").textContent).toBe("118s");
+  expect(resolve).not.toHaveBeenCalled();
+});
+
+test("a client's snippet names the transport only where the client wants it", () => {
+  const server = (id: string, transport: "http" | "stdio") =>
+    JSON.parse(clientSnippet(findClientPreset(id), transport, "u", "t")).mcpServers.tessaron;
+  expect(server("cline", "http")).toEqual({ type: "streamableHttp", url: "u", headers: { Authorization: "Bearer t" } });
+  expect(server("cline", "stdio")).toEqual({ command: "tessaron-mcp", args: [] });
+  expect(server("workbuddy", "stdio").type).toBe("stdio");
+});

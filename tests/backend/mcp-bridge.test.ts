@@ -1,0 +1,260 @@
+import { once } from "node:events";
+import { readFileSync, writeFileSync } from "node:fs";
+import { createServer, type ServerResponse } from "node:http";
+import { join } from "node:path";
+import { text } from "node:stream/consumers";
+import { expect, test } from "vitest";
+import { product } from "@/product";
+import {
+  freePort,
+  type Json,
+  listen,
+  Process,
+  privateEnvironment,
+  programPath,
+  run,
+  startHeadless,
+  tempDir,
+  writeFiles,
+} from "../support";
+import { Agent, enableMcp, readAuditLog } from "../support/mcp";
+
+/** Runs the bridge to the end of its input, with no display and a home folder of its own. */
+async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home")) {
+  const program = new Process(programPath("tessaron-mcp"), args, { env: privateEnvironment(home), ownStdout: true });
+  program.child.stdin.end(input);
+  const [stdout] = await Promise.all([text(program.child.stdout), once(program.child, "close")]);
+  return { status: program.status, stdout, stderr: program.output };
+}
+
+const lines = (...messages: Json[]) => messages.map((message) => JSON.stringify(message)).join("\n");
+const replies = (stdout: string): Json[] => stdout.match(/.*\n/g)?.map((line) => JSON.parse(line)) ?? [];
+const toolCall = { id: 7, method: "tools/call", params: { name: "list_hosts" } };
+const pretty = (value: Json) => `${JSON.stringify(value, null, 2)}\n`;
+const unavailable = (detail: string) => expect.stringMatching(`^\\[TESSARON_DESKTOP_NOT_RUNNING\\] .*${detail}`);
+
+/** A desktop program that is healthy, and answers each message as `respond` says. */
+async function scriptedDesktop(respond: (response: ServerResponse, message: Json) => void) {
+  const received: Json[] = [];
+  const server = createServer(async (request, response) => {
+    if (request.url === "/health") return response.end();
+    received.push(JSON.parse(await text(request)));
+    respond(response, received.at(-1));
+  });
+  const url = `http://127.0.0.1:${await listen(server)}/mcp`;
+  const runtime = JSON.stringify({ pid: 1, url, token: "t", version: "0", future: true });
+  return { url, received, dataDir: writeFiles(tempDir(), { "mcp-runtime.json": runtime }) };
+}
+
+test("options that end the program at once", async () => {
+  const version = `tessaron-mcp ${product.version}\n`;
+  expect(await bridge(["-h", "-v"])).toEqual({ status: 0, stdout: version, stderr: "" });
+  const help = await bridge(["--token", "--version", "--help"]);
+  expect(help).toEqual({
+    status: 0,
+    stdout: "",
+    stderr: expect.stringContaining("USAGE:\n  tessaron-mcp [OPTIONS]\n"),
+  });
+
+  const notLoopback = (url: string) => [["--endpoint", url], `only http:// loopback MCP URLs are supported: '${url}'`];
+  for (const [args, error] of [
+    [["--help", "--token=x"], "unknown argument: --token=x"],
+    [["--token"], "--token requires a Bearer token"],
+    [
+      ["--endpoint", "x", "--relay-url", " http://r "],
+      "refusing insecure --relay-url 'http://r': must use https:// or wss://",
+    ],
+    [["--endpoint", "http:///mcp"], "missing host:port in URL 'http:///mcp'"],
+    notLoopback(" https://localhost:1"),
+    notLoopback("http://localhost.example:1"),
+    notLoopback("http://localhost:1@example:1"),
+  ]) {
+    expect(await bridge(args as string[])).toEqual({ status: 1, stdout: "", stderr: `Error: ${error}\n` });
+  }
+  const damaged = writeFiles(tempDir(), { "hosts.json": "{" });
+  expect(await bridge(["--standalone", "--data-dir", damaged])).toMatchObject({
+    status: 1,
+    stderr: expect.stringContaining("\nError: failed parsing"),
+  });
+});
+
+test("the status reports find the desktop program in its usual folder", async () => {
+  const home = tempDir("home");
+  const dataDir = join(home, ".local/share", product.identifier);
+  const { websiteUrl: downloadUrl, releasesUrl, version } = product;
+  const report = (installed: boolean, url: string | null) =>
+    pretty({ dataDir, downloadUrl, installed, releasesUrl, running: url !== null, url, version });
+  expect(await bridge(["--status", "--standalone"], "", home)).toMatchObject({
+    status: 1,
+    stdout: report(false, null),
+  });
+
+  const app = await startHeadless({ home, dataDir });
+  const { url } = await enableMcp(app);
+  expect(await bridge(["--check-desktop"], "", home)).toEqual({ status: 0, stdout: report(true, url), stderr: "" });
+  const relay = await bridge(["--relay-url", " wss://r ", "--relay-token", "hunter2"], "", home);
+  expect(JSON.parse(relay.stdout)).toMatchObject({
+    localDesktopRunning: true,
+    relayUrl: "wss://r",
+    status: "relay_ready",
+  });
+  expect(relay.stdout).not.toContain("hunter2");
+
+  await app.kill();
+  expect(await bridge(["--check-desktop"], "", home)).toMatchObject({ status: 1, stdout: report(true, null) });
+});
+
+test("it links neither a window toolkit nor the HTTP client", async () => {
+  expect(await run("ldd", [programPath("tessaron-mcp")])).not.toMatch(/gtk|webkit|X11|wayland|curl/);
+});
+
+test.each([[[]], [["--standalone"]]])("hostile lines get their errors and the loop goes on %j", async (mode) => {
+  const hostile = ["{", "[".repeat(1 << 20), '"\\ud800', "\0", "{} {}"];
+  const ignored = ["", " \r", "null", "[]", '{"method":"notifications/x","id":1}'];
+  const input = [
+    ...hostile,
+    ...ignored,
+    `{"id":"${"x".repeat(1 << 20)}","method":"ping"}\r`,
+    '{"id":2,"method":"ping"}',
+  ];
+  const { status, stdout } = await bridge([...mode, "--data-dir", tempDir()], input.join("\n"));
+  expect(status).toBe(0);
+  expect(replies(stdout).map((reply) => reply.error?.code ?? reply.result)).toEqual([
+    ...hostile.map(() => -32700),
+    {},
+    {},
+  ]);
+  expect(await bridge(mode, Buffer.from([0xff]))).toMatchObject({ status: 1, stdout: "" });
+});
+
+test("without the desktop program, and unable to stand in, it says what is missing", async () => {
+  const input = lines({ id: 1, method: "tools/list" }, toolCall, { id: 2, method: "resources/list" }, { method: "x" });
+  for (const [files, options, remark, detail] of [
+    [{}, [], "waiting for", "is not installed"],
+    [{ "hosts.json": "[]" }, ["--require-desktop"], "waiting for", "is not currently running"],
+    [{ "hosts.json": "{" }, [], "Tessaron GUI not detected", "failed opening local vault: "],
+  ] as const) {
+    const { stdout, stderr } = await bridge(["--data-dir", writeFiles(tempDir(), files), ...options], input);
+    expect(stderr).toContain(`[tessaron-mcp] ${remark}`);
+    expect(replies(stdout)).toMatchObject([
+      { result: { tools: { length: 20 } } },
+      { id: 7, result: { isError: true, content: [{ text: unavailable(detail) }] } },
+      { id: 2, error: { code: -32001, message: unavailable(detail) } },
+    ]);
+  }
+});
+
+test("an explicit endpoint is the only one that is tried", async () => {
+  const app = await startHeadless();
+  const { url, token } = await enableMcp(app);
+  const agent = await Agent.overStdio(tempDir(), "--endpoint", url, "--token", token);
+  expect((await agent.client.listTools()).tools).toHaveLength(20);
+
+  const closed = `http://localhost:${await freePort()}`;
+  for (const [endpoint, detail] of [
+    [url, "MCP HTTP error .HTTP/1.1 401"],
+    [closed, "Connection refused"],
+  ]) {
+    const result = await bridge(["--data-dir", app.dataDir, "--endpoint", endpoint], `${lines(toolCall)}\n{`);
+    expect(result.stderr).toBe("");
+    expect(replies(result.stdout)).toMatchObject([
+      { id: 7, result: { isError: true, content: [{ text: unavailable(detail) }] } },
+      { id: null, error: { code: -32000, message: expect.stringMatching(detail) } },
+    ]);
+  }
+});
+
+test("the desktop program can start, move and stop under a running bridge", async () => {
+  const app = await startHeadless();
+  const agent = await Agent.overStdio(app.dataDir);
+  await agent.call("local");
+  const first = await enableMcp(app);
+  await agent.call("started");
+  const second = await enableMcp(app);
+  await agent.call("moved");
+  await app.invoke("mcp_regenerate_token");
+  await agent.call("new token");
+  await app.stop();
+  await agent.call("stopped");
+  await app.restart();
+  await expect.poll(async () => (await app.invoke("mcp_get_status")).running).toBe(true);
+  await agent.call("back");
+
+  const forwarded = ["started", "moved", "new token", "back"];
+  expect(readAuditLog(app.dataDir).map((entry) => entry.tool)).toEqual([
+    "local",
+    ...forwarded.toSpliced(3, 0, "stopped"),
+  ]);
+  await expect
+    .poll(() => app.events("mcp-audit"))
+    .toMatchObject(forwarded.map((tool) => ({ tool, clientName: "test-agent 1.0" })));
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 6 });
+  await expect
+    .poll(() => agent.remarks.trimEnd().split("\n"))
+    .toEqual([
+      expect.stringContaining("running in local fallback mode"),
+      `[tessaron-mcp] discovered Tessaron GUI at ${first.url}`,
+      `[tessaron-mcp] lost connection to Tessaron GUI (${first.url}): Connection refused`,
+      expect.stringContaining("401 Unauthorized"),
+      expect.stringContaining("Connection refused"),
+      `[tessaron-mcp] discovered Tessaron GUI at ${second.url}`,
+    ]);
+});
+
+test("programs that write the audit log at the same time keep one chain", async () => {
+  const app = await startHeadless();
+  const agents = await Promise.all([
+    Agent.overHttp(await enableMcp(app)),
+    Agent.overStdio(app.dataDir, "--standalone"),
+    Agent.overStdio(app.dataDir, "--standalone"),
+  ]);
+  await Promise.all(agents.flatMap((agent) => Array.from({ length: 60 }, () => agent.call("list_hosts"))));
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 180 });
+});
+
+test("a locked desktop program is not bypassed", async () => {
+  const app = await startHeadless();
+  const { url, token } = await enableMcp(app);
+  await app.invoke("set_app_lock_pin", { newPin: "1234" });
+  await app.invoke("lock_vault");
+  for (const mode of [[], ["--endpoint", url, "--token", token]]) {
+    const { stdout } = await bridge(["--data-dir", app.dataDir, ...mode], lines(toolCall));
+    expect(replies(stdout)).toMatchObject([
+      { id: 7, error: { code: -32001, message: expect.stringContaining("locked") } },
+    ]);
+  }
+  expect(await app.invoke("mcp_get_audit_log")).toEqual([]);
+});
+
+test.each<[string, (response: ServerResponse) => void, string]>([
+  ["a dropped connection", (response) => response.destroy(), "malformed HTTP response"],
+  [
+    "a server error",
+    (response) => response.writeHead(500, { "Content-Length": 0 }).end(),
+    "MCP HTTP error .HTTP/1.1 500",
+  ],
+  ["an endless reply", (response) => response.write(Buffer.alloc(33 << 20)), "exceeded limit of 33554432 bytes"],
+])("after %s a tool call is not repeated, though a ping is", async (_, respond, detail) => {
+  const { dataDir, received } = await scriptedDesktop(respond);
+  const { stdout } = await bridge(["--data-dir", dataDir], lines(toolCall, { id: 8, method: "ping" }));
+  expect(received.map((message) => message.id)).toEqual([7, 8, 8]);
+  expect(replies(stdout)).toMatchObject([
+    { id: 7, result: { isError: true, content: [{ text: unavailable(`${detail}.*may have run`) }] } },
+    { id: 8, result: {} },
+  ]);
+  expect(() => readAuditLog(dataDir)).toThrow("ENOENT");
+});
+
+test("the local core sees what was saved after it started, and does not work on settings it cannot read", async () => {
+  const app = await startHeadless();
+  const { client } = await Agent.overStdio(app.dataDir, "--standalone");
+  const hosts = async () => ((await client.readResource({ uri: "tessaron://hosts" })).contents[0] as Json).text;
+  expect(await hosts()).toBe("[]");
+  const input = { name: "later", group: "", authType: "password", host: "h", port: 22, username: "u" };
+  await app.invoke("upsert_host", { input });
+  expect(await hosts()).toContain("later");
+
+  const settingsFile = join(app.dataDir, "settings.json");
+  writeFileSync(settingsFile, readFileSync(settingsFile, "utf8").slice(0, -5));
+  await expect(hosts()).rejects.toThrow("failed opening local vault");
+});
