@@ -10,8 +10,6 @@
 namespace tessaron {
 namespace {
 
-constexpr size_t tag_size = 16;
-
 std::string run_cipher(Botan::Cipher_Dir direction, const CipherKey& key, std::string_view nonce,
                        std::string_view input) {
     const auto cipher = Botan::AEAD_Mode::create_or_throw("AES-256/GCM", direction);
@@ -42,7 +40,7 @@ std::string seal(const CipherKey& key, std::string_view plain) {
 }
 
 std::optional<Secret> unseal(const CipherKey& key, std::string_view sealed) {
-    if (sealed.size() < cipher_nonce_size + tag_size) return std::nullopt;
+    if (sealed.size() < cipher_nonce_size + cipher_tag_size) return std::nullopt;
     try {
         return run_cipher(Botan::DECRYPTION, key, sealed.substr(0, cipher_nonce_size),
                           sealed.substr(cipher_nonce_size));

@@ -12,6 +12,7 @@ namespace tessaron {
 
 inline constexpr size_t cipher_key_size = 32;
 inline constexpr size_t cipher_nonce_size = 12;
+inline constexpr size_t cipher_tag_size = 16;
 inline constexpr size_t passphrase_salt_size = 16;
 
 struct CipherKey {

@@ -101,6 +101,7 @@ Result<HostView> upsert_host_input(CoreStorage& storage, const HostInput& input)
 
 Result<std::vector<HostView>> upsert_host_inputs(CoreStorage& storage, std::span<const HostInput> inputs) {
     std::vector<HostView> views;
+    if (inputs.empty()) return views;
     TRY(storage.hosts.update([&](Hosts& hosts) {
         for (const HostInput& input : inputs) {
             HostConfig& host = find_or_add(hosts, input.id);

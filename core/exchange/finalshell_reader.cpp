@@ -1,0 +1,58 @@
+#include <algorithm>
+
+#include "base/text.h"
+#include "exchange/foreign_text.h"
+#include "exchange/host_readers.h"
+
+namespace tessaron {
+namespace {
+
+constexpr auto known_encodings = names("gbk", "big5", "utf-8", "gb18030");
+constexpr int64_t key_authentication = 2;
+
+/// The text of the first of `keys` that is there; empty when its value is no text.
+std::string_view text_of(const json::Object& entry, std::initializer_list<std::string_view> keys) {
+    for (const std::string_view key : keys) {
+        if (const json::Value* value = entry.if_contains(key)) return trim(json::as_text(*value).value_or(""));
+    }
+    return {};
+}
+
+std::optional<uint16_t> port_of(const json::Value& value) {
+    if (const auto text = json::as_text(value)) return parse_number<uint16_t>(*text);
+    const auto number = json::as_uint(value);
+    return number && std::in_range<uint16_t>(*number) ? std::optional<uint16_t>(*number) : std::nullopt;
+}
+
+HostInput read_entry(const json::Value& value) {
+    const json::Object& entry = value.get_object();
+    HostInput host = imported_host({
+        .name = text_of(entry, {"name", "label"}),
+        .host = text_of(entry, {"host", "hostname", "ip"}),
+        .port = port_of(json::member(value, "port")),
+        .username = text_of(entry, {"user_name", "username", "user"}),
+    });
+    host.group = non_blank(text_of(entry, {"group", "folder"})).value_or("FinalShell Import");
+    host.tags = std::vector<std::string>{"finalshell", imported_tag};
+    host.color_tag = "#F59E0B";
+    host.notes = non_blank(text_of(entry, {"description", "notes"}));
+    if (json::as_int(json::member(value, "authentication_type")) == key_authentication) host.auth_type = AuthType::private_key;
+    const std::string encoding = ascii_lower(text_of(entry, {"charset", "encoding"}));
+    if (std::ranges::find(known_encodings, encoding) != known_encodings.end()) host.encoding = encoding;
+    return host;
+}
+
+}  // namespace
+
+Result<std::vector<HostInput>> parse_finalshell_hosts(std::string_view text) {
+    const json::Value root = TRY(with_context(json::parse(text), "invalid FinalShell JSON"));
+    const std::span entries = root.is_array() ? std::span(root.get_array().data(), root.get_array().size()) : std::span(&root, 1);
+    std::vector<HostInput> hosts;
+    for (const json::Value& entry : entries) {
+        if (!entry.is_object()) continue;
+        if (HostInput host = read_entry(entry); !host.host.empty()) hosts.push_back(std::move(host));
+    }
+    return hosts;
+}
+
+}  // namespace tessaron

@@ -1,0 +1,38 @@
+#include "exchange/foreign_text.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+
+namespace tessaron {
+
+std::string_view without_byte_order_marks(std::string_view text) {
+    constexpr std::string_view mark = "\uFEFF";
+    while (text.starts_with(mark)) text.remove_prefix(mark.size());
+    return text;
+}
+
+std::string on_one_line(std::string_view text) {
+    std::string line = replace_all(text, "\r\n", " ");
+    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+std::optional<std::string_view> ini_section(std::string_view line) {
+    if (!line.starts_with('[') || !line.ends_with(']')) return std::nullopt;
+    return trim(line.substr(1, line.size() - 2));
+}
+
+HostInput imported_host(const ForeignLogin& login) {
+    const HostProtocol protocol = login.telnet ? HostProtocol::telnet : HostProtocol::ssh;
+    const std::string host(trim(login.host));
+    return {
+        .name = non_blank(login.name).value_or(host),
+        .host = host,
+        .port = login.port.value_or(0) != 0 ? *login.port : default_port(protocol),
+        .username = non_blank(login.username).value_or(login.telnet ? "" : "root"),
+        .protocol = protocol,
+    };
+}
+
+}  // namespace tessaron

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/host_input.h"
+
+// What the readers and writers of other programs' formats share.
+
+namespace tessaron {
+
+inline constexpr auto imported_tag = "imported";
+
+std::string_view without_byte_order_marks(std::string_view text);
+
+/// Each line break becomes a space, so that a value cannot start a line of its own.
+std::string on_one_line(std::string_view text);
+
+/// The name between the brackets of an INI section line.
+std::optional<std::string_view> ini_section(std::string_view line);
+
+struct ForeignLogin {
+    std::string_view name;
+    std::string_view host;
+    std::optional<uint16_t> port;
+    std::string_view username;
+    bool telnet = false;
+};
+
+/// The host for that login, with the usual values for what it leaves blank or 0.
+HostInput imported_host(const ForeignLogin& login);
+
+}  // namespace tessaron

@@ -1,0 +1,166 @@
+#include "exchange/record_lists.h"
+
+#include <unordered_map>
+
+#include "base/clock.h"
+#include "base/text.h"
+#include "base/uuid.h"
+#include "crypto/stored_secret.h"
+#include "storage/host_secrets.h"
+#include "storage/host_store.h"
+#include "storage/snippet_store.h"
+
+namespace tessaron {
+namespace {
+
+struct SecretField {
+    std::optional<Secret> HostConfig::* member;
+    std::string_view noun;
+    bool trimmed = false;
+};
+
+constexpr std::array secret_fields{
+    SecretField{&HostConfig::password, "secret"},
+    SecretField{&HostConfig::private_key_pem, "private key"},
+    SecretField{&HostConfig::passphrase, "key passphrase"},
+    SecretField{&HostConfig::totp_secret, "TOTP secret", true},
+    SecretField{&HostConfig::proxy_url, "proxy URL", true},
+};
+
+Result<HostConfig> host_export_copy(const VaultKey& key, HostConfig host, bool include_secrets) {
+    if (include_secrets) return decrypt_host_secrets(key, std::move(host));
+    host.proxy_url = host_view_from_config(key, host).proxy_url;
+    for (const auto credential : host_credentials) (host.*credential).reset();
+    clear_masked_replies(host.login_triggers);
+    return host;
+}
+
+/// Encrypts a value that is in clear or already under this key.
+Result<Secret> secure(const VaultKey& key, std::string_view value, std::string_view noun) {
+    const auto plain = decrypt_secret(key, value);
+    if (!plain) {
+        return fail("cannot import encrypted {} from another vault; export an encrypted .tessaron.json backup bundle instead", noun);
+    }
+    return encrypt_secret(key, plain->text());
+}
+
+Result<void> secure_secrets(const VaultKey& key, HostConfig& host) {
+    for (const auto& [member, noun, trimmed] : secret_fields) {
+        std::optional<Secret>& secret = host.*member;
+        if (secret) secret = TRY(secure(key, trimmed ? trim(secret->text()) : secret->text(), noun));
+        if (!is_set(secret)) secret.reset();
+    }
+    for (LoginTriggerRule& rule : host.login_triggers) {
+        if (rule.mask_secret) rule.send = TRY(secure(key, rule.send.text(), "login trigger secret"));
+    }
+    return ok();
+}
+
+/// Otherwise importing an export without secrets would erase every password. They stay with their own login only, so
+/// that a file cannot send them to another server.
+void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
+    if (host.host != stored.host || host.port != stored.port || host.username != stored.username) return;
+    for (const auto credential : host_credentials) {
+        if (!(host.*credential)) host.*credential = stored.*credential;
+    }
+    if (host.proxy_url) {
+        const auto url = decrypt_secret(key, host.proxy_url->text());
+        if (url && shows_stored_proxy(key, stored, url->text())) host.proxy_url = stored.proxy_url;
+    }
+    for (LoginTriggerRule& rule : host.login_triggers) {
+        if (rule.mask_secret && rule.send.empty()) rule.send = masked_reply(stored.login_triggers, rule.id);
+    }
+}
+
+/// `inherit` may carry something over from a record that is about to be replaced.
+template <class Record>
+void merge_by_id(std::vector<Record>& stored, const std::vector<Record>& imported, auto inherit) {
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
+    for (Record record : imported) {
+        const auto [entry, is_new] = positions.try_emplace(record.id, stored.size());
+        if (is_new) {
+            stored.push_back(std::move(record));
+        } else {
+            inherit(record, stored[entry->second]);
+            stored[entry->second] = std::move(record);
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::vector<HostConfig>> hosts_for_export(const CoreStorage& storage, bool include_secrets) {
+    std::vector<HostConfig> hosts = *storage.hosts.read();
+    for (HostConfig& host : hosts) host = TRY(host_export_copy(storage.vault_key, std::move(host), include_secrets));
+    return hosts;
+}
+
+Result<std::vector<HostView>> import_hosts_from_json(CoreStorage& storage, std::string_view text, bool merge) {
+    auto hosts = TRY(read_host_array(text));
+    TRY(prepare_imported_hosts(storage.vault_key, hosts));
+    TRY(store_imported_hosts(storage, hosts, merge));
+    return list_host_views(storage);
+}
+
+Result<std::vector<Snippet>> import_snippets_from_json(CoreStorage& storage, std::string_view text, bool merge) {
+    auto snippets = TRY(with_context(json::from_text<std::vector<Snippet>>(text),
+                                     "invalid snippets JSON: expected an array of Snippet objects"));
+    TRY(prepare_imported_snippets(snippets));
+    TRY(store_imported_snippets(storage, snippets, merge));
+    return list_snippet_records(storage);
+}
+
+Result<std::vector<HostConfig>> read_host_array(std::string_view text) {
+    return with_context(json::from_text<std::vector<HostConfig>>(text), "invalid hosts JSON: expected an array of Host objects");
+}
+
+Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>& hosts) {
+    const int64_t now = unix_seconds();
+    for (HostConfig& host : hosts) {
+        if (is_blank(host.host)) return fail("each imported host must have a non-empty host address");
+        host.host = std::string(trim(host.host));
+        host.name = non_blank(host.name).value_or(host.host);
+        if (is_blank(host.id)) host.id = new_uuid();
+        if (is_blank(host.group)) host.group = default_host_group;
+        if (host.port == 0) host.port = default_port(host.protocol);
+        if (host.created_at == 0) host.created_at = now;
+        TRY(secure_secrets(key, host));
+    }
+    return ok();
+}
+
+Result<void> prepare_imported_snippets(std::vector<Snippet>& snippets) {
+    for (Snippet& snippet : snippets) {
+        snippet.title = std::string(trim(snippet.title));
+        snippet.command = std::string(trim(snippet.command));
+        if (snippet.title.empty() || snippet.command.empty()) {
+            return fail("each imported snippet must have non-empty title and command");
+        }
+        if (is_blank(snippet.id)) snippet.id = new_uuid();
+        if (is_blank(snippet.category)) snippet.category = "General";
+    }
+    return ok();
+}
+
+Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge) {
+    return storage.hosts.update([&](std::vector<HostConfig>& stored) {
+        if (merge) {
+            merge_by_id(stored, hosts, std::bind_front(inherit_secrets, std::cref(storage.vault_key)));
+        } else {
+            stored = hosts;
+        }
+    });
+}
+
+Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge) {
+    return storage.snippets.update([&](std::vector<Snippet>& stored) {
+        if (merge) {
+            merge_by_id(stored, snippets, [](Snippet&, const Snippet&) {});
+        } else {
+            stored = snippets;
+        }
+    });
+}
+
+}  // namespace tessaron

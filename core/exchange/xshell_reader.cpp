@@ -1,0 +1,128 @@
+#include <bit>
+#include <map>
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "exchange/foreign_text.h"
+#include "exchange/xshell.h"
+
+namespace tessaron {
+namespace {
+
+std::string decode_utf16(std::string_view bytes, std::endian order) {
+    const size_t count = bytes.size() / 2;
+    const size_t high_byte = order == std::endian::big ? 0 : 1;
+    const auto unit = [&](size_t i) -> char32_t {
+        return static_cast<uint8_t>(bytes[2 * i + high_byte]) << 8 | static_cast<uint8_t>(bytes[2 * i + 1 - high_byte]);
+    };
+    const auto is_lead = [](char32_t code) { return (code & 0xFC00) == 0xD800; };
+    const auto is_trail = [](char32_t code) { return (code & 0xFC00) == 0xDC00; };
+
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t code = unit(i);
+        if (is_lead(code) && i + 1 < count && is_trail(unit(i + 1))) {
+            append_char(text, 0x10000 + ((code & 0x3FF) << 10) + (unit(++i) & 0x3FF));
+        } else {
+            append_char(text, is_lead(code) || is_trail(code) ? replacement_char : code);
+        }
+    }
+    return text;
+}
+
+std::string decode_xsh_text(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), std::endian::little);
+    if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), std::endian::big);
+    const bool unmarked_utf16 = bytes.size() >= 4 && bytes.size() % 2 == 0 && bytes[1] == 0 && bytes[3] == 0;
+    return unmarked_utf16 ? decode_utf16(bytes, std::endian::little) : utf8_lossy(bytes);
+}
+
+/// The values as the file has them; empty when it has none.
+struct Session {
+    std::string_view term_type, host, port, protocol, description, keepalive, username, key_path, startup_command;
+    std::string_view proxy_type, proxy_host, proxy_port, proxy_user;
+    bool uses_key = false;
+};
+
+/// By lower-cased "section/key". The last value of each holds.
+const std::map<std::string_view, std::string_view Session::*> plain_values{
+    {"terminal/type", &Session::term_type},
+    {"connection/host", &Session::host},
+    {"connection/port", &Session::port},
+    {"connection/protocol", &Session::protocol},
+    {"connection/description", &Session::description},
+    {"connection:ssh/keepaliveinterval", &Session::keepalive},
+    {"connection:ssh/keepalive", &Session::keepalive},
+    {"connection:telnet/keepaliveinterval", &Session::keepalive},
+    {"connection:telnet/keepalive", &Session::keepalive},
+    {"connection:proxy/proxytype", &Session::proxy_type},
+    {"connection:proxy/type", &Session::proxy_type},
+    {"connection:proxy/hostname", &Session::proxy_host},
+    {"connection:proxy/host", &Session::proxy_host},
+    {"connection:proxy/port", &Session::proxy_port},
+    {"connection:proxy/username", &Session::proxy_user},
+    {"connection:authentication/username", &Session::username},
+};
+
+void collect(Session& session, std::string_view name, std::string_view value) {
+    if (const auto plain = plain_values.find(name); plain != plain_values.end()) {
+        session.*plain->second = value;
+    } else if (name.starts_with("connection:login_scripts/send")) {
+        if (session.startup_command.empty()) session.startup_command = value;
+    } else if (name == "connection:authentication/method") {
+        session.uses_key |= ascii_lower(value).contains("public");
+    } else if (name == "connection:authentication/userkey") {
+        session.uses_key = true;
+        // A bare name stands for a key in the other program's own store.
+        if (value.contains('/') || value.contains('\\')) session.key_path = value;
+    }
+}
+
+Session read_session(std::string_view text) {
+    Session session;
+    std::string_view section;
+    for (std::string_view line : split_lines(text)) {
+        line = without_byte_order_marks(trim(line));
+        if (const auto name = ini_section(line)) {
+            section = *name;
+        } else if (const auto entry = split_once(line, "="); entry && !is_blank(entry->second)) {
+            // A line that is commented out has a key that nothing asks for.
+            collect(session, ascii_lower(fmt::format("{}/{}", section, trim(entry->first))), trim(entry->second));
+        }
+    }
+    return session;
+}
+
+std::optional<std::string> proxy_url(const Session& session) {
+    if (session.proxy_host.empty() || session.proxy_port.empty()) return std::nullopt;
+    return fmt::format("{}://{}{}{}:{}", ascii_lower(session.proxy_type).contains("socks") ? "socks5" : "http",
+                       session.proxy_user, session.proxy_user.empty() ? "" : "@", session.proxy_host, session.proxy_port);
+}
+
+}  // namespace
+
+Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view default_name) {
+    const std::string text = decode_xsh_text(bytes);
+    const Session session = read_session(text);
+    if (session.host.empty()) return fail("Xshell .xsh file is missing [CONNECTION] Host");
+
+    HostInput host = imported_host({
+        .name = default_name,
+        .host = session.host,
+        .port = parse_number<uint16_t>(session.port),
+        .username = session.username,
+        .telnet = equals_ignore_ascii_case(session.protocol, "TELNET"),
+    });
+    host.group = "Xshell Import";
+    host.tags = std::vector<std::string>{"xshell", imported_tag};
+    host.auth_type = session.uses_key ? AuthType::private_key : AuthType::password;
+    host.private_key_path = non_blank(session.key_path);
+    host.notes = non_blank(session.description);
+    host.term_type = non_blank(session.term_type);
+    host.startup_command = non_blank(session.startup_command);
+    host.proxy_url = proxy_url(session);
+    host.keepalive_sec = parse_number<uint64_t>(session.keepalive);
+    return host;
+}
+
+}  // namespace tessaron
