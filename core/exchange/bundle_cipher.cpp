@@ -35,7 +35,8 @@ Result<Secret> decrypt_bundle_payload(std::string_view value, std::string_view p
     const bool legacy = value.starts_with(legacy_prefix);
     if (!legacy && !value.starts_with(prefix)) return fail("unsupported encrypted bundle format");
     if (is_blank(passphrase)) return fail("passphrase required to decrypt bundle");
-    const std::string body = TRY(with_context(base64_decode(value.substr(prefix.size())), "invalid encrypted bundle base64"));
+    const std::string body =
+        TRY(with_context(base64_decode(value.substr(prefix.size())), "invalid encrypted bundle base64"));
     if (body.size() < passphrase_salt_size + cipher_nonce_size + cipher_tag_size) {
         return fail("encrypted bundle payload too short");
     }

@@ -13,7 +13,8 @@ Result<ConfigBundlePayload> decrypt_payload(const ConfigBundleEnvelope& envelope
     if (!envelope.encrypted_payload) return fail("encrypted bundle is missing encryptedPayload");
     if (passphrase.empty()) return fail("passphrase required to decrypt backup bundle");
     const Secret plain = TRY(decrypt_bundle_payload(*envelope.encrypted_payload, passphrase));
-    return with_context(json::from_text<ConfigBundlePayload>(plain.text()), "failed parsing decrypted backup bundle payload");
+    return with_context(json::from_text<ConfigBundlePayload>(plain.text()),
+                        "failed parsing decrypted backup bundle payload");
 }
 
 Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view passphrase) {
@@ -22,7 +23,8 @@ Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view
         auto hosts = TRY(read_host_array(text));
         return ConfigBundlePayload{.hosts = std::move(hosts)};
     }
-    auto envelope = TRY(with_context(json::from_text<ConfigBundleEnvelope>(text), "invalid Tessaron config bundle JSON"));
+    auto envelope =
+        TRY(with_context(json::from_text<ConfigBundleEnvelope>(text), "invalid Tessaron config bundle JSON"));
     if (envelope.format != bundle_format) return fail("unsupported config bundle format: {}", envelope.format);
     if (envelope.version > bundle_version) return fail("unsupported config bundle version: {}", envelope.version);
     if (envelope.encrypted) return decrypt_payload(envelope, passphrase);

@@ -99,7 +99,8 @@ Columns columns_of(Cells header) {
     for (const Match match : {is_word, has_word, has_letters_of}) {
         for (const Role& role : roles) {
             if (columns.*role.column) continue;
-            const auto cell = std::ranges::find_if(header, [&](std::string_view text) { return names_role(text, role, match); });
+            const auto cell =
+                std::ranges::find_if(header, [&](std::string_view text) { return names_role(text, role, match); });
             if (cell == header.end()) continue;
             columns.*role.column = cell - header.begin();
             cell->clear();
@@ -119,7 +120,9 @@ std::vector<std::string> split_tags(std::string_view cell) {
 }
 
 HostInput read_row(const Cells& cells, const Columns& columns) {
-    const auto cell = [&](Column column) { return column && *column < cells.size() ? cells[*column] : std::string_view(); };
+    const auto cell = [&](Column column) {
+        return column && *column < cells.size() ? cells[*column] : std::string_view();
+    };
     HostInput host = imported_host({
         .name = cell(columns.name),
         .host = cell(columns.host),
@@ -147,7 +150,8 @@ std::vector<HostInput> parse_csv_hosts(std::string_view text) {
     }
     std::vector<HostInput> hosts;
     for (const std::string_view line : lines) {
-        if (HostInput host = read_row(split_csv_line(line), columns); !host.host.empty()) hosts.push_back(std::move(host));
+        if (HostInput host = read_row(split_csv_line(line), columns); !host.host.empty())
+            hosts.push_back(std::move(host));
     }
     return hosts;
 }

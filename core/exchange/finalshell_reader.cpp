@@ -36,7 +36,8 @@ HostInput read_entry(const json::Value& value) {
     host.tags = std::vector<std::string>{"finalshell", imported_tag};
     host.color_tag = "#F59E0B";
     host.notes = non_blank(text_of(entry, {"description", "notes"}));
-    if (json::as_int(json::member(value, "authentication_type")) == key_authentication) host.auth_type = AuthType::private_key;
+    if (json::as_int(json::member(value, "authentication_type")) == key_authentication)
+        host.auth_type = AuthType::private_key;
     const std::string encoding = ascii_lower(text_of(entry, {"charset", "encoding"}));
     if (std::ranges::find(known_encodings, encoding) != known_encodings.end()) host.encoding = encoding;
     return host;
@@ -46,7 +47,8 @@ HostInput read_entry(const json::Value& value) {
 
 Result<std::vector<HostInput>> parse_finalshell_hosts(std::string_view text) {
     const json::Value root = TRY(with_context(json::parse(text), "invalid FinalShell JSON"));
-    const std::span entries = root.is_array() ? std::span(root.get_array().data(), root.get_array().size()) : std::span(&root, 1);
+    const std::span entries =
+        root.is_array() ? std::span(root.get_array().data(), root.get_array().size()) : std::span(&root, 1);
     std::vector<HostInput> hosts;
     for (const json::Value& entry : entries) {
         if (!entry.is_object()) continue;

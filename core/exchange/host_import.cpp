@@ -16,23 +16,25 @@ namespace {
 constexpr uint64_t largest_session_file = uint64_t{16} << 20;
 
 Result<HostInput> read_xshell_file(const Path& path) {
-    const std::string bytes =
-        TRY(with_context(platform::read_file(path, largest_session_file), "failed reading Xshell session file {}", path));
+    const std::string bytes = TRY(
+        with_context(platform::read_file(path, largest_session_file), "failed reading Xshell session file {}", path));
     return with_context(parse_xshell_session(bytes, platform::path_to_utf8(path.stem())),
                         "failed parsing Xshell session file {}", path);
 }
 
 }  // namespace
 
-Result<std::vector<HostView>> import_competitor_hosts(CoreStorage& storage, std::string_view format, std::string_view content) {
+Result<std::vector<HostView>> import_competitor_hosts(CoreStorage& storage, std::string_view format,
+                                                      std::string_view content) {
     const auto hosts = TRY(parse_competitor_hosts(format, content));
     if (hosts.empty()) return fail("no valid host entries found in the provided {} import content", format);
     return upsert_host_inputs(storage, hosts);
 }
 
 Result<std::vector<HostView>> import_ssh_config(CoreStorage& storage, const std::optional<std::string>& custom_path) {
-    const Path path = custom_path ? platform::path_from_utf8(*custom_path)
-                                  : platform::known_folder(platform::KnownFolder::home).value_or(".") / ".ssh" / "config";
+    const Path path = custom_path
+                          ? platform::path_from_utf8(*custom_path)
+                          : platform::known_folder(platform::KnownFolder::home).value_or(".") / ".ssh" / "config";
     if (!platform::path_exists(path)) return fail("SSH config not found at {}", path);
     const std::string text = TRY(read_text_file(path));
     return upsert_host_inputs(storage, parse_ssh_config_hosts(text));

@@ -8,7 +8,8 @@
 namespace tessaron {
 
 /// Finding no host is an error.
-Result<std::vector<HostView>> import_competitor_hosts(CoreStorage& storage, std::string_view format, std::string_view content);
+Result<std::vector<HostView>> import_competitor_hosts(CoreStorage& storage, std::string_view format,
+                                                      std::string_view content);
 
 /// From the user's own OpenSSH configuration, unless another file is named.
 Result<std::vector<HostView>> import_ssh_config(CoreStorage& storage, const std::optional<std::string>& custom_path);

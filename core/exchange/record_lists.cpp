@@ -20,10 +20,8 @@ struct SecretField {
 };
 
 constexpr std::array secret_fields{
-    SecretField{&HostConfig::password, "secret"},
-    SecretField{&HostConfig::private_key_pem, "private key"},
-    SecretField{&HostConfig::passphrase, "key passphrase"},
-    SecretField{&HostConfig::totp_secret, "TOTP secret", true},
+    SecretField{&HostConfig::password, "secret"},           SecretField{&HostConfig::private_key_pem, "private key"},
+    SecretField{&HostConfig::passphrase, "key passphrase"}, SecretField{&HostConfig::totp_secret, "TOTP secret", true},
     SecretField{&HostConfig::proxy_url, "proxy URL", true},
 };
 
@@ -39,7 +37,9 @@ Result<HostConfig> host_export_copy(const VaultKey& key, HostConfig host, bool i
 Result<Secret> secure(const VaultKey& key, std::string_view value, std::string_view noun) {
     const auto plain = decrypt_secret(key, value);
     if (!plain) {
-        return fail("cannot import encrypted {} from another vault; export an encrypted .tessaron.json backup bundle instead", noun);
+        return fail(
+            "cannot import encrypted {} from another vault; export an encrypted .tessaron.json backup bundle instead",
+            noun);
     }
     return encrypt_secret(key, plain->text());
 }
@@ -112,7 +112,8 @@ Result<std::vector<Snippet>> import_snippets_from_json(CoreStorage& storage, std
 }
 
 Result<std::vector<HostConfig>> read_host_array(std::string_view text) {
-    return with_context(json::from_text<std::vector<HostConfig>>(text), "invalid hosts JSON: expected an array of Host objects");
+    return with_context(json::from_text<std::vector<HostConfig>>(text),
+                        "invalid hosts JSON: expected an array of Host objects");
 }
 
 Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>& hosts) {

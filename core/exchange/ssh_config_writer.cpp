@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "exchange/foreign_text.h"
+#include "session/ssh_session.h"
 
 namespace tessaron {
 namespace {
@@ -16,7 +17,8 @@ std::string ssh_config_quote(std::string_view text) {
     if (word.contains('"') || word.contains('\'') || word.ends_with('\\')) {
         word = replace_all(replace_all(word, "\\", "\\\\"), "\"", "\\\"");
     }
-    const bool plain = word.find_first_of(" \t\"'") == std::string::npos && !word.starts_with('#') && !word.starts_with('=');
+    const bool plain =
+        word.find_first_of(" \t\"'") == std::string::npos && !word.starts_with('#') && !word.starts_with('=');
     return plain ? word : fmt::format("\"{}\"", word);
 }
 
@@ -45,7 +47,7 @@ std::string login_lines(std::string_view alias, const auto& login) {
     return lines + text_option("User", login.username);
 }
 
-std::string tunnel_line(const SavedTunnelSpec& tunnel) {
+std::string tunnel_line(const TunnelRoute& tunnel) {
     // To the client an empty address means every interface.
     const std::string local = endpoint(non_blank(tunnel.local_host).value_or(default_bind_host), tunnel.local_port);
     const std::string_view remote_host = trim(tunnel.remote_host);
@@ -130,13 +132,14 @@ std::string host_block(const HostView& host, const Inventory& inventory) {
     if (host.forward_agent) block += option("ForwardAgent", "yes");
     if (const HostView* jump = inventory.jump_host_of(host)) block += option("ProxyJump", inventory.alias_of(*jump));
     for (const SavedTunnelSpec& tunnel : host.auto_tunnels) {
-        if (tunnel.enabled) block += tunnel_line(tunnel);
+        if (tunnel.enabled) block += tunnel_line(tunnel.route);
     }
     return block;
 }
 
 std::string host_entry(const HostView& host, const Inventory& inventory, bool include_notes) {
-    if (host.protocol == HostProtocol::ssh) return (include_notes ? note_lines(host) : "") + host_block(host, inventory);
+    if (host.protocol == HostProtocol::ssh)
+        return (include_notes ? note_lines(host) : "") + host_block(host, inventory);
     const char* kind = host.protocol == HostProtocol::telnet ? "Telnet" : "Serial";
     return comment(fmt::format("Skipped {} session: {} ({}:{})", kind, host.name, host.host, host.port));
 }
@@ -155,7 +158,8 @@ std::string ssh_config_host_alias(std::string_view name, std::string_view host) 
     return non_blank(trim(alias, "-")).value_or("tessaron-host");
 }
 
-std::string render_ssh_config(const std::vector<HostView>& saved, const std::vector<std::string>& ids, bool include_notes) {
+std::string render_ssh_config(const std::vector<HostView>& saved, const std::vector<std::string>& ids,
+                              bool include_notes) {
     const Inventory inventory(saved);
     const auto selected = inventory.with_jump_hosts(ids);
     std::string text = comment("Exported by Tessaron SSH Workbench") + "\n";
@@ -165,7 +169,8 @@ std::string render_ssh_config(const std::vector<HostView>& saved, const std::vec
     return text;
 }
 
-std::string render_session_ssh_config(const std::vector<HostView>& saved, const ExportedSession& session, bool include_notes) {
+std::string render_session_ssh_config(const std::vector<HostView>& saved, const ActiveSessionInfo& session,
+                                      bool include_notes) {
     auto source = std::ranges::find_if(saved, [&](const HostView& host) { return host.id == session.source_host_id; });
     if (source == saved.end()) {
         source = std::ranges::find_if(saved, [&](const HostView& host) {
@@ -174,8 +179,9 @@ std::string render_session_ssh_config(const std::vector<HostView>& saved, const 
     }
     if (source != saved.end()) return render_ssh_config(saved, {source->id}, include_notes);
     return comment("Exported active SSH session by Tessaron") +
-           login_lines(ssh_config_host_alias(session.label, session.host), session) +
-           text_option("IdentityFile", session.key_path.value_or("")) + option("ServerAliveInterval", default_keepalive_sec);
+           login_lines(ssh_config_host_alias(session.host_label, session.host), session) +
+           text_option("IdentityFile", session.private_key_path.value_or("")) +
+           option("ServerAliveInterval", default_keepalive_sec);
 }
 
 }  // namespace tessaron

@@ -6,22 +6,18 @@
 
 namespace tessaron {
 
+struct ActiveSessionInfo;
+
 /// A host's name as a `Host` alias: ASCII letters, digits and "-._".
 std::string ssh_config_host_alias(std::string_view name, std::string_view host);
 
-/// The hosts of `ids` with their jump hosts, or all when there are no ids. A host has the same alias in every selection.
-std::string render_ssh_config(const std::vector<HostView>& saved, const std::vector<std::string>& ids, bool include_notes);
-
-struct ExportedSession {
-    std::optional<std::string> source_host_id;
-    std::string label;
-    std::string host;
-    uint16_t port = 0;
-    std::string username;
-    std::optional<std::string> key_path;
-};
+/// The hosts of `ids` with their jump hosts, or all when there are no ids. A host has the same alias in every
+/// selection.
+std::string render_ssh_config(const std::vector<HostView>& saved, const std::vector<std::string>& ids,
+                              bool include_notes);
 
 /// The saved host behind an open session, or else the session itself.
-std::string render_session_ssh_config(const std::vector<HostView>& saved, const ExportedSession& session, bool include_notes);
+std::string render_session_ssh_config(const std::vector<HostView>& saved, const ActiveSessionInfo& session,
+                                      bool include_notes);
 
 }  // namespace tessaron

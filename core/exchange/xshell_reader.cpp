@@ -96,7 +96,8 @@ Session read_session(std::string_view text) {
 std::optional<std::string> proxy_url(const Session& session) {
     if (session.proxy_host.empty() || session.proxy_port.empty()) return std::nullopt;
     return fmt::format("{}://{}{}{}:{}", ascii_lower(session.proxy_type).contains("socks") ? "socks5" : "http",
-                       session.proxy_user, session.proxy_user.empty() ? "" : "@", session.proxy_host, session.proxy_port);
+                       session.proxy_user, session.proxy_user.empty() ? "" : "@", session.proxy_host,
+                       session.proxy_port);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/machine.h"
 #include "session/core.h"
+#include "session/session_registry.h"
 
 namespace tessaron {
 namespace {
@@ -58,6 +59,7 @@ Task<std::string> export_diagnostics_report(App& app) {
     const CoreStorage& storage = app.storage();
     const DiagnosticsSummary summary{
         .saved_hosts = storage.hosts.read()->size(),
+        .active_sessions = app.core().sessions().list_active_sessions().size(),
         .mcp_enabled = storage.settings.read()->mcp.enabled,
     };
     co_return co_await blocking([&] { return build_diagnostics_report(storage.data_dir, app.is_portable(), summary); });

@@ -5,6 +5,7 @@ namespace tessaron {
 CommandTable all_commands() {
     CommandTable table;
     add_application_commands(table);
+    add_exchange_commands(table);
     add_host_commands(table);
     add_local_file_commands(table);
     add_local_terminal_commands(table);

@@ -7,6 +7,7 @@
 #include "exchange/ssh_config_writer.h"
 #include "exchange/xshell.h"
 #include "session/core.h"
+#include "session/session_registry.h"
 #include "storage/host_store.h"
 
 namespace tessaron {
@@ -34,14 +35,16 @@ Task<HostViews> import_xshell_files(App& app, std::vector<std::string> paths) {
 }
 
 Task<HostViews> import_hosts_json(App& app, Secret text, Flag merge) {
-    co_return co_await import_hosts(app, [&] { return import_hosts_from_json(app.storage(), text.text(), merge.value_or(true)); });
+    co_return co_await import_hosts(
+        app, [&] { return import_hosts_from_json(app.storage(), text.text(), merge.value_or(true)); });
 }
 
 Task<std::vector<Snippet>> import_snippets_json(App& app, std::string text, Flag merge) {
     co_return co_await blocking([&] { return import_snippets_from_json(app.storage(), text, merge.value_or(true)); });
 }
 
-Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase, Flag merge) {
+Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase,
+                                                    Flag merge) {
     const ConfigBundleImportResult result = CO_TRY(co_await blocking([&] {
         return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true));
     }));
@@ -51,7 +54,8 @@ Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::
 }
 
 Task<std::string> export_config_bundle(App& app, std::optional<ConfigBundleExportOptions> options) {
-    co_return co_await blocking([&] { return build_config_bundle(app.storage(), options.value_or(ConfigBundleExportOptions())); });
+    co_return co_await blocking(
+        [&] { return build_config_bundle(app.storage(), options.value_or(ConfigBundleExportOptions())); });
 }
 
 Task<std::string> export_hosts_json(App& app, Flag include_secrets) {

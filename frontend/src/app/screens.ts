@@ -75,6 +75,7 @@ export const screens: Partial<Screens> = {
   McpApprovalModal: lazyScreen(() => import("@/features/mcp/approval-modal"), "McpApprovalModal"),
 
   // Onboarding
+  OnboardingModal: lazyScreen(() => import("@/features/onboarding/onboarding-modal"), "OnboardingModal"),
 
   // Account, consent and updates
 };

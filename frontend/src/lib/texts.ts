@@ -81,13 +81,13 @@ const textCatalogue = {
   "settings.analytics": ["匿名使用统计", "Anonymous Usage Statistics"],
   "onboarding.title": ["欢迎使用 Tessaron 现代运维工作台", "Welcome to Tessaron Workbench"],
   "onboarding.subtitle": [
-    "导入已有的主机，或从新建第一台开始",
-    "Bring in the hosts you already have, or start with a new one",
+    "支持 SSH / Telnet / 串口、GBK/GB18030、ZMODEM、双栏 SFTP、Asciicast 审计回放与安全可控的 AI MCP 协议",
+    "SSH, Telnet, Serial Console, GBK/GB18030, ZMODEM, Dual-Pane SFTP, Asciicast Replay & Policy-Guarded AI MCP",
   ],
-  "onboarding.importSsh": ["导入 ~/.ssh/config", "Import ~/.ssh/config"],
-  "onboarding.importXsh": ["导入 .xsh 会话文件", "Import .xsh Session Files"],
-  "onboarding.newHost": ["新建第一台主机", "Add Your First Host"],
-  "onboarding.setupMcp": ["配置 AI / MCP 接口", "Set Up AI / MCP"],
+  "onboarding.importSsh": ["一键导入 ~/.ssh/config", "Import ~/.ssh/config"],
+  "onboarding.importXsh": ["批量导入 Xshell (.xsh)", "Import Xshell (.xsh)"],
+  "onboarding.newHost": ["新建第一台服务器", "Add Your First Server"],
+  "onboarding.setupMcp": ["配置 AI / MCP 插件", "Configure AI / MCP Plugins"],
   "onboarding.skip": ["直接进入工作台", "Start Exploring"],
 } satisfies Record<string, [chinese: string, english: string]>;
 

@@ -19,7 +19,8 @@ function LockScreen() {
     if (checking || !pin.trim()) return;
     setError("");
     try {
-      if (await whileChecking(() => backend.verifyAppLockPin(pin))) return setAppLocked(false);
+      // A PIN is stored without the blanks around it.
+      if (await whileChecking(() => backend.verifyAppLockPin(pin.trim()))) return setAppLocked(false);
       setError("解锁口令不正确，请重试");
       setPin("");
     } catch (failure) {

@@ -3,11 +3,11 @@ import { toast } from "sonner";
 import type { TextKey } from "@/lib/texts";
 import { backend, isNativeRuntime } from "@/platform";
 import { appStore, useAppStore, useTexts } from "@/store";
-import { attempt, Button, cx, Dialog, levels, type Tone, toneText, toneWash, useBusy } from "@/ui";
+import { Button, cx, Dialog, levels, reportAs, type Tone, toneText, toneWash, useBusy } from "@/ui";
 
 const store = appStore.getState;
 
-const finish = () => store().updateSettings({ onboardingCompleted: true });
+const finish = () => store().changeSettings({ onboardingCompleted: true });
 
 async function importSshConfig() {
   await store().importSshConfig();
@@ -16,7 +16,7 @@ async function importSshConfig() {
 
 async function importSessionFiles() {
   if (isNativeRuntime()) {
-    const paths = await attempt(".xsh 导入失败", backend.pickXshFiles);
+    const paths = await backend.pickXshFiles().catch(reportAs(".xsh 导入失败"));
     if (!paths?.length) return;
     await store().importXshellSessions(paths);
   } else {
