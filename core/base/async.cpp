@@ -60,8 +60,12 @@ Task<void> when_both(Task<void> first, Task<void> second) {
     return when_all(pair_of(std::move(first), std::move(second)));
 }
 
+Task<void> race(std::vector<Task<void>> tasks) {
+    return run_group(std::move(tasks), Decider::first_end);
+}
+
 Task<void> race(Task<void> first, Task<void> second) {
-    return run_group(pair_of(std::move(first), std::move(second)), Decider::first_end);
+    return race(pair_of(std::move(first), std::move(second)));
 }
 
 Async<> detail::run_child(Strand strand, Async<> child) {

@@ -72,7 +72,8 @@ Task<T> with_timeout(Duration limit, Task<T> task, std::string message = "timed 
 Task<void> when_all(std::vector<Task<void>> tasks);
 Task<void> when_both(Task<void> first, Task<void> second);
 
-/// Runs both on the current strand. The first to end cancels the other and gives the result.
+/// Runs the tasks side by side on the current strand. The first to end cancels the others and gives the result.
+Task<void> race(std::vector<Task<void>> tasks);
 Task<void> race(Task<void> first, Task<void> second);
 
 /// Runs `work` on the blocking pool. It is never abandoned, so it may capture by reference.
