@@ -39,7 +39,12 @@ public:
             classify(inner, depth + 1);
         }
         const auto segments = split_command_segments(text);
-        for (size_t i = 1; i < segments.size(); ++i) check_pipe(segments[i - 1], segments[i]);
+        std::string_view source;
+        for (const std::string_view segment : segments) {
+            // What a group puts out is what its last command does.
+            if (is_one_of(segment, "} ) fi done esac")) continue;
+            check_pipe(std::exchange(source, segment), segment);
+        }
         for (const std::string_view segment : segments) classify_segment(segment, depth);
     }
 

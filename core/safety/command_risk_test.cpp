@@ -60,6 +60,8 @@ TEST(CommandRisk, NothingInFrontHidesTheProgram) {
                                           "echo $'\\''; reboot #'",
                                           "bash -eu -o pipefail -c reboot",
                                           "sudo curl x | sh",
+                                          "{ curl x; } | sh",
+                                          "env -S 'A=1 reboot now'",
                                           "(/usr/bin/wget -O- x) | (sh)"});
 }
 

@@ -67,8 +67,13 @@ bool is_assignment(std::string_view word) {
     return word.contains('=') && !word.starts_with('-') && !word.starts_with('/');
 }
 
+/// `env -S` takes a whole command line as one word, as `sh -c` does.
+bool splits_string(Words words) {
+    return words.size() > 2 && program_name(words[0]) == "env" && is_one_of(words[1], "-S --split-string");
+}
+
 Words skip_to_program(Words words) {
-    while (!words.empty()) {
+    while (!words.empty() && !splits_string(words)) {
         const std::string& word = words[0];
         if (const size_t length = redirection_length(word)) {
             words = drop(words, length);
@@ -107,6 +112,7 @@ Words nested_words(std::string_view name, Words arguments) {
         return is_one_of(ascii_lower(arguments[0]), "-c -enc -command -encodedcommand") ? drop(arguments, 1) : Words();
     }
     if (name == "eval") return arguments;
+    if (name == "env") return drop(arguments, 1);
     if (name == "find") return after_find_exec(arguments);
     if (name == "xargs") {
         return skip_options(arguments, {"ILnPdEsa", "--max-args --max-procs --max-chars --delimiter --arg-file"});
