@@ -13,6 +13,7 @@ export { type Headless, startHeadless } from "./headless";
 export type { Pane } from "./pane";
 export { freePort, isListening, LOOPBACK, listen, startOnFreePort } from "./ports";
 export { cpuSeconds, isAlive, Process, residentBytes, run } from "./process";
+export { startHttpProxy, startSocksProxy } from "./proxies";
 export { type Relay, startRelay } from "./relay";
 export { generateKey, type SshKey, startAgent } from "./ssh-keys";
 export { type SshServer, startDropbear, startSshd } from "./ssh-server";

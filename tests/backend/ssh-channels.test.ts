@@ -1,0 +1,168 @@
+import { createHash } from "node:crypto";
+import { readdirSync } from "node:fs";
+import { describe, expect, test } from "vitest";
+import {
+  type Backend,
+  type Headless,
+  hasPrivateAccounts,
+  isAlive,
+  type Pane,
+  type Session,
+  startDropbear,
+  startHeadless,
+  startRelay,
+  startSshd,
+  waitFor,
+} from "../support";
+
+const MIB = 1 << 20;
+const CUT = "\n[output truncated at 10 MiB limit]";
+
+const exec = (app: Backend, { sessionId }: Session, command: string) =>
+  app.invoke("exec_remote_command", { sessionId, command });
+const setPaused = (app: Backend, pane: Pane, paused: boolean) =>
+  app.invoke("set_pane_flow_paused", { paneId: pane.id, paused });
+const openFiles = (app: Headless) => readdirSync(`/proc/${app.process.pid}/fd`).length;
+
+describe.for([
+  { name: "OpenSSH", start: startSshd, skip: false },
+  { name: "Dropbear", start: startDropbear, skip: !hasPrivateAccounts },
+])("$name", ({ start, skip }) => {
+  test.skipIf(skip)("runs commands and reports how they ended", async () => {
+    const [server, app] = await Promise.all([start(), startHeadless()]);
+    const session = await app.connect(server);
+    const cases = [
+      [String.raw`printf 'a\377'; echo b >&2; exit 3`, { stdout: "a\ufffd", stderr: "b\n", exitCode: 3 }],
+      ["kill -TERM $$", { exitCode: 143 }],
+      ["exec >&- 2>&-; sleep 0.1; exit 4", { exitCode: 4 }],
+    ] as const;
+    for (const [command, result] of cases) expect(await exec(app, session, command)).toMatchObject(result);
+    await expect(exec(app, session, "echo a\0b")).rejects.toThrow("NUL");
+
+    const flood = (size: number, to = "") => exec(app, session, `yes | head -c ${size} ${to}; echo -n done >&2`);
+    expect((await flood(10 * MIB)).stdout).toHaveLength(10 * MIB);
+    expect((await flood(10 * MIB + 1)).stdout.slice(10 * MIB)).toBe(CUT);
+    const { stdout, stderr } = await flood(11 * MIB, ">&2");
+    expect([stdout, stderr.length]).toEqual([CUT, 10 * MIB]);
+  });
+
+  test.skipIf(skip)("gives a pane its terminal, its size and always its exit status", async () => {
+    const [server, app] = await Promise.all([start(), startHeadless()]);
+    const session = await app.connect(server, { termType: " vt220 " });
+    const pane = await app.openPane(session, { cols: 0, rows: 0 });
+    expect(await pane.run("echo $TERM $(stty size)")).toBe("vt220 5 20");
+    await pane.resize(100, 40);
+    expect(await pane.run("stty size")).toBe("40 100");
+
+    for (let status = 0; status < 20; status++) {
+      const ending = await app.openPane(session);
+      await ending.write(`echo last''words; exit ${status}\r`);
+      expect(await ending.waitForClose()).toBe(status === 0 ? null : `exited with status ${status}`);
+      expect(ending.text).toContain("lastwords");
+    }
+  });
+
+  test.skipIf(skip)("ends the process of a pane that is closed in mid-flood, and only that", async () => {
+    const [server, app] = await Promise.all([start(), startHeadless()]);
+    const session = await app.connect(server, { port: (await startRelay(server.port, { roundTripMs: 20 })).port });
+    for (let i = 0; i < 3; i++) {
+      const pane = await app.openPane(session);
+      const pid = Number(await pane.run("echo $$"));
+      pane.keepOutput = false;
+      await pane.write("exec yes\r");
+      await waitFor(() => pane.received > i * MIB + 1000);
+      await pane.close();
+      await waitFor(() => !isAlive(pid));
+    }
+    expect((await exec(app, session, "echo alive")).stdout).toBe("alive\n");
+  });
+});
+
+test("re-keying in mid-stream loses nothing in either direction", async () => {
+  const server = await startSshd({ config: ["RekeyLimit 256K", "LogLevel DEBUG1"] });
+  const app = await startHeadless();
+  const pane = await app.openPane(await app.connect(server));
+  const text = Array.from({ length: 400_000 }, (_, i) => `${i}\n`).join("");
+  await pane.write(`stty raw -echo; echo rea''dy; head -c ${text.length} | tee /dev/tty | sha256sum\r`);
+  await pane.waitForText("ready\n");
+  await pane.write(text);
+  const shown = await pane.waitForText(createHash("sha256").update(text).digest("hex"));
+  expect(shown.includes(text)).toBe(true);
+  expect(server.log.split("SSH2_MSG_NEWKEYS received").length).toBeGreaterThan(3);
+});
+
+test("a flooding pane that is paused or read slowly holds the server back, and no other pane", async () => {
+  const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+  const relay = await startRelay(server.port);
+  const session = await app.connect(server, { port: relay.port });
+  const [flood, other] = [await app.openPane(session), await app.openPane(session)];
+  await Promise.all([flood.run("true"), other.run("true")]);
+  const before = app.rss();
+  flood.keepOutput = false;
+  await flood.write(`yes ${"x".repeat(200)}\r`);
+
+  for (let round = 0; round < 5; round++) {
+    const received = flood.received;
+    await setPaused(app, flood, false);
+    await waitFor(() => flood.received > received + MIB);
+    // The line falls quiet, but for the other pane's answers.
+    await waitFor(async () => {
+      await setPaused(app, flood, true);
+      const passed = relay.bytes.down;
+      other.clear();
+      expect(await other.run("sleep 0.05; echo responsive")).toBe("responsive");
+      return relay.bytes.down - passed < 4096;
+    });
+    expect(relay.bytes.down - flood.received).toBeLessThan(6 * MIB + flood.received / 10);
+  }
+  // Sanitizers keep freed memory aside.
+  if (!/san$/.test(process.env.TESSARON_BUILD ?? "")) expect(app.rss() - before).toBeLessThan(16 * MIB);
+
+  await flood.close();
+  await flood.waitForClose();
+});
+
+test("a server that dies ends its panes and fails its commands", async () => {
+  const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+  const filesBefore = openFiles(app);
+  const relay = await startRelay(server.port);
+  const session = await app.connect(server, { port: relay.port });
+  const pane = await app.openPane(session);
+  const command = exec(app, session, "touch started; sleep 1000").catch(String);
+  await pane.run("until [ -e started ]; do sleep 0.01; done");
+
+  relay.cut();
+  expect(await command).toContain("SSH connection lost");
+  await pane.waitForClose();
+  await expect(app.openPane(session)).rejects.toThrow();
+  await waitFor(() => openFiles(app) <= filesBefore);
+  await app.invoke("disconnect_session", { ...session });
+  expect(await app.invoke("list_active_ssh_sessions")).toEqual([]);
+});
+
+describe("a server that freezes", () => {
+  test("is noticed by the keep-alives, which a live one answers", async () => {
+    const [frozen, live, app] = await Promise.all([startSshd(), startSshd(), startHeadless()]);
+    const idle = await app.openPane(await app.connect(live, { keepaliveSec: 1 }));
+    const pane = await app.openPane(await app.connect(frozen, { keepaliveSec: 1 }));
+    await pane.run("true");
+    frozen.freeze();
+    await pane.waitForClose();
+    expect(await idle.run("echo alive")).toBe("alive");
+  });
+
+  test("holds up neither a disconnect nor the exit, even with input stuck on the way", async () => {
+    const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+    const [session, leftOpen] = [await app.connect(server, { keepaliveSec: 0 }), await app.connect(server)];
+    const pane = await app.openPane(session);
+    await app.openPane(leftOpen);
+    server.freeze();
+    const paste = pane.write("x".repeat(8 * MIB)).catch(() => "failed");
+    const command = exec(app, session, "true").catch(() => "failed");
+
+    await app.invoke("disconnect_session", { ...session });
+    expect([await paste, await command]).toEqual(["failed", "failed"]);
+    await pane.waitForClose();
+    await app.stop();
+  });
+});
