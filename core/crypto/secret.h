@@ -33,6 +33,11 @@ private:
     std::string text_;
 };
 
+/// The text of a secret, empty when there is none.
+inline std::string_view text_of(const std::optional<Secret>& secret) {
+    return secret ? std::string_view(secret->text()) : "";
+}
+
 template <>
 struct json::Codec<Secret> {
     static ReadResult read(const Value& json, Secret& secret) {

@@ -48,8 +48,9 @@ Connection::~Connection() = default;
 
 Task<ChannelPtr> Connection::open_shell_channel(ShellOptions options) {
     const Duration limit = limits_.channel_request;
+    const ChannelOptions terminal{.error_output = ErrorOutput::merge, .is_terminal = true};
     const auto channel = CO_TRY(
-        co_await with_timeout(limit, open_session(target(), {ErrorOutput::merge}), "opening shell channel timed out"));
+        co_await with_timeout(limit, open_session(target(), terminal), "opening shell channel timed out"));
     CO_TRY(co_await with_timeout(limit, start_shell(*channel, options, target().forwards_agent()),
                                  "starting the remote shell timed out"));
     co_return channel;
@@ -100,7 +101,7 @@ Task<void> Connection::listen(std::string address, uint16_t port, ForwardHandler
     if (listening) co_return ok();
     target().forwards().remove({address, port});
     if (listening.error().is_cancelled()) {  // the server may still grant it
-        spawn([=]() -> Async<> { (void)co_await stop_listening(transport, address, port); });
+        spawn([=]() -> Async<> { std::ignore = co_await stop_listening(transport, address, port); });
     }
     co_return listening;
 }
@@ -130,7 +131,7 @@ Async<> Connection::disconnect() {
         co_await disconnect_route(route_, "Disconnected by user", limits_);
         co_return ok();
     };
-    (void)co_await shielded(leave());
+    std::ignore = co_await shielded(leave());
 }
 
 }  // namespace tessaron::ssh

@@ -15,7 +15,7 @@ namespace {
 /// A port whose connections are taken by the system and never answered.
 class SilentServer : public testing::Test {
 protected:
-    ~SilentServer() override { (void)platform::remove_tree(folder_); }
+    ~SilentServer() override { std::ignore = platform::remove_tree(folder_); }
 
     const Path folder_ = platform::temporary_folder() / new_uuid();
     const std::shared_ptr<CoreStorage> storage_ = open_core_storage(folder_).value();

@@ -37,7 +37,7 @@ struct IncomingChannels {
         }
         if (kind != SSH_CHANNEL_AUTH_AGENT || !forward_agent || agent_relays.size() >= most_agent_channels) return {};
         return [this](ChannelPtr channel) {
-            agent_relays.spawn([channel]() -> Async<> { (void)co_await connect_agent(channel); });
+            agent_relays.spawn([channel]() -> Async<> { std::ignore = co_await connect_agent(channel); });
         };
     }
 };
@@ -55,15 +55,15 @@ Result<std::unique_ptr<Hop>> Hop::over_channel(ChannelPtr channel) {
     hop->carrier_ = spawn([channel, socket = TRY(net::SocketStream::adopt(std::move(ends.second)))] mutable -> Async<> {
         // The socket ends when the transport does. What the channel still holds then has no reader.
         const auto deliver = [&]() -> Task<void> {
-            (void)co_await net::copy_stream(*channel, socket);
-            (void)co_await socket.send_eof();
+            std::ignore = co_await net::copy_stream(*channel, socket);
+            std::ignore = co_await socket.send_eof();
             co_return ok();
         };
         const auto send = [&]() -> Task<void> {
             if (co_await net::copy_stream(socket, *channel)) channel->close();
             co_return ok();
         };
-        (void)co_await when_both(deliver(), send());
+        std::ignore = co_await when_both(deliver(), send());
     });
     return hop;
 }
@@ -92,7 +92,7 @@ Task<ChannelPtr> Hop::open_direct_tcpip(std::string host, uint16_t port, std::st
 Async<> Hop::disconnect(std::string description, Duration limit) {
     const Stopwatch watch;
     co_await transport_->disconnect(std::move(description), limit);
-    (void)co_await with_timeout(limit - watch.elapsed(), carrier_.wait());
+    std::ignore = co_await with_timeout(limit - watch.elapsed(), carrier_.wait());
 }
 
 Async<> disconnect_route(const Route& route, std::string description, const Limits& limits) {

@@ -1,8 +1,10 @@
 #include "ssh/host_key.h"
 
 #include "base/async.h"
+#include "base/log.h"
 #include "base/uuid.h"
 #include "ssh/keys/public_key.h"
+#include "ssh/log_target.h"
 #include "storage/known_host_store.h"
 
 namespace tessaron::ssh {
@@ -38,9 +40,9 @@ Task<void> verify_server_host_key(Transport& transport, const HostConfig& host, 
         co_return fail("{} host key of {}:{} was not trusted ({})", question.mismatch ? "the changed" : "the unknown",
                        host.host, host.port, question.fingerprint);
     }
-    // The key is trusted whether or not the list can be saved.
-    (void)co_await blocking(
+    const auto saved = co_await blocking(
         [&] { return trust_known_host(storage, host.host, host.port, question.algorithm, question.fingerprint); });
+    if (!saved) log_warn(log_target, "Trusted a host key, but could not save it: {}", saved.error());
     co_return ok();
 }
 

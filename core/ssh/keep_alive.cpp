@@ -24,7 +24,7 @@ Task<void> keep_alive(TransportPtr transport, Duration interval) {
             co_return ok();
         } else if (probing.has_ended()) {  // TCP keeps trying to deliver the one that is under way
             probing = Job::start(transport->strand(),
-                                 [transport]() -> Async<> { (void)co_await transport->global_request(probe); });
+                                 [transport]() -> Async<> { std::ignore = co_await transport->global_request(probe); });
         }
     }
 }
@@ -33,7 +33,7 @@ Task<void> keep_alive(TransportPtr transport, Duration interval) {
 
 void start_keep_alive(TransportPtr transport, Duration interval) {
     Job::start(transport->strand(), [transport, interval]() -> Async<> {
-        (void)co_await until(transport->wait_ended(), keep_alive(transport, interval));
+        std::ignore = co_await until(transport->wait_ended(), keep_alive(transport, interval));
     });
 }
 

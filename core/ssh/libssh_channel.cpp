@@ -82,7 +82,9 @@ std::shared_ptr<LibsshChannel> LibsshChannel::start(Call opener) {
 }
 
 Async<> LibsshChannel::serve(Call opener) {
-    (void)co_await until(transport_->wait_ended(), live(std::move(opener)));
+    transport_->count_channel(1);
+    std::ignore = co_await until(transport_->wait_ended(), live(std::move(opener)));
+    transport_->count_channel(-1);
     if (!transport_->has_ended()) co_return;
     if (!open_answered_.is_set()) open_outcome_ = fail(transport_->end_reason());
     open_answered_.set();
@@ -144,6 +146,13 @@ Result<void> LibsshChannel::open_window() {
 /// libssh must go on handing us the channel's data until the server has closed its side too.
 Task<void> LibsshChannel::retire() {
     transport_->wake();
+    if (options_.is_terminal && !closed_by_server_) {
+        // Other servers hang a closed terminal up themselves. Dropbear keeps its shell until the connection ends.
+        CO_TRY(transport_->call([this](ssh_session session) {
+            const bool is_dropbear = std::string_view(ssh_get_serverbanner(session)).contains("dropbear");
+            return is_dropbear ? ssh_channel_request_send_signal(raw_, "HUP") : SSH_OK;
+        }));
+    }
     CO_TRY(co_await transport_->repeat([this](ssh_session) { return ssh_channel_close(raw_); }, SSH_AGAIN));
     co_return co_await chores_.wait_until([this] { return closed_by_server_; });
 }
@@ -249,7 +258,7 @@ Task<void> LibsshChannel::complete(Call function) {
 void LibsshChannel::resize(uint32_t columns, uint32_t rows) {
     asio::post(transport_->strand(), [self = shared_from_this(), columns, rows] {
         if (!self->is_usable()) return;
-        (void)self->transport_->call(
+        std::ignore = self->transport_->call(
             [&](ssh_session) { return ssh_channel_change_pty_size(self->raw_, columns, rows); });
     });
 }

@@ -15,6 +15,7 @@ enum class ErrorOutput { drop, merge, keep };
 struct ChannelOptions {
     ErrorOutput error_output = ErrorOutput::drop;
     uint32_t window = default_window;
+    bool is_terminal = false;
 };
 
 /// A `Channel` on a `Transport`. Private to this library.

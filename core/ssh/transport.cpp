@@ -13,6 +13,9 @@ namespace {
 
 /// libssh reads 4 KiB a poll. After so many, the other work of the strand gets its turn.
 constexpr int polls_per_turn = 128;
+/// Our own writes wait for the socket, but libssh answers a server that asks and asks and never reads.
+constexpr uint64_t most_unsent_packets = 100'000;
+constexpr int most_channels = 8192;
 
 CoreError closed_by_us() {
     return CoreError("SSH connection closed", std::make_error_code(std::errc::not_connected));
@@ -34,7 +37,7 @@ Result<TransportPtr> Transport::create(net::SocketStream stream) {
     self->lent_socket_ = TRY(platform::lend_socket(self->socket_.native_handle()));
     ssh_options_set(self->session_, SSH_OPTIONS_FD, &self->lent_socket_);
     ssh_set_blocking(self->session_, 0);
-    ssh_set_counters(self->session_, &self->counter_, nullptr);
+    ssh_set_counters(self->session_, &self->counter_, &self->packets_);
     ssh_set_message_callback(self->session_, on_message, self.get());
     return self;
 }
@@ -57,9 +60,9 @@ void Transport::establish(ChannelAcceptor acceptor) {
 int Transport::on_message(ssh_session session, ssh_message message, void* self) {
     constexpr int handled = 0;
     constexpr int refuse = 1;
-    const ChannelAcceptor& accept = static_cast<Transport*>(self)->acceptor_;
-    if (!accept || ssh_message_type(message) != SSH_REQUEST_CHANNEL_OPEN) return refuse;
-    return accept(session, message) ? handled : refuse;
+    const Transport& transport = *static_cast<Transport*>(self);
+    if (!transport.acceptor_ || ssh_message_type(message) != SSH_REQUEST_CHANNEL_OPEN) return refuse;
+    return transport.channels_ < most_channels && transport.acceptor_(session, message) ? handled : refuse;
 }
 
 Result<int> Transport::call(const Call& function) {
@@ -129,6 +132,10 @@ void Transport::settle() {
     if (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) {
         return end(acceptor_ ? last_error().context("SSH connection lost") : last_error());
     }
+    if (!is_congested()) packets_sent_ = packets_.out_packets;
+    if (packets_.out_packets - packets_sent_ > most_unsent_packets) {
+        return end(CoreError("the SSH server does not read our answers"));
+    }
     const ssh_counter_struct before = std::exchange(settled_, counter_);
     if (counter_.in_bytes != before.in_bytes) last_heard_ = std::chrono::steady_clock::now();
     if (traffic() != before.in_bytes + before.out_bytes) wake();
@@ -150,11 +157,11 @@ void Transport::abort() {
 
 Async<> Transport::disconnect(std::string description, Duration limit) {
     const auto leave = [&]() -> Task<void> {
-        (void)co_await with_timeout(limit, say_goodbye(description));
+        std::ignore = co_await with_timeout(limit, say_goodbye(description));
         end(closed_by_us());
         co_return ok();
     };
-    (void)co_await run_on(strand_, leave());
+    std::ignore = co_await run_on(strand_, leave());
 }
 
 Task<void> Transport::say_goodbye(std::string description) {

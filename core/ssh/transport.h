@@ -66,6 +66,8 @@ public:
     void end(CoreError reason);
     /// `end` for libssh's callbacks: it takes effect when libssh has returned.
     void condemn(CoreError reason) { fault_ = std::move(reason); }
+    /// Channels announce their coming (1) and going (-1), so that a server cannot open them without bound.
+    void count_channel(int change) { channels_ += change; }
 
 private:
     using Socket = net::SocketStream::Socket;
@@ -85,6 +87,9 @@ private:
     ssh_event event_;
     ssh_counter_struct counter_{};
     ssh_counter_struct settled_{};  ///< The counter as `settle` last saw it.
+    ssh_counter_struct packets_{};
+    uint64_t packets_sent_ = 0;  ///< How many had been written when the socket last had taken them all.
+    int channels_ = 0;
     std::chrono::steady_clock::time_point last_heard_;
     bool started_ = false;
     bool watching_input_ = false;

@@ -17,10 +17,6 @@ std::optional<std::string> unless_blank(const std::optional<std::string>& text) 
     return text && !is_blank(*text) ? text : std::nullopt;
 }
 
-std::string_view text_of(const std::optional<Secret>& secret) {
-    return secret ? std::string_view(secret->text()) : std::string_view();
-}
-
 /// The editor never sees a stored secret, so it leaves the field empty to keep it.
 void edit_secret(const VaultKey& key, std::optional<Secret>& stored, std::string_view given) {
     if (trim(given) == clear_secret_marker) {

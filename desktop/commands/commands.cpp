@@ -16,6 +16,7 @@ CommandTable all_commands() {
     add_sftp_commands(table);
     add_snippet_commands(table);
     add_tunnel_commands(table);
+    add_ssh_key_commands(table);
     add_vault_commands(table);
     add_window_commands(table);
     return table;

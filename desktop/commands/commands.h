@@ -20,6 +20,7 @@ void add_settings_commands(CommandTable& table);
 void add_sftp_commands(CommandTable& table);
 void add_snippet_commands(CommandTable& table);
 void add_tunnel_commands(CommandTable& table);
+void add_ssh_key_commands(CommandTable& table);
 void add_vault_commands(CommandTable& table);
 void add_window_commands(CommandTable& table);
 

@@ -1,5 +1,4 @@
 import { createHash } from "node:crypto";
-import { readdirSync } from "node:fs";
 import { describe, expect, test } from "vitest";
 import {
   type Backend,
@@ -7,6 +6,7 @@ import {
   hasPrivateAccounts,
   isAlive,
   type Pane,
+  run,
   type Session,
   startDropbear,
   startHeadless,
@@ -22,7 +22,8 @@ const exec = (app: Backend, { sessionId }: Session, command: string) =>
   app.invoke("exec_remote_command", { sessionId, command });
 const setPaused = (app: Backend, pane: Pane, paused: boolean) =>
   app.invoke("set_pane_flow_paused", { paneId: pane.id, paused });
-const openFiles = (app: Headless) => readdirSync(`/proc/${app.process.pid}/fd`).length;
+const openSockets = async (app: Headless) =>
+  (await run("find", [`/proc/${app.process.pid}/fd`, "-ignore_readdir_race", "-lname", "socket:*"])).split("\n").length;
 
 describe.for([
   { name: "OpenSSH", start: startSshd, skip: false },
@@ -124,7 +125,7 @@ test("a flooding pane that is paused or read slowly holds the server back, and n
 
 test("a server that dies ends its panes and fails its commands", async () => {
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);
-  const filesBefore = openFiles(app);
+  const socketsBefore = await openSockets(app);
   const relay = await startRelay(server.port);
   const session = await app.connect(server, { port: relay.port });
   const pane = await app.openPane(session);
@@ -135,7 +136,7 @@ test("a server that dies ends its panes and fails its commands", async () => {
   expect(await command).toContain("SSH connection lost");
   await pane.waitForClose();
   await expect(app.openPane(session)).rejects.toThrow();
-  await waitFor(() => openFiles(app) <= filesBefore);
+  await waitFor(async () => (await openSockets(app)) === socketsBefore);
   await app.invoke("disconnect_session", { ...session });
   expect(await app.invoke("list_active_ssh_sessions")).toEqual([]);
 });

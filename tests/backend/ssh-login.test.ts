@@ -85,7 +85,10 @@ describe("key files", () => {
     const [server, app] = await Promise.all([startSshd(), startHeadless()]);
     const privateKeyPem = await run("openssl", ["genpkey", "-algorithm", "ed25519"]);
     const der = (await run("openssl", ["pkey", "-pubout"], { input: privateKeyPem })).split("\n")[1];
-    const blob = Buffer.concat([Buffer.from("\0\0\0\x0bssh-ed25519\0\0\0\x20"), Buffer.from(der, "base64").subarray(-32)]);
+    const blob = Buffer.concat([
+      Buffer.from("\0\0\0\x0bssh-ed25519\0\0\0\x20"),
+      Buffer.from(der, "base64").subarray(-32),
+    ]);
     server.account.authorize(`ssh-ed25519 ${blob.toString("base64")}`);
     await app.connect(server, { privateKeyPem });
   });
@@ -127,7 +130,11 @@ describe("key files", () => {
     await server.process.waitForOutput("Auth failed");
 
     const refused = (await generateKey()).privateKey;
-    writeFiles(app.home, { ".ssh/id_ed25519": "noise", ".ssh/id_rsa": refused, ".ssh/id_ecdsa": server.key.privateKey });
+    writeFiles(app.home, {
+      ".ssh/id_ed25519": "noise",
+      ".ssh/id_rsa": refused,
+      ".ssh/id_ecdsa": server.key.privateKey,
+    });
     await app.connect(server, { privateKeyPath: null });
     await app.connect(server, { authType: "password", privateKeyPath: null });
     await app.connect(server, { privateKeyPath: "~\\.ssh\\id_ecdsa" });
@@ -207,7 +214,8 @@ describe.skipIf(!hasPrivateAccounts)("keyboard-interactive", () => {
       expect(prompt).toMatchObject({ host, port, username, prompts: [{ prompt: "Password: ", echo: false }] });
       await app.invoke("resolve_auth_prompt", { promptId: prompt.promptId, responses });
     };
-    const connect = (responses: string[] | null) => Promise.all([app.connect(server, byPassword), answering(responses)]);
+    const connect = (responses: string[] | null) =>
+      Promise.all([app.connect(server, byPassword), answering(responses)]);
 
     await connect([PASSWORD, "one too many"]);
     await expect(connect([])).rejects.toThrow(new Error(`2FA/OTP verification failed for ${account(server)}`));

@@ -61,6 +61,11 @@ describe("host keys", () => {
       await app.invoke("resolve_host_key_prompt", { promptId, trust: i < 3 });
     }
     expect((await outcomes).filter(({ status }) => status === "fulfilled")).toHaveLength(3);
+
+    // Nor does one that still waits hold up the exit.
+    void app.invoke("quick_connect", { req: (await startSshd()).login }).catch(() => {});
+    await app.nextEvent("host-key-verify");
+    await app.stop();
   });
 });
 
@@ -114,7 +119,8 @@ test.for([
   ["http", startHttpProxy, "HTTP CONNECT proxy rejected tunnel: HTTP/1"],
 ] as const)("a %s proxy carries a session, and its password stays out of the log", async ([scheme, start, refusal]) => {
   const [server, proxy, app] = await Promise.all([startSshd(), start("me", "hunter2"), startHeadless()]);
-  const connect = (password: string) => app.connect(server, { proxyUrl: `${scheme}://me:${password}@${proxy.address}` });
+  const connect = (password: string) =>
+    app.connect(server, { proxyUrl: `${scheme}://me:${password}@${proxy.address}` });
   expect(await (await app.openPane(await connect("hunter%32"))).run("echo through")).toBe("through");
   await expect(connect("hunter3")).rejects.toThrow(refusal);
   await expect(connect("hunter/2")).rejects.toThrow("%2F");
@@ -131,7 +137,9 @@ test("a server with only old algorithms needs legacy compatibility", async () =>
   const [server, app] = await Promise.all([startSshd({ hostKeyType: "rsa", config }), startHeadless()]);
   await expect(app.connect(server)).rejects.toThrow("no match for method kex algos");
   expect((await app.connect(server, { legacyCompat: true })).homeDir).toBe(server.home);
-  expect(app.events("host-key-verify")).toMatchObject([{ algorithm: "ssh-rsa", fingerprint: server.hostKey.fingerprint }]);
+  expect(app.events("host-key-verify")).toMatchObject([
+    { algorithm: "ssh-rsa", fingerprint: server.hostKey.fingerprint },
+  ]);
 });
 
 test("a port that is closed, or speaks something else, gives a clear error", async () => {
@@ -139,7 +147,12 @@ test("a port that is closed, or speaks something else, gives a clear error", asy
   const failure = (port: number) =>
     app.failure("quick_connect", { req: { host: "127.0.0.1", port, username: "me", authType: "password" } });
   expect(await failure(closed)).toBe(`failed connecting to 127.0.0.1:${closed}: Connection refused`);
-  for (const reply of ["", "HTTP/1.1 400 Bad Request\r\n\r\n", `SSH-2.0-x\r\n${"\xff".repeat(5000)}`, "x".repeat(1e6)]) {
+  for (const reply of [
+    "",
+    "HTTP/1.1 400 Bad Request\r\n\r\n",
+    `SSH-2.0-x\r\n${"\xff".repeat(5000)}`,
+    "x".repeat(1e6),
+  ]) {
     const port = await listen(createServer((socket) => socket.resume().end(reply)));
     expect(await failure(port)).toContain(`SSH handshake with 127.0.0.1:${port} failed: `);
   }

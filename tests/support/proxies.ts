@@ -11,7 +11,9 @@ export interface Proxy {
 
 /** microsocks, asking for a login. */
 export function startSocksProxy(username: string, password: string): Promise<Proxy> {
-  return startProxy((port) => new Process("microsocks", ["-i", LOOPBACK, "-p", `${port}`, "-u", username, "-P", password]));
+  return startProxy(
+    (port) => new Process("microsocks", ["-i", LOOPBACK, "-p", `${port}`, "-u", username, "-P", password]),
+  );
 }
 
 /** tinyproxy, asking for a login. It takes only letters and digits for one. */

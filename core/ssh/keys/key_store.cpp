@@ -1,18 +1,15 @@
 #include "ssh/keys/key_store.h"
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/paths.h"
-#include "base/scope_exit.h"
 #include "base/text.h"
-#include "platform/file.h"
 #include "platform/file_system.h"
 #include "ssh/keys/key_material.h"
 #include "ssh/keys/key_paths.h"
 
 namespace tessaron::ssh {
 namespace {
-
-using platform::Access;
 
 constexpr size_t longest_name = 64;
 
@@ -40,21 +37,10 @@ std::string on_one_line(std::string text) {
     return text;
 }
 
-Result<void> write_new_file(const Path& path, std::string_view text, Access access) {
-    platform::File file = TRY(
-        with_context(platform::File::open(path, platform::OpenMode::create_new, {access}), "failed creating {}", path));
-    ScopeExit discard([&] { (void)platform::remove_file(path); });
-    TRY(with_context(file.write(text), "failed writing {}", path));
-    TRY(with_context(file.sync_and_close(), "failed writing {}", path));
-    discard.dismiss();
-    return ok();
-}
-
 Result<void> write_pair(const Path& file, std::string_view private_text, const std::string& public_line) {
-    TRY(write_new_file(file, private_text, Access::owner_only));
-    const Result<void> written = write_new_file(public_key_path(file), public_line + "\n", Access::usual);
-    if (!written) (void)platform::remove_file(file);
-    platform::sync_folder(file.parent_path());
+    TRY(create_file_atomic(file, private_text, Access::owner_only));
+    const Result<void> written = create_file_atomic(public_key_path(file), public_line + "\n", Access::usual);
+    if (!written) std::ignore = platform::remove_file(file);
     return written;
 }
 
@@ -116,7 +102,7 @@ Result<void> delete_key_file(const KeyFolders& folders, std::string_view path) {
         TRY(with_context(platform::remove_file(file), "failed deleting SSH key {}", file));
         const Path public_file = public_key_path(file);
         if (lies_inside(public_file, folder) && platform::is_file(public_file))
-            (void)platform::remove_file(public_file);
+            std::ignore = platform::remove_file(public_file);
         return ok();
     }
     return fail("refusing to delete key outside managed keys or ~/.ssh directory");

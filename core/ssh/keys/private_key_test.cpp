@@ -31,7 +31,7 @@ TEST(PrivateKey, SurvivesDamageAtEveryByte) {
         for (size_t at = 0; at < whole.size(); ++at) {
             EXPECT_FALSE(decode_private_key(text_of(whole.substr(0, at)), ""));
             for (const char wrong : {'\0', '\x01', '\xFF'}) {
-                (void)decode_private_key(text_of(std::string(whole).replace(at, 1, 1, wrong)), "");
+                std::ignore = decode_private_key(text_of(std::string(whole).replace(at, 1, 1, wrong)), "");
             }
         }
     }

@@ -33,9 +33,4 @@ struct Login {
     Result<AuthOutcome> outcome_of(int answer) const;
 };
 
-/// The text of a secret, empty when there is none.
-inline std::string_view text_of(const std::optional<Secret>& secret) {
-    return secret ? std::string_view(secret->text()) : "";
-}
-
 }  // namespace tessaron::ssh

@@ -1,8 +1,8 @@
-#include "ssh/snippet_template.h"
+#include "storage/snippet_template.h"
 
 #include "base/text.h"
 
-namespace tessaron::ssh {
+namespace tessaron {
 
 std::string render_snippet_template(std::string_view text, const std::map<std::string, std::string>& variables) {
     std::string result;
@@ -24,4 +24,4 @@ std::string render_snippet_template(std::string_view text, const std::map<std::s
     }
 }
 
-}  // namespace tessaron::ssh
+}  // namespace tessaron

@@ -1,8 +1,8 @@
-#include "ssh/snippet_template.h"
+#include "storage/snippet_template.h"
 
 #include <gtest/gtest.h>
 
-namespace tessaron::ssh {
+namespace tessaron {
 namespace {
 
 TEST(SnippetTemplate, FillsNamesAndDefaultsOnce) {
@@ -14,4 +14,4 @@ TEST(SnippetTemplate, FillsNamesAndDefaultsOnce) {
 }
 
 }  // namespace
-}  // namespace tessaron::ssh
+}  // namespace tessaron
