@@ -49,8 +49,8 @@ Connection::~Connection() = default;
 Task<ChannelPtr> Connection::open_shell_channel(ShellOptions options) {
     const Duration limit = limits_.channel_request;
     const ChannelOptions terminal{.error_output = ErrorOutput::merge, .is_terminal = true};
-    const auto channel = CO_TRY(
-        co_await with_timeout(limit, open_session(target(), terminal), "opening shell channel timed out"));
+    const auto channel =
+        CO_TRY(co_await with_timeout(limit, open_session(target(), terminal), "opening shell channel timed out"));
     CO_TRY(co_await with_timeout(limit, start_shell(*channel, options, target().forwards_agent()),
                                  "starting the remote shell timed out"));
     co_return channel;

@@ -23,6 +23,12 @@ Task<void> connect_agent(ChannelPtr channel) {
     co_return co_await net::join_streams(*channel, socket);
 }
 
+/// One direction of a carrier. When it fails, the other may still hold a disconnect message.
+Task<void> carry(ByteStream& from, net::DuplexStream& to) {
+    if (!co_await net::copy_stream(from, to)) std::ignore = co_await to.send_eof();
+    co_return ok();
+}
+
 /// Decides who serves a channel that the server opens.
 struct IncomingChannels {
     std::shared_ptr<RemoteForwardRegistry> forwards;
@@ -52,18 +58,11 @@ Result<std::unique_ptr<Hop>> Hop::over_channel(ChannelPtr channel) {
     // libssh speaks only to sockets.
     auto ends = TRY(platform::socket_pair());
     auto hop = TRY(over_socket(TRY(net::SocketStream::adopt(std::move(ends.first)))));
-    hop->carrier_ = spawn([channel, socket = TRY(net::SocketStream::adopt(std::move(ends.second)))] mutable -> Async<> {
-        // The socket ends when the transport does. What the channel still holds then has no reader.
-        const auto deliver = [&]() -> Task<void> {
-            std::ignore = co_await net::copy_stream(*channel, socket);
-            std::ignore = co_await socket.send_eof();
-            co_return ok();
-        };
-        const auto send = [&]() -> Task<void> {
-            if (co_await net::copy_stream(socket, *channel)) channel->close();
-            co_return ok();
-        };
-        std::ignore = co_await when_both(deliver(), send());
+    auto socket = TRY(net::SocketStream::adopt(std::move(ends.second)));
+    hop->carrier_ = spawn([channel, socket = std::move(socket)] mutable -> Async<> {
+        std::ignore = co_await when_both(carry(*channel, socket), carry(socket, *channel));
+        // Only then has the jump host passed our last bytes on, which it would drop if we left it now.
+        std::ignore = co_await channel->wait_closed();
     });
     return hop;
 }

@@ -258,8 +258,8 @@ Task<void> LibsshChannel::complete(Call function) {
 void LibsshChannel::resize(uint32_t columns, uint32_t rows) {
     asio::post(transport_->strand(), [self = shared_from_this(), columns, rows] {
         if (!self->is_usable()) return;
-        std::ignore = self->transport_->call(
-            [&](ssh_session) { return ssh_channel_change_pty_size(self->raw_, columns, rows); });
+        std::ignore =
+            self->transport_->call([&](ssh_session) { return ssh_channel_change_pty_size(self->raw_, columns, rows); });
     });
 }
 

@@ -168,8 +168,9 @@ Task<void> Transport::say_goodbye(std::string description) {
     return complete([this, description](ssh_session session) {
         if (is_congested()) return SSH_AGAIN;
         // libssh writes only when a poll has told it, since its last write, that it may.
+        const uint64_t written = counter_.out_bytes;
         ssh_event_dopoll(event_, 0);
-        if (is_congested()) return SSH_AGAIN;
+        if (is_congested() || counter_.out_bytes != written) return SSH_AGAIN;
         ssh_event_remove_session(event_, session);
         ssh_session_set_disconnect_message(session, description.c_str());
         ssh_disconnect(session);

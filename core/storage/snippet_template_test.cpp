@@ -10,7 +10,8 @@ TEST(SnippetTemplate, FillsNamesAndDefaultsOnce) {
         {"a {{ name }} {{port: 80:81 }} {{ .Id }} {{open", "a {{port}} 80:81 {{ .Id }} {{open"},
         {"{{name:unused}}|{{NAME:other}}|{{}}|{{missing}}", "{{port}}|other||"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(render_snippet_template(text, {{"name", "{{port}}"}}), expected);
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(render_snippet_template(text, {{"name", "{{port}}"}}), expected);
 }
 
 }  // namespace
