@@ -13,7 +13,7 @@ const systemProtections: Record<string, string | undefined> = {
   "windows-dpapi": "Windows DPAPI 系统级保护",
   "macos-keychain": "macOS Keychain 系统钥匙串",
   "linux-secret-service": "Linux Secret Service 钥匙串",
-  "os-keychain": "系统钥匙串保护",
+  "os-keychain": "Linux Secret Service 钥匙串",
 };
 
 const idleTimes = [0, 5, 15, 30, 60].map((value) => ({ value, label: value ? `${value} 分钟无操作` : "关闭自动锁屏" }));

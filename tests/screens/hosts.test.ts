@@ -1,0 +1,124 @@
+import { mkdirSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { startHeadless, tempDir, writeFiles } from "../support";
+import { openInChromium, type Screen } from "../support/screen";
+
+const hostRow = (name: string) => ({ css: "aside *", text: name });
+
+async function openWithHosts(hosts: object[]) {
+  const dataDir = writeFiles(tempDir("data"), { "hosts.json": JSON.stringify(hosts) });
+  return openInChromium({ backend: await startHeadless({ dataDir }) });
+}
+
+/** The fields and buttons of the open dialog that a screen reader could not name. */
+function unnamedControls(ui: Screen) {
+  return ui.evaluate(() =>
+    [...document.querySelectorAll<HTMLInputElement>("[role=dialog] :is(input, select, textarea, button)")]
+      .filter(
+        ({ labels, ariaLabel, title, tagName, textContent }) =>
+          !(labels?.length || ariaLabel || (tagName === "BUTTON" && (textContent || title))),
+      )
+      .map(({ outerHTML }) => outerHTML),
+  );
+}
+
+test("editing keeps the stored secrets and removes an emptied key path", async () => {
+  const ui = await openInChromium({
+    prepare: (backend) =>
+      backend.invoke("upsert_host", {
+        input: {
+          name: "web-1",
+          group: "Prod",
+          host: "127.0.0.1",
+          port: 22,
+          username: "ops",
+          authType: "private_key",
+          privateKeyPath: "/old/key",
+          password: "secret",
+          totpSecret: "JBSWY3DPEHPK3PXP",
+        },
+      }),
+  });
+  await ui.click(hostRow("web-1"), { button: "right" });
+  await ui.click("编辑连接");
+  await ui.fill("私钥文件路径", "");
+  await ui.click("清除已存密钥");
+  await ui.click("添加隧道规则");
+  await ui.click("+自动 sudo 输密");
+  expect(await unnamedControls(ui)).toEqual([]);
+
+  await ui.fill("本地端口", "");
+  await ui.click("保存主机");
+  await ui.fill("本地端口", "8080\n");
+  await ui.waitForText("已保存主机 web-1");
+  expect(await ui.backend.invoke("list_hosts")).toMatchObject([
+    {
+      privateKeyPath: null,
+      hasPassword: true,
+      hasTotpSecret: false,
+      autoTunnels: [{ localPort: 8080 }],
+      loginTriggers: [{ send: "", maskSecret: true }],
+    },
+  ]);
+});
+
+test("a refused save or delete shows its error and loses nothing", async () => {
+  const ui = await openWithHosts([{ id: "a", name: "web-1", host: "127.0.0.1" }]);
+  const file = join(ui.dataDir, "hosts.json");
+  rmSync(file);
+  mkdirSync(file);
+
+  await ui.click(hostRow("web-1"), { button: "right" });
+  await ui.click("删除主机");
+  await ui.click("确认删除");
+  await ui.waitForText("删除主机失败: ");
+  await ui.click("新增服务器连接 (Alt+N)");
+  await ui.fill("主机地址 / IP *", "db.example\n");
+  await ui.waitForText("保存主机失败: ");
+  expect(await ui.text()).not.toMatch(/已保存主机|已删除/);
+
+  rmSync(file, { recursive: true });
+  await ui.click("保存主机");
+  await ui.waitForText("已保存主机 root@db.example");
+  expect(await ui.text("aside")).toContain("web-1");
+});
+
+test("2,000 hosts are filtered and selected while only those in view are drawn", async () => {
+  const ui = await openWithHosts(
+    Array.from({ length: 2000 }, (_, n) => ({
+      id: `h${n}`,
+      name: `node-${n}`,
+      group: `rack-${n % 20}`,
+      host: "127.0.0.1",
+      notes: n === 1999 ? "Spare" : null,
+    })),
+  );
+  await ui.waitFor(hostRow("node-0"));
+  expect((await ui.text("aside")).match(/node-/g)?.length).toBeLessThan(50);
+
+  await ui.fill("筛选主机", "spare");
+  await ui.waitFor(hostRow("node-1999"));
+  await ui.fill("筛选主机", "node-19");
+  await ui.click("多选批量操作");
+  await ui.click(hostRow("rack-19"));
+  await ui.click("全选");
+  await ui.waitForText("已选 111 台主机");
+});
+
+test("every control of the settings and the key manager has a name", async () => {
+  const ui = await openInChromium();
+  await ui.click("全局设置");
+  for (const tab of ["交互与高亮", "备份与迁移", "安全与密钥"]) await ui.click(tab);
+  await ui.click({ css: "[role=dialog] button", text: "用户密钥管理" });
+  await ui.click("生成密钥对");
+  await ui.waitFor("复制公钥");
+  expect(await unnamedControls(ui)).toEqual([]);
+
+  await ui.click("删除密钥文件");
+  await ui.click("确认删除");
+  await ui.waitForText("暂未发现 SSH 密钥");
+  await ui.press("Escape");
+  await ui.waitForGone("生成密钥对");
+  expect(await ui.has("完成")).toBe(true);
+});
