@@ -98,19 +98,22 @@ Result<HostView> upsert_host_input(CoreStorage& storage, const HostInput& input)
 Result<std::vector<HostView>> upsert_host_inputs(CoreStorage& storage, std::span<const HostInput> inputs) {
     std::vector<HostView> views;
     if (inputs.empty()) return views;
-    TRY(storage.hosts.update([&](Hosts& hosts) {
+    TRY(storage.hosts.commit([&](Hosts& hosts) -> Result<void> {
         for (const HostInput& input : inputs) {
             HostConfig& host = find_or_add(hosts, input.id);
             edit_host(storage.vault_key, host, input);
             views.push_back(host_view_from_config(storage.vault_key, host));
         }
+        return {};
     }));
     return views;
 }
 
 Result<void> delete_host_record(CoreStorage& storage, std::string_view id) {
-    return storage.hosts.update(
-        [&](Hosts& hosts) { std::erase_if(hosts, [&](const HostConfig& host) { return host.id == id; }); });
+    return storage.hosts.commit([&](Hosts& hosts) -> Result<void> {
+        std::erase_if(hosts, [&](const HostConfig& host) { return host.id == id; });
+        return {};
+    });
 }
 
 Result<void> record_host_connected(CoreStorage& storage, std::string_view id) {

@@ -11,7 +11,8 @@ std::vector<HostView> list_host_views(const CoreStorage& storage);
 /// A copy of the host with its secrets in clear, or "host not found: <id>".
 Result<HostConfig> get_host_with_secrets(const CoreStorage& storage, std::string_view id);
 
-// These save the file, and so block.
+// These save the file, and so block. An edit or deletion that cannot be saved does not take effect: the user is told
+// that it failed, and may try again.
 
 Result<HostView> upsert_host_input(CoreStorage& storage, const HostInput& input);
 /// Many hosts in one save.
