@@ -23,10 +23,11 @@ export default defineConfig({
   build: {
     target: "es2022",
     reportCompressedSize: false,
-    modulePreload: { polyfill: false },
+    // WebKit does not reuse a module preloaded from the program's own scheme, and warns about each one.
+    modulePreload: false,
     rolldownOptions: {
       output: {
-        // The libraries load in parallel with the main script; screens split off at their `import()`.
+        // The libraries get chunks of their own; screens split off at their `import()`.
         codeSplitting: {
           groups: [
             { name: "react-vendor", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },

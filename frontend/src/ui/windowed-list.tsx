@@ -6,7 +6,8 @@ export interface WindowedListProps<Item> extends Omit<ComponentProps<"div">, "ch
   items: readonly Item[];
   /** In pixels. A function should keep its identity between renders. */
   rowHeight: RowHeight<Item>;
-  rowKey: (item: Item) => Key;
+  /** Without it rows are reused by position, which makes filtering cheap but suits only rows that hold no state. */
+  rowKey?: (item: Item) => Key;
   /** This row is scrolled into view whenever the number changes. */
   revealIndex?: number;
   children: (item: Item, index: number) => ReactNode;
@@ -33,7 +34,7 @@ export function WindowedList<Item>({
     <div ref={ref} className={cx("min-h-0 overflow-y-auto [overflow-anchor:none]", className)} {...rest}>
       <div style={{ paddingTop: before, paddingBottom: after }}>
         {rows.map(({ item, index, height }) => (
-          <div key={rowKey(item)} style={{ height }}>
+          <div key={rowKey?.(item) ?? index} style={{ height }}>
             {children(item, index)}
           </div>
         ))}

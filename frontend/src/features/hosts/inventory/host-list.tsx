@@ -11,7 +11,6 @@ type Row = HostGroup | HostView;
 
 const isGroup = (row: Row): row is HostGroup => "hosts" in row;
 const rowHeight = (row: Row) => (isGroup(row) ? 28 : 42);
-const rowKey = (row: Row) => (isGroup(row) ? `group:${row.name}` : `host:${row.id}`);
 
 function GroupHeader({ group, collapsed, onToggle }: { group: HostGroup; collapsed: boolean; onToggle: () => void }) {
   const { name, hosts } = group;
@@ -62,7 +61,7 @@ export function HostList({ groups, selection, onToggleHost }: HostListProps) {
     );
   }
   return (
-    <WindowedList items={rows} rowHeight={rowHeight} rowKey={rowKey} className="grow px-1.5 py-1">
+    <WindowedList items={rows} rowHeight={rowHeight} className="grow px-1.5 py-1">
       {(row) =>
         isGroup(row) ? (
           <GroupHeader

@@ -1,0 +1,54 @@
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { toast } from "sonner";
+import { afterEach, expect, test, vi } from "vitest";
+import type { HostView } from "@/platform";
+import { installFakeDesktop } from "@/platform/fake-desktop";
+import { appStore } from "@/store";
+import { BackupTab } from "./backup-tab";
+
+const click = (name: string) => userEvent.click(screen.getByRole("button", { name }));
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  appStore.setState(appStore.getInitialState());
+});
+
+test("secrets are exported only under a passphrase", async () => {
+  const { calls } = installFakeDesktop();
+  const error = vi.spyOn(toast, "error");
+  render(<BackupTab />);
+  await click("导出全量配置备份");
+  await userEvent.click(screen.getByLabelText(/口令加密导出/));
+  await userEvent.type(screen.getByLabelText("备份加密口令"), "  ");
+  await click("导出全量配置备份");
+  expect(error).toHaveBeenCalledWith("开启口令加密导出时必须输入备份口令");
+  await userEvent.type(screen.getByLabelText("备份加密口令"), "pass ");
+  await click("导出全量配置备份");
+
+  expect(calls.filter(([command]) => command === "export_config_bundle").map(([, args]) => args)).toMatchObject([
+    { options: { includeSecrets: false, encryptPassphrase: null } },
+    { options: { includeSecrets: true, encryptPassphrase: "pass" } },
+  ]);
+});
+
+test("a session file is offered under a name that is safe on any system", async () => {
+  const { calls } = installFakeDesktop();
+  appStore.setState({ hosts: [{ id: "h", name: "web/01 生产" } as HostView] });
+  render(<BackupTab />);
+  await click("导出 .xsh 文件");
+  expect(calls.at(-1)).toMatchObject(["shell:save_dialog", { defaultPath: "web_01_生产.xsh" }]);
+});
+
+test("the chosen backup goes to the back end, whose refusal is shown", async () => {
+  const { calls } = installFakeDesktop(() => Promise.reject("wrong passphrase"));
+  const error = vi.spyOn(toast, "error");
+  render(<BackupTab />);
+  await userEvent.click(screen.getByLabelText(/与现有配置合并/));
+  await click("选择备份文件导入");
+  const input = document.querySelector("input[type=file]") as HTMLInputElement;
+  fireEvent.change(input, { target: { files: [new File(["{}"], "backup.json")] } });
+
+  await waitFor(() => expect(error).toHaveBeenCalledWith("导入备份失败: wrong passphrase"), { timeout: 30_000 });
+  expect(calls).toEqual([["import_config_bundle", { rawJson: "{}", passphrase: null, merge: false }]]);
+});
