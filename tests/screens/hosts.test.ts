@@ -1,7 +1,7 @@
 import { mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { startHeadless, tempDir, writeFiles } from "../support";
+import { startHeadless, startSshd, tempDir, writeFiles } from "../support";
 import { openInChromium, type Screen } from "../support/screen";
 
 const hostRow = (name: string) => ({ css: "aside *", text: name });
@@ -61,6 +61,19 @@ test("editing keeps the stored secrets and removes an emptied key path", async (
       loginTriggers: [{ send: "", maskSecret: true }],
     },
   ]);
+});
+
+test.each([
+  ["its row", hostRow("web-1")],
+  ["its entry on the welcome screen", { css: "button", text: "web-1" }],
+])("a double click on %s connects a host once", async (_, target) => {
+  const server = await startSshd();
+  const ui = await openInChromium({ prepare: (backend) => backend.saveHost(server, { name: "web-1" }) });
+  await ui.click(target, { count: 2 });
+  await ui.click("信任并继续");
+  await ui.waitForText("test$");
+  expect(ui.backend.events("host-key-verify")).toHaveLength(1);
+  expect(await ui.backend.invoke("list_active_ssh_sessions")).toHaveLength(1);
 });
 
 test("a refused save or delete shows its error and loses nothing", async () => {

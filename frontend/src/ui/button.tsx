@@ -1,5 +1,5 @@
 import { LoaderCircle, type LucideIcon } from "lucide-react";
-import type { ComponentProps } from "react";
+import type { ComponentProps, MouseEvent } from "react";
 import { cx } from "./cx";
 import { type Tone, toneText, toneWash } from "./tone";
 
@@ -119,4 +119,11 @@ export function IconButton({
       <Icon size={pixels} className={iconClassName} />
     </button>
   );
+}
+
+/** A click handler that takes a double click for one click, for actions that must not run twice by accident. */
+export function singleClick(action: () => unknown) {
+  return (event: MouseEvent) => {
+    if (event.detail < 2) action();
+  };
 }

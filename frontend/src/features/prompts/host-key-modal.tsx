@@ -1,8 +1,7 @@
 import { ShieldAlert, ShieldQuestion } from "lucide-react";
-import type { MouseEvent } from "react";
 import { backend, type HostKeyPrompt } from "@/platform";
 import { useStoreFields } from "@/store";
-import { attempt, Badge, Button, CodeBlock, cx, Dialog, Notice, useBusy } from "@/ui";
+import { attempt, Badge, Button, CodeBlock, cx, Dialog, Notice, singleClick, useBusy } from "@/ui";
 
 function HostKeyDialog({ prompt, waiting }: { prompt: HostKeyPrompt; waiting: number }) {
   const { promptId, host, port, algorithm, fingerprint, mismatch, previousFingerprint } = prompt;
@@ -16,7 +15,7 @@ function HostKeyDialog({ prompt, waiting }: { prompt: HostKeyPrompt; waiting: nu
   }
 
   // The second half of a double click would land on the next prompt, which nobody has read yet.
-  const onClick = (trust: boolean) => (event: MouseEvent) => event.detail < 2 && answer(trust);
+  const onClick = (trust: boolean) => singleClick(() => answer(trust));
 
   return (
     <Dialog

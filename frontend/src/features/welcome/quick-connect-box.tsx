@@ -1,7 +1,7 @@
 import { FileDown, Server } from "lucide-react";
 import { appStore, useAppStore } from "@/store";
 import { describeTarget } from "@/store/session-records";
-import { Button, Dot, PanelHeader } from "@/ui";
+import { Button, Dot, PanelHeader, singleClick } from "@/ui";
 
 export function QuickConnectBox() {
   const hosts = useAppStore((state) => state.hosts.slice(0, 5));
@@ -24,7 +24,7 @@ export function QuickConnectBox() {
           <button
             key={host.id}
             type="button"
-            onClick={() => connectSavedHost(host)}
+            onClick={singleClick(() => connectSavedHost(host))}
             className="flex h-9 w-full items-center gap-2.5 px-3.5 transition-colors hover:bg-hover/60"
           >
             <Dot color={host.colorTag} />

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { toggled } from "@/lib/lists";
 import type { HostView } from "@/platform";
 import { appStore } from "@/store";
-import { Button, cx, EmptyState, WindowedList } from "@/ui";
+import { Button, cx, EmptyState, singleClick, WindowedList } from "@/ui";
 import type { HostGroup } from "./host-filter";
 import { HostRow } from "./host-row";
 
@@ -29,7 +29,7 @@ function GroupHeader({ group, collapsed, onToggle }: { group: HostGroup; collaps
       <Button
         variant="link"
         title={`一键连接「${name}」全部 ${hosts.length} 台主机`}
-        onClick={() => appStore.getState().connectHostGroup(name, hosts)}
+        onClick={singleClick(() => appStore.getState().connectHostGroup(name, hosts))}
         className="opacity-0 focus-visible:opacity-100 group-hover:opacity-100 pointer-coarse:opacity-100"
       >
         连接整组

@@ -2,7 +2,7 @@ import { Copy, KeyRound, Lock, Pencil, Play, Trash2 } from "lucide-react";
 import { memo } from "react";
 import type { HostView, TcpProbeResult } from "@/platform";
 import { useAppStore } from "@/store";
-import { Badge, Checkbox, cx, Dot, IconButton, openContextMenu } from "@/ui";
+import { Badge, Checkbox, cx, Dot, IconButton, openContextMenu, singleClick } from "@/ui";
 import { cloneHost, connectHost, deleteHost, editHost, hostAddress, hostMenu } from "./host-actions";
 import { isSshHost } from "./host-filter";
 
@@ -65,8 +65,8 @@ export const HostRow = memo(function HostRow({ host, selected, onToggle }: HostR
       </div>
       {/* Narrow and clear, not hidden, so that Tab still reaches the buttons. */}
       <div className="-ml-2 flex w-0 shrink-0 overflow-hidden opacity-0 focus-within:ml-0 focus-within:w-auto focus-within:opacity-100 group-hover:ml-0 group-hover:w-auto group-hover:opacity-100 pointer-coarse:ml-0 pointer-coarse:w-auto pointer-coarse:opacity-100">
-        <IconButton icon={Play} size="sm" tone="success" label="连接" onClick={() => connectHost(host)} />
-        <IconButton icon={Copy} size="sm" label="克隆主机" onClick={() => cloneHost(host)} />
+        <IconButton icon={Play} size="sm" tone="success" label="连接" onClick={singleClick(() => connectHost(host))} />
+        <IconButton icon={Copy} size="sm" label="克隆主机" onClick={singleClick(() => cloneHost(host))} />
         <IconButton icon={Pencil} size="sm" label="编辑" onClick={() => editHost(host)} />
         <IconButton icon={Trash2} size="sm" tone="danger" label="删除" onClick={() => deleteHost(host)} />
       </div>

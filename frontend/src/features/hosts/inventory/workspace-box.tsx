@@ -1,7 +1,7 @@
 import { Play, Trash2 } from "lucide-react";
 import { type SyntheticEvent, useState } from "react";
 import { useAppStore, useStoreFields } from "@/store";
-import { Button, IconButton, Note, TextField } from "@/ui";
+import { Button, IconButton, Note, singleClick, TextField } from "@/ui";
 
 /** Saves the set of open hosts under a name, and opens such a set again. */
 export function WorkspaceBox() {
@@ -46,7 +46,7 @@ export function WorkspaceBox() {
             <button
               type="button"
               title={`一键连接「${name}」内的 ${hostIds.length} 台主机`}
-              onClick={() => launchWorkspace(id)}
+              onClick={singleClick(() => launchWorkspace(id))}
               className="flex h-6 min-w-0 grow items-center gap-1.5 rounded px-1 hover:bg-hover"
             >
               <Play size={11} className="shrink-0 text-violet" />
