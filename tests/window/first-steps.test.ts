@@ -41,10 +41,11 @@ test.skipIf(!hasPrivateAccounts)("a new user logs in with a password, then with 
   await ui.click("SSH 私钥");
   await ui.click({ css: "[role=dialog] button", text: "选择" });
   await ui.answerPicker(keyPath);
+  await ui.waitFor({ css: `input[value="${keyPath}"]` });
   await ui.click("保存主机");
   await ui.waitForGone("保存主机");
   await ui.click({ css: "aside *", text: "web-1" }, { count: 2 });
-  await ui.waitForGone("password-42");
+  await expect.poll(() => ui.text()).not.toContain("password-42");
   await runInTerminal(ui, "key");
   expect(server.log).toMatch(/Accepted password.*Accepted publickey/s);
 });
