@@ -1,0 +1,136 @@
+#include "exchange/host_readers.h"
+
+#include <gmock/gmock.h>
+
+#include "exchange/xshell.h"
+
+namespace tessaron {
+namespace {
+
+using namespace testing;
+using Rows = std::vector<std::string>;
+
+std::string describe(const HostInput& host) {
+    return fmt::format("{} = {}://{}@{}:{} in {}", host.name, enum_name(host.protocol), host.username, host.host, host.port, host.group);
+}
+
+/// In whatever format the text looks like.
+std::vector<HostInput> read(std::string_view text) {
+    return parse_competitor_hosts("auto", text).value();
+}
+
+Rows rows(std::string_view text) {
+    Rows described;
+    for (const HostInput& host : read(text)) described.push_back(describe(host));
+    return described;
+}
+
+TEST(CsvReader, FindsItsColumns) {
+    const std::pair<std::string_view, Rows> cases[] = {
+        {"\uFEFF# note\r\nweb,10.0.0.5,+2222,deploy,Prod\r\n\r\nno address\n,b,0",
+         {"web = ssh://deploy@10.0.0.5:2222 in Prod", "b = ssh://root@b:22 in CSV Import"}},
+        {"Groups,Label,Tags,Hostname/IP,Protocol,Port,Username\nLab,sw,,s1,TELNET,,", {"sw = telnet://@s1:23 in Lab"}},
+        {"Description,Username,IP\nthe shop,me,s1", {"s1 = ssh://me@s1:22 in CSV Import"}},
+        {"Hostname,Name\ns1,web", {"web = ssh://root@s1:22 in CSV Import"}},
+        {"Short Description,Server Name,IP Address,User Name,SSH Port\nx,web,s1,me,2", {"web = ssh://me@s1:2 in CSV Import"}},
+        {"RemoteHost,Port\ns1,2", {"s1 = ssh://root@s1:2 in CSV Import"}},
+        // First rows that only resemble a header.
+        {"ghost,zip-server", {"ghost = ssh://root@zip-server:22 in CSV Import"}},
+        {"host,10.0.0.5", {"host = ssh://root@10.0.0.5:22 in CSV Import"}},
+        {"dev,localhost,,user", {"dev = ssh://user@localhost:22 in CSV Import"}},
+        {R"("a, ""b""",x"y,z")", {R"(a, "b" = ssh://root@xy,z:22 in CSV Import)"}},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(rows(text), expected) << text;
+
+    const auto hosts = read("Host,Tags,Notes\na,x; y|imported,\nb,,hello");
+    EXPECT_THAT(*hosts[0].tags, ElementsAre("x", "y", "imported"));
+    EXPECT_EQ(hosts[0].notes, std::nullopt);
+    EXPECT_EQ(hosts[1].notes, "hello");
+}
+
+TEST(FinalShellReader, SkipsWhatItCannotUse) {
+    const std::string_view text = R"([
+        {"name": "db", "host": "d", "port": "2222", "user_name": "me", "folder": "F", "charset": "GBK", "authentication_type": 2},
+        {"host": 5, "hostname": "never asked"}, "text", {"hostname": " a ", "port": 70000, "charset": "GB2312"}])";
+    EXPECT_THAT(rows(text), ElementsAre("db = ssh://me@d:2222 in F", "a = ssh://root@a:22 in FinalShell Import"));
+    const auto hosts = read(text);
+    EXPECT_EQ(hosts[0].encoding, "gbk");
+    EXPECT_EQ(hosts[0].auth_type, AuthType::private_key);
+    EXPECT_EQ(hosts[1].encoding, std::nullopt);
+    EXPECT_THAT(rows(R"({"ip": "one", "port": 2})"), ElementsAre("one = ssh://root@one:2 in FinalShell Import"));
+    EXPECT_THAT(parse_competitor_hosts(" FinalShell ", "{").error().chain(), StartsWith("invalid FinalShell JSON: "));
+}
+
+TEST(MobaXtermReader, FollowsTheFolders) {
+    EXPECT_THAT(rows("[Bookmarks]\nSubRep=Servers\\Prod\nImgNum=41\nweb= #109#0%10.0.0.7%22%deploy%%-1#Font%10#0\n"
+                     ";off=#109#0%x%22%y\ndesktop=#91#4%r%3389%me\nshort=#109#0%x%22\n"
+                     "[Bookmarks_1]\nSubRep=\nswitch=#98#1%sw%%"),
+                ElementsAre("web = ssh://deploy@10.0.0.7:22 in Servers/Prod", "switch = telnet://@sw:23 in MobaXterm Import"));
+}
+
+TEST(SshConfigReader, ReadsBlocksAndLinksJumpHosts) {
+    const std::string_view text = R"(
+User ignored
+Host app other
+    HostName=10.0.0.5
+    Port = 2222
+    User "deploy" # a comment
+    IdentityFile /keys/id
+    ProxyJump bastion
+    ForwardAgent Yes
+Match host app
+    User matched
+Host web-*
+    Port 1
+host bastion
+    Port 2200
+    Port 70000
+    ProxyJump me@app
+)";
+    EXPECT_THAT(rows(text), ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config", "bastion = ssh://root@bastion:22 in SSH Config"));
+    const auto hosts = read(text);
+    EXPECT_EQ(hosts[0].jump_host_id, hosts[1].id.value());
+    EXPECT_EQ(hosts[0].auth_type, AuthType::private_key);
+    EXPECT_TRUE(hosts[0].forward_agent);
+    EXPECT_EQ(hosts[1].jump_host_id, std::nullopt);
+}
+
+std::string utf16(std::u16string_view text, bool big_endian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(big_endian ? unit >> 8 : unit);
+        bytes += static_cast<char>(big_endian ? unit : unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(XshellReader, ReadsEveryEncoding) {
+    const std::u16string text = u"[connection]\r\nHost=h\r\nDescription=数据库🔑\r\n";
+    for (const std::string& bytes : {utf16(u"\uFEFF" + text, false) + "x", utf16(u"\uFEFF" + text, true), utf16(text, false),
+                                     std::string("\uFEFF[connection]\nHost=h\nDescription=数据库🔑")}) {
+        const HostInput host = parse_xshell_session(bytes, " ").value();
+        EXPECT_EQ(describe(host), "h = ssh://root@h:22 in Xshell Import");
+        EXPECT_EQ(host.notes, "数据库🔑");
+    }
+    EXPECT_EQ(parse_xshell_session(utf16(text + u"Host=\xD800", false), "")->host, "\uFFFD");
+}
+
+TEST(XshellReader, TakesOverTheOptions) {
+    const HostInput host = parse_xshell_session(
+                               "[CONNECTION]\nHost=h\n;Host=off\nProtocol=Telnet\nPort=2222\nPort=abc\n"
+                               "[CONNECTION:TELNET]\nKeepAliveInterval=60\n"
+                               "[CONNECTION:PROXY]\nType=SOCKS5\nHost=p\nPort=1080\nUserName=u\n"
+                               "[CONNECTION:LOGIN_SCRIPTS]\nSend_0=first\nSend_1=second\n"
+                               "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n",
+                               "switch")
+                               .value();
+    EXPECT_EQ(describe(host), "switch = telnet://@h:23 in Xshell Import");
+    EXPECT_EQ(host.keepalive_sec, 60);
+    EXPECT_EQ(host.proxy_url->text(), "socks5://u@p:1080");
+    EXPECT_EQ(host.startup_command, "first");
+    EXPECT_EQ(host.auth_type, AuthType::private_key);
+    EXPECT_FALSE(host.private_key_path || host.password);
+}
+
+}  // namespace
+}  // namespace tessaron

@@ -1,0 +1,74 @@
+#include "safety/redact.h"
+
+#include <gmock/gmock.h>
+
+namespace tessaron {
+namespace {
+
+using Cases = std::vector<std::pair<std::string, std::string>>;
+
+const std::string web_token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJlLXg";
+
+std::string repeated(std::string_view text, size_t times) {
+    std::string result;
+    while (times-- > 0) result += text;
+    return result;
+}
+
+TEST(Redact, HidesSecretsInLogs) {
+    const Cases cases{
+        {"a -----BEGIN RSA PRIVATE KEY-----\nxx\n-----END RSA PRIVATE KEY----- b", "a [REDACTED_PRIVATE_KEY] b"},
+        {"a -----BEGIN PRIVATE KEY-----\ncut off", "a [REDACTED_PRIVATE_KEY]"},
+        {"Authorization: BEARER abc.def, x", "Authorization: BEARER [REDACTED], x"},
+        {"socks5://u:p@host1:1080 HTTP://u:p@a@b/c", "socks5://[REDACTED]@host1:1080 HTTP://[REDACTED]@b/c"},
+        {R"({"password": "a\"b", "x": 1})", R"({"password": "[REDACTED]", "x": 1})"},
+        {R"(PassWord = 'a\'b' c)", "PassWord = '[REDACTED]' c"},
+        {"token=1&password=abc&x=2", "token=1&password=[REDACTED]&x=2"},
+        {"secret=\"never\nclosed", "secret=\"[REDACTED]\""},
+        {"密码password:", "密码password:[REDACTED]"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(diagnostics_redact(text), expected);
+}
+
+TEST(Redact, HidesSecretsInOutput) {
+    const Cases cases{
+        {"MYSQL://root:pw@db:3306/app", "MYSQL://[REDACTED]@db:3306/app"},
+        {"id AKIA" + repeated("A", 16) + ".", "id [REDACTED_AWS_KEY]."},
+        {"LTAI" + repeated("a", 12) + " github_pat_" + repeated("b", 20), "[REDACTED_ALIYUN_KEY] [REDACTED_GH_TOKEN]"},
+        {"key=sk-" + repeated("c-", 10), "key=[REDACTED_API_KEY]"},
+        {"db_password = hunter2; next", "db_password = [REDACTED_SECRET]; next"},
+        {R"(DB_PASSWORD="two words" x)", R"(DB_PASSWORD="[REDACTED_SECRET]" x)"},
+        {R"({"secret_key": "k"})", R"({"secret_key": "[REDACTED_SECRET]"})"},
+        {"PGPASSWORD='open\nnext line", "PGPASSWORD='[REDACTED_SECRET]\nnext line"},
+        {"t=" + web_token + " x", "t=[REDACTED_JWT] x"},
+        {"eyJ.x" + web_token, "eyJ.x[REDACTED_JWT]"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
+    EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);
+}
+
+TEST(Redact, LeavesOtherTextAlone) {
+    const std::vector<std::string> texts{
+        "",
+        "-----BEGIN CERTIFICATE-----\nxx\n-----END CERTIFICATE-----",
+        "-----BEGIN PRIVATE KEY",
+        "https://host/path@x https://host\u3000me@x redis://cache:6379",
+        "hasPassword: true, passphraseEnc=1, client_secret=2, password",
+        "xAKIA" + repeated("A", 16) + " AKIA" + repeated("A", 15),
+        "db_password is unset, DB_PASSWORD=\"\"",
+        "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.too-short",
+        "\xFF\xFE http://\xE4",
+    };
+    for (const std::string& text : texts) EXPECT_EQ(redact_secrets(text), text);
+}
+
+// A pass that looked at the rest of the text from each position would take hours over these.
+TEST(Redact, GetsThroughHostileText) {
+    for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
+        const std::string text = repeated(piece, 300'000);
+        EXPECT_TRUE(redact_secrets(text) == text) << piece;
+    }
+}
+
+}  // namespace
+}  // namespace tessaron
