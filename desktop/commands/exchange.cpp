@@ -6,6 +6,7 @@
 #include "exchange/record_lists.h"
 #include "exchange/ssh_config_writer.h"
 #include "exchange/xshell.h"
+#include "mcp/http_runtime.h"
 #include "session/core.h"
 #include "session/session_registry.h"
 #include "storage/host_store.h"
@@ -48,6 +49,7 @@ Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::
     const ConfigBundleImportResult result = CO_TRY(co_await blocking([&] {
         return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true));
     }));
+    if (result.settings_updated) co_await app.mcp_endpoint().restart();
     app.emit("hosts-updated");
     app.emit("settings-updated");
     co_return result;

@@ -2,7 +2,7 @@ import { createCipheriv, createHash, randomBytes } from "node:crypto";
 import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { type Backend, type Headless, hasPrivateAccounts, type Json, startHeadless, startSshd } from "../support";
+import { type Backend, freePort, type Headless, hasPrivateAccounts, isListening, type Json, startHeadless, startSshd } from "../support";
 
 const format = "tessaron.config.bundle";
 const web = { id: "web", name: "web", group: "G", host: "web.example", port: 22, username: "root", authType: "password" };
@@ -127,4 +127,10 @@ test("a bundle of the first encrypted form is still read", async () => {
 
   const app = await startHeadless();
   expect(await app.invoke("import_config_bundle", { rawJson, passphrase: "old" })).toMatchObject({ hostsImported: 1 });
+});
+
+test("imported settings are applied to the MCP endpoint", async () => {
+  const [app, port] = await Promise.all([startHeadless(), freePort()]);
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { mcp: { enabled: true, port } } }) });
+  expect(await isListening(port)).toBe(true);
 });
