@@ -158,6 +158,12 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return result.append(text);
 }
 
+std::string on_one_line(std::string_view text) {
+    std::string line = replace_all(text, "\r\n", " ");
+    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    return line;
+}
+
 std::string shell_quote(std::string_view text) {
     return "'" + replace_all(text, "'", R"('\'')") + "'";
 }

@@ -54,6 +54,9 @@ std::vector<std::string_view> split_lines(std::string_view text);
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+/// Each line break and NUL becomes a space, so that a value cannot start a line of its own.
+std::string on_one_line(std::string_view text);
+
 /// `text` in single quotes, as one word of a POSIX shell.
 std::string shell_quote(std::string_view text);
 

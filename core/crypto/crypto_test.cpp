@@ -39,7 +39,8 @@ TEST(UnlockPin, MatchesOnlyTheSameText) {
     EXPECT_TRUE(verify_unlock_pin(" 1234", verifier));
     EXPECT_FALSE(verify_unlock_pin("1234", verifier));
     EXPECT_FALSE(verify_unlock_pin("", verifier));
-    for (const std::string& malformed : {std::string(), verifier.substr(0, 13), verifier.substr(0, 38), verifier + ":"}) {
+    for (const std::string& malformed :
+         {std::string(), verifier.substr(0, 13), verifier.substr(0, 38), verifier + ":"}) {
         EXPECT_FALSE(verify_unlock_pin(" 1234", malformed)) << malformed;
     }
     EXPECT_EQ(error_of(hash_unlock_pin("  ")), "unlock PIN/passphrase cannot be empty");
@@ -47,7 +48,8 @@ TEST(UnlockPin, MatchesOnlyTheSameText) {
 
 // The verifier was made by the reference implementation of Argon2.
 TEST(UnlockPin, KeepsItsParameters) {
-    EXPECT_TRUE(verify_unlock_pin("1234", "argon2pin:v1:MDEyMzQ1Njc4OWFiY2RlZg==:BLQZKunvsXEv0rfovWeQl2OiNafEWjmCsvbNWbauLz0="));
+    EXPECT_TRUE(verify_unlock_pin(
+        "1234", "argon2pin:v1:MDEyMzQ1Njc4OWFiY2RlZg==:BLQZKunvsXEv0rfovWeQl2OiNafEWjmCsvbNWbauLz0="));
 }
 
 TEST(Totp, GivesTheCodesOfRfc6238) {
@@ -68,7 +70,8 @@ TEST_F(VaultKeyFile, GivesProgramsThatStartTogetherOneKey) {
     {
         std::vector<std::jthread> programs;
         for (std::string& key : keys) {
-            programs.emplace_back([&] { key = load_or_create_vault_key(folder / vault_key_file).value().bytes.text(); });
+            programs.emplace_back(
+                [&] { key = load_or_create_vault_key(folder / vault_key_file).value().bytes.text(); });
         }
     }
     EXPECT_THAT(keys, testing::Each(base64_decode(read_text_file(folder / vault_key_file).value()).value()));

@@ -49,8 +49,9 @@ TEST_F(Diagnostics, ReportQuotesTheLatestWithinLimits) {
     EXPECT_THAT(report, HasSubstr("Saved Hosts:     2\nActive Sessions: 1\nMCP Enabled:     true\n\n---"));
     EXPECT_THAT(report, HasSubstr("---\nline 51 Bearer [REDACTED]\n"));
     EXPECT_THAT(report, HasSubstr("Recent Crash Reports (found: 4)"));
-    EXPECT_THAT(report, EndsWith("\n--- crash-4.log ---\n" + std::string(16383, 'a') +
-                                 "\n...(truncated)...\n\n--- crash-3.log ---\nsecret=[REDACTED]\n\n--- crash-2.log ---\n"));
+    EXPECT_THAT(report,
+                EndsWith("\n--- crash-4.log ---\n" + std::string(16383, 'a') +
+                         "\n...(truncated)...\n\n--- crash-3.log ---\nsecret=[REDACTED]\n\n--- crash-2.log ---\n"));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "exchange/foreign_text.h"
 
-#include <algorithm>
-
 #include "base/text.h"
 
 namespace tessaron {
@@ -10,12 +8,6 @@ std::string_view without_byte_order_marks(std::string_view text) {
     constexpr std::string_view mark = "\uFEFF";
     while (text.starts_with(mark)) text.remove_prefix(mark.size());
     return text;
-}
-
-std::string on_one_line(std::string_view text) {
-    std::string line = replace_all(text, "\r\n", " ");
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return line;
 }
 
 std::optional<std::string_view> ini_section(std::string_view line) {

@@ -6,16 +6,13 @@
 
 #include "storage/host_input.h"
 
-// What the readers and writers of other programs' formats share.
+// What the readers of other programs' formats share.
 
 namespace tessaron {
 
 inline constexpr auto imported_tag = "imported";
 
 std::string_view without_byte_order_marks(std::string_view text);
-
-/// Each line break becomes a space, so that a value cannot start a line of its own.
-std::string on_one_line(std::string_view text);
 
 /// The name between the brackets of an INI section line.
 std::optional<std::string_view> ini_section(std::string_view line);

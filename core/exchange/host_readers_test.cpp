@@ -11,7 +11,8 @@ using namespace testing;
 using Rows = std::vector<std::string>;
 
 std::string describe(const HostInput& host) {
-    return fmt::format("{} = {}://{}@{}:{} in {}", host.name, enum_name(host.protocol), host.username, host.host, host.port, host.group);
+    return fmt::format("{} = {}://{}@{}:{} in {}", host.name, enum_name(host.protocol), host.username, host.host,
+                       host.port, host.group);
 }
 
 /// In whatever format the text looks like.
@@ -32,7 +33,8 @@ TEST(CsvReader, FindsItsColumns) {
         {"Groups,Label,Tags,Hostname/IP,Protocol,Port,Username\nLab,sw,,s1,TELNET,,", {"sw = telnet://@s1:23 in Lab"}},
         {"Description,Username,IP\nthe shop,me,s1", {"s1 = ssh://me@s1:22 in CSV Import"}},
         {"Hostname,Name\ns1,web", {"web = ssh://root@s1:22 in CSV Import"}},
-        {"Short Description,Server Name,IP Address,User Name,SSH Port\nx,web,s1,me,2", {"web = ssh://me@s1:2 in CSV Import"}},
+        {"Short Description,Server Name,IP Address,User Name,SSH Port\nx,web,s1,me,2",
+         {"web = ssh://me@s1:2 in CSV Import"}},
         {"RemoteHost,Port\ns1,2", {"s1 = ssh://root@s1:2 in CSV Import"}},
         // First rows that only resemble a header.
         {"ghost,zip-server", {"ghost = ssh://root@zip-server:22 in CSV Import"}},
@@ -62,10 +64,11 @@ TEST(FinalShellReader, SkipsWhatItCannotUse) {
 }
 
 TEST(MobaXtermReader, FollowsTheFolders) {
-    EXPECT_THAT(rows("[Bookmarks]\nSubRep=Servers\\Prod\nImgNum=41\nweb= #109#0%10.0.0.7%22%deploy%%-1#Font%10#0\n"
-                     ";off=#109#0%x%22%y\ndesktop=#91#4%r%3389%me\nshort=#109#0%x%22\n"
-                     "[Bookmarks_1]\nSubRep=\nswitch=#98#1%sw%%"),
-                ElementsAre("web = ssh://deploy@10.0.0.7:22 in Servers/Prod", "switch = telnet://@sw:23 in MobaXterm Import"));
+    EXPECT_THAT(
+        rows("[Bookmarks]\nSubRep=Servers\\Prod\nImgNum=41\nweb= #109#0%10.0.0.7%22%deploy%%-1#Font%10#0\n"
+             ";off=#109#0%x%22%y\ndesktop=#91#4%r%3389%me\nshort=#109#0%x%22\n"
+             "[Bookmarks_1]\nSubRep=\nswitch=#98#1%sw%%"),
+        ElementsAre("web = ssh://deploy@10.0.0.7:22 in Servers/Prod", "switch = telnet://@sw:23 in MobaXterm Import"));
 }
 
 TEST(SshConfigReader, ReadsBlocksAndLinksJumpHosts) {
@@ -87,7 +90,8 @@ host bastion
     Port 70000
     ProxyJump me@app
 )";
-    EXPECT_THAT(rows(text), ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config", "bastion = ssh://root@bastion:22 in SSH Config"));
+    EXPECT_THAT(rows(text), ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config",
+                                        "bastion = ssh://root@bastion:22 in SSH Config"));
     const auto hosts = read(text);
     EXPECT_EQ(hosts[0].jump_host_id, hosts[1].id.value());
     EXPECT_EQ(hosts[0].auth_type, AuthType::private_key);
@@ -106,8 +110,9 @@ std::string utf16(std::u16string_view text, bool big_endian) {
 
 TEST(XshellReader, ReadsEveryEncoding) {
     const std::u16string text = u"[connection]\r\nHost=h\r\nDescription=数据库🔑\r\n";
-    for (const std::string& bytes : {utf16(u"\uFEFF" + text, false) + "x", utf16(u"\uFEFF" + text, true), utf16(text, false),
-                                     std::string("\uFEFF[connection]\nHost=h\nDescription=数据库🔑")}) {
+    for (const std::string& bytes :
+         {utf16(u"\uFEFF" + text, false) + "x", utf16(u"\uFEFF" + text, true), utf16(text, false),
+          std::string("\uFEFF[connection]\nHost=h\nDescription=数据库🔑")}) {
         const HostInput host = parse_xshell_session(bytes, " ").value();
         EXPECT_EQ(describe(host), "h = ssh://root@h:22 in Xshell Import");
         EXPECT_EQ(host.notes, "数据库🔑");

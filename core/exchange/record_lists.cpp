@@ -57,9 +57,10 @@ Result<void> secure_secrets(const VaultKey& key, HostConfig& host) {
 }
 
 /// Otherwise importing an export without secrets would erase every password. They stay with their own login only, so
-/// that a file cannot send them to another server.
+/// that a file cannot send them to another server, or in the clear.
 void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
-    if (host.host != stored.host || host.port != stored.port || host.username != stored.username) return;
+    const auto login = [](const HostConfig& of) { return std::tie(of.protocol, of.host, of.port, of.username); };
+    if (login(host) != login(stored)) return;
     for (const auto credential : host_credentials) {
         if (!(host.*credential)) host.*credential = stored.*credential;
     }

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "base/text.h"
-#include "exchange/foreign_text.h"
 #include "session/ssh_session.h"
 
 namespace tessaron {

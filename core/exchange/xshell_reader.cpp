@@ -1,6 +1,6 @@
-#include <bit>
 #include <map>
 
+#include "base/encoding.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "exchange/foreign_text.h"
@@ -9,32 +9,16 @@
 namespace tessaron {
 namespace {
 
-std::string decode_utf16(std::string_view bytes, std::endian order) {
-    const size_t count = bytes.size() / 2;
-    const size_t high_byte = order == std::endian::big ? 0 : 1;
-    const auto unit = [&](size_t i) -> char32_t {
-        return static_cast<uint8_t>(bytes[2 * i + high_byte]) << 8 | static_cast<uint8_t>(bytes[2 * i + 1 - high_byte]);
-    };
-    const auto is_lead = [](char32_t code) { return (code & 0xFC00) == 0xD800; };
-    const auto is_trail = [](char32_t code) { return (code & 0xFC00) == 0xDC00; };
-
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        const char32_t code = unit(i);
-        if (is_lead(code) && i + 1 < count && is_trail(unit(i + 1))) {
-            append_char(text, 0x10000 + ((code & 0x3FF) << 10) + (unit(++i) & 0x3FF));
-        } else {
-            append_char(text, is_lead(code) || is_trail(code) ? replacement_char : code);
-        }
-    }
-    return text;
+/// An odd last byte is dropped.
+std::string decode_utf16(std::string_view bytes, std::string_view label) {
+    return decode_text(bytes.substr(0, bytes.size() / 2 * 2), label);
 }
 
 std::string decode_xsh_text(std::string_view bytes) {
-    if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), std::endian::little);
-    if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), std::endian::big);
+    if (bytes.starts_with("\xFF\xFE")) return decode_utf16(bytes.substr(2), "utf-16le");
+    if (bytes.starts_with("\xFE\xFF")) return decode_utf16(bytes.substr(2), "utf-16be");
     const bool unmarked_utf16 = bytes.size() >= 4 && bytes.size() % 2 == 0 && bytes[1] == 0 && bytes[3] == 0;
-    return unmarked_utf16 ? decode_utf16(bytes, std::endian::little) : utf8_lossy(bytes);
+    return unmarked_utf16 ? decode_utf16(bytes, "utf-16le") : utf8_lossy(bytes);
 }
 
 /// The values as the file has them; empty when it has none.

@@ -1,5 +1,4 @@
 #include "base/text.h"
-#include "exchange/foreign_text.h"
 #include "exchange/xshell.h"
 
 namespace tessaron {

@@ -42,7 +42,8 @@ TEST_F(DataFolder, IsPerUserWherePortableCannotBe) {
 
 TEST_F(DataFolder, ReceivesTheMostCompleteOlderFolderOnce) {
     write("bin/settings.json", "of a folder without hosts");
-    for (const auto* name : {".vault.key", "hosts.json", "snippets.json", "keys/id", "keys/deep/id"}) write(former / name, "old");
+    for (const auto* name : {".vault.key", "hosts.json", "snippets.json", "keys/id", "keys/deep/id"})
+        write(former / name, "old");
     write(per_user / "snippets.json", "mine");
 
     choose_data_dir(places());

@@ -2,10 +2,27 @@ import { createCipheriv, createHash, randomBytes } from "node:crypto";
 import { copyFileSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { type Backend, freePort, type Headless, hasPrivateAccounts, isListening, type Json, startHeadless, startSshd } from "../support";
+import {
+  type Backend,
+  freePort,
+  type Headless,
+  hasPrivateAccounts,
+  isListening,
+  type Json,
+  startHeadless,
+  startSshd,
+} from "../support";
 
 const format = "tessaron.config.bundle";
-const web = { id: "web", name: "web", group: "G", host: "web.example", port: 22, username: "root", authType: "password" };
+const web = {
+  id: "web",
+  name: "web",
+  group: "G",
+  host: "web.example",
+  port: 22,
+  username: "root",
+  authType: "password",
+};
 const secrets = {
   password: "hush-password",
   totpSecret: "hush-totp",
@@ -14,7 +31,8 @@ const secrets = {
 };
 
 const plainBundle = (payload: object) => JSON.stringify({ format, payload });
-const hostsInClear = async (app: Backend) => JSON.parse(await app.invoke("export_hosts_json", { includeSecrets: true }));
+const hostsInClear = async (app: Backend) =>
+  JSON.parse(await app.invoke("export_hosts_json", { includeSecrets: true }));
 
 async function startWithSecrets(): Promise<Headless> {
   const app = await startHeadless();
@@ -23,7 +41,11 @@ async function startWithSecrets(): Promise<Headless> {
 }
 
 test.skipIf(!hasPrivateAccounts)("an encrypted bundle carries a working password to another data folder", async () => {
-  const [server, here, there] = await Promise.all([startSshd({ password: "hush 口令" }), startHeadless(), startHeadless()]);
+  const [server, here, there] = await Promise.all([
+    startSshd({ password: "hush 口令" }),
+    startHeadless(),
+    startHeadless(),
+  ]);
   const { hostId } = await here.connect(server, { authType: "password", password: "hush 口令", privateKeyPath: null });
   const { mcp } = await here.updateSettings({ theme: "carried" });
   await here.invoke("set_app_lock_pin", { newPin: "1234" });
@@ -42,7 +64,12 @@ test.skipIf(!hasPrivateAccounts)("an encrypted bundle carries a working password
   expect(there.events("hosts-updated")).toHaveLength(1);
   await there.restart();
   await there.invoke("connect_host", { hostId });
-  expect(await there.invoke("get_settings")).toMatchObject({ theme: "carried", mcp, appLockPinHash: null, ai: { hasApiKey: true } });
+  expect(await there.invoke("get_settings")).toMatchObject({
+    theme: "carried",
+    mcp,
+    appLockPinHash: null,
+    ai: { hasApiKey: true },
+  });
   expect(readFileSync(join(there.dataDir, "hosts.json"), "utf8")).not.toContain("hush ");
 });
 
@@ -54,17 +81,28 @@ test("a bundle that is wrong in any way changes nothing", async () => {
     [encrypted, "decryption failed: wrong passphrase or corrupted backup bundle", "wrong"],
     [encrypted, "passphrase required to decrypt backup bundle", " "],
     [encrypted.slice(0, -200), "invalid Tessaron config bundle JSON: ", "right"],
-    [JSON.stringify({ format, encrypted: true, encryptedPayload: "pwenc:v2:AAAA" }), "encrypted bundle payload too short", "x"],
+    [
+      JSON.stringify({ format, encrypted: true, encryptedPayload: "pwenc:v2:AAAA" }),
+      "encrypted bundle payload too short",
+      "x",
+    ],
     [JSON.stringify({ format, version: 2 }), "unsupported config bundle version: 2"],
     [JSON.stringify({ format: "other" }), "unsupported config bundle format: other"],
     [JSON.stringify({ format }), "bundle is missing payload"],
     [" ", "import content is empty"],
-    [plainBundle({ ...good, hosts: [...good.hosts, { host: " " }] }), "each imported host must have a non-empty host address"],
-    [plainBundle({ ...good, snippets: [{ title: "t" }] }), "each imported snippet must have non-empty title and command"],
+    [
+      plainBundle({ ...good, hosts: [...good.hosts, { host: " " }] }),
+      "each imported host must have a non-empty host address",
+    ],
+    [
+      plainBundle({ ...good, snippets: [{ title: "t" }] }),
+      "each imported snippet must have non-empty title and command",
+    ],
     [plainBundle({ ...good, knownHosts: [{ port: -1 }] }), "invalid Tessaron config bundle JSON: "],
     [readFileSync(join(other.dataDir, "hosts.json"), "utf8"), "cannot import encrypted secret from another vault; "],
   ];
-  const state = async () => JSON.parse(await app.invoke("export_config_bundle", { options: { includeSecrets: true } })).payload;
+  const state = async () =>
+    JSON.parse(await app.invoke("export_config_bundle", { options: { includeSecrets: true } })).payload;
   const before = await state();
   for (const [rawJson, message, passphrase] of cases) {
     expect(await app.failure("import_config_bundle", { rawJson, passphrase, merge: false })).toContain(message);
@@ -85,8 +123,11 @@ test("an export without secrets holds none, and merging it back loses none", asy
   expect(await hostsInClear(app)).toEqual(before);
   expect((await app.invoke("get_settings")).mcp).toEqual(mcp);
 
-  await app.invoke("import_hosts_json", { jsonStr: jsonStr.replace("web.example", "elsewhere.example") });
-  expect(JSON.stringify(await hostsInClear(app))).not.toContain("hush");
+  for (const change of [{ host: "elsewhere.example" }, { port: 23 }, { username: "other" }, { protocol: "telnet" }]) {
+    await app.invoke("upsert_host", { input: { ...web, ...secrets } });
+    await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...JSON.parse(jsonStr)[0], ...change }]) });
+    expect(JSON.stringify(await hostsInClear(app))).not.toContain("hush");
+  }
 });
 
 test("a secret that no longer decrypts is left out of an export without secrets", async () => {
@@ -101,11 +142,15 @@ test("a secret that no longer decrypts is left out of an export without secrets"
 
 test("lists are merged by id or replaced, and absent ones stay", async () => {
   const app = await startWithSecrets();
-  const apply = (payload: object, merge: boolean) => app.invoke("import_config_bundle", { rawJson: plainBundle(payload), merge });
+  const apply = (payload: object, merge: boolean) =>
+    app.invoke("import_config_bundle", { rawJson: plainBundle(payload), merge });
   const column = async (command: string, key: string) => (await app.invoke(command)).map((row: Json) => row[key]);
 
   await apply({ knownHosts: [{ host: " A ", fingerprint: "old" }, { host: "B" }] }, false);
-  await apply({ knownHosts: [{ host: "a", fingerprint: "new" }], hosts: [{ host: " b " }, { ...web, name: "renamed" }] }, true);
+  await apply(
+    { knownHosts: [{ host: "a", fingerprint: "new" }], hosts: [{ host: " b " }, { ...web, name: "renamed" }] },
+    true,
+  );
   expect(await app.invoke("list_known_hosts")).toMatchObject([{ host: "a", fingerprint: "new" }, { host: "B" }]);
   expect(await column("list_hosts", "name")).toEqual(["renamed", "b"]);
   await apply({ hosts: [] }, false);
@@ -113,7 +158,10 @@ test("lists are merged by id or replaced, and absent ones stay", async () => {
 
   const jsonStr = await app.invoke("export_snippets_json");
   expect(await app.invoke("import_snippets_json", { jsonStr })).toHaveLength(10);
-  const replaced = await app.invoke("import_snippets_json", { jsonStr: '[{"title":" t ","command":"c"}]', merge: false });
+  const replaced = await app.invoke("import_snippets_json", {
+    jsonStr: '[{"title":" t ","command":"c"}]',
+    merge: false,
+  });
   expect(replaced).toMatchObject([{ title: "t", category: "General" }]);
 });
 
@@ -122,7 +170,13 @@ test("a bundle of the first encrypted form is still read", async () => {
   let key = createHash("sha256").update(salt).update("old").digest();
   for (let round = 0; round < 100_000; round++) key = createHash("sha256").update(key).update(salt).digest();
   const cipher = createCipheriv("aes-256-gcm", key, nonce);
-  const body = Buffer.concat([salt, nonce, cipher.update('{"hosts":[{"host":"h"}]}'), cipher.final(), cipher.getAuthTag()]);
+  const body = Buffer.concat([
+    salt,
+    nonce,
+    cipher.update('{"hosts":[{"host":"h"}]}'),
+    cipher.final(),
+    cipher.getAuthTag(),
+  ]);
   const rawJson = JSON.stringify({ format, encrypted: true, encryptedPayload: `pwenc:v1:${body.toString("base64")}` });
 
   const app = await startHeadless();

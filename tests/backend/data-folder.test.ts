@@ -90,8 +90,13 @@ test("local folders are listed, and texts saved, where the user says", async () 
     { name: "Beta", path: join(work, "Beta"), size: 2, modifiedTs: 0 },
     { name: "link", isDir: false },
   ]);
-  expect(await app.failure("local_list_dir", { path: "~/no" })).toContain(`failed reading local directory ${app.home}/no: `);
-  expect(await app.invoke("local_list_roots")).toMatchObject([{ path: app.home, kind: "home" }, { path: "/", kind: "drive" }]);
+  expect(await app.failure("local_list_dir", { path: "~/no" })).toContain(
+    `failed reading local directory ${app.home}/no: `,
+  );
+  expect(await app.invoke("local_list_roots")).toMatchObject([
+    { path: app.home, kind: "home" },
+    { path: "/", kind: "drive" },
+  ]);
 
   chmodSync(join(work, "Beta"), 0o640);
   for (const name of ["Beta", `new/${"n".repeat(250)}`]) {

@@ -63,10 +63,21 @@ test("OpenSSH reads the export as it is meant", async () => {
 test("no value can start a directive of its own", async () => {
   const app = await startHeadless();
   const evil = "x\nProxyCommand evil\r\n[CONNECTION]\rHost=evil";
-  const everywhere = { name: evil, group: evil, notes: evil, host: evil, username: evil, privateKeyPath: evil, termType: evil };
+  const everywhere = {
+    name: evil,
+    group: evil,
+    notes: evil,
+    host: evil,
+    username: evil,
+    privateKeyPath: evil,
+    termType: evil,
+  };
   await saveHost(app, { name: "first" });
   await saveHost(app, { ...everywhere, protocol: "serial" });
-  const { id } = await saveHost(app, { ...everywhere, autoTunnels: [{ localPort: 1, remoteHost: evil, remotePort: 2 }] });
+  const { id } = await saveHost(app, {
+    ...everywhere,
+    autoTunnels: [{ localPort: 1, remoteHost: evil, remotePort: 2 }],
+  });
 
   const config = await app.invoke("export_ssh_config");
   expect(config + (await app.invoke("export_xshell_xsh", { hostId: id }))).not.toMatch(/^(ProxyCommand|Host=evil)/m);
@@ -79,8 +90,11 @@ test("OpenSSH logs in with the export through a jump host, and the import of it 
   const { sessionId } = await app.connect(target, { name: "数据库", jumpHostId: jump.id });
   const config = await app.invoke("export_ssh_config", { sessionId });
 
-  const unattended = "Host *\nStrictHostKeyChecking no\nUserKnownHostsFile /dev/null\nBatchMode yes\nIdentityAgent none\n";
-  expect(await run("ssh", ["-F", asFile(config + unattended), "tessaron-host-2", "echo $HOME"])).toBe(`${target.home}\n`);
+  const unattended =
+    "Host *\nStrictHostKeyChecking no\nUserKnownHostsFile /dev/null\nBatchMode yes\nIdentityAgent none\n";
+  expect(await run("ssh", ["-F", asFile(config + unattended), "tessaron-host-2", "echo $HOME"])).toBe(
+    `${target.home}\n`,
+  );
   expect(await app.invoke("export_diagnostics_report")).toContain("Active Sessions: 1\n");
 
   expect(await other.failure("import_ssh_config")).toBe(`SSH config not found at ${other.home}/.ssh/config`);
@@ -102,9 +116,19 @@ test("a session without a saved host is exported by itself", async () => {
 
 test("a session file reads back, and a bad one stops the import after those before it", async () => {
   const app = await startHeadless();
-  const fields = { port: 2222, username: "me", authType: "private_key", privateKeyPath: "/k", keepaliveSec: 0, termType: "vt100" };
+  const fields = {
+    port: 2222,
+    username: "me",
+    authType: "private_key",
+    privateKeyPath: "/k",
+    keepaliveSec: 0,
+    termType: "vt100",
+  };
   const { id } = await saveHost(app, { ...fields, notes: "two\r\nlines" });
-  const dir = writeFiles(tempDir(), { "db.backup.xsh": await app.invoke("export_xshell_xsh", { hostId: id }), "bad.xsh": "" });
+  const dir = writeFiles(tempDir(), {
+    "db.backup.xsh": await app.invoke("export_xshell_xsh", { hostId: id }),
+    "bad.xsh": "",
+  });
   const [good, bad] = [join(dir, "db.backup.xsh"), join(dir, "bad.xsh")];
 
   expect(await app.invoke("import_xshell_sessions", { paths: [" ", good] })).toMatchObject([

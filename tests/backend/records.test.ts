@@ -59,7 +59,12 @@ describe("hosts", () => {
 
   test("keep their secrets when the editor sends back what it was shown", async () => {
     const app = await startHeadless();
-    const secrets = { password: "hush-1", passphrase: "hush-2", totpSecret: " HUSH3 ", proxyUrl: "http://u:hush@4@p:1" };
+    const secrets = {
+      password: "hush-1",
+      passphrase: "hush-2",
+      totpSecret: " HUSH3 ",
+      proxyUrl: "http://u:hush@4@p:1",
+    };
     const loginTriggers = [{ expect: "sudo", send: "hush-5", maskSecret: true }, { expect: " " }];
     const view = await saveHost(app, { ...secrets, loginTriggers, tags: ["a"], notes: "note" });
     expect(view).toMatchObject({ proxyUrl: "http://p:1", hasProxyCredentials: true, loginTriggers: [{ send: "" }] });
@@ -131,7 +136,8 @@ describe("settings", () => {
     expect(fileText(app, "settings.json")).toBe(JSON.stringify(settings, null, 2));
     expect(existsSync(settings.defaultDownloadDir)).toBe(true);
 
-    const scrollback = async (lines: number) => (await app.updateSettings({ terminalScrollback: lines })).terminalScrollback;
+    const scrollback = async (lines: number) =>
+      (await app.updateSettings({ terminalScrollback: lines })).terminalScrollback;
     expect([await scrollback(0), await scrollback(1), await scrollback(100_001)]).toEqual([10_000, 1000, 100_000]);
     expect(app.events("settings-updated")).toEqual([null, null, null]);
     for (const bad of [{ lineHeight: 1e300 }, { mcp: null }, { mcp: { defaultPolicy: "deny" } }]) {

@@ -34,7 +34,9 @@ test("every foreign format is imported from the host list", async () => {
 
 test("a backup is saved under a passphrase and restored", async () => {
   const input = { name: "kept", group: "G", host: "h", port: 22, username: "u", authType: "password", password: "pw" };
-  const ui = await openWindow({ prepare: (backend) => backend.invoke("upsert_host", { input: { ...input, id: "h" } }) });
+  const ui = await openWindow({
+    prepare: (backend) => backend.invoke("upsert_host", { input: { ...input, id: "h" } }),
+  });
   const dir = tempDir();
   await ui.click("快速导出主机 JSON 备份");
   await ui.answerPicker(join(dir, "hosts.json"));

@@ -31,12 +31,6 @@ Result<void> check_key_name(std::string_view name) {
     return ok();
 }
 
-/// A second line in a ".pub" file would be a second entry in "authorized_keys".
-std::string on_one_line(std::string text) {
-    std::ranges::replace_if(text, [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
-    return text;
-}
-
 Result<void> write_pair(const Path& file, std::string_view private_text, const std::string& public_line) {
     TRY(create_file_atomic(file, private_text, Access::owner_only));
     const Result<void> written = create_file_atomic(public_key_path(file), public_line + "\n", Access::usual);

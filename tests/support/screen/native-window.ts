@@ -36,6 +36,10 @@ const KEYSYMS: Record<string, string> = {
 };
 
 const PICKER_TITLE = "^(打开|选择文件夹|另存为)$";
+const FILE_INPUT = "input[type=file]";
+
+/** How WebDriver names an element: one key, whose value is its id. */
+type ElementReference = Record<string, string>;
 
 /** One run of the program. */
 interface Program {
@@ -66,6 +70,7 @@ export class NativeWindow extends Screen {
     const pid = Number(await display.xdotool("getwindowpid", id));
     const window = new NativeWindow({ display, driver, home, env, pid }, handle, id);
     await window.waitForRender();
+    await window.holdFileInputs();
     return window;
   }
 
@@ -134,7 +139,11 @@ export class NativeWindow extends Screen {
   }
 
   async answerPicker(path: string | null): Promise<void> {
-    const picker = await this.display.waitForWindow(PICKER_TITLE);
+    const picker = await waitFor(
+      async () => (await this.display.findWindow(PICKER_TITLE)) ?? (await this.heldFileInput()),
+      "a file picker",
+    );
+    if (typeof picker !== "string") return this.answerFileInput(picker, path);
     await this.display.xdotool("windowactivate", "--sync", picker);
     if (path !== null) {
       await this.display.writeClipboard(path);
@@ -193,6 +202,24 @@ export class NativeWindow extends Screen {
 
   protected async capture(): Promise<Buffer> {
     return Buffer.from(await this.command("screenshot"), "base64");
+  }
+
+  /** Under automation the web view would cancel a file input's picker unseen, so the input is kept waiting instead. */
+  private holdFileInputs(): Promise<void> {
+    return this.evaluate(() =>
+      addEventListener("click", (event) => {
+        if (event.target instanceof HTMLInputElement && event.target.type === "file") event.preventDefault();
+      }),
+    );
+  }
+
+  private heldFileInput(): Promise<ElementReference | null> {
+    return this.evaluateSource(`document.querySelector("${FILE_INPUT}")`);
+  }
+
+  private async answerFileInput(input: ElementReference, path: string | null): Promise<void> {
+    if (path !== null) await this.command(`element/${Object.values(input)[0]}/value`, { text: path });
+    else await this.evaluateSource(`document.querySelector("${FILE_INPUT}").dispatchEvent(new Event("cancel"))`);
   }
 
   /** Runs xdotool and waits until the page has had so many events of it, lest a later script overtake them. */
