@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/guarded.h"
+#include "session/metrics_baseline.h"
 #include "session/session.h"
 #include "sftp/remote_files.h"
 #include "ssh/connector.h"
@@ -42,6 +44,7 @@ public:
     const ActiveSessionInfo& info() const { return info_; }
     /// For the operations of core/sftp, while the caller holds the session.
     sftp::RemoteFiles& files() { return files_; }
+    Guarded<MetricsBaseline>& metrics_baseline() { return metrics_baseline_; }
 
     bool is_alive() const override { return connection_->is_alive(); }
     Task<PaneStreamPtr> open_pane_stream(TerminalSize size) override;
@@ -51,6 +54,7 @@ private:
     const ssh::ConnectionPtr connection_;
     const ActiveSessionInfo info_;
     sftp::RemoteFiles files_;
+    Guarded<MetricsBaseline> metrics_baseline_;
 };
 
 using SshSessionPtr = std::shared_ptr<SshSession>;

@@ -9,6 +9,7 @@ CommandTable all_commands() {
     add_host_commands(table);
     add_local_file_commands(table);
     add_local_terminal_commands(table);
+    add_ops_commands(table);
     add_pane_commands(table);
     add_session_commands(table);
     add_mcp_commands(table);

@@ -13,6 +13,7 @@ void add_exchange_commands(CommandTable& table);
 void add_host_commands(CommandTable& table);
 void add_local_file_commands(CommandTable& table);
 void add_local_terminal_commands(CommandTable& table);
+void add_ops_commands(CommandTable& table);
 void add_pane_commands(CommandTable& table);
 void add_session_commands(CommandTable& table);
 void add_mcp_commands(CommandTable& table);
