@@ -18,8 +18,9 @@ void add_ops_commands(CommandTable& table) {
                   return ops::kill_remote_process(app.core(), session_id, pid);
               });
 
-    table.add("list_docker_containers", {"sessionId"}, unguarded,
-              [](App& app, std::string session_id) { return ops::list_docker_containers_core(app.core(), session_id); });
+    table.add("list_docker_containers", {"sessionId"}, unguarded, [](App& app, std::string session_id) {
+        return ops::list_docker_containers_core(app.core(), session_id);
+    });
 
     table.add("docker_container_action", {"sessionId", "containerId", "action"}, unguarded,
               [](App& app, std::string session_id, std::string container, std::string action) {

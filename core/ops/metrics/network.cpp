@@ -21,12 +21,14 @@ std::vector<NetInterfaceStat> parse_proc_net_dev(std::string_view text) {
     return interfaces;
 }
 
-/// The byte counters of a row of `netstat -ibn`. They are found by counting from the row's end (Ibytes Opkts Oerrs
-/// Obytes Coll), because a link may lack an address and FreeBSD has a column for drops before them.
+/// From a row of `netstat -ibn`: Name Mtu Network [Address] Ipkts Ierrs [Idrop] Ibytes Opkts Oerrs Obytes [Coll].
 std::optional<NetCounters> link_counters(const Words& columns) {
-    const size_t tx_column = columns.size() == 9 ? 8 : columns.size() - 2;  // nine: no address and no Coll either
-    const auto rx = parse_number<uint64_t>(columns[tx_column - 3]);
-    const auto tx = parse_number<uint64_t>(columns[tx_column]);
+    const bool has_address = !parse_number<uint64_t>(columns[3]);
+    const auto counters = std::span(columns).subspan(has_address ? 4 : 3);
+    if (counters.size() < 6) return std::nullopt;
+    const size_t received = counters.size() >= 8 ? 3 : 2;
+    const auto rx = parse_number<uint64_t>(counters[received]);
+    const auto tx = parse_number<uint64_t>(counters[received + 3]);
     if (!rx || !tx) return std::nullopt;
     return NetCounters{*rx, *tx};
 }
@@ -43,7 +45,8 @@ std::vector<NetInterfaceStat> parse_netstat_links(std::string_view text) {
         link = {std::max(link.rx, counters->rx), std::max(link.tx, counters->tx)};
     }
     std::vector<NetInterfaceStat> interfaces;
-    for (const auto& [name, link] : links) interfaces.push_back({.name = name, .rx_total = link.rx, .tx_total = link.tx});
+    for (const auto& [name, link] : links)
+        interfaces.push_back({.name = name, .rx_total = link.rx, .tx_total = link.tx});
     return interfaces;
 }
 

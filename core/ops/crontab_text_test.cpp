@@ -1,0 +1,58 @@
+#include "ops/crontab_text.h"
+
+#include <gmock/gmock.h>
+
+namespace tessaron::ops {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+
+constexpr std::string_view crontab =
+    "SHELL=/bin/bash\n"
+    "# far above\n"
+    "\n"
+    "0\t3  * * *   A=1 /opt/backup.sh  --all\r\n"
+    "# upper\n"
+    "# lower\n"
+    "# TESSARON_DISABLED: @Daily  /usr/bin/true\n"
+    "@every /bin/unknown\n"
+    "* * * * *\n"
+    "GREETING = a b c d e\n";
+
+TEST(CrontabText, TellsJobsFromEverythingElse) {
+    EXPECT_THAT(parse_crontab_jobs(crontab),
+                ElementsAre(FieldsAre("cron-3", "0 3 * * *", "A=1 /opt/backup.sh  --all", "", true),
+                            FieldsAre("cron-6", "@Daily", "/usr/bin/true", "lower", false)));
+}
+
+TEST(CrontabText, RewritingKeepsAssignmentsAndJobs) {
+    auto jobs = parse_crontab_jobs(crontab);
+    jobs[0].comment = "one\n* * * * * two";
+    EXPECT_EQ(render_crontab_jobs(crontab, jobs).value(),
+              "SHELL=/bin/bash\n"
+              "GREETING = a b c d e\n"
+              "\n"
+              "# one * * * * * two\n"
+              "0 3 * * * A=1 /opt/backup.sh  --all\n"
+              "# lower\n"
+              "# TESSARON_DISABLED: @Daily /usr/bin/true\n");
+    EXPECT_EQ(render_crontab_jobs("@daily x\n", {}).value(), "");
+}
+
+TEST(CrontabText, RefusesInvalidJobs) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"@daily", " ", "crontab schedule and command cannot be empty"},
+        {"@daily", "a\nb", "crontab fields cannot contain newline characters"},
+        {" @often ", "a", "unsupported cron macro '@often'"},
+        {"* * * *", "a", "cron schedule '* * * *' must have 5 fields (min hour dom mon dow) or a macro like @daily"},
+    };
+    for (const auto& [schedule, command, error] : cases) {
+        const CrontabJob jobs[] = {{.schedule = schedule, .command = command}};
+        const auto text = render_crontab_jobs("", jobs);
+        EXPECT_EQ(text ? "accepted" : text.error().chain(), error);
+    }
+}
+
+}  // namespace
+}  // namespace tessaron::ops
