@@ -1,7 +1,8 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { ComposeBar } from "@/features/command-bars/compose-bar";
 import { QuickCommandBar } from "@/features/command-bars/quick-command-bar";
 import { VirtualKeyBar } from "@/features/command-bars/virtual-key-bar";
+import { serveTerminalCommands } from "@/features/sftp/terminal-commands";
 import { SnippetsPanel } from "@/features/snippets/snippets-panel";
 import { isHarmonyMobileDevice } from "@/platform";
 import { isTerminalTab, type SidebarView, selectActiveTab, useAppStore, useStoreFields } from "@/store";
@@ -27,6 +28,7 @@ export function MainWindow() {
   const [virtualKeysOpen, setVirtualKeysOpen] = useState(isTouchDevice);
   const drawer = useSideDrawer();
   useBackGesture(drawer.open ? drawer.toggle : undefined);
+  useEffect(serveTerminalCommands, []);
 
   function selectSidebar(view: SidebarView) {
     if (view !== sidebarView) setSidebarView(view);

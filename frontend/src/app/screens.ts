@@ -59,8 +59,16 @@ export const screens: Partial<Screens> = {
   ),
 
   // SFTP side panel
+  SftpSidePanel: lazyScreen(() => import("@/features/sftp/side-panel/sftp-side-panel"), "SftpSidePanel"),
+  FileEditorModal: lazyScreen(() => import("@/features/sftp/editor/file-editor-modal"), "FileEditorModal"),
+  ChmodModal: lazyScreen(() => import("@/features/sftp/chmod-modal"), "ChmodModal"),
 
   // Two-pane SFTP workspace
+  SftpWorkspace: lazyScreen(
+    () => import("@/features/sftp/workspace/sftp-workspace"),
+    "SftpWorkspace",
+    "正在加载 SFTP 双栏文件传输工作区...",
+  ),
 
   // Tunnels
   TunnelsPanel: lazyScreen(() => import("@/features/tunnels/tunnels-panel"), "TunnelsPanel"),

@@ -178,9 +178,31 @@ export interface Option<Value> {
   disabled?: boolean;
 }
 
+/** Options of one `group` follow each other, under that heading. */
+type GroupedOption<Value> = Option<Value> & { group?: string };
+
+function Options({ options }: { options: readonly GroupedOption<string | number>[] }) {
+  return [...new Set(options.map(({ group }) => group))].map((group) => {
+    const members = options
+      .filter((option) => option.group === group)
+      .map(({ value, label, disabled }) => (
+        <option key={value} value={value} disabled={disabled}>
+          {label}
+        </option>
+      ));
+    return group ? (
+      <optgroup key={group} label={group}>
+        {members}
+      </optgroup>
+    ) : (
+      members
+    );
+  });
+}
+
 export interface SelectFieldProps<Value> extends ControlProps<"select"> {
   value: Value;
-  options: readonly Option<Value>[];
+  options: readonly GroupedOption<Value>[];
   onChange: (value: Value) => void;
 }
 
@@ -212,11 +234,7 @@ export function SelectField<Value extends string | number>({
             className={cx(CONTROL, height(compact), "appearance-none truncate pr-6", compact ? "pl-2" : "pl-2.5")}
             {...rest}
           >
-            {shown.map((option) => (
-              <option key={option.value} value={option.value} disabled={option.disabled}>
-                {option.label}
-              </option>
-            ))}
+            <Options options={shown} />
           </select>
           <ChevronDown
             size={13}

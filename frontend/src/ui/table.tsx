@@ -5,6 +5,8 @@ import { useWindowedRows } from "./windowing";
 
 export interface Column<Row> {
   header: string;
+  /** Shown in place of the header's text. */
+  headerCell?: ReactNode;
   cell: (row: Row) => ReactNode;
   /** In pixels; the columns without one share the rest. */
   width?: number;
@@ -52,7 +54,7 @@ function HeaderCell<Row>({ column, sort, onSort }: { column: Column<Row> } & Pic
           {order && <Arrow size={11} />}
         </button>
       ) : (
-        header
+        (column.headerCell ?? header)
       )}
     </th>
   );

@@ -1,3 +1,4 @@
+import { coalesced } from "@/lib/coalesced";
 import { backend, type LocalFileEntry, type LocalRoot } from "@/platform";
 import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";
@@ -25,14 +26,18 @@ export interface SftpViewsSlice {
   sftpRefreshTick: number;
   /** By session, the terminal's working directory, which the views follow. */
   sftpTargetPathBySession: Record<string, string>;
-  /** Without a path, the home folder. */
-  loadLocalDir(path?: string): Promise<void>;
+  /** Without a path, the home folder. Resolves with the folder now shown, unless it failed or was overtaken. */
+  loadLocalDir(path?: string): Promise<string | undefined>;
+  /** Lists the shown folder again. */
+  refreshLocalDir(): Promise<void>;
   loadLocalRoots(): Promise<void>;
   pushSftpLog(entry: Omit<SftpLogEntry, "id" | "timestampMs">): void;
   clearSftpLogs(): void;
   bumpSftpRefresh(): void;
   setSftpTargetPath(sessionId: string, path: string): void;
 }
+
+let lastLocalRequest = 0;
 
 export const sftpViewsSlice: Slice<SftpViewsSlice> = (set, get) => ({
   localDirPath: "",
@@ -42,10 +47,17 @@ export const sftpViewsSlice: Slice<SftpViewsSlice> = (set, get) => ({
   sftpRefreshTick: 0,
   sftpTargetPathBySession: {},
 
-  loadLocalDir: (path) =>
-    backend
-      .localListDir(path)
-      .then((listing) => set({ localDirPath: listing.path, localEntries: listing.entries }), keepOldValues),
+  async loadLocalDir(path) {
+    const request = ++lastLocalRequest;
+    const listing = await backend.localListDir(path).catch(keepOldValues);
+    if (!listing || request !== lastLocalRequest) return;
+    set({ localDirPath: listing.path, localEntries: listing.entries });
+    return listing.path;
+  },
+  refreshLocalDir: coalesced(async () => {
+    const listing = await backend.localListDir(get().localDirPath).catch(keepOldValues);
+    if (listing && listing.path === get().localDirPath) set({ localEntries: listing.entries });
+  }),
   loadLocalRoots: () => backend.localListRoots().then((localRoots) => set({ localRoots }), keepOldValues),
 
   pushSftpLog(entry) {

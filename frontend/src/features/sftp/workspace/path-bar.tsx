@@ -1,0 +1,65 @@
+import { ChevronRight } from "lucide-react";
+import { useState } from "react";
+import { TextField } from "@/ui";
+import { LineForm } from "../fields";
+import { pathSegments } from "./paths";
+
+interface PathBarProps {
+  label: string;
+  path: string;
+  onGo: (path: string) => unknown;
+}
+
+/** The path as a row of buttons, which a double click turns into a field. */
+export function PathBar({ label, path, onGo }: PathBarProps) {
+  const [draft, setDraft] = useState<string | null>(null);
+
+  function submit() {
+    if (draft?.trim() && draft !== path) onGo(draft.trim());
+    setDraft(null);
+  }
+
+  if (draft !== null) {
+    return (
+      <LineForm onSubmit={submit} className="grow basis-0">
+        <TextField
+          compact
+          mono
+          hideLabel
+          autoFocus
+          label={label}
+          className="grow"
+          value={draft}
+          onChange={setDraft}
+          onFocus={(event) => event.target.select()}
+          onBlur={() => setDraft(null)}
+          onKeyDown={(event) => event.key === "Escape" && setDraft(null)}
+        />
+      </LineForm>
+    );
+  }
+  return (
+    // Reversed, so that a long path shows its end.
+    <nav
+      aria-label={label}
+      title={path}
+      className="no-scrollbar flex h-7 min-w-0 grow basis-0 cursor-text flex-row-reverse overflow-x-auto rounded-md border bg-void font-mono-code text-2xs"
+      onDoubleClick={() => setDraft(path)}
+    >
+      <div className="flex shrink-0 grow items-center pr-6 pl-1">
+        {pathSegments(path).map((segment, index) => (
+          <span key={segment.path} className="flex items-center text-secondary last:text-primary">
+            {index > 0 && <ChevronRight size={10} className="text-muted" />}
+            <button
+              type="button"
+              className="whitespace-pre rounded px-1 py-0.5 hover:bg-hover hover:text-accent"
+              onClick={() => segment.path !== path && onGo(segment.path)}
+            >
+              {segment.label}
+            </button>
+          </span>
+        ))}
+      </div>
+    </nav>
+  );
+}
