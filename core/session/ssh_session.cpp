@@ -17,11 +17,12 @@ Async<std::string> find_home_dir(ssh::ConnectionPtr connection) {
     co_return non_blank(printed ? printed->out : "").value_or("/");
 }
 
-Task<std::shared_ptr<ByteStream>> open_sftp_channel(ssh::ConnectionPtr connection) {
+Task<sftp::Link> open_sftp_channel(ssh::ConnectionPtr connection) {
     auto channel = co_await with_timeout(sftp_channel_limit, connection->open_subsystem("sftp", sftp::largest_window),
                                          "opening SFTP channel timed out");
-    if (!channel && channel.error().code() == std::errc::timed_out) co_return fail(channel.error());
-    co_return with_context(std::move(channel), "failed initializing SFTP subsystem");
+    if (channel) co_return sftp::Link{*channel, (*channel)->strand()};
+    const CoreError& error = channel.error();
+    co_return fail(error.code() == std::errc::timed_out ? error : error.context("failed initializing SFTP subsystem"));
 }
 
 }  // namespace

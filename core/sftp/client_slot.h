@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "base/byte_stream.h"
 #include "base/semaphore.h"
 #include "sftp/protocol/client.h"
 
@@ -11,8 +10,7 @@ namespace tessaron::sftp {
 /// The one SFTP client of a session, opened on first use and again after it broke. Usable from any strand.
 class SftpClientSlot {
 public:
-    /// Opens a stream with an SFTP server at its other end.
-    using Opener = std::function<Task<std::shared_ptr<ByteStream>>()>;
+    using Opener = std::function<Task<Link>()>;
 
     explicit SftpClientSlot(Opener open) : open_(std::move(open)) {}
 

@@ -42,6 +42,7 @@ public:
     Task<void> write(std::string_view data) override;
     Task<void> send_eof() override;
     void close() override;
+    Strand strand() const override { return transport_->strand(); }
     void resize(uint32_t columns, uint32_t rows) override;
     Task<ChannelExit> wait_closed() override;
 

@@ -244,7 +244,7 @@ describe("a hostile server", () => {
     const content = randomBytes(2 * MIB);
     writeFiles(local, { file: content });
     expect(await files.transfer("upload", `${local}/file`, remote)).toMatchObject([{ status: "failed" }]);
-    expect(statSync(join(remote, PARTIAL)).size).toBe(256 * KIB);
+    expect(statSync(join(remote, PARTIAL)).size).toBe(2 * 255 * KIB);
     await files.transfer("upload", `${local}/file`, remote);
     expect(readFileSync(join(remote, "file")).equals(content)).toBe(true);
   });

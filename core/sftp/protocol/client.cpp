@@ -1,7 +1,5 @@
 #include "sftp/protocol/client.h"
 
-#include <bit>
-
 #include "base/async.h"
 
 namespace tessaron::sftp {
@@ -54,8 +52,8 @@ Result<void> refuse_fifo(const Attributes& attributes, std::string_view path) {
     return attributes.kind() == EntryKind::fifo ? fail("'{}' is not a regular file", path) : ok();
 }
 
-Task<ClientPtr> Client::start(std::shared_ptr<ByteStream> stream, Duration silence_limit) {
-    auto client = std::make_shared<Client>(Multiplexer::start(std::move(stream), silence_limit));
+Task<ClientPtr> Client::start(Link link, Duration silence_limit) {
+    auto client = std::make_shared<Client>(Multiplexer::start(std::move(link), silence_limit));
     CO_TRY(co_await client->negotiate());
     co_return client;
 }
@@ -82,8 +80,8 @@ Task<void> Client::ask_for_limits() {
     CO_TRY(fields.u64());  // of a whole packet, which the next two allow for
     const uint64_t read = CO_TRY(fields.u64());
     const uint64_t write = CO_TRY(fields.u64());
-    // A power of two, so that chunks divide evenly. Zero means that the server does not say.
-    if (read && write) largest_piece_ = std::bit_floor(std::clamp<uint64_t>(std::min(read, write), 512, 256 * 1024));
+    // Zero means that the server does not say.
+    if (read && write) largest_piece_ = std::clamp<uint64_t>(std::min(read, write), 512, 256 * 1024);
     co_return ok();
 }
 

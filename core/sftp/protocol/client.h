@@ -31,7 +31,7 @@ Result<void> refuse_fifo(const Attributes& attributes, std::string_view path);
 class Client {
 public:
     /// Exchanges versions and asks for the server's limits.
-    static Task<std::shared_ptr<Client>> start(std::shared_ptr<ByteStream> stream, Duration silence_limit = 60s);
+    static Task<std::shared_ptr<Client>> start(Link link, Duration silence_limit = 60s);
 
     explicit Client(std::shared_ptr<Multiplexer> requests) : requests_(std::move(requests)) {}
     Client(const Client&) = delete;

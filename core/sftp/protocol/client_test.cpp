@@ -25,7 +25,7 @@ public:
 
 TEST(Client, GivesUpOnASilentServer) {
     const auto stream = std::make_shared<SilentStream>();
-    const Result<ClientPtr> client = block_on(Client::start(stream, 5ms));
+    const Result<ClientPtr> client = block_on(Client::start({stream, new_strand()}, 5ms));
     ASSERT_FALSE(client);
     EXPECT_EQ(client.error().chain(), "SFTP request timed out");
     EXPECT_TRUE(is_transient_sftp_error(client.error()));

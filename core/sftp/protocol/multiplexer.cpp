@@ -32,9 +32,9 @@ void PendingReply::settle(Result<Reply> reply) {
     arrived_.set();
 }
 
-std::shared_ptr<Multiplexer> Multiplexer::start(std::shared_ptr<ByteStream> stream, Duration silence_limit) {
-    auto multiplexer = std::make_shared<Multiplexer>(std::move(stream));
-    spawn([multiplexer, silence_limit] { return multiplexer->run(silence_limit); });
+std::shared_ptr<Multiplexer> Multiplexer::start(Link link, Duration silence_limit) {
+    auto multiplexer = std::make_shared<Multiplexer>(std::move(link.stream));
+    Job::start(std::move(link.strand), [multiplexer, silence_limit] { return multiplexer->run(silence_limit); });
     return multiplexer;
 }
 

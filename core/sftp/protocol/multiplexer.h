@@ -11,6 +11,12 @@
 
 namespace tessaron::sftp {
 
+/// A stream with an SFTP server at its other end, and the strand from which it is quickest to use.
+struct Link {
+    std::shared_ptr<ByteStream> stream;
+    Strand strand;
+};
+
 /// The reply to one request, which may not have come yet. Dropping it is allowed and discards the reply.
 class PendingReply {
 public:
@@ -40,7 +46,7 @@ using Pending = std::shared_ptr<PendingReply>;
 class Multiplexer {
 public:
     /// Runs until `close`. `silence_limit` is how long the stream may stand still while requests are open.
-    static std::shared_ptr<Multiplexer> start(std::shared_ptr<ByteStream> stream, Duration silence_limit);
+    static std::shared_ptr<Multiplexer> start(Link link, Duration silence_limit);
 
     /// Sends INIT, which must come first.
     Pending greet();

@@ -16,8 +16,9 @@ Transfer::Transfer(std::shared_ptr<const TransferRequest> request, PlannedFile f
 
 size_t Transfer::step_size() const {
     const TransferLimits& limits = request_->limits;
-    if (limits.bytes_per_second == 0) return limits.chunk_bytes;
-    return std::clamp<uint64_t>(limits.bytes_per_second / 8, 1024, limits.chunk_bytes);
+    const uint64_t rate = limits.bytes_per_second;
+    const size_t step = rate == 0 ? limits.chunk_bytes : std::clamp<uint64_t>(rate / 8, 1024, limits.chunk_bytes);
+    return step - step % std::min(step, request_->client->largest_piece());  // in whole requests
 }
 
 Pacing Transfer::pacing() const {

@@ -92,6 +92,20 @@ export class ChromiumScreen extends Screen {
     }
   }
 
+  async drag(source: Target, target: Target): Promise<void> {
+    const [from, to] = [await this.find(source), await this.find(target)];
+    await this.page.mouse.move(from.x, from.y);
+    await this.page.mouse.down();
+    await this.page.mouse.move(to.x, to.y, { steps: 5 });
+    await this.page.mouse.move(to.x + 1, to.y);
+    await this.page.mouse.up();
+  }
+
+  async holding(key: string, action: () => Promise<unknown>): Promise<void> {
+    await this.page.keyboard.down(key);
+    await action().finally(() => this.page.keyboard.up(key));
+  }
+
   async readClipboard(): Promise<string> {
     return this.desktop.clipboard;
   }

@@ -168,6 +168,28 @@ export class NativeWindow extends Screen {
     await source.waitForExit();
   }
 
+  async drag(source: Target, target: Target): Promise<void> {
+    const [from, to] = [await this.find(source), await this.find(target)];
+    const watch = ({ x, y }: Spot) => {
+      const seen = { began: false, accepted: false };
+      Object.assign(window, { seen });
+      ondragstart = () => {
+        seen.began = true;
+      };
+      ondragover = (event) => {
+        seen.accepted = event.defaultPrevented && Math.hypot(event.clientX - x, event.clientY - y) < 3;
+      };
+    };
+    await this.evaluate(watch, to);
+    const saw = (step: string) => () => this.evaluate((name) => (window as Json).seen[name], step);
+    await this.display.drag(await this.onScreen(from), await this.onScreen(to), saw("began"), saw("accepted"));
+  }
+
+  async holding(key: string, action: () => Promise<unknown>): Promise<void> {
+    await this.display.xdotool("keydown", KEYSYMS[key] ?? key.toLowerCase());
+    await action().finally(() => this.display.xdotool("keyup", KEYSYMS[key] ?? key.toLowerCase()));
+  }
+
   readClipboard(): Promise<string> {
     return this.display.readClipboard();
   }

@@ -40,6 +40,10 @@ export abstract class Screen {
   abstract answerPicker(path: string | null): Promise<void>;
   /** Drops files from outside the program on an element. */
   abstract dropFiles(paths: string[], target: Target): Promise<void>;
+  /** Drags one element of the page onto another. */
+  abstract drag(source: Target, target: Target): Promise<void>;
+  /** Runs `action` with a key such as "Shift" held down. */
+  abstract holding(key: string, action: () => Promise<unknown>): Promise<void>;
   abstract readClipboard(): Promise<string>;
   abstract writeClipboard(text: string): Promise<void>;
   /** The addresses and folders handed to the system to open. */
