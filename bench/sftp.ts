@@ -13,12 +13,13 @@ import {
   writeFiles,
 } from "../tests/support";
 import { RemoteFiles } from "../tests/support/sftp";
-import { type Benchmark, MIB, median, seconds } from "./support/figure";
+import { type Benchmark, MIB, seconds } from "./support/figure";
 
 type Direction = "upload" | "download";
 type Copy = (direction: Direction, source: string, folder: string, isDir: boolean) => Promise<unknown>;
 
 const RUNS = 3;
+const SLOWEST_RUN_MS = 300_000;
 
 function largeFile(mebibytes: number): string {
   const path = join(tempDir("source"), "large");
@@ -42,7 +43,7 @@ async function openSshClient(server: SshServer, port: number): Promise<Copy> {
   let commands = 0;
   const perform = (command: string) => {
     sftp.child.stdin.write(`${command}\n!echo done-$((${++commands}))\n`);
-    return sftp.waitForOutput(`done-${commands}\n`);
+    return waitFor(() => sftp.output.includes(`done-${commands}\n`), command, SLOWEST_RUN_MS);
   };
   await perform("pwd");
   return (direction, source, folder) => perform(`${direction === "upload" ? "put" : "get -f"} -R ${source} ${folder}`);
@@ -91,13 +92,19 @@ const benchmark: Benchmark = async (report) => {
 
   for (const { name, route, load, ...targets } of cases) {
     for (const direction of ["download", "upload"] as const) {
-      const rate = async (copy: Copy) =>
-        load.amount / (await median(load.runs, () => time(copy, direction, load.source, load.isDir)));
+      // In turns, so that a change in the machine's load falls on both. What disturbs a run only ever slows it.
+      const best = { ours: 0, theirs: 0 };
+      for (let round = 0; round < load.runs; round++) {
+        for (const client of ["ours", "theirs"] as const) {
+          const rate = load.amount / (await time(route[client], direction, load.source, load.isDir));
+          best[client] = Math.max(best[client], rate);
+        }
+      }
       report({
         name: `${direction}, ${name}`,
         unit: load.unit,
-        value: await rate(route.ours),
-        peer: { name: "sftp", value: await rate(route.theirs) },
+        value: best.ours,
+        peer: { name: "sftp", value: best.theirs },
         target: { atLeast: targets[direction] },
       });
     }

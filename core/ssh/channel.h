@@ -24,7 +24,8 @@ inline constexpr size_t exec_output_limit = 10 * 1024 * 1024;
 /// was lost first. Writes that overlap are sent one after the other. Dropping the channel closes it.
 class Channel : public net::DuplexStream {
 public:
-    /// Where the connection runs. A busy reader or writer that runs there too saves a change of threads for each packet.
+    /// Where the connection runs. A busy reader or writer that runs there too saves a change of threads for each
+    /// packet.
     virtual Strand strand() const = 0;
 
     /// Tells a shell's terminal its new size, without waiting.

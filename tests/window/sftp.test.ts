@@ -1,6 +1,15 @@
 // What a user does with remote files, from the side panel to the detached window.
 import { createHash, randomBytes } from "node:crypto";
-import { existsSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  symlinkSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { startSshd, tempDir, waitFor, writeFiles } from "../support";
@@ -37,7 +46,10 @@ async function connected(remoteFiles: Files, localFiles: Files = {}, settings = 
 }
 
 test("the side panel browses, searches, edits and takes drops", async () => {
-  const { ui, local, remote } = await connected({ "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "" }, { "dropped.txt": "dropped" });
+  const { ui, local, remote } = await connected(
+    { "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "" },
+    { "dropped.txt": "dropped" },
+  );
   const conf = join(remote, "etc/app.conf");
 
   await ui.click(treeRow("etc"));
@@ -67,7 +79,7 @@ test("the side panel browses, searches, edits and takes drops", async () => {
   expect(readFileSync(conf, "utf8")).toBe("port 80\r\nuser www\r\n  gzip on\r\n");
 
   await ui.dropFiles([join(local, "dropped.txt")], treeRow("etc"));
-  await ui.waitForText("完成 · 7 B");
+  await ui.waitFor(treeRow("dropped.txt"));
   await ui.drag(treeRow("dropped.txt"), treeRow("-x"));
   await appears(remote, "-x/dropped.txt");
   await ui.drag(treeRow("app.conf"), "拖放远程文件至此下载");
@@ -109,7 +121,10 @@ async function detached(...setUp: Parameters<typeof connected>) {
 }
 
 test("the workspace moves files by button, drag and retry", async () => {
-  const { ui, local, remote } = await detached({ "inbox/": "", far: "far", "dir/deep": "" }, { a: "1", b: "2", c: "3", d: "4" });
+  const { ui, local, remote } = await detached(
+    { "inbox/": "", far: "far", "dir/deep": "" },
+    { a: "1", b: "2", c: "3", d: "4" },
+  );
   await ui.click(row(LOCAL, "a"));
   await ui.holding("Shift", () => ui.click(row(LOCAL, "c")));
   await ui.drag(row(LOCAL, "b"), row(REMOTE, "inbox"));

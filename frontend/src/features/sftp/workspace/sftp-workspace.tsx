@@ -93,6 +93,8 @@ interface SftpWorkspaceProps {
 export function SftpWorkspace({ tab, standalone = false, onSwitchStandaloneSession }: SftpWorkspaceProps) {
   const wanted = useAppStore((state): SessionRecord | undefined => state.sessions[tab.primarySessionId]);
   const session = useAppStore((state) => (wanted && supportsSftp(wanted) ? wanted : usableSessions(state).at(0)));
+  const initialized = useAppStore((state) => state.initialized);
+  if (!initialized) return null;
 
   function bindTab(sessionId: string) {
     appStore.getState().switchSftpTabSession(tab.id, sessionId);

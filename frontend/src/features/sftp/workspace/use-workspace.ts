@@ -19,15 +19,20 @@ export function useWorkspace(session: SessionRecord | undefined) {
   const [synced, setSynced] = useState(false);
   const [comparing, setComparing] = useState(false);
 
-  const start = useEffectEvent(async () => {
+  const start = useEffectEvent(async (unmounted: AbortSignal) => {
     const { localRoots, loadLocalRoots, settings } = appStore.getState();
     if (localRoots.length === 0) void loadLocalRoots();
     if (session) rememberHost(session);
     void remote.go(session?.homeDir || ".");
     await local.go(local.path || settings.defaultDownloadDir || "~");
-    if (!appStore.getState().localDirPath) await local.go("~");
+    // The download folder may no longer exist.
+    if (!unmounted.aborted && !appStore.getState().localDirPath) await local.go("~");
   });
-  useEffect(() => void start(), []);
+  useEffect(() => {
+    const mount = new AbortController();
+    void start(mount.signal);
+    return () => mount.abort();
+  }, []);
   useRemoteRefresh(remote.refresh);
   useLocalRefreshAfterDownloads();
   useTerminalFolder(session?.sessionId, (path) => path !== remote.path && remote.go(path));
