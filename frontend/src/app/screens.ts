@@ -76,6 +76,8 @@ export const screens: Partial<Screens> = {
   // Recording
 
   // Server operations
+  TelemetryDashboard: lazyScreen(() => import("@/features/telemetry/telemetry-dashboard"), "TelemetryDashboard"),
+  BatchExecModal: lazyScreen(() => import("@/features/batch/batch-exec-dialog"), "BatchExecDialog"),
 
   // AI assistant
 

@@ -84,6 +84,8 @@ export interface DialogProps extends Omit<OverlayProps, "label"> {
   actions?: ReactNode;
   /** The tooltip of the close button. */
   closeLabel?: string;
+  /** Disables the close button; Escape still closes. */
+  closeDisabled?: boolean;
   /** Stays in place between the title and the scrolling body, usually `Tabs`. */
   toolbar?: ReactNode;
   /** Buttons, aligned to the right. */
@@ -102,6 +104,7 @@ export function Dialog({
   size = "md",
   actions,
   closeLabel = "关闭",
+  closeDisabled,
   toolbar,
   footer,
   onSubmit,
@@ -135,7 +138,9 @@ export function Dialog({
           {subtitle && <p className="wrap-anywhere text-2xs text-secondary">{subtitle}</p>}
         </div>
         {actions}
-        {overlay.onClose && <IconButton icon={X} label={closeLabel} onClick={overlay.onClose} />}
+        {overlay.onClose && (
+          <IconButton icon={X} label={closeLabel} disabled={closeDisabled} onClick={overlay.onClose} />
+        )}
       </header>
       {toolbar}
       <Content onSubmit={submit} className="flex min-h-0 grow flex-col">

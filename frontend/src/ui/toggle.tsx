@@ -12,6 +12,8 @@ export interface ToggleProps {
   disabled?: boolean;
   onChange: (checked: boolean) => void;
   className?: string;
+  /** Shown in place of the label's text. */
+  children?: ReactNode;
 }
 
 const INPUT =
@@ -24,8 +26,9 @@ function Labelled({
   title,
   disabled,
   className,
+  content,
   children,
-}: ToggleProps & { children: ReactNode }) {
+}: ToggleProps & { content: ReactNode }) {
   return (
     // biome-ignore lint/a11y/noLabelWithoutControl: the input comes in as a child
     <label
@@ -34,7 +37,7 @@ function Labelled({
     >
       <span className="relative flex h-4 shrink-0 items-center">{children}</span>
       <span className={hideLabel ? "sr-only" : "min-w-0"}>
-        {label}
+        {content ?? label}
         {hint && <span className="mt-0.5 block text-2xs text-muted">{hint}</span>}
       </span>
     </label>
@@ -43,7 +46,7 @@ function Labelled({
 
 export function Checkbox(props: ToggleProps) {
   return (
-    <Labelled {...props}>
+    <Labelled {...props} content={props.children}>
       <input
         type="checkbox"
         checked={props.checked}
@@ -63,7 +66,7 @@ export function Checkbox(props: ToggleProps) {
 /** For something that starts or stops at once; a choice in a form is a `Checkbox`. */
 export function Switch(props: ToggleProps) {
   return (
-    <Labelled {...props}>
+    <Labelled {...props} content={props.children}>
       <input
         type="checkbox"
         role="switch"

@@ -35,13 +35,16 @@ function recentGroups(hosts: HostView[]): HostGroup[] {
   return recent.length > 0 ? [{ name: "最近连接", hosts: recent }] : [];
 }
 
-/** Groups appear in the order of their first host. */
 export function visibleGroups(hosts: HostView[], { search, tag, recentOnly }: HostFilter): HostGroup[] {
   const query = search.trim().toLowerCase();
   const matching = hosts.filter((host) => (tag === null || hasTag(host, tag)) && searchText(host).includes(query));
-  if (recentOnly) return recentGroups(matching);
+  return recentOnly ? recentGroups(matching) : groupHosts(matching);
+}
+
+/** Groups appear in the order of their first host. */
+export function groupHosts(hosts: HostView[]): HostGroup[] {
   const groups = new Map<string, HostGroup>();
-  for (const host of matching) {
+  for (const host of hosts) {
     const name = host.group || "Default";
     const group = groups.get(name) ?? { name, hosts: [] };
     groups.set(name, group);

@@ -1,0 +1,43 @@
+import { type SessionRecord, selectActiveTab, supportsSftp, useAppStore } from "@/store";
+import { Dot } from "@/ui";
+import { DiagnosticsBar } from "./diagnostics-bar";
+import { HeaderStrip } from "./header-strip";
+import { ListsCard } from "./lists-card";
+import { CpuCard, NetworkCard } from "./metric-cards";
+import { useLists } from "./use-lists";
+import { useMetricsPolling } from "./use-metrics-polling";
+
+function Dashboard({ session }: { session: SessionRecord }) {
+  const expanded = useAppStore((state) => state.telemetryExpanded);
+  const history = useAppStore((state) => state.telemetryHistory[session.sessionId] ?? []);
+  const latest = history.at(-1);
+  const lists = useLists(session, expanded);
+  useMetricsPolling(session);
+  return (
+    <section aria-label="服务器负载仪表盘" className="@container shrink-0 border-t bg-surface">
+      <HeaderStrip label={session.label} history={history} />
+      {expanded && !latest && (
+        <p className="flex items-center justify-center gap-2 border-t py-6 text-secondary text-xs">
+          <Dot className="animate-pulse" />
+          正在采集服务器实时负载与进程指标...
+        </p>
+      )}
+      {expanded && latest && (
+        <>
+          <DiagnosticsBar />
+          <div className="grid max-h-67.5 @3xl:grid-cols-[1fr_1fr_1.6fr] auto-rows-max gap-2 overflow-y-auto px-3 py-2">
+            <CpuCard latest={latest} history={history} />
+            <NetworkCard latest={latest} history={history} />
+            <ListsCard session={session} latest={latest} lists={lists} />
+          </div>
+        </>
+      )}
+    </section>
+  );
+}
+
+/** The live health of the server behind the active tab. Only a session with more channels than its terminal has one. */
+export function TelemetryDashboard() {
+  const session = useAppStore((state) => state.sessions[selectActiveTab(state)?.primarySessionId ?? ""]);
+  return session && supportsSftp(session) ? <Dashboard session={session} /> : null;
+}
