@@ -9,9 +9,11 @@ import type { BatchRun } from "./use-batch-run";
 const USUAL_CONCURRENCY = 5;
 const USUAL_TIMEOUT_SEC = 45;
 
-function CommandSources({ onPick }: { onPick: (command: string) => void }) {
-  const snippets = useAppStore((state) => state.snippets);
-  const prompt = { value: -1, label: "从命令片段载入...", disabled: true };
+interface SourceProps {
+  onPick(command: string): void;
+}
+
+function Templates({ onPick }: SourceProps) {
   return (
     <div className="flex flex-wrap items-center gap-1.5">
       <span className="text-2xs text-secondary">巡检模板：</span>
@@ -20,18 +22,23 @@ function CommandSources({ onPick }: { onPick: (command: string) => void }) {
           {label}
         </Button>
       ))}
-      {snippets.length > 0 && (
-        <SelectField
-          compact
-          hideLabel
-          label="命令片段"
-          value={prompt.value}
-          options={[prompt, ...snippets.map(({ title }, index) => ({ value: index, label: title }))]}
-          onChange={(index) => onPick(snippets[index].command)}
-          className="w-40"
-        />
-      )}
     </div>
+  );
+}
+
+function SnippetList({ onPick }: SourceProps) {
+  const snippets = useAppStore((state) => state.snippets);
+  if (snippets.length === 0) return null;
+  const prompt = { value: -1, label: "从命令片段载入...", disabled: true };
+  return (
+    <SelectField
+      hideLabel
+      label="命令片段"
+      value={prompt.value}
+      options={[prompt, ...snippets.map(({ title }, index) => ({ value: index, label: title }))]}
+      onChange={(index) => onPick(snippets[index].command)}
+      className="w-38"
+    />
   );
 }
 
@@ -57,7 +64,7 @@ export function CommandArea({ hostIds, run }: { hostIds: string[]; run: BatchRun
 
   return (
     <div className="space-y-2 border-b p-3">
-      <CommandSources onPick={edit} />
+      <Templates onPick={edit} />
       <TextAreaField
         mono
         hideLabel
@@ -85,8 +92,10 @@ export function CommandArea({ hostIds, run }: { hostIds: string[]; run: BatchRun
           fallback={USUAL_TIMEOUT_SEC}
           value={timeoutSec}
           onChange={setTimeoutSec}
-          className="mr-auto w-24"
+          className="w-24"
         />
+        <SnippetList onPick={edit} />
+        <span className="grow" />
         {confirming && (
           <Button variant="danger" icon={TriangleAlert} onClick={() => start({ confirmed: true })}>
             确认执行高危命令 ({hostIds.length}台)

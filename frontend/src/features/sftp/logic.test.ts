@@ -1,9 +1,10 @@
 import { expect, test } from "vitest";
+import { isTypeable } from "@/lib/shell";
 import type { SftpEntry } from "@/platform";
 import { lineDiff } from "./editor/line-diff";
 import { applyEdit } from "./editor/line-ends";
 import { toggleModeBit } from "./mode-text";
-import { isTypeable, packCommand, parseChecksums } from "./shell-commands";
+import { packCommand, parseChecksums } from "./shell-commands";
 import { treeRows } from "./side-panel/tree-rows";
 import { differences, sortEntries, withVisit } from "./workspace/listing";
 import { joinPath, parentPath, pathSegments } from "./workspace/paths";

@@ -1,9 +1,9 @@
 /** What the side panel and the two-pane workspace do alike. */
 import { toast } from "sonner";
 import { remoteParentPath } from "@/lib/paths";
+import { isTypeable } from "@/lib/shell";
 import { backend, type LocalFileEntry, type SftpEntry } from "@/platform";
 import { appStore, type SessionRecord } from "@/store";
-import { isTypeable } from "./shell-commands";
 
 const store = appStore.getState;
 

@@ -1,12 +1,8 @@
 /** The command lines that the file views run on a host or type into its terminal. Paths are absolute. */
 import { joinRemotePath, remoteParentPath } from "@/lib/paths";
+import { shellQuote } from "@/lib/shell";
 
 type Named = { name: string; path: string };
-
-export const shellQuote = (text: string) => `'${text.replaceAll("'", "'\\''")}'`;
-
-/** No quoting protects against these: a terminal acts on Ctrl+C or Enter before the shell sees the line. */
-export const isTypeable = (command: string) => !/\p{Cc}/u.test(command);
 
 export const cdCommand = (folder: string) => `cd ${shellQuote(folder)}`;
 

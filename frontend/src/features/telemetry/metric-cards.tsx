@@ -38,7 +38,7 @@ function Card({ title, headline, fact, detail, children }: CardProps) {
 
 function Amount({ label, children }: { label: string; children: ReactNode }) {
   return (
-    <p className="flex flex-wrap justify-between gap-x-1">
+    <p className="flex justify-between whitespace-nowrap">
       <span className="text-secondary">{label}</span>
       <span>{children}</span>
     </p>
@@ -65,7 +65,7 @@ export function CpuCard({ latest, history }: Readings) {
         series={[{ values: history.map(({ cpuPercent }) => cpuPercent), tone: "accent" }]}
       />
       {cores.length > 0 && (
-        <div className="grid grid-cols-4 gap-x-2 gap-y-1 text-[10px]">
+        <div className="grid grid-cols-4 gap-x-1.5 gap-y-1 text-[10px] tracking-tighter">
           {cores.map(({ label, percent }) => (
             <div key={label}>
               <Amount label={label}>{fixed(percent)}%</Amount>
