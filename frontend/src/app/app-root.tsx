@@ -4,6 +4,7 @@ import { findShortcut } from "@/features/shortcuts/global-shortcuts";
 import { backend, isNativeRuntime } from "@/platform";
 import { appStore, useAppStore } from "@/store";
 import { followBackendEvents } from "./backend-events";
+import { LockedTitleBar } from "./chrome/title-bar";
 import { MainWindow } from "./main-window";
 import { Screen } from "./screen";
 import { SftpWindow } from "./sftp-window";
@@ -61,6 +62,7 @@ export function AppRoot() {
         {mode.standalone ? <SftpWindow initialSessionId={mode.initialSessionId} /> : <MainWindow />}
       </div>
       {locked && <Screen name="LockScreenModal" />}
+      {locked && <LockedTitleBar />}
       <Toaster
         position="bottom-right"
         offset={{ right: 16, bottom: 36 }}

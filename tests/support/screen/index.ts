@@ -7,3 +7,4 @@
 export { type ChromiumScreen, openInChromium } from "./chromium";
 export { type NativeWindow, openWindow, prepareDesktop } from "./native-window";
 export type { Screen } from "./screen";
+export { Workspace } from "./workspace";

@@ -2,7 +2,7 @@ import { type LucideIcon, Minus, Square, X } from "lucide-react";
 import type { ReactNode } from "react";
 import { isApplePlatform } from "@/lib/keyboard";
 import { backend, isDesktopShell } from "@/platform";
-import { cx, keepFocus } from "@/ui";
+import { cx, keepFocus, levels } from "@/ui";
 
 interface WindowButtonProps {
   icon: LucideIcon;
@@ -26,10 +26,36 @@ function WindowButton({ icon: Icon, size = 15, label, hover = "hover:bg-hover", 
   );
 }
 
+/** On Apple platforms the system draws the window buttons, at the left. */
+const hasOwnButtons = () => isDesktopShell() && !isApplePlatform();
+
+function WindowButtons({ closeLabel }: { closeLabel: string }) {
+  if (!hasOwnButtons()) return null;
+  return (
+    <div className="flex shrink-0 self-stretch">
+      <WindowButton icon={Minus} label="最小化" onClick={backend.minimizeWindow} />
+      <WindowButton icon={Square} size={12} label="最大化 / 还原" onClick={backend.toggleMaximizeWindow} />
+      <WindowButton
+        icon={X}
+        label={closeLabel}
+        hover="hover:bg-[#EF4444] hover:text-white"
+        onClick={backend.closeWindow}
+      />
+    </div>
+  );
+}
+
+/** Lies over the lock screen: a window without a frame could otherwise be neither moved nor closed. */
+export function LockedTitleBar() {
+  return (
+    <div data-drag-region style={{ zIndex: levels.lock + 1 }} className="fixed inset-x-0 top-0 flex h-9.5 justify-end">
+      <WindowButtons closeLabel="关闭" />
+    </div>
+  );
+}
+
 /** The top bar of a window: its empty parts drag the window, and the window buttons close it off. */
 export function TitleBar({ closeLabel, children }: { closeLabel: string; children: ReactNode }) {
-  const systemButtons = isDesktopShell() && isApplePlatform();
-  const ownButtons = isDesktopShell() && !systemButtons;
   return (
     // biome-ignore lint/a11y/noStaticElementInteractions: only keeps the buttons from taking the focus
     <header
@@ -37,23 +63,12 @@ export function TitleBar({ closeLabel, children }: { closeLabel: string; childre
       onMouseDown={keepFocus}
       className={cx(
         "flex h-9.5 shrink-0 items-center gap-1 border-b bg-surface",
-        systemButtons ? "pl-19" : "pl-2",
-        !ownButtons && "pr-2",
+        isDesktopShell() && isApplePlatform() ? "pl-19" : "pl-2",
+        !hasOwnButtons() && "pr-2",
       )}
     >
       {children}
-      {ownButtons && (
-        <div className="flex shrink-0 self-stretch">
-          <WindowButton icon={Minus} label="最小化" onClick={backend.minimizeWindow} />
-          <WindowButton icon={Square} size={12} label="最大化 / 还原" onClick={backend.toggleMaximizeWindow} />
-          <WindowButton
-            icon={X}
-            label={closeLabel}
-            hover="hover:bg-[#EF4444] hover:text-white"
-            onClick={backend.closeWindow}
-          />
-        </div>
-      )}
+      <WindowButtons closeLabel={closeLabel} />
     </header>
   );
 }

@@ -39,6 +39,8 @@ export const startupSlice: Slice<StartupSlice> = (set, get) => ({
   },
 
   setAppLocked(locked) {
+    // Without a PIN there would be no way back in.
+    if (locked && !get().settings.appLockPinHash) return;
     if (locked) backend.lockVault().catch(keepOldValues);
     get().followVaultLock(locked);
   },

@@ -1,0 +1,172 @@
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { waitFor, writeFiles } from "../support";
+import { openWindow, Workspace } from "../support/screen";
+
+test("full-screen programs draw across the whole pane and give the shell's screen back", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui, server } = workspace;
+  writeFiles(server.home, { "notes.txt": Array.from({ length: 200 }, (_, index) => `line ${index + 1}\n`).join("") });
+  await ui.type("echo before-$((6*7))\n");
+  await workspace.waitForText("before-42");
+  const rows = (await workspace.text()).split("\n").length;
+
+  await ui.type("less notes.txt\n");
+  await workspace.waitForText(new RegExp(`^line 1\\n[^]*\\nline ${rows - 1}\\nnotes.txt$`));
+  await ui.type("G");
+  await workspace.waitForText(/line 200\n\(END\)$/);
+  await ui.type("q");
+  await workspace.waitForText("before-42");
+
+  await ui.type("vim -u NONE -N -n -i NONE new.txt\n");
+  await workspace.waitForText(new RegExp(`^(\\n~){${rows - 2}}\\n"new.txt"`));
+  await ui.type("ihello");
+  await ui.press("Escape");
+  await workspace.waitForText(/^hello\n[^]*~\n$/);
+  await ui.type(":wq\n");
+  await workspace.waitForText("before-42");
+  expect(readFileSync(join(server.home, "new.txt"), "utf8")).toBe("hello\n");
+
+  await ui.type("top\n");
+  await workspace.waitForText(/^top - .*\nTasks:[^]*PID USER/);
+  await ui.type("q");
+  await workspace.waitForText(/test\$\n*$/);
+});
+
+test("splitting, maximising and switching tabs keep each terminal's contents and size", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui } = workspace;
+  await ui.type("echo left-$((1+1))\n");
+  await workspace.split("左右分屏");
+  await ui.type("echo right-$((1+2))\n");
+  await workspace.waitForText("right-3", 1);
+  await workspace.split("上下分屏", 1);
+  await ui.type("echo rows=$(tput lines)\n");
+  await workspace.waitForText(`rows=${(await workspace.text(2)).split("\n").length}\n`, 2);
+
+  await workspace.control("最大化当前窗格", 1);
+  await workspace.waitForText("right-3");
+  await ui.type("echo rows=$(tput lines)\n");
+  await workspace.waitForText(`rows=${(await workspace.text()).split("\n").length}\n`);
+  await workspace.control("还原分屏");
+
+  await ui.click({ css: "[role=tab]", text: "web-1" }, { button: "right" });
+  await ui.click("复制会话 (Duplicate)");
+  await expect.poll(() => workspace.texts()).toEqual([expect.stringMatching(/^test\$\n*$/)]);
+  await ui.press("Alt+1");
+  await expect
+    .poll(() => workspace.texts())
+    .toEqual(["left-2", "right-3", "rows="].map((text) => expect.stringContaining(text)));
+  await ui.type("echo still-$((2+2))\n");
+  await workspace.waitForText("still-4", 1);
+});
+
+test("broadcast reaches every pane but a locked one, and leaves the terminal's own replies out", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui } = workspace;
+  await workspace.split("左右分屏");
+  await workspace.split("上下分屏", 1);
+  await ui.press("Alt+Shift+L");
+  await ui.waitFor("LOCKED");
+  await ui.click("集群广播输入");
+  await ui.type("typed-while-locked");
+  await workspace.focus(0);
+  await ui.type("clear; printf '\\e[6n'; read -sd R; echo all-$((3+4))\n");
+  for (const pane of [0, 1]) await workspace.waitForText(/^all-7\ntest\$\n*$/, pane);
+
+  await workspace.control("解除输入锁定", 2);
+  await ui.type("echo end\n");
+  await workspace.waitForText(/^test\$ echo end\nend\ntest\$\n*$/, 2);
+  await workspace.waitForText(/^all-7\ntest\$ echo end\nend\n/, 1);
+});
+
+test("a GBK pane shows a character split across two reads, and encodes every kind of input", async () => {
+  const workspace = await Workspace.open(openWindow, { host: { encoding: "gbk" } });
+  const { ui } = workspace;
+  await ui.type("clear; printf '<\\xd6'; read -sn1; printf '\\xd0>\\n'; od -An -tx1\n");
+  await workspace.waitForText(/^<\n/);
+  await ui.type("x");
+  await workspace.waitForText("<中>");
+
+  await ui.select("切换终端字符编码", "Big5");
+  await ui.writeClipboard("中");
+  await ui.press("Control+Shift+V");
+  await workspace.waitForText("<中>\n中");
+  await ui.click("待发送的命令");
+  await ui.press("Control+v");
+  await ui.press("Enter");
+  await workspace.waitForText("中中");
+  await workspace.focus(0);
+  await ui.press("Control+d");
+  await workspace.waitForText("a4 a4 a4 a4 0a");
+});
+
+test("search, paste confirmation, the compose bar, snippets and the palette work from the keyboard", async () => {
+  const snippet = { title: "Greet", command: "echo {{greeting:hello}}-{{name}}" };
+  const workspace = await Workspace.open(openWindow, { prepare: (app) => app.invoke("upsert_snippet", { snippet }) });
+  const { ui, server } = workspace;
+
+  await ui.type("clear; echo {a,b,c}-needle NEEDLE\n");
+  await workspace.waitForText("c-needle");
+  await ui.press("Control+f");
+  await ui.waitFor("查找关键词");
+  await ui.type("needle\n");
+  await ui.waitFor("2/4");
+  await ui.click("区分大小写");
+  await ui.waitForText(/\d\/3/, "search");
+  await ui.press("Escape");
+  await ui.waitForGone("查找关键词");
+
+  await ui.writeClipboard("touch one\rtouch two");
+  await ui.press("Control+Shift+V");
+  await ui.waitForText("检测到剪贴板包含 2 行内容");
+  await ui.click("取消");
+  await ui.press("Shift+Insert");
+  await ui.click("单行发送");
+  await workspace.waitForText("test$ touch one touch two");
+  expect(existsSync(join(server.home, "one"))).toBe(false);
+  await ui.press("Enter");
+  await waitFor(() => existsSync(join(server.home, "touch")));
+
+  await ui.fill("待发送的命令", "echo composed-$((2*4))\n");
+  await workspace.waitForText("composed-8");
+
+  await workspace.focus(0);
+  await ui.press("Control+Shift+P");
+  await ui.waitFor("搜索 SSH 主机");
+  await ui.type("greet\n");
+  await ui.waitFor("填写命令参数 · Greet");
+  await ui.press("Tab");
+  await ui.fill("name", "world\n");
+  await workspace.waitForText(/^hello-world$/m);
+  await ui.type("echo focus-$((4+5))\n");
+  await workspace.waitForText("focus-9");
+});
+
+test("keys that are no shortcut inside a terminal reach the remote program", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui } = workspace;
+  await ui.type("clear; stty raw; printf 'ready '; head -c 8 | od -An -tx1\n");
+  await workspace.waitForText(/^ready/);
+  for (const chord of ["Control+k", "Control+i", "Alt+f", "Control+Shift+C", "Alt+l", "Alt+3"]) await ui.press(chord);
+  await workspace.waitForText("0b 09 1b 66 1b 6c 1b 33");
+});
+
+test("a server that is killed and started again is reconnected, with the old output kept", async () => {
+  const workspace = await Workspace.open(openWindow, { settings: { autoReconnect: true } });
+  const { ui, server } = workspace;
+  await ui.type("echo old-$((5+5)); less /etc/passwd\n");
+  await workspace.waitForText("root:");
+  await server.kill();
+  await ui.waitForText("重连失败");
+  await server.restart();
+  await workspace.waitForText(/old-10\n[^]*\[Tessaron\] Reconnecting session\.\.\.\ntest\$/);
+
+  await workspace.control("重新连接当前窗格");
+  await workspace.waitForText(/(Reconnecting session\.\.\.\ntest\$[^]*){2}/);
+  await ui.type("echo new-$((6+6))\n");
+  await workspace.waitForText("new-12");
+  expect(await ui.has("一键重新连接终端")).toBe(false);
+  expect(await ui.backend.invoke("list_active_ssh_sessions")).toHaveLength(1);
+});
