@@ -15,6 +15,7 @@ export { freePort, isListening, LOOPBACK, listen, startOnFreePort } from "./port
 export { cpuSeconds, isAlive, Process, residentBytes, run } from "./process";
 export { startHttpProxy, startSocksProxy } from "./proxies";
 export { type Relay, startRelay } from "./relay";
+export { sampleLog } from "./sample-log";
 export { generateKey, type SshKey, startAgent } from "./ssh-keys";
 export { type SshServer, startDropbear, startSshd } from "./ssh-server";
 export { waitFor } from "./wait";

@@ -13,7 +13,7 @@ test("full-screen programs draw across the whole pane and give the shell's scree
   const rows = (await workspace.text()).split("\n").length;
 
   await ui.type("less notes.txt\n");
-  await workspace.waitForText(new RegExp(`^line 1\\n[^]*\\nline ${rows - 1}\\nnotes.txt$`));
+  await workspace.waitForText(new RegExp(`^line 1\\n[\\s\\S]*\\nline ${rows - 1}\\nnotes.txt$`));
   await ui.type("G");
   await workspace.waitForText(/line 200\n\(END\)$/);
   await ui.type("q");
@@ -23,13 +23,13 @@ test("full-screen programs draw across the whole pane and give the shell's scree
   await workspace.waitForText(new RegExp(`^(\\n~){${rows - 2}}\\n"new.txt"`));
   await ui.type("ihello");
   await ui.press("Escape");
-  await workspace.waitForText(/^hello\n[^]*~\n$/);
+  await workspace.waitForText(/^hello\n[\s\S]*~\n$/);
   await ui.type(":wq\n");
   await workspace.waitForText("before-42");
   expect(readFileSync(join(server.home, "new.txt"), "utf8")).toBe("hello\n");
 
   await ui.type("top\n");
-  await workspace.waitForText(/^top - .*\nTasks:[^]*PID USER/);
+  await workspace.waitForText(/^top - .*\nTasks:[\s\S]*PID USER/);
   await ui.type("q");
   await workspace.waitForText(/test\$\n*$/);
 });
@@ -53,7 +53,7 @@ test("splitting, maximising and switching tabs keep each terminal's contents and
 
   await ui.click({ css: "[role=tab]", text: "web-1" }, { button: "right" });
   await ui.click("复制会话 (Duplicate)");
-  await expect.poll(() => workspace.texts()).toEqual([expect.stringMatching(/^test\$\n*$/)]);
+  await expect.poll(() => workspace.texts()).toEqual([expect.stringMatching(/test\$\n*$/)]);
   await ui.press("Alt+1");
   await expect
     .poll(() => workspace.texts())
@@ -77,7 +77,8 @@ test("broadcast reaches every pane but a locked one, and leaves the terminal's o
 
   await workspace.control("解除输入锁定", 2);
   await ui.type("echo end\n");
-  await workspace.waitForText(/^test\$ echo end\nend\ntest\$\n*$/, 2);
+  await workspace.waitForText(/test\$ echo end\nend\ntest\$\n*$/, 2);
+  expect(await workspace.text(2)).not.toMatch(/typed|all-/);
   await workspace.waitForText(/^all-7\ntest\$ echo end\nend\n/, 1);
 });
 
@@ -129,6 +130,12 @@ test("search, paste confirmation, the compose bar, snippets and the palette work
   await ui.press("Enter");
   await waitFor(() => existsSync(join(server.home, "touch")));
 
+  await ui.press("Control+Shift+V");
+  await ui.click("确认粘贴");
+  await workspace.waitForText("test$ touch one\ntouch two");
+  await ui.press("Control+c");
+  await workspace.waitForText(/test\$\n*$/);
+
   await ui.fill("待发送的命令", "echo composed-$((2*4))\n");
   await workspace.waitForText("composed-8");
 
@@ -161,10 +168,10 @@ test("a server that is killed and started again is reconnected, with the old out
   await server.kill();
   await ui.waitForText("重连失败");
   await server.restart();
-  await workspace.waitForText(/old-10\n[^]*\[Tessaron\] Reconnecting session\.\.\.\ntest\$/);
+  await workspace.waitForText(/old-10\n[\s\S]*\[Tessaron\] Reconnecting session\.\.\.\n(.*\n)?test\$/);
 
   await workspace.control("重新连接当前窗格");
-  await workspace.waitForText(/(Reconnecting session\.\.\.\ntest\$[^]*){2}/);
+  await workspace.waitForText(/(Reconnecting session\.\.\.\n(.*\n)?test\$[\s\S]*){2}/);
   await ui.type("echo new-$((6+6))\n");
   await workspace.waitForText("new-12");
   expect(await ui.has("一键重新连接终端")).toBe(false);

@@ -125,7 +125,7 @@ export class ChromiumScreen extends Screen {
     return screen;
   }
 
-  protected evaluateSource(expression: string): Promise<Json> {
+  evaluateSource(expression: string): Promise<Json> {
     return this.page.evaluate(expression);
   }
 

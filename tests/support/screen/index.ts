@@ -7,4 +7,5 @@
 export { type ChromiumScreen, openInChromium } from "./chromium";
 export { type NativeWindow, openWindow, prepareDesktop } from "./native-window";
 export type { Screen } from "./screen";
+export { exposeTerminalClass } from "./terminal-class";
 export { Workspace } from "./workspace";

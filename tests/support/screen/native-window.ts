@@ -211,7 +211,7 @@ export class NativeWindow extends Screen {
     return window;
   }
 
-  protected evaluateSource(expression: string): Promise<Json> {
+  evaluateSource(expression: string): Promise<Json> {
     return this.command("execute/sync", { script: `return ${expression}`, args: [] });
   }
 

@@ -52,7 +52,7 @@ export abstract class Screen {
   abstract secondWindow(): Promise<Screen>;
 
   /** Evaluates an expression and awaits it. */
-  protected abstract evaluateSource(expression: string): Promise<Json>;
+  abstract evaluateSource(expression: string): Promise<Json>;
   protected abstract clickAt(spot: Spot, options: Required<ClickOptions>): Promise<void>;
   protected abstract capture(): Promise<Buffer>;
 

@@ -20,7 +20,10 @@ export function SearchBar({ search }: { search: PaneSearch }) {
   function onKeyDown(event: KeyboardEvent) {
     if (isComposing(event.nativeEvent)) return;
     if (event.key === "Enter") find(event.shiftKey ? "findPrevious" : "findNext");
-    if (event.key === "Escape") hide();
+    else if (event.key === "Escape") hide();
+    else return;
+    // The rest of the key stroke would go to the terminal once that has the focus.
+    event.preventDefault();
   }
 
   return (
