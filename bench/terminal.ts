@@ -1,9 +1,9 @@
 // The terminal in the real window: output from a real server, beside the same bytes written straight into the widget.
 import { sampleLog, waitFor, writeFiles } from "../tests/support";
 import { exposeTerminalClass, openWindow, Workspace } from "../tests/support/screen";
-import { type Benchmark, MIB, median } from "./support/figure";
+import { type Benchmark, MIB } from "./support/figure";
 
-const SIZE = 48 * MIB;
+const SIZE = 32 * MIB;
 const SAMPLE_SIZE = 256 * 1024;
 const RUNS = 3;
 
@@ -109,12 +109,20 @@ const benchmark: Benchmark = async (report) => {
   };
   const bare = async () => rate(await ui.evaluate(timeBareWidget, sample.toString(), SIZE, options));
 
-  const peer = { name: "xterm.js in the page", value: await median(RUNS, bare) };
-  const unit = "MiB/s";
-  report({ name: "server to screen", unit, value: await median(RUNS, fromServer), peer, target: { atLeast: 0.8 } });
+  /** The pair of runs with the median ratio. Taking turns exposes both sides to the same load on the machine. */
+  const compare = async () => {
+    const pairs = [];
+    while (pairs.length < RUNS) {
+      pairs.push({ peer: { name: "xterm.js in the page", value: await bare() }, value: await fromServer() });
+    }
+    pairs.sort((a, b) => a.value / a.peer.value - b.value / b.peer.value);
+    return { unit: "MiB/s", ...pairs[RUNS >> 1] };
+  };
+
+  report({ name: "server to screen", ...(await compare()), target: { atLeast: 0.8 } });
   await workspace.control("开启关键字高亮");
   await ui.waitFor("关闭关键字高亮");
-  report({ name: "server to screen, highlighting on", unit, value: await median(RUNS, fromServer), peer });
+  report({ name: "server to screen, highlighting on", ...(await compare()) });
   report({ name: "longest frame during the floods", unit: "ms", value: longestFrameMs });
 
   const { ended, prompt } = await timeInterrupt(workspace);

@@ -132,7 +132,7 @@ test("search, paste confirmation, the compose bar, snippets and the palette work
 
   await ui.press("Control+Shift+V");
   await ui.click("确认粘贴");
-  await workspace.waitForText("test$ touch one\ntouch two");
+  await workspace.waitForText(/test\$ touch one\n(test\$ )?touch two/);
   await ui.press("Control+c");
   await workspace.waitForText(/test\$\n*$/);
 

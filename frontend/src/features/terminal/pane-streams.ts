@@ -22,7 +22,7 @@ export function disposePaneStream(paneId: string): void {
   const stream = paneStreams.get(paneId);
   if (!stream) return;
   paneStreams.delete(paneId);
-  stream.output.reset();
+  stream.output.dispose();
   stream.hostEl.remove();
   stream.term.dispose();
 }

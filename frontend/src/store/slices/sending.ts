@@ -9,6 +9,8 @@ import { isTerminalTab, selectActiveTab, terminalLeaves } from "../tab-model";
 /** The active pane, every pane of the active tab, or every pane of every tab. */
 export type SendScope = "pane" | "tab" | "all";
 
+const interrupt = "\x03";
+
 export interface SendingSlice {
   /** Panes that refuse input. They still scroll and copy. */
   lockedPanes: Record<string, boolean>;
@@ -45,6 +47,7 @@ export const sendingSlice: Slice<SendingSlice> = (set, get) => {
 
   function write({ kind, paneId, sessionId }: PaneLeaf, data: string): Promise<void> {
     const stream = paneStreams.get(paneId);
+    if (data === interrupt) stream?.output.catchUp();
     if (stream?.link) return stream.link.write(data, stream.output.encoding);
     return backend.writeShellPane(kind, paneId, data, get().sessions[sessionId]?.encoding);
   }

@@ -10,7 +10,7 @@ export class FlowControl {
 
   constructor(private readonly setPaused: (paused: boolean) => void) {}
 
-  handedOver(bytes: number): void {
+  received(bytes: number): void {
     this.#pendingBytes += bytes;
     if (this.#pendingBytes > flowHighWater) this.#pause();
   }

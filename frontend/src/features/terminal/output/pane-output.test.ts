@@ -21,7 +21,7 @@ function openOutput(encoding: PaneEncoding = "utf-8") {
     written.push(data);
     completions.push(done);
   };
-  const term = { write, buffer: { active } } as unknown as Terminal;
+  const term = { write, buffer: { active }, rows: 5, options: { scrollback: 1000 } } as unknown as Terminal;
   return {
     output: new PaneOutput(term, encoding, (paused) => pauses.push(paused)),
     written,
@@ -78,12 +78,24 @@ describe("pane output", () => {
     vi.advanceTimersByTime(1000);
     completions[0]();
     expect(pauses).toEqual([true, true]);
-    completions[2]();
+    completions[1]();
     expect(pauses).toEqual([true, true, false]);
 
     output.push(new Uint8Array(flowHighWater), plain);
     output.reset();
     expect(pauses.slice(3)).toEqual([true, false]);
+  });
+
+  test("after an interrupt, only plain text that would scroll away unseen is skipped", () => {
+    const run = (letters: string) => [...letters].map((letter) => `${letter.repeat(98)}\r\n`.repeat(700));
+    const drawn = (interrupted: boolean) => {
+      const { output, written, completions } = openOutput("gbk");
+      for (const chunk of [...run("abcdef"), "\x1b[31m", ...run("ghi"), "$ "]) output.push(bytes(chunk), plain);
+      if (interrupted) output.catchUp();
+      for (const complete of completions) complete();
+      return written.map((text) => text[0]).join("");
+    };
+    expect([drawn(false), drawn(true)]).toEqual(["abcdef\x1bghi$", "abef\x1bghi$"]);
   });
 
   test("the audit capture drops its oldest text and marks its end", () => {

@@ -2,6 +2,7 @@ import type { Terminal } from "@xterm/xterm";
 import type { HighlightRule } from "@/platform";
 import { highlightOutput } from "../highlight";
 import { AuditCapture } from "./audit-capture";
+import { Backlog } from "./backlog";
 import { ChunkDecoder, type PaneEncoding } from "./encoding";
 import { trackAltScreen } from "./escapes";
 import { FlowControl } from "./flow-control";
@@ -22,18 +23,26 @@ export interface TransferFilter {
   reset(): void;
 }
 
+/** How much the terminal is given at a time. The rest waits in the backlog, where it can still be skipped. */
+const terminalShare = 64 * 1024;
+const catchUpMs = 3000;
+
 /** The road of one pane's output, from the back end's bytes to the terminal. It never touches React or the store. */
 export class PaneOutput {
   readonly audit = new AuditCapture();
   transferFilter?: TransferFilter;
   readonly #flow: FlowControl;
+  #backlog = new Backlog();
+  #bytesInTerminal = 0;
+  #options: OutputOptions = { highlightRules: [] };
+  #catchUpUntil = 0;
   #encoding: PaneEncoding;
   #decoder: ChunkDecoder;
   /** Unknown after raw bytes went to the terminal unread. */
   #altScreen: boolean | undefined = false;
 
   constructor(
-    private readonly term: Pick<Terminal, "write" | "buffer">,
+    private readonly term: Pick<Terminal, "write" | "buffer" | "rows" | "options">,
     encoding: PaneEncoding,
     setPaused: (paused: boolean) => void,
   ) {
@@ -56,21 +65,54 @@ export class PaneOutput {
   push(chunk: Uint8Array, options: OutputOptions): void {
     const bytes = this.transferFilter?.filter(chunk) ?? chunk;
     if (bytes.length === 0) return;
-    if (this.#needsText(options)) {
-      this.#write(this.#decorate(this.#decoder.decode(bytes), options), bytes.length);
-    } else {
-      this.#altScreen = undefined;
-      this.#write(bytes, bytes.length);
-    }
     this.audit.feed(bytes);
+    this.#options = options;
+    this.#backlog.add(bytes);
+    this.#flow.received(bytes.length);
+    this.#feed();
   }
 
-  /** Forgets everything carried over from earlier output, except the audit capture. */
+  /**
+   * The user has interrupted a program and wants the prompt, but megabytes may still be on their way. For a moment,
+   * text that would only pass through the scrollback is not drawn. The terminal ends up holding the same.
+   */
+  catchUp(): void {
+    this.#catchUpUntil = Date.now() + catchUpMs;
+  }
+
+  /** Hands over what waits, and forgets everything carried over from it except the audit capture. */
   reset(): void {
+    this.#feed(Number.POSITIVE_INFINITY);
     this.#altScreen = false;
     this.#decoder = new ChunkDecoder(this.#encoding);
     this.transferFilter?.reset();
     this.#flow.reset();
+  }
+
+  dispose(): void {
+    this.#backlog = new Backlog();
+    this.reset();
+  }
+
+  #feed(share = terminalShare): void {
+    while (this.#bytesInTerminal < share) {
+      if (Date.now() < this.#catchUpUntil) this.#skipUnseen();
+      const bytes = this.#backlog.take();
+      if (!bytes) return;
+      this.#write(this.#prepare(bytes), bytes.length);
+    }
+  }
+
+  #skipUnseen(): void {
+    // The first screenful overwrites what was there, so it has to scroll away as well.
+    const skipped = this.#backlog.skipUnseen((this.term.options.scrollback ?? 0) + 2 * this.term.rows);
+    this.#flow.written(skipped);
+  }
+
+  #prepare(bytes: Uint8Array): string | Uint8Array {
+    if (this.#needsText(this.#options)) return this.#decorate(this.#decoder.decode(bytes), this.#options);
+    this.#altScreen = undefined;
+    return bytes;
   }
 
   #needsText({ highlightRules, onCwdDetected }: OutputOptions): boolean {
@@ -86,8 +128,15 @@ export class PaneOutput {
   }
 
   #write(data: string | Uint8Array, receivedBytes: number): void {
-    if (data.length === 0) return;
-    this.#flow.handedOver(receivedBytes);
-    this.term.write(data, () => this.#flow.written(receivedBytes));
+    if (data.length === 0) {
+      this.#flow.written(receivedBytes);
+      return;
+    }
+    this.#bytesInTerminal += receivedBytes;
+    this.term.write(data, () => {
+      this.#bytesInTerminal -= receivedBytes;
+      this.#flow.written(receivedBytes);
+      this.#feed();
+    });
   }
 }

@@ -1,6 +1,7 @@
 import { useEffect, useEffectEvent, useLayoutEffect, useRef } from "react";
 import { type PaneLeaf, useAppStore } from "@/store";
 import { hasOpenLayer } from "@/ui";
+import { batchScrollbarUpdates } from "../batch-scrollbar-updates";
 import { ensurePaneStream } from "../create-pane-stream";
 import { openPane } from "../open-pane";
 import { pickDisplaySettings, terminalOptions } from "../options";
@@ -25,7 +26,10 @@ export function useTerminal(leaf: PaneLeaf, isActive: boolean, openSearch: () =>
     if (!container.current) return;
     const stream = ensureStream();
     container.current.replaceChildren(stream.hostEl);
-    if (!stream.term.element) stream.term.open(stream.hostEl);
+    if (!stream.term.element) {
+      stream.term.open(stream.hostEl);
+      batchScrollbarUpdates(stream.term);
+    }
     stream.term.attachCustomKeyEventHandler((event) => filterKey(event));
     // Observers run once a frame, before it is painted, so the terminal never shows at a stale size.
     const observer = new ResizeObserver(() => fitIfShown(paneStreams.get(paneId)));
