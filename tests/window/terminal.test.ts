@@ -144,7 +144,6 @@ test("search, paste confirmation, the compose bar, snippets and the palette work
   await ui.waitFor("搜索 SSH 主机");
   await ui.type("greet\n");
   await ui.waitFor("填写命令参数 · Greet");
-  await ui.press("Tab");
   await ui.fill("name", "world\n");
   await workspace.waitForText(/^hello-world$/m);
   await ui.type("echo focus-$((4+5))\n");
