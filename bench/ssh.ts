@@ -20,14 +20,16 @@ const flood = (mebibytes: number) =>
 async function bulkOutput(app: Headless, server: SshServer, port: number, mebibytes: number) {
   const speed = (nanoseconds: string) => mebibytes / (Number(nanoseconds) / 1e9);
   const { sessionId } = await app.connect(server, { port });
-  const value = await median(3, async () => {
-    return speed((await app.invoke("exec_remote_command", { sessionId, command: flood(mebibytes) })).stderr);
-  });
-  const peer = await median(3, async () => {
-    const args = [...server.clientOptions(port), server.host, flood(mebibytes)];
-    const ssh = spawn("ssh", args, { stdio: ["ignore", "ignore", "pipe"] });
-    return speed((await ssh.stderr.toArray()).join(""));
-  });
+  const command = flood(mebibytes);
+  const args = [...server.clientOptions(port), server.host, command];
+  // In pairs, so that both meet the same load on the machine.
+  const pairs = [];
+  while (pairs.length < 5) {
+    const ours = await app.invoke("exec_remote_command", { sessionId, command });
+    const theirs = await spawn("ssh", args, { stdio: ["ignore", "ignore", "pipe"] }).stderr.toArray();
+    pairs.push({ value: speed(ours.stderr), peer: speed(theirs.join("")) });
+  }
+  const { value, peer } = pairs.sort((a, b) => a.value / a.peer - b.value / b.peer)[2];
   await app.invoke("disconnect_session", { sessionId });
   return { unit: "MiB/s", value, peer: { name: "ssh", value: peer }, target: { atLeast: 0.9 } };
 }

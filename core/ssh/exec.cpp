@@ -7,17 +7,20 @@
 namespace tessaron::ssh {
 namespace {
 
+constexpr size_t piece_size = 512 * 1024;
+
 Task<void> collect(Channel& channel, ExecResult& result) {
     std::string output;
     bool cut = false;
-    for (std::string piece(32 * 1024, '\0');;) {
-        const size_t count = CO_TRY(co_await channel.read(piece));
+    const auto piece = std::make_unique_for_overwrite<char[]>(piece_size);
+    for (;;) {
+        const size_t count = CO_TRY(co_await channel.read({piece.get(), piece_size}));
         if (count == 0) break;
         const size_t room = exec_output_limit - output.size();
-        output.append(piece, 0, std::min(count, room));
+        output.append(piece.get(), std::min(count, room));
         cut |= count > room;
         // Output without end must not keep the time limit, which shares the strand, from striking.
-        if (cut) CO_TRY(co_await yield_now());
+        if (count == piece_size) CO_TRY(co_await yield_now());
     }
     const ChannelExit exit = CO_TRY(co_await channel.wait_closed());
     result.out = utf8_lossy(output);

@@ -1,5 +1,6 @@
 #include "ssh/libssh_channel.h"
 
+#include <boost/asio/defer.hpp>
 #include <boost/asio/post.hpp>
 
 #include "base/async.h"
@@ -162,7 +163,7 @@ size_t LibsshChannel::on_data(std::string_view buffered, bool is_error_output) {
     size_t& ballast = ballast_[is_error_output];
     const std::string_view fresh = buffered.substr(ballast);
     bool overrun = buffered.size() > options_.window + window_slack;
-    const bool hold = inbox_changed_.update([&] {
+    const bool hold = inbox_changed_.read([&] {
         if (inbox_.closed) return true;  // no window may follow our close: the server may have forgotten the channel
         if (!is_error_output || options_.error_output == ErrorOutput::merge) {
             inbox_.bytes.push(fresh);
@@ -172,12 +173,22 @@ size_t LibsshChannel::on_data(std::string_view buffered, bool is_error_output) {
         overrun |= inbox_.bytes.size() > 4 * (options_.window + window_slack);
         return inbox_.stalled |= inbox_.bytes.size() > inbox_limit();
     });
+    announce_data();
     if (overrun) transport_->condemn(CoreError("the SSH server sent more than a channel's window allows"));
 
     window_used_ += fresh.size();
     if (!hold && window_used_ >= window_step && !std::exchange(window_due_, true)) chores_.notify_all();
     ballast = hold ? buffered.size() : 0;
     return buffered.size() - ballast;
+}
+
+/// Wakes the reader once for all that this turn of the strand brings: waking a thread costs more than a packet.
+void LibsshChannel::announce_data() {
+    if (std::exchange(announcing_, true)) return;
+    asio::defer(transport_->strand(), [self = shared_from_this()] {
+        self->announcing_ = false;
+        self->inbox_changed_.notify_all();
+    });
 }
 
 void LibsshChannel::on_end(bool closed) {

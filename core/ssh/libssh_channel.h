@@ -69,6 +69,7 @@ private:
     size_t inbox_limit() const { return options_.window / 4; }
 
     size_t on_data(std::string_view buffered, bool is_error_output);
+    void announce_data();
     void on_end(bool closed);
     void on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal);
 
@@ -88,6 +89,7 @@ private:
     std::array<size_t, 2> ballast_{};  ///< In libssh's buffers for standard output and standard error.
     size_t window_used_ = 0;
     bool window_due_ = true;
+    bool announcing_ = false;
     bool closing_ = false;
     bool closed_by_server_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <libssh/server.h>
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/defer.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
 #include "base/async.h"
@@ -12,7 +14,7 @@ namespace tessaron::ssh {
 namespace {
 
 /// libssh reads 4 KiB a poll. After so many, the other work of the strand gets its turn.
-constexpr int polls_per_turn = 128;
+constexpr int polls_per_turn = 96;
 /// Our own writes wait for the socket, but libssh answers a server that asks and asks and never reads.
 constexpr uint64_t most_unsent_packets = 100'000;
 constexpr int most_channels = 8192;
@@ -117,12 +119,28 @@ void Transport::wake() {
 
 void Transport::pump() {
     if (!session_) return;
-    for (int i = 0; i < polls_per_turn && !fault_; ++i) {
-        const uint64_t before = traffic();
-        if (ssh_event_dopoll(event_, 0) == SSH_ERROR || traffic() == before) break;
-        if (ssh_get_status(session_) & SSH_CLOSED_ERROR) break;
-    }
+    int polls = 0;
+    while (polls < polls_per_turn && poll()) ++polls;
+    if (polls == polls_per_turn && !watching_input_) keep_pumping();
     settle();
+}
+
+/// Tells whether it is worth doing again.
+bool Transport::poll() {
+    const uint64_t before = traffic();
+    return ssh_event_dopoll(event_, 0) != SSH_ERROR && traffic() != before && !fault_ &&
+           !(ssh_get_status(session_) & SSH_CLOSED_ERROR);
+}
+
+/// In a flood there is no need to wait for input, and while Asio has the socket each arrival wakes a thread.
+void Transport::keep_pumping() {
+    boost::system::error_code ignored;
+    if (socket_.is_open() && !watching_output_) unwatched_ = platform::Handle(socket_.release(ignored));
+    watching_input_ = true;
+    asio::defer(strand_, [self = shared_from_this()] {
+        self->watching_input_ = false;
+        self->pump();
+    });
 }
 
 /// Acts on whatever libssh has just done.
@@ -145,6 +163,12 @@ void Transport::settle() {
 
 void Transport::watch(Socket::wait_type event, bool& watching) {
     if (std::exchange(watching, true)) return;
+    if (unwatched_) {
+        // When this fails, so does the wait.
+        boost::system::error_code error;
+        socket_.assign(Socket::protocol_type(asio::ip::tcp::v4()), unwatched_.get(), error);
+        if (!error) unwatched_.release();
+    }
     socket_.async_wait(event, asio::bind_executor(strand_, [self = shared_from_this(), &watching](const auto& error) {
                            watching = false;
                            error ? self->end(CoreError(error)) : self->pump();
@@ -191,8 +215,9 @@ void Transport::end(CoreError reason) {
 void Transport::release_session() {
     ssh_event_free(std::exchange(event_, nullptr));
     ssh_free(std::exchange(session_, nullptr));
-    if (!socket_.is_open()) return;
-    platform::reclaim_socket(socket_.native_handle(), lent_socket_);
+    if (!socket_.is_open() && !unwatched_) return;
+    platform::reclaim_socket(unwatched_ ? unwatched_.get() : socket_.native_handle(), lent_socket_);
+    unwatched_ = {};
     boost::system::error_code ignored;
     socket_.close(ignored);
 }

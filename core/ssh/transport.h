@@ -75,6 +75,8 @@ private:
     static int on_message(ssh_session session, ssh_message message, void* self);
     uint64_t traffic() const { return counter_.in_bytes + counter_.out_bytes; }
     void pump();
+    bool poll();
+    void keep_pumping();
     void settle();
     void watch(Socket::wait_type event, bool& watching);
     Task<void> say_goodbye(std::string description);
@@ -82,6 +84,7 @@ private:
 
     const Strand strand_;
     Socket socket_;
+    platform::Handle unwatched_;  ///< The socket, while it is taken from Asio.
     platform::NativeHandle lent_socket_ = platform::no_handle;
     ssh_session session_;
     ssh_event event_;
