@@ -173,10 +173,10 @@ export class NativeWindow extends Screen {
     const watch = ({ x, y }: Spot) => {
       const seen = { began: false, accepted: false };
       Object.assign(window, { seen });
-      ondragstart = () => {
+      window.ondragstart = () => {
         seen.began = true;
       };
-      ondragover = (event) => {
+      window.ondragover = (event) => {
         seen.accepted = event.defaultPrevented && Math.hypot(event.clientX - x, event.clientY - y) < 3;
       };
     };
