@@ -182,7 +182,7 @@ export class NativeWindow extends Screen {
     };
     await this.evaluate(watch, to);
     const saw = (step: string) => () => this.evaluate((name) => (window as Json).seen[name], step);
-    await this.display.drag(await this.onScreen(from), await this.onScreen(to), saw("began"), saw("accepted"));
+    await this.display.drag(await this.reach(from), await this.onScreen(to), saw("began"), saw("accepted"));
   }
 
   async holding(key: string, action: () => Promise<unknown>): Promise<void> {
@@ -216,7 +216,7 @@ export class NativeWindow extends Screen {
   }
 
   protected async clickAt(spot: Spot, { button, count }: Required<ClickOptions>): Promise<void> {
-    const { x, y } = await this.onScreen(spot);
+    const { x, y } = await this.reach(spot);
     // A context menu keeps the right button's release to itself.
     const [number, lastEvent] = button === "left" ? [1, "mouseup"] : [3, "mousedown"];
     await this.input(lastEvent, count, ["mousemove", x, y, "click", "--repeat", count, "--delay", 0, number]);
@@ -242,6 +242,17 @@ export class NativeWindow extends Screen {
   private async answerFileInput(input: ElementReference, path: string | null): Promise<void> {
     if (path !== null) await this.command(`element/${Object.values(input)[0]}/value`, { text: path });
     else await this.evaluateSource(`document.querySelector("${FILE_INPUT}").dispatchEvent(new Event("cancel"))`);
+  }
+
+  /** Moves the pointer until the page feels it there: a tooltip of the last place may lie in between at first. */
+  private async reach(spot: Spot): Promise<Point> {
+    const { x, y } = await this.onScreen(spot);
+    const feelsPointer = (at: Point) => document.elementFromPoint(at.x, at.y)?.matches(":hover");
+    await waitFor(async () => {
+      await this.display.xdotool("mousemove", x + 1, y, "mousemove", x, y);
+      return this.evaluate(feelsPointer, spot);
+    }, "the pointer to reach the page");
+    return { x, y };
   }
 
   /** Runs xdotool and waits until the page has had so many events of it, lest a later script overtake them. */

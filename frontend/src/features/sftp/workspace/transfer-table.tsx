@@ -59,7 +59,7 @@ const columns: Column<TransferTask>[] = [
     cell: ({ direction }) =>
       direction === "upload" ? <Badge tone="accent">上传</Badge> : <Badge tone="violet">下载</Badge>,
   },
-  { header: "文件名", width: 150, cell: (task) => task.fileName },
+  { header: "文件名", cell: (task) => task.fileName },
   { header: "路径", mono: true, cell: route },
   { header: "进度", width: 130, mono: true, cell: progress },
   {
