@@ -7,6 +7,7 @@ const SIZE = 512 * MIB;
 const BLOCK = ["-u", "-b", "262144"];
 const ZEROS = `OPEN:/dev/zero,readbytes=${SIZE}`;
 const NOWHERE = "OPEN:/dev/null";
+const RUNS = 5;
 const ROUND_TRIPS = 2000;
 
 const listener = (port: number) => `TCP-LISTEN:${port},bind=${LOOPBACK},reuseaddr,fork`;
@@ -36,10 +37,13 @@ const benchmark: Benchmark = async (report) => {
     await app.invoke("create_tunnel", { req: { sessionId, localPort, remoteHost: LOOPBACK, remotePort } });
     const forward = (port: number) => ["-N", "-L", `${LOOPBACK}:${port}:${LOOPBACK}:${remotePort}`, server.host];
     const peer = await startOnFreePort((port) => new Process("ssh", [...server.clientOptions(), ...forward(port)]));
-    return {
-      value: await median(5, () => measure(localPort)),
-      peer: { name: "ssh -L", value: await median(5, () => measure(peer.port)) },
-    };
+    // In turns, so that a change in the machine's load meets both alike.
+    const theirs: number[] = [];
+    const value = await median(RUNS, async () => {
+      theirs.push(await measure(peer.port));
+      return measure(localPort);
+    });
+    return { value, peer: { name: "ssh -L", value: await median(RUNS, async () => theirs.pop() ?? 0) } };
   }
 
   const source = await socat((port) => ["-U", "-b", "262144", listener(port), ZEROS]);

@@ -1,4 +1,4 @@
-import { ArrowRight, Copy, Square } from "lucide-react";
+import { ArrowRight, CircleStop, Copy } from "lucide-react";
 import { formatBytes } from "@/lib/format";
 import type { TunnelInfo, TunnelStatus } from "@/platform";
 import { appStore, useAppStore } from "@/store";
@@ -63,7 +63,7 @@ export function TunnelCard({ tunnel }: { tunnel: TunnelInfo }) {
           <IconButton
             size="sm"
             tone="danger"
-            icon={Square}
+            icon={CircleStop}
             label="停止隧道"
             onClick={() => appStore.getState().stopTunnel(id)}
           />
