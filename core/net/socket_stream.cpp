@@ -13,7 +13,7 @@ SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
     boost::system::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
     // The first operation would do this, and so change the socket object under an operation of another strand.
-    socket_.native_non_blocking(true, ignored);
+    socket_.non_blocking(true, ignored);
     platform::keep_from_children(socket_.native_handle());
 }
 
@@ -34,7 +34,12 @@ Task<size_t> SocketStream::read(std::span<char> buffer) {
 }
 
 Task<void> SocketStream::write(std::string_view data) {
-    CO_TRY(co_await io(asio::async_write(socket_, asio::buffer(data), as_task)));
+    CO_TRY(co_await check_cancelled());
+    // Most writes fit at once, and reporting that through Asio would wake another thread.
+    boost::system::error_code error;
+    data.remove_prefix(socket_.write_some(asio::buffer(data), error));
+    if (error && error != asio::error::would_block) co_return fail(error);
+    if (!data.empty()) CO_TRY(co_await io(asio::async_write(socket_, asio::buffer(data), as_task)));
     co_return ok();
 }
 

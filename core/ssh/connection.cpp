@@ -111,6 +111,10 @@ Task<void> Connection::cancel_remote_forward(std::string address, uint16_t port)
     return stop_listening(target().transport(), std::move(address), port);
 }
 
+Strand Connection::strand() const {
+    return target().transport()->strand();
+}
+
 bool Connection::is_alive() const {
     return !target().transport()->has_ended();
 }

@@ -52,6 +52,10 @@ public:
     /// The handler is dropped at once, whatever the server answers.
     Task<void> cancel_remote_forward(std::string address, uint16_t port);
 
+    /// Where the connection does its work. A job that only moves bytes to and from a channel is best started there:
+    /// handing each piece to another thread costs more than moving it.
+    Strand strand() const;
+
     /// False once the connection has been disconnected, has dropped, or has let its keep-alives go unanswered.
     bool is_alive() const;
     /// Waits until that is so.

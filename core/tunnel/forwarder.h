@@ -17,7 +17,7 @@ struct TunnelLimits {
 };
 
 /// Carries the connections of one tunnel to their targets, and keeps its counters and its error text.
-/// A failure concerns one connection only. Any number of them may run, each on a strand of its own.
+/// A failure concerns one connection only.
 struct Forwarder {
     TunnelState& state;
     ssh::Connection& connection;

@@ -36,7 +36,7 @@ Async<> Tunnel::accept_clients(net::Listener listener) {
                 info.error = fmt::format("accept failed: {}", client.error());
             });
         }
-        jobs_.spawn([self = shared_from_this(), client = *std::move(client)]() mutable {
+        jobs_.start(connection_->strand(), [self = shared_from_this(), client = *std::move(client)]() mutable {
             return self->forwarder_.carry_client(std::move(client));
         });
     }
@@ -46,7 +46,7 @@ Task<void> Tunnel::listen_on_server() {
     const auto on_channel = [tunnel = weak_from_this()](ssh::ChannelPtr channel) {
         const auto self = tunnel.lock();
         if (!self) return;
-        self->jobs_.spawn([self, channel = std::move(channel)]() mutable {
+        self->jobs_.start(self->connection_->strand(), [self, channel = std::move(channel)]() mutable {
             return self->forwarder_.carry_channel(std::move(channel));
         });
     };

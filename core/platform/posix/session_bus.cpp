@@ -83,3 +83,8 @@ Variant BusClient::call(const std::string& object, const BusMethod& method, GVar
 }
 
 }  // namespace tessaron::platform::posix
+
+/// Read by the thread sanitizer alone, which cannot see GLib's locks and would take what they guard for races.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\nrace:libgobject-2.0.so\nrace:libgio-2.0.so\n";
+}
