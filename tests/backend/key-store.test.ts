@@ -115,15 +115,18 @@ test("a key stays in its private file until an unlocked keyring takes it", async
   await logIn();
 });
 
-test("a program that is started with an emptied environment finds the keyring of its parent", async () => {
+test("tessaron-mcp opens the key even when its parent empties its environment", async () => {
   const { env, keyring } = await startDesktopSession();
   await keyring("unlocked");
   const app = await startHeadless({ env });
   expect(await modeOf(app)).toBe("os-keychain");
   await app.stop();
 
-  const parent = 'env -i "$0" --data-dir "$1" && echo opened';
-  expect(await run("sh", ["-c", parent, programPath("tessaron-headless"), app.dataDir], { env: app.env })).toContain(
-    "opened",
-  );
+  // With a command after it, the shell stays as the parent.
+  const parent = ["-c", 'env -i "$0" --standalone --data-dir "$1"; exit $?', programPath("tessaron-mcp"), app.dataDir];
+  const listTools = () =>
+    run("sh", parent, { env: app.env, input: '{"jsonrpc":"2.0","id":1,"method":"tools/list"}\n' });
+  expect(JSON.parse(await listTools()).result.tools).not.toHaveLength(0);
+  await keyring("locked");
+  await expect(listTools()).rejects.toThrow("is locked");
 });
