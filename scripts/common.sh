@@ -15,23 +15,33 @@ build_folder() {
     if [ "$1" = release ]; then echo build; else echo "build-$1"; fi
 }
 
+is_installed() {
+    [[ $(dpkg-query -W -f '${Status}' "$1" 2>/dev/null) == *"ok installed"* ]]
+}
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+apt_install() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+}
+
 # Installs those Debian packages of the lists scripts/packages/<name>.txt that are missing.
 install_packages() {
     command -v apt-get >/dev/null || die "These scripts need Debian 12: there is no apt-get here."
-    local list package missing=() as_root=()
+    local list package missing=()
     for list in "$@"; do
         while read -r package; do
-            [[ $(dpkg-query -W -f '${Status}' "$package" 2>/dev/null) == *"ok installed"* ]] || missing+=("$package")
+            is_installed "$package" || missing+=("$package")
         done < <(grep -vE '^(#|$)' "scripts/packages/$list.txt")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
-    if [ "$(id -u)" != 0 ]; then
-        command -v sudo >/dev/null || die "There is no sudo here, so run as root: apt-get install ${missing[*]}"
-        as_root=(sudo)
-    fi
+    [ "$(id -u)" = 0 ] || command -v sudo >/dev/null ||
+        die "There is no sudo here, so run as root: apt-get install ${missing[*]}"
     step "Installing ${missing[*]}"
-    "${as_root[@]}" apt-get update -qq
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    apt_install "${missing[@]}"
 }
 
 install_npm_packages() {

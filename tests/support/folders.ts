@@ -3,6 +3,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { onCleanup } from "./cleanup";
+import { waitFor } from "./wait";
 
 export const repositoryRoot = fileURLToPath(new URL("../..", import.meta.url));
 
@@ -16,8 +17,19 @@ export function programPath(name: string): string {
 /** A new empty folder, removed at clean-up. */
 export function tempDir(purpose = "test"): string {
   const dir = realpathSync(mkdtempSync(join(tmpdir(), `tessaron-${purpose}-`)));
-  onCleanup(() => rmSync(dir, { recursive: true, force: true, maxRetries: 5 }));
+  onCleanup(() => waitFor(() => removeTree(dir), `${dir} to be left alone`));
   return dir;
+}
+
+/** False when something was still writing there, as a web view's processes do for a moment after their program. */
+function removeTree(dir: string): boolean {
+  try {
+    rmSync(dir, { recursive: true, force: true });
+    return true;
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === "ENOTEMPTY") return false;
+    throw error;
+  }
 }
 
 /** Writes files by their paths under `dir`, with their folders; a path that ends in "/" is a folder. Returns `dir`. */
