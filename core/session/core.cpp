@@ -6,6 +6,7 @@
 #include "session/session_registry.h"
 #include "sftp/transfer/service.h"
 #include "terminal/pane_registry.h"
+#include "terminal/recording/recorder.h"
 #include "tunnel/tunnel_registry.h"
 
 namespace tessaron {
@@ -35,6 +36,7 @@ TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
       tunnels_(std::make_unique<TunnelRegistry>([this](const std::string& session_id) -> Result<ssh::ConnectionPtr> {
           return TRY(sessions_->get_ssh_session(session_id))->connection();
       })),
+      recorder_(std::make_unique<Recorder>(storage_->data_dir / "recordings")),
       panes_(std::make_unique<PaneRegistry>()),
       transfers_(std::make_unique<sftp::SftpService>([this] { return load_transfer_limits(*storage_); })) {}
 
@@ -43,6 +45,7 @@ TessaronCore::~TessaronCore() = default;
 Async<> TessaronCore::shutdown() {
     std::ignore = co_await with_timeout(pane_end_limit, panes_->close_all());
     co_await disconnect_all_sessions(*this);
+    recorder_->stop_all_recordings();
     std::ignore = co_await with_timeout(transfer_end_limit, transfers_->wait_idle());
 }
 

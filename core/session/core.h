@@ -9,6 +9,7 @@
 namespace tessaron {
 
 class PaneRegistry;
+class Recorder;
 class SessionRegistry;
 class TunnelRegistry;
 namespace sftp {
@@ -30,6 +31,7 @@ public:
     SessionRegistry& sessions() { return *sessions_; }
     TunnelRegistry& tunnels() { return *tunnels_; }
     PaneRegistry& panes() { return *panes_; }
+    Recorder& recorder() { return *recorder_; }
     sftp::SftpService& transfers() { return *transfers_; }
 
     /// Closes whatever is still open, in bounded time.
@@ -43,6 +45,7 @@ private:
     const std::unique_ptr<ssh::Connector> ssh_connector_;
     const std::unique_ptr<SessionRegistry> sessions_;
     const std::unique_ptr<TunnelRegistry> tunnels_;
+    const std::unique_ptr<Recorder> recorder_;
     const std::unique_ptr<PaneRegistry> panes_;
     const std::unique_ptr<sftp::SftpService> transfers_;
 };

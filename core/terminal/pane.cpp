@@ -16,7 +16,11 @@ Async<> Pane::run(PaneSinks sinks) {
     const ScopeExit announce_end([this] { ended_.set(); });
     PumpHooks hooks{
         .wait_for_room = [&] { return wait_for_room(sinks); },
-        .deliver = [&](std::string_view bytes) { sinks.output(*this, bytes); },
+        .deliver =
+            [&](std::string_view bytes) {
+                sinks.output(*this, bytes);
+                tap_.feed(bytes);
+            },
     };
     const auto pumped = co_await pump_output(*stream_, std::move(hooks), batch_delay_);
     CloseReason reason = co_await stream_->finish(pumped ? std::nullopt : std::optional(pumped.error()));
@@ -44,6 +48,7 @@ void Pane::close() {
     late_writes_.cancel();
     stream_->close();
     flow_.release();
+    tap_.interrupt("terminal pane closed");
 }
 
 void Pane::close_as_replaced() {

@@ -5,6 +5,7 @@
 #include "base/job.h"
 #include "base/semaphore.h"
 #include "terminal/flow_control.h"
+#include "terminal/output_tap.h"
 #include "terminal/pane_stream.h"
 
 namespace tessaron {
@@ -43,6 +44,9 @@ public:
     void write_later(std::string bytes, Duration delay = {});
     Task<void> resize(TerminalSize size) { return stream_->resize(size.usable()); }
     void set_paused(bool paused) { flow_.set_paused(paused); }
+    bool rewrites_line_ends() const { return stream_->rewrites_line_ends(); }
+    /// Gets each batch after the sinks have, and is interrupted when the pane closes.
+    OutputTap& tap() { return tap_; }
 
     /// Ends the stream without waiting, even behind a blocked write.
     void close();
@@ -60,6 +64,7 @@ private:
     const PaneStreamPtr stream_;
     const Duration batch_delay_;
     FlowControl flow_;
+    OutputTap tap_;
     Semaphore writing_;
     JobSet late_writes_;
     Event ended_;

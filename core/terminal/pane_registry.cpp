@@ -31,9 +31,13 @@ PanePtr PaneRegistry::find(const std::string& pane_id) const {
     return entry == panes->end() || entry->second.closed ? nullptr : entry->second.pane;
 }
 
+Result<PanePtr> PaneRegistry::get(const std::string& pane_id) const {
+    if (PanePtr pane = find(pane_id)) return pane;
+    return fail("terminal pane not found: {}", pane_id);
+}
+
 Task<void> PaneRegistry::write_pane_input(std::string pane_id, std::string bytes) {
-    const PanePtr pane = find(pane_id);
-    if (!pane) co_return fail("terminal pane not found: {}", pane_id);
+    const PanePtr pane = CO_TRY(get(pane_id));
     co_return co_await pane->write(bytes);
 }
 

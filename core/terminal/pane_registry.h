@@ -20,7 +20,8 @@ public:
     /// Null when no such pane is open.
     PanePtr find(const std::string& pane_id) const;
 
-    /// Fails when no such pane is open.
+    /// These fail when no such pane is open.
+    Result<PanePtr> get(const std::string& pane_id) const;
     Task<void> write_pane_input(std::string pane_id, std::string bytes);
     /// An unknown pane is no error for these.
     Task<void> resize(std::string pane_id, TerminalSize size);

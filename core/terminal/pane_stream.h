@@ -26,6 +26,9 @@ public:
     /// `size` is usable. May overlap a write.
     virtual Task<void> resize(TerminalSize size) = 0;
 
+    /// Whether the way to the other side may add or drop a byte after a carriage return.
+    virtual bool rewrites_line_ends() const { return false; }
+
     /// Called once, when reading has reached the end of the stream or failed with `read_error`.
     virtual Async<CloseReason> finish(std::optional<CoreError> read_error) = 0;
 };

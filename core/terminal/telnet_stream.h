@@ -20,6 +20,7 @@ public:
     Task<void> write(std::string_view data) override;
     Task<void> resize(TerminalSize size) override;
     void close() override;
+    bool rewrites_line_ends() const override { return true; }
     Async<CloseReason> finish(std::optional<CoreError> read_error) override;
 
     /// Whether the stream has ended other than by `close`.

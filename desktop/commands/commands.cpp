@@ -11,6 +11,7 @@ CommandTable all_commands() {
     add_local_terminal_commands(table);
     add_ops_commands(table);
     add_pane_commands(table);
+    add_recording_commands(table);
     add_session_commands(table);
     add_mcp_commands(table);
     add_settings_commands(table);
@@ -20,6 +21,7 @@ CommandTable all_commands() {
     add_ssh_key_commands(table);
     add_vault_commands(table);
     add_window_commands(table);
+    add_zmodem_commands(table);
     return table;
 }
 

@@ -15,6 +15,7 @@ void add_local_file_commands(CommandTable& table);
 void add_local_terminal_commands(CommandTable& table);
 void add_ops_commands(CommandTable& table);
 void add_pane_commands(CommandTable& table);
+void add_recording_commands(CommandTable& table);
 void add_session_commands(CommandTable& table);
 void add_mcp_commands(CommandTable& table);
 void add_settings_commands(CommandTable& table);
@@ -24,5 +25,6 @@ void add_tunnel_commands(CommandTable& table);
 void add_ssh_key_commands(CommandTable& table);
 void add_vault_commands(CommandTable& table);
 void add_window_commands(CommandTable& table);
+void add_zmodem_commands(CommandTable& table);
 
 }  // namespace tessaron

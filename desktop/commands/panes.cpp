@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "session/open_pane.h"
 #include "terminal/pane_registry.h"
+#include "terminal/recording/recorder.h"
 
 namespace tessaron {
 
@@ -15,12 +16,14 @@ void add_pane_commands(CommandTable& table) {
 
     table.add("write_shell_pane", {"paneId", "data", "encoding"}, in_pane_order,
               [](App& app, std::string pane_id, std::string data, std::optional<std::string> encoding) {
+                  app.core().recorder().record_input(pane_id, data);
                   return app.core().panes().write_pane_input(std::move(pane_id),
                                                              encode_terminal_input(data, encoding.value_or("")));
               });
 
     table.add("resize_shell_pane", {"paneId", "cols", "rows"}, in_pane_order,
               [](App& app, std::string pane_id, uint32_t cols, uint32_t rows) {
+                  app.core().recorder().record_resize(pane_id, {cols, rows});
                   return app.core().panes().resize(std::move(pane_id), {cols, rows});
               });
 

@@ -74,6 +74,7 @@ export const screens: Partial<Screens> = {
   TunnelsPanel: lazyScreen(() => import("@/features/tunnels/tunnels-panel"), "TunnelsPanel"),
 
   // Recording
+  SessionReplayModal: lazyScreen(() => import("@/features/replay/session-replay-modal"), "SessionReplayModal"),
 
   // Server operations
   TelemetryDashboard: lazyScreen(() => import("@/features/telemetry/telemetry-dashboard"), "TelemetryDashboard"),

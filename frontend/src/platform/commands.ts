@@ -112,10 +112,10 @@ export const commands = {
   close_local_pane: command({ paneId: text }, nothing),
 
   // ZMODEM and recordings
-  zmodem_send_file: command({ paneId: text, localPath: text }, type<r.ZmodemSentFile>()),
+  zmodem_send_file: command({ paneId: text, localPath: text, moreFollow: flag }, type<r.ZmodemSentFile>()),
   zmodem_abort: command({ paneId: text }, nothing),
   zmodem_send_zrinit: command({ paneId: text }, nothing),
-  zmodem_send_zrpos: command({ paneId: text, offset: integer }, nothing),
+  zmodem_send_zrpos: command({ paneId: text, offset: integer, acknowledge: flag }, nothing),
   zmodem_finish_receive: command({ paneId: text, dataB64: text }, type<r.ZmodemSavedFile[]>()),
   start_pane_recording: command({ paneId: text, title: text, cols: integer, rows: integer }, optionalText),
   stop_pane_recording: command({ paneId: text }, optionalText),

@@ -12,6 +12,7 @@ import { PaneOutput } from "./output/pane-output";
 import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
+import { TransferDetector } from "./transfer/transfer-detector";
 
 const copyOnSelectDelayMs = 150;
 const bellToastIntervalMs = 4000;
@@ -83,6 +84,9 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
       void backend.setPaneFlowPaused(paneId, paused);
     }),
   };
+  if (sessions[sessionId]?.kind !== "local") {
+    stream.output.transferFilter = new TransferDetector(paneId, (text) => term.write(text));
+  }
   for (const addon of [stream.fit, stream.search, new WebLinksAddon(openLink)]) term.loadAddon(addon);
   forwardInput(paneId, term);
   announceBells(paneId, term);

@@ -65,10 +65,15 @@ export const sessionMethods = {
   createTunnel: (req: CreateTunnelRequest) => native("create_tunnel", { req }, isDemoSession(req.sessionId)),
   stopTunnel: (tunnelId: string) => native("stop_tunnel", { tunnelId }, tunnelId.startsWith("demo-tun-")),
 
-  zmodemSendFile: (paneId: string, localPath: string) => invokeBackend("zmodem_send_file", { paneId, localPath }),
+  /** Without `moreFollow` the session ends after this file. */
+  zmodemSendFile: (paneId: string, localPath: string, moreFollow = false) =>
+    invokeBackend("zmodem_send_file", { paneId, localPath, moreFollow }),
   zmodemAbort: (paneId: string) => nativeOr("zmodem_abort", { paneId }, undefined),
   zmodemSendZrinit: (paneId: string) => nativeOr("zmodem_send_zrinit", { paneId }, undefined),
-  zmodemSendZrpos: (paneId: string, offset = 0) => desktopOr("zmodem_send_zrpos", { paneId, offset }, undefined),
+  zmodemSendZrpos: (paneId: string, offset = 0) =>
+    desktopOr("zmodem_send_zrpos", { paneId, offset, acknowledge: false }, undefined),
+  zmodemSendZack: (paneId: string, offset: number) =>
+    desktopOr("zmodem_send_zrpos", { paneId, offset, acknowledge: true }, undefined),
   zmodemFinishReceive: (paneId: string, dataB64: string) => invokeBackend("zmodem_finish_receive", { paneId, dataB64 }),
 
   startPaneRecording: (paneId: string, title: string, cols: number, rows: number) =>

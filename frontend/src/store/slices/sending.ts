@@ -47,6 +47,7 @@ export const sendingSlice: Slice<SendingSlice> = (set, get) => {
 
   function write({ kind, paneId, sessionId }: PaneLeaf, data: string): Promise<void> {
     const stream = paneStreams.get(paneId);
+    if (stream?.output.transferFilter?.takesInput(data)) return Promise.resolve();
     if (data === interrupt) stream?.output.catchUp();
     if (stream?.link) return stream.link.write(data, stream.output.encoding);
     return backend.writeShellPane(kind, paneId, data, get().sessions[sessionId]?.encoding);

@@ -63,7 +63,7 @@ describe("pane output", () => {
 
   test("a transfer filter keeps its bytes off the screen", () => {
     const { output, written } = openOutput();
-    output.transferFilter = { filter: (chunk) => chunk.subarray(2), reset() {} };
+    output.transferFilter = { filter: (chunk) => chunk.subarray(2), takesInput: () => false, reset() {} };
     for (const chunk of ["**", "**$ "]) output.push(bytes(chunk), highlighted);
     expect(written).toEqual(["$ "]);
   });

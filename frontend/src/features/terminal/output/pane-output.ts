@@ -19,6 +19,8 @@ export interface OutputOptions {
 export interface TransferFilter {
   /** Gives the part of the chunk that belongs on the screen. */
   filter(bytes: Uint8Array): Uint8Array;
+  /** Whether a transfer keeps this input from the pane. Ctrl+C cancels the transfer. */
+  takesInput(data: string): boolean;
   /** The pane was reset, reopened or closed: forget any transfer under way. */
   reset(): void;
 }

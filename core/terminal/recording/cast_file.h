@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/clock.h"
+#include "base/utf8.h"
+#include "platform/file.h"
+#include "terminal/pane_stream.h"
+
+namespace tessaron {
+
+/// No recording grows beyond this, and none that is larger is read.
+inline constexpr uint64_t recording_size_limit = 64 * 1024 * 1024;
+
+/// One recording being written, in the asciicast v2 format, with secrets redacted. Each event goes to the file as a
+/// whole line when it happens, so a crash of the program loses none. An event that cannot be written is dropped.
+class CastFile {
+public:
+    /// Creates `folder` if need be, and in it a file named after the title and the time.
+    static Result<CastFile> create(const Path& folder, std::string_view title, TerminalSize size, uint64_t size_limit);
+
+    std::string name() const;
+
+    void add_output(std::string_view bytes);
+    void add_input(std::string_view text);
+    void add_resize(TerminalSize size);
+    /// Writes the start of a character whose end never came.
+    void finish();
+
+private:
+    CastFile(platform::File file, uint64_t size, uint64_t size_limit)
+        : file_(std::move(file)), size_(size), size_limit_(size_limit) {}
+
+    void add_text(std::string_view code, std::string_view text);
+    void add_event(std::string_view code, std::string_view text);
+
+    platform::File file_;
+    uint64_t size_;
+    uint64_t size_limit_;
+    bool full_ = false;
+    Stopwatch since_start_;
+    Utf8Stream output_;
+};
+
+}  // namespace tessaron

@@ -1,0 +1,46 @@
+#include "terminal/recording/secret_prompt.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "terminal/escape_stripper.h"
+
+namespace tessaron {
+namespace {
+
+constexpr size_t recent_output_size = 1024;
+
+// The output is not decoded, so the Chinese words are listed in UTF-8, GBK and Big5.
+constexpr std::string_view secret_words[] = {
+    "password", "passphrase", "pass phrase", "passcode",         "passwort",         "mot de passe",
+    "密码",     "密碼",       "口令",        "\xC3\xDC\xC2\xEB", "\xBF\xDA\xC1\xEE", "\xB1\x4B\xBD\x58",
+};
+constexpr std::string_view prompt_ends[] = {":", "?", "：", "\xA3\xBA", "\xA1\x47"};
+/// Some prompts echo a star for each key, and rub it out again.
+constexpr std::string_view after_prompt = " \t\n*\b\a";
+
+std::string_view last(std::string_view bytes, size_t size) {
+    return bytes.substr(bytes.size() - std::min(size, bytes.size()));
+}
+
+}  // namespace
+
+void SecretPrompt::saw_output(std::string_view bytes) {
+    recent_output_ += last(bytes, recent_output_size);
+    recent_output_ = std::string(last(recent_output_, recent_output_size));
+}
+
+void SecretPrompt::saw_input(std::string_view text) {
+    if (text.find_first_of("\r\n\x03") != std::string_view::npos) recent_output_.clear();
+}
+
+bool SecretPrompt::is_open() const {
+    const std::string shown = strip_terminal_escapes(recent_output_);
+    std::string_view line = trim_end(shown, after_prompt);
+    line.remove_prefix(line.rfind('\n') + 1);
+    const std::string folded = ascii_lower(line);
+    return std::ranges::any_of(prompt_ends, [&](auto end) { return line.ends_with(end); }) &&
+           std::ranges::any_of(secret_words, [&](auto word) { return folded.contains(ascii_lower(word)); });
+}
+
+}  // namespace tessaron
