@@ -64,7 +64,7 @@ export class Seat {
   private async print(): Promise<void> {
     this.pane.clear();
     await this.pane.write("echo be''gin; seq 2000; echo e''nd\r");
-    const printed = () => /begin\n([^]*)\nend\n/.exec(this.pane.text)?.[1];
+    const printed = () => /begin\n(.*)\nend\n/s.exec(this.pane.text)?.[1];
     await waitFor(() => printed() || this.stage.closedPanes.has(this.pane.id), "a pane's output or its end");
     if (!printed()) throw new Error("the pane has closed");
     assert(printed() === LINES, "a pane's output is corrupted");
