@@ -19,6 +19,8 @@ export default defineConfig({
   cacheDir: ".cache/vitest",
   resolve: { alias: { "@": fileURLToPath(new URL("frontend/src", import.meta.url)) } },
   test: {
+    // Each whole-program test keeps several processes busy.
+    maxWorkers: "50%",
     projects: [
       {
         extends: true,

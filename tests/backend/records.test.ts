@@ -79,7 +79,7 @@ describe("hosts", () => {
     expect(edited).toMatchObject({ proxyUrl: "other:1080", hasProxyCredentials: true, createdAt: view.createdAt });
   });
 
-  test("are refused in the wrong shape, and stay in memory when the save fails", async () => {
+  test("are refused in the wrong shape, and leave no trace when the save fails", async () => {
     const app = await startHeadless();
     const refusal = (input: unknown) => app.failure("upsert_host", { input });
     expect(await refusal({ ...web, group: undefined })).toContain("missing field `group`");
@@ -91,7 +91,7 @@ describe("hosts", () => {
     expect(app.events("hosts-updated")).toEqual([]);
     clear();
     await Promise.all([1, 2, 3, 4, 5].map(() => saveHost(app)));
-    expect(stored(app, "hosts.json")).toHaveLength(6);
+    expect(stored(app, "hosts.json")).toHaveLength(5);
   });
 });
 

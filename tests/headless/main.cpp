@@ -39,6 +39,16 @@ int serve(const StartOptions& options) {
 }  // namespace
 }  // namespace tessaron
 
+/// libssh 0.10 does not free its signing request when an agent declines it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:ssh_buffer_new";
+}
+
+/// Or the list of what was suppressed would pass for a report.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return tessaron::serve({});

@@ -6,6 +6,11 @@
 #include "base/text.h"
 #include "ssh/keys/key_material.h"
 
+/// libssh 0.10 loses a few bytes over some damaged keys.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libssh.so";
+}
+
 namespace tessaron::ssh {
 namespace {
 
