@@ -1,5 +1,5 @@
 import { randomBytes } from "node:crypto";
-import { appendFileSync, rmSync } from "node:fs";
+import { open, rm } from "node:fs/promises";
 import { basename, join } from "node:path";
 import {
   Process,
@@ -13,18 +13,21 @@ import {
   writeFiles,
 } from "../tests/support";
 import { RemoteFiles } from "../tests/support/sftp";
-import { type Benchmark, MIB, seconds } from "./support/figure";
+import { type Benchmark, type Figure, MIB, seconds } from "./support/figure";
 
 type Direction = "upload" | "download";
 type Copy = (direction: Direction, source: string, folder: string, isDir: boolean) => Promise<unknown>;
+type Route = Record<"ours" | "theirs", Copy>;
 
-const RUNS = 3;
 const SLOWEST_RUN_MS = 300_000;
 
-function largeFile(mebibytes: number): string {
+async function largeFile(mebibytes: number): Promise<string> {
   const path = join(tempDir("source"), "large");
-  const block = randomBytes(MIB);
-  for (let i = 0; i < mebibytes; i++) appendFileSync(path, block);
+  const file = await open(path, "w");
+  await file.writeFile(Array(mebibytes).fill(randomBytes(MIB)));
+  // Or the system would write it out in the middle of a run.
+  await file.sync();
+  await file.close();
   return path;
 }
 
@@ -59,56 +62,69 @@ async function clients(server: SshServer, roundTripMs: number) {
   return { app, ours, theirs: await openSshClient(server, port) };
 }
 
-async function time(copy: Copy, direction: Direction, source: string, isDir = false): Promise<number> {
+interface Load {
+  name: string;
+  source: string;
+  isDir?: boolean;
+  amount: number;
+  unit: string;
+  runs: number;
+}
+
+async function rate(copy: Copy, direction: Direction, { source, isDir = false, amount }: Load): Promise<number> {
   const folder = tempDir("target");
   const taken = await seconds(() => copy(direction, source, folder, isDir));
   await run("diff", ["-rq", source, join(folder, basename(source))]);
-  rmSync(folder, { recursive: true });
-  return taken;
+  await rm(folder, { recursive: true });
+  return amount / taken;
+}
+
+function figure(direction: Direction, load: Load, ours: number, theirs: number, atLeast: number): Figure {
+  const peer = { name: "sftp", value: theirs };
+  return { name: `${direction}, ${load.name}`, unit: load.unit, value: ours, peer, target: { atLeast } };
+}
+
+/** In turns, so that a change in the machine's load falls on both. What disturbs a run only ever slows it. */
+async function inTurns(route: Route, direction: Direction, load: Load, atLeast: number): Promise<Figure> {
+  let [ours, theirs] = [0, 0];
+  for (let round = 0; round < load.runs; round++) {
+    ours = Math.max(ours, await rate(route.ours, direction, load));
+    theirs = Math.max(theirs, await rate(route.theirs, direction, load));
+  }
+  return figure(direction, load, ours, theirs, atLeast);
+}
+
+/** For a load that does nothing but wait for round trips. */
+async function sideBySide(route: Route, direction: Direction, load: Load, atLeast: number): Promise<Figure> {
+  const [ours, theirs] = await Promise.all([rate(route.ours, direction, load), rate(route.theirs, direction, load)]);
+  return figure(direction, load, ours, theirs, atLeast);
 }
 
 const benchmark: Benchmark = async (report) => {
   const server = await startSshd({ config: ["Ciphers aes256-gcm@openssh.com"] });
-  const [near, far] = [await clients(server, 0), await clients(server, 40)];
+  const [near, far, farDown, farUp] = await Promise.all([0, 40, 40, 40].map((ms) => clients(server, ms)));
   const smallFiles = Array.from({ length: 300 }, (_, i) => [`file-${i}`, randomBytes(4096)]);
 
-  const large = { amount: 1024, unit: "MiB/s", source: largeFile(1024), isDir: false, runs: RUNS };
-  const medium = { ...large, amount: 256, source: largeFile(256) };
+  const large = { name: "1 GiB, loopback", source: await largeFile(1024), amount: 1024, unit: "MiB/s", runs: 2 };
+  const medium = { ...large, name: "256 MiB, 40 ms", source: await largeFile(256), amount: 256 };
   const small = {
-    amount: 300,
-    unit: "files/s",
+    name: "300 small files, 40 ms",
     source: writeFiles(tempDir("source"), Object.fromEntries(smallFiles)),
     isDir: true,
+    amount: 300,
+    unit: "files/s",
     runs: 1,
   };
-  const cases = [
-    { name: "1 GiB, loopback", route: near, load: large, upload: 1, download: 1 },
-    { name: "256 MiB, 40 ms", route: far, load: medium, upload: 1, download: 2 },
-    { name: "300 small files, 40 ms", route: far, load: small, upload: 1.5, download: 1.5 },
-  ];
 
-  for (const direction of ["download", "upload"] as const) await time(near.ours, direction, medium.source);
+  for (const direction of ["download", "upload"] as const) await rate(near.ours, direction, medium);
   const peakAfterMedium = near.app.rss("peak");
+  report(await inTurns(near, "download", large, 1));
+  report(await inTurns(near, "upload", large, 1));
 
-  for (const { name, route, load, ...targets } of cases) {
-    for (const direction of ["download", "upload"] as const) {
-      // In turns, so that a change in the machine's load falls on both. What disturbs a run only ever slows it.
-      const best = { ours: 0, theirs: 0 };
-      for (let round = 0; round < load.runs; round++) {
-        for (const client of ["ours", "theirs"] as const) {
-          const rate = load.amount / (await time(route[client], direction, load.source, load.isDir));
-          best[client] = Math.max(best[client], rate);
-        }
-      }
-      report({
-        name: `${direction}, ${name}`,
-        unit: load.unit,
-        value: best.ours,
-        peer: { name: "sftp", value: best.theirs },
-        target: { atLeast: targets[direction] },
-      });
-    }
-  }
+  // These leave the machine nearly idle, so they share their minute, each on connections of its own.
+  const mediumFile = async () => [await inTurns(far, "download", medium, 2), await inTurns(far, "upload", medium, 1)];
+  const distant = [mediumFile(), sideBySide(farDown, "download", small, 1.5), sideBySide(farUp, "upload", small, 1.5)];
+  for (const result of (await Promise.all(distant)).flat()) report(result);
 
   report({
     name: "peak memory after 1 GiB",

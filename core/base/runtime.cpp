@@ -1,6 +1,7 @@
 #include "base/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -9,19 +10,24 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 
+#include "base/lane.h"
 #include "base/log.h"
 
 namespace tessaron {
 namespace {
 
-class CoroutinePool {
+unsigned thread_count() {
+    return std::clamp(std::thread::hardware_concurrency(), 2U, 8U);
+}
+
+/// Threads that share one queue of handlers.
+class EventLoop {
 public:
-    CoroutinePool() {
-        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2U, 8U);
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
+    explicit EventLoop(unsigned threads) : context_(static_cast<int>(threads)) {
+        while (threads_.size() < threads) threads_.emplace_back([this] { run(); });
     }
 
-    Strand new_strand() { return asio::make_strand(context_); }
+    asio::io_context::executor_type executor() { return context_.get_executor(); }
 
     void stop() {
         context_.stop();
@@ -42,6 +48,28 @@ private:
     asio::io_context context_;
     asio::executor_work_guard<asio::io_context::executor_type> keep_running_{context_.get_executor()};
     std::vector<std::jthread> threads_;
+};
+
+struct CoroutinePool : EventLoop {
+    CoroutinePool() : EventLoop(thread_count()) {}
+};
+
+/// Loops of one thread each, which are handed out in turn.
+class Lanes {
+public:
+    Lanes() {
+        while (loops_.size() < thread_count()) loops_.emplace_back(1);
+    }
+
+    Strand next() { return loops_[handed_out_++ % loops_.size()].executor(); }
+
+    void stop() {
+        for (EventLoop& loop : loops_) loop.stop();
+    }
+
+private:
+    std::deque<EventLoop> loops_;
+    std::atomic<size_t> handed_out_ = 0;
 };
 
 /// Grows on demand, so that a few calls that hang (a name lookup, a dead network drive) hold up no others.
@@ -98,7 +126,11 @@ Pool& pool() {
 }  // namespace
 
 Strand new_strand() {
-    return pool<CoroutinePool>().new_strand();
+    return asio::make_strand(pool<CoroutinePool>().executor());
+}
+
+Strand next_lane() {
+    return pool<Lanes>().next();
 }
 
 void post_blocking(std::move_only_function<void()> work) {
@@ -107,6 +139,7 @@ void post_blocking(std::move_only_function<void()> work) {
 
 void stop_runtime() {
     pool<CoroutinePool>().stop();
+    pool<Lanes>().stop();
     pool<BlockingPool>().stop();
 }
 

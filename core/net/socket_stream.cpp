@@ -8,6 +8,21 @@
 #include "platform/socket.h"
 
 namespace tessaron::net {
+namespace {
+
+using Socket = SocketStream::Socket;
+
+Result<Socket> socket_on(const Strand& strand, platform::Handle handle) {
+    Socket socket(strand);
+    boost::system::error_code error;
+    // The protocol only matters for connecting and accepting.
+    socket.assign(asio::local::stream_protocol(), handle.get(), error);
+    if (error) return fail(error);
+    handle.release();
+    return socket;
+}
+
+}  // namespace
 
 SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
     boost::system::error_code ignored;
@@ -18,12 +33,14 @@ SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
 }
 
 Result<SocketStream> SocketStream::adopt(platform::Handle handle) {
-    Socket socket(new_strand());
+    return SocketStream(TRY(socket_on(new_strand(), std::move(handle))));
+}
+
+Result<Socket> SocketStream::release_to(const Strand& strand) && {
     boost::system::error_code error;
-    socket.assign(asio::local::stream_protocol(), handle.get(), error);
+    platform::Handle handle(socket_.release(error));
     if (error) return fail(error);
-    handle.release();
-    return SocketStream(std::move(socket));
+    return socket_on(strand, std::move(handle));
 }
 
 Task<size_t> SocketStream::read(std::span<char> buffer) {
@@ -35,7 +52,7 @@ Task<size_t> SocketStream::read(std::span<char> buffer) {
 
 Task<void> SocketStream::write(std::string_view data) {
     CO_TRY(co_await check_cancelled());
-    // Most writes fit at once, and reporting that through Asio would wake another thread.
+    // Most writes fit at once, and reporting that through Asio would cost a turn of the strand.
     boost::system::error_code error;
     data.remove_prefix(socket_.write_some(asio::buffer(data), error));
     if (error && error != asio::error::would_block) co_return fail(error);

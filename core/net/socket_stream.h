@@ -24,8 +24,8 @@ public:
     Task<void> send_eof() override;
     void close() override;
 
-    /// Gives the socket up, for a library that does its own reading and writing.
-    Socket release() && { return std::move(socket_); }
+    /// Gives the socket up, for a library that does its own reading and writing on `strand`.
+    Result<Socket> release_to(const Strand& strand) &&;
 
 private:
     Socket socket_;

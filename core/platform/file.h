@@ -55,6 +55,9 @@ public:
     IoResult<> lock() const;
     void unlock() const;
 
+    /// Sets what has been written on its way to the disk, so that a later `sync` has less to wait for. A hint only:
+    /// that `sync` reports what went wrong.
+    void start_sync() const;
     /// Returns once the data is on the disk.
     IoResult<> sync() const;
     /// The file is closed whether or not the sync succeeds.

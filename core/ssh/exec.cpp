@@ -7,21 +7,24 @@
 namespace tessaron::ssh {
 namespace {
 
-constexpr size_t piece_size = 512 * 1024;
+constexpr size_t piece_size = 64 * 1024;
 
-Task<void> collect(Channel& channel, ExecResult& result) {
-    std::string output;
+/// Reads to the end, and tells whether that was more than `output` may hold.
+Task<bool> read_output(Channel& channel, std::string& output) {
     bool cut = false;
     const auto piece = std::make_unique_for_overwrite<char[]>(piece_size);
     for (;;) {
         const size_t count = CO_TRY(co_await channel.read({piece.get(), piece_size}));
-        if (count == 0) break;
+        if (count == 0) co_return cut;
         const size_t room = exec_output_limit - output.size();
         output.append(piece.get(), std::min(count, room));
         cut |= count > room;
-        // Output without end must not keep the time limit, which shares the strand, from striking.
-        if (count == piece_size) CO_TRY(co_await yield_now());
     }
+}
+
+Task<void> collect(Channel& channel, ExecResult& result) {
+    std::string output;
+    const bool cut = CO_TRY(co_await run_on(channel.strand(), read_output(channel, output)));
     const ChannelExit exit = CO_TRY(co_await channel.wait_closed());
     result.out = utf8_lossy(output);
     if (cut || exit.error_output_cut) result.out += "\n[output truncated at 10 MiB limit]";

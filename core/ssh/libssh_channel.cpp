@@ -8,10 +8,10 @@
 namespace tessaron::ssh {
 namespace {
 
-/// The window is topped up each time so much of it has been used.
-constexpr size_t window_step = 128 * 1024;
+/// Ballast is thrown out in pieces of this size.
+constexpr size_t discard_step = 128 * 1024;
 /// So much is written before the other channels get their turn.
-constexpr size_t write_step = 128 * 1024;
+constexpr size_t write_step = 256 * 1024;
 /// What libssh may grant beyond our window, with room to spare.
 constexpr size_t window_slack = 4 * 1024 * 1024;
 
@@ -135,7 +135,7 @@ Result<void> LibsshChannel::open_window() {
     TRY(transport_->call([&](ssh_session) {
         for (const bool is_error_output : {false, true}) {
             const size_t& left = ballast_[is_error_output];
-            while (left > 0 && discard(is_error_output, std::min({left, window_step, size_t{options_.window}}))) {
+            while (left > 0 && discard(is_error_output, std::min({left, discard_step, size_t{options_.window}}))) {
             }
         }
         discard(false, options_.window);
@@ -177,7 +177,7 @@ size_t LibsshChannel::on_data(std::string_view buffered, bool is_error_output) {
     if (overrun) transport_->condemn(CoreError("the SSH server sent more than a channel's window allows"));
 
     window_used_ += fresh.size();
-    if (!hold && window_used_ >= window_step && !std::exchange(window_due_, true)) chores_.notify_all();
+    if (!hold && window_used_ >= window_step() && !std::exchange(window_due_, true)) chores_.notify_all();
     ballast = hold ? buffered.size() : 0;
     return buffered.size() - ballast;
 }
@@ -231,7 +231,8 @@ Task<size_t> LibsshChannel::read(std::span<char> buffer) {
 
 Task<void> LibsshChannel::write(std::string_view data) {
     const auto turn = CO_TRY(co_await writing_.acquire());
-    co_return co_await run_on(transport_->strand(), write_on_strand(data));
+    if (co_await asio::this_coro::executor == strand()) co_return co_await write_on_strand(data);
+    co_return co_await run_on(strand(), write_on_strand(data));
 }
 
 Task<void> LibsshChannel::write_on_strand(std::string_view data) {

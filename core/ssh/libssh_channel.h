@@ -67,6 +67,8 @@ private:
     Task<void> complete(Call function);
     bool is_usable() const { return raw_ && !closing_ && !closed_by_server_; }
     size_t inbox_limit() const { return options_.window / 4; }
+    /// The window is topped up each time so much of it has been used.
+    size_t window_step() const { return options_.window / 8; }
 
     size_t on_data(std::string_view buffered, bool is_error_output);
     void announce_data();

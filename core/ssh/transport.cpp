@@ -1,12 +1,10 @@
 #include "ssh/transport.h"
 
 #include <libssh/server.h>
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/defer.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
 #include "base/async.h"
+#include "base/lane.h"
 #include "base/utf8.h"
 #include "platform/socket.h"
 
@@ -14,7 +12,7 @@ namespace tessaron::ssh {
 namespace {
 
 /// libssh reads 4 KiB a poll. After so many, the other work of the strand gets its turn.
-constexpr int polls_per_turn = 96;
+constexpr int polls_per_turn = 64;
 /// Our own writes wait for the socket, but libssh answers a server that asks and asks and never reads.
 constexpr uint64_t most_unsent_packets = 100'000;
 constexpr int most_channels = 8192;
@@ -25,15 +23,15 @@ CoreError closed_by_us() {
 
 }  // namespace
 
-Transport::Transport(net::SocketStream stream)
-    : strand_(new_strand()), socket_(std::move(stream).release()), session_(ssh_new()), event_(ssh_event_new()) {}
+Transport::Transport(Socket socket)
+    : strand_(socket.get_executor()), socket_(std::move(socket)), session_(ssh_new()), event_(ssh_event_new()) {}
 
 Transport::~Transport() {
     release_session();
 }
 
 Result<TransportPtr> Transport::create(net::SocketStream stream) {
-    auto self = std::make_shared<Transport>(std::move(stream));
+    auto self = std::make_shared<Transport>(TRY(std::move(stream).release_to(next_lane())));
     if (!self->session_ || !self->event_) return fail(std::make_error_code(std::errc::not_enough_memory));
     // libssh closes its descriptor after some endings and not after others, so it never gets the one Asio watches.
     self->lent_socket_ = TRY(platform::lend_socket(self->socket_.native_handle()));
@@ -119,9 +117,7 @@ void Transport::wake() {
 
 void Transport::pump() {
     if (!session_) return;
-    int polls = 0;
-    while (polls < polls_per_turn && poll()) ++polls;
-    if (polls == polls_per_turn && !watching_input_) keep_pumping();
+    for (int polls = 0; polls < polls_per_turn && poll();) ++polls;
     settle();
 }
 
@@ -130,17 +126,6 @@ bool Transport::poll() {
     const uint64_t before = traffic();
     return ssh_event_dopoll(event_, 0) != SSH_ERROR && traffic() != before && !fault_ &&
            !(ssh_get_status(session_) & SSH_CLOSED_ERROR);
-}
-
-/// In a flood there is no need to wait for input, and while Asio has the socket each arrival wakes a thread.
-void Transport::keep_pumping() {
-    boost::system::error_code ignored;
-    if (socket_.is_open() && !watching_output_) unwatched_ = platform::Handle(socket_.release(ignored));
-    watching_input_ = true;
-    asio::defer(strand_, [self = shared_from_this()] {
-        self->watching_input_ = false;
-        self->pump();
-    });
 }
 
 /// Acts on whatever libssh has just done.
@@ -163,16 +148,10 @@ void Transport::settle() {
 
 void Transport::watch(Socket::wait_type event, bool& watching) {
     if (std::exchange(watching, true)) return;
-    if (unwatched_) {
-        // When this fails, so does the wait.
-        boost::system::error_code error;
-        socket_.assign(Socket::protocol_type(asio::ip::tcp::v4()), unwatched_.get(), error);
-        if (!error) unwatched_.release();
-    }
-    socket_.async_wait(event, asio::bind_executor(strand_, [self = shared_from_this(), &watching](const auto& error) {
+    socket_.async_wait(event, [self = shared_from_this(), &watching](const auto& error) {
                            watching = false;
                            error ? self->end(CoreError(error)) : self->pump();
-                       }));
+    });
 }
 
 void Transport::abort() {
@@ -215,9 +194,8 @@ void Transport::end(CoreError reason) {
 void Transport::release_session() {
     ssh_event_free(std::exchange(event_, nullptr));
     ssh_free(std::exchange(session_, nullptr));
-    if (!socket_.is_open() && !unwatched_) return;
-    platform::reclaim_socket(unwatched_ ? unwatched_.get() : socket_.native_handle(), lent_socket_);
-    unwatched_ = {};
+    if (!socket_.is_open()) return;
+    platform::reclaim_socket(socket_.native_handle(), lent_socket_);
     boost::system::error_code ignored;
     socket_.close(ignored);
 }

@@ -11,7 +11,7 @@
 
 namespace tessaron::ssh {
 
-/// One libssh session, non-blocking, driven from one strand. Private to this library.
+/// One libssh session, non-blocking, driven from one lane. Private to this library.
 ///
 /// Every libssh call goes through `call` or `complete`, since any of them may read the socket and so deliver what
 /// others wait for. The transport lives until it has ended, so its owner must `abort` or `disconnect` it.
@@ -23,7 +23,7 @@ public:
     using ChannelAcceptor = std::function<bool(ssh_session, ssh_message)>;
 
     static Result<std::shared_ptr<Transport>> create(net::SocketStream stream);
-    explicit Transport(net::SocketStream stream);
+    explicit Transport(net::SocketStream::Socket socket);
     ~Transport();
 
     // From any strand.
@@ -76,7 +76,6 @@ private:
     uint64_t traffic() const { return counter_.in_bytes + counter_.out_bytes; }
     void pump();
     bool poll();
-    void keep_pumping();
     void settle();
     void watch(Socket::wait_type event, bool& watching);
     Task<void> say_goodbye(std::string description);
@@ -84,7 +83,6 @@ private:
 
     const Strand strand_;
     Socket socket_;
-    platform::Handle unwatched_;  ///< The socket, while it is taken from Asio.
     platform::NativeHandle lent_socket_ = platform::no_handle;
     ssh_session session_;
     ssh_event event_;

@@ -19,7 +19,8 @@ Task<void> Tunnel::listen_here() {
     const TunnelRoute& route = forwarder_.route;
     auto listener = CO_TRY(with_context(co_await net::Listener::bind(route.local_host, route.local_port),
                                         "failed binding local port {}", route.local_end()));
-    jobs_.spawn([self = shared_from_this(), listener = std::move(listener)]() mutable {
+    // A socket is served by the thread that accepts it, which had best be the one of its channel.
+    jobs_.start(connection_->strand(), [self = shared_from_this(), listener = std::move(listener)]() mutable {
         return self->accept_clients(std::move(listener));
     });
     co_return ok();

@@ -100,6 +100,10 @@ void File::unlock() const {
     ::flock(handle_.get(), LOCK_UN);
 }
 
+void File::start_sync() const {
+    ::sync_file_range(handle_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 IoResult<> File::sync() const {
     return checked(uninterrupted([&] { return ::fsync(handle_.get()); }));
 }

@@ -136,6 +136,10 @@ void File::unlock() const {
     ::UnlockFileEx(handle_.get(), 0, 1, 0, &at);
 }
 
+void File::start_sync() const {
+    // The cache manager writes behind by itself, and cannot be asked to without waiting for it.
+}
+
 IoResult<> File::sync() const {
     return checked(::FlushFileBuffers(handle_.get()));
 }

@@ -58,6 +58,9 @@ public:
     /// The most that one READ or WRITE may carry.
     size_t largest_piece() const { return largest_piece_; }
 
+    /// Where a busy user runs best.
+    const Strand& strand() const { return requests_->strand(); }
+
     bool is_open() const { return requests_->is_open(); }
     void close() { requests_->close(); }
 

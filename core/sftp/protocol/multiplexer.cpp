@@ -33,8 +33,8 @@ void PendingReply::settle(Result<Reply> reply) {
 }
 
 std::shared_ptr<Multiplexer> Multiplexer::start(Link link, Duration silence_limit) {
-    auto multiplexer = std::make_shared<Multiplexer>(std::move(link.stream));
-    Job::start(std::move(link.strand), [multiplexer, silence_limit] { return multiplexer->run(silence_limit); });
+    auto multiplexer = std::make_shared<Multiplexer>(std::move(link));
+    Job::start(multiplexer->strand(), [multiplexer, silence_limit] { return multiplexer->run(silence_limit); });
     return multiplexer;
 }
 

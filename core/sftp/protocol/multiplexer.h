@@ -56,8 +56,9 @@ public:
 
     void close();
     bool is_open() const;
+    const Strand& strand() const { return strand_; }
 
-    explicit Multiplexer(std::shared_ptr<ByteStream> stream) : stream_(std::move(stream)) {}
+    explicit Multiplexer(Link link) : stream_(std::move(link.stream)), strand_(std::move(link.strand)) {}
 
 private:
     Async<> run(Duration silence_limit);
@@ -70,7 +71,8 @@ private:
     static constexpr uint32_t protocol_version = 3;
 
     const std::shared_ptr<ByteStream> stream_;
-    uint64_t movements_ = 0;  ///< Reads and writes so far. Used on the strand of `run` only.
+    const Strand strand_;
+    uint64_t movements_ = 0;  ///< Reads and writes so far. Used on the strand only.
 
     Condition condition_;
     uint32_t next_id_ = protocol_version;

@@ -45,13 +45,20 @@ platform::IoResult<File> open_partial(const Path& path, bool resume) {
     return File::open(path, OpenMode::create_new);
 }
 
+/// Keeps the disk at work while the rest arrives, rather than leaving it all to the commit.
+platform::IoResult<> write_step(const File& partial, uint64_t offset, std::string_view bytes) {
+    constexpr uint64_t sync_interval = 8 * 1024 * 1024;
+    if (offset % sync_interval + bytes.size() >= sync_interval) partial.start_sync();
+    return partial.write_at(offset, bytes);
+}
+
 Task<void> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
     std::string buffer(transfer.step_size(), '\0');
     while (true) {
         if (transfer.control().is_paused()) CO_TRY(co_await transfer.sit_out_pause());
         const size_t size = CO_TRY(co_await reader.read(buffer));
         if (size == 0) co_return ok();
-        CO_TRY(co_await blocking([&] { return partial.write_at(offset, {buffer.data(), size}); }));
+        CO_TRY(co_await blocking([&] { return write_step(partial, offset, {buffer.data(), size}); }));
         offset += size;
         transfer.arrived(offset);
         CO_TRY(co_await transfer.end_step(size));

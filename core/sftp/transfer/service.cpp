@@ -23,7 +23,7 @@ Task<void> run_in_turn(Transfer& transfer, Semaphore& destination, Semaphore& pe
     const Semaphore::Permit permit = CO_TRY(co_await permits.acquire());
     if (transfer.control().is_cancelled()) co_return fail(CoreError::cancelled());
     const auto job = transfer.request().direction == TransferDirection::upload ? run_upload_job : run_download_job;
-    co_return co_await run_on(new_strand(), job(transfer));
+    co_return co_await run_on(transfer.request().client->strand(), job(transfer));
 }
 
 }  // namespace
