@@ -14,7 +14,7 @@ Task<void> read_exactly(ByteStream& stream, std::span<char> buffer) {
 }
 
 Task<void> copy_stream(ByteStream& from, DuplexStream& to, std::function<void(size_t)> copied) {
-    constexpr size_t buffer_size = 128 * 1024;
+    constexpr size_t buffer_size = 256 * 1024;
     // Left uninitialised, so that a quiet stream costs only the pages it has used.
     const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
     for (;;) {

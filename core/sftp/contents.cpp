@@ -25,14 +25,13 @@ Task<std::string> read_once(Client& client, const std::string& path) {
 
     RemoteHandle file = CO_TRY(co_await client.open(path, open_read));
     FileReader reader(std::move(file), 0, size, {client.largest_piece(), inline_editor_max_bytes});
-    std::string buffer(client.largest_piece(), '\0');
     std::string bytes;
     bytes.reserve(size);
     while (true) {
-        const size_t count = CO_TRY(co_await reader.read(buffer));
-        if (count == 0) co_return bytes;
-        if (bytes.size() + count > inline_editor_max_bytes) co_return fail("file exceeds 2 MB inline editor limit");
-        bytes.append(buffer, 0, count);
+        const auto pieces = CO_TRY(co_await reader.read(client.largest_piece()));
+        if (pieces.empty()) co_return bytes;
+        for (const std::string_view piece : pieces) bytes += piece;
+        if (bytes.size() > inline_editor_max_bytes) co_return fail("file exceeds 2 MB inline editor limit");
     }
 }
 

@@ -17,16 +17,21 @@ FileReader::FileReader(RemoteHandle file, uint64_t offset, uint64_t expected_siz
       next_offset_(offset),
       expected_size_(std::max(offset, expected_size)) {}
 
-Task<size_t> FileReader::read(std::span<char> buffer) {
-    size_t filled = 0;
-    while (!at_end_) {
-        read_ahead();
+Task<std::vector<std::string_view>> FileReader::read(size_t most) {
+    received_.clear();
+    std::vector<std::string_view> pieces;
+    for (size_t held = 0; !at_end_;) {
+        if (requested_.empty()) read_ahead();
         const Range& next = requested_.front();
-        if (filled > 0 && (!next.pending->has_arrived() || next.size > buffer.size() - filled)) break;
-        const size_t size = CO_TRY(co_await receive(buffer.subspan(filled)));
-        filled += size;
+        const bool is_at_hand = next.pending->has_arrived() && held + next.size <= most;
+        if (held > window_.batch() && !is_at_hand) break;
+        const std::string_view piece = CO_TRY(co_await receive());
+        if (!at_end_) pieces.push_back(piece);
+        // Counted so that neither tiny nor padded replies pile up.
+        held += std::max(received_.back().size(), std::min(piece_, smallest_piece));
     }
-    co_return filled;
+    if (!at_end_) read_ahead();
+    co_return pieces;
 }
 
 FileReader::Range FileReader::request(uint64_t offset, size_t size) {
@@ -44,15 +49,16 @@ void FileReader::read_ahead() {
     }
 }
 
-Task<size_t> FileReader::receive(std::span<char> buffer) {
+Task<std::string_view> FileReader::receive() {
     const Range range = requested_.front();
-    const Reply reply = CO_TRY(co_await range.pending->take());
+    Reply taken = CO_TRY(co_await range.pending->take());
+    const Reply& reply = received_.emplace_back(std::move(taken));
     requested_.pop_front();
     window_.answered(range.size, range.pending->latency());
 
     Result<FieldReader> answer = reply.expect(PacketType::data);
     at_end_ = failed_with(answer, Status::end_of_file);
-    if (at_end_) co_return 0;
+    if (at_end_) co_return std::string_view();
     FieldReader fields = CO_TRY(std::move(answer));
     const std::string_view data = CO_TRY(fields.text());
     if (data.empty() || data.size() > range.size) {
@@ -66,7 +72,7 @@ Task<size_t> FileReader::receive(std::span<char> buffer) {
         requested_.push_front(request(end, range.size - data.size()));
         piece_ = std::min(piece_, std::max(data.size(), smallest_piece));
     }
-    co_return data.copy(buffer.data(), buffer.size());
+    co_return data;
 }
 
 }  // namespace tessaron::sftp

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <deque>
-#include <span>
+#include <vector>
 
 #include "sftp/protocol/remote_handle.h"
 #include "sftp/protocol/window.h"
@@ -14,8 +14,9 @@ public:
     /// `expected_size` keeps it from asking far past the end; the file is read to its real end all the same.
     FileReader(RemoteHandle file, uint64_t offset, uint64_t expected_size, Pacing pacing);
 
-    /// Waits for some bytes and adds those that have already come; 0 is the end. `buffer` holds a piece at least.
-    Task<size_t> read(std::span<char> buffer);
+    /// Waits for a batch and adds what else has come, up to about `most` bytes. The pieces live until the next call;
+    /// none is the end.
+    Task<std::vector<std::string_view>> read(size_t most);
 
 private:
     struct Range {
@@ -26,7 +27,7 @@ private:
 
     Range request(uint64_t offset, size_t size);
     void read_ahead();
-    Task<size_t> receive(std::span<char> buffer);
+    Task<std::string_view> receive();
 
     RemoteHandle file_;
     size_t piece_;
@@ -34,6 +35,7 @@ private:
     uint64_t next_offset_;
     uint64_t expected_size_;
     std::deque<Range> requested_;
+    std::deque<Reply> received_;  ///< What the pieces of the last `read` point into.
     bool at_end_ = false;
 };
 

@@ -24,6 +24,9 @@ public:
     /// After a failure or a cancellation: makes sure that what stays behind has no gap.
     Task<void> abandon();
 
+    /// How much is worth writing at once, in whole requests; on a slow link 0.
+    size_t batch() const { return window_.batch() / piece_ * piece_; }
+
     /// The offset up to which every write has been acknowledged.
     uint64_t confirmed() const { return confirmed_; }
 

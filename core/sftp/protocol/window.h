@@ -25,6 +25,9 @@ public:
 
     bool has_room() const { return in_flight_ < size_; }
 
+    /// So much is worth one trip to the disk's thread. It is large only on a link that moves it in a moment.
+    size_t batch() const { return size_ / 8; }
+
     void sent(size_t bytes) { in_flight_ += bytes; }
 
     void answered(size_t bytes, Duration latency) {

@@ -12,6 +12,8 @@ using platform::File;
 using platform::Links;
 using platform::OpenMode;
 
+constexpr uint64_t sync_interval = 8 * 1024 * 1024;
+
 Path partial_path(const Path& destination) {
     const std::string name = partial_name(platform::path_to_utf8(destination.filename()));
     return destination.parent_path() / platform::path_from_utf8(name);
@@ -45,20 +47,24 @@ platform::IoResult<File> open_partial(const Path& path, bool resume) {
     return File::open(path, OpenMode::create_new);
 }
 
-/// Keeps the disk at work while the rest arrives, rather than leaving it all to the commit.
-platform::IoResult<> write_step(const File& partial, uint64_t offset, std::string_view bytes) {
-    constexpr uint64_t sync_interval = 8 * 1024 * 1024;
-    if (offset % sync_interval + bytes.size() >= sync_interval) partial.start_sync();
-    return partial.write_at(offset, bytes);
+/// Tells how many bytes it has written.
+Result<size_t> write_pieces(const File& partial, uint64_t offset, std::span<const std::string_view> pieces) {
+    size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        TRY(partial.write_at(offset + size, piece));
+        size += piece.size();
+    }
+    // Keeps the disk at work while the rest arrives, rather than leaving it all to the commit.
+    if (offset % sync_interval + size >= sync_interval) partial.start_sync();
+    return size;
 }
 
 Task<void> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
-    std::string buffer(transfer.step_size(), '\0');
     while (true) {
         if (transfer.control().is_paused()) CO_TRY(co_await transfer.sit_out_pause());
-        const size_t size = CO_TRY(co_await reader.read(buffer));
-        if (size == 0) co_return ok();
-        CO_TRY(co_await blocking([&] { return write_step(partial, offset, {buffer.data(), size}); }));
+        const auto pieces = CO_TRY(co_await reader.read(transfer.step_size()));
+        if (pieces.empty()) co_return ok();
+        const size_t size = CO_TRY(co_await blocking([&] { return write_pieces(partial, offset, pieces); }));
         offset += size;
         transfer.arrived(offset);
         CO_TRY(co_await transfer.end_step(size));

@@ -32,7 +32,7 @@ public:
     const PlannedFile& file() const { return file_; }
     TransferControl& control() { return control_; }
 
-    /// How much to move between two looks at the pause switch and the speed limit.
+    /// How much to move between two looks at the pause switch and the speed limit; a fast link moves a batch.
     size_t step_size() const;
     Pacing pacing() const;
 

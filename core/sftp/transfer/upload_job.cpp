@@ -36,13 +36,14 @@ Task<RemotePartial> open_partial(Client& client, const std::string& path, FileSt
 }
 
 Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer) {
-    std::string buffer(transfer.step_size(), '\0');
+    std::string buffer;
     for (uint64_t offset = writer.confirmed();;) {
         if (transfer.control().is_paused()) {
             CO_TRY(co_await writer.flush());
             transfer.arrived(writer.confirmed());
             CO_TRY(co_await transfer.sit_out_pause());
         }
+        buffer.resize(std::max(transfer.step_size(), writer.batch()));
         const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
         if (size == 0) co_return co_await writer.flush();
         CO_TRY(co_await writer.write({buffer.data(), size}));
