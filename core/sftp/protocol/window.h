@@ -26,7 +26,7 @@ public:
     bool has_room() const { return in_flight_ < size_; }
 
     /// So much is worth one trip to the disk's thread. It is large only on a link that moves it in a moment.
-    size_t batch() const { return size_ / 8; }
+    size_t batch() const { return size_ / 4; }
 
     void sent(size_t bytes) { in_flight_ += bytes; }
 
@@ -34,11 +34,18 @@ public:
         in_flight_ -= bytes;
         quickest_ = std::min(quickest_, latency);
         const bool queued = latency > 2 * quickest_ + 100ms;
-        size_ = std::clamp(queued ? size_ - std::min(size_, bytes / 2) : size_ + bytes, least_, most_);
+        size_ = std::clamp(queued ? size_ - std::min(size_, bytes / 2) : size_ + bytes, least_, useful_size());
     }
 
 private:
     static constexpr size_t first_size = 1024 * 1024;
+
+    /// What fills a very fast link with this round trip. More would only wait in the server's memory, and slow it.
+    size_t useful_size() const {
+        constexpr size_t at_no_distance = 2 * 1024 * 1024;
+        constexpr size_t per_millisecond = 512 * 1024;
+        return std::clamp<uint64_t>(at_no_distance + uint64_t{per_millisecond} * (quickest_ / 1ms), least_, most_);
+    }
 
     const size_t least_;
     const size_t most_;
