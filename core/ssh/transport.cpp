@@ -149,8 +149,8 @@ void Transport::settle() {
 void Transport::watch(Socket::wait_type event, bool& watching) {
     if (std::exchange(watching, true)) return;
     socket_.async_wait(event, [self = shared_from_this(), &watching](const auto& error) {
-                           watching = false;
-                           error ? self->end(CoreError(error)) : self->pump();
+        watching = false;
+        error ? self->end(CoreError(error)) : self->pump();
     });
 }
 
