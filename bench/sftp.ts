@@ -24,7 +24,8 @@ const SLOWEST_RUN_MS = 300_000;
 async function largeFile(mebibytes: number): Promise<string> {
   const path = join(tempDir("source"), "large");
   const file = await open(path, "w");
-  await file.writeFile(Array(mebibytes).fill(randomBytes(MIB)));
+  const block = randomBytes(MIB);
+  for (let i = 0; i < mebibytes; i++) await file.appendFile(block);
   // Or the system would write it out in the middle of a run.
   await file.sync();
   await file.close();
