@@ -27,6 +27,8 @@ Result<Socket> socket_on(const Strand& strand, platform::Handle handle) {
 SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
     boost::system::error_code ignored;
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    // A telnet server sends one byte of its "data mark" as urgent. Without that byte the other would pass for output.
+    socket_.set_option(asio::socket_base::out_of_band_inline(true), ignored);
     // The first operation would do this, and so change the socket object under an operation of another strand.
     socket_.non_blocking(true, ignored);
     platform::keep_from_children(socket_.native_handle());

@@ -11,10 +11,11 @@ namespace tessaron::zmodem {
 namespace {
 
 constexpr uint32_t block_size = 4096;
-constexpr uint32_t acknowledged_every = 4 * block_size;
+constexpr uint32_t acknowledged_every = 2 * block_size;
 /// The most that is sent ahead of the receiver, and so the most that a shell gets if the receiver dies.
-constexpr uint32_t window_size = 128 * 1024;
+constexpr uint32_t window_size = 32 * 1024;
 constexpr int max_tries = 10;
+constexpr Duration settled_after = 500ms;
 
 struct Source {
     platform::File file;
@@ -129,6 +130,18 @@ Task<void> say_goodbye(Pane& pane, Answers& answers) {
     co_return co_await pane.write("OO");
 }
 
+Task<void> wait_until_quiet(OutputTap& tap) {
+    while (co_await with_timeout(settled_after, tap.wait())) CO_TRY(tap.take());
+    co_return ok();
+}
+
+/// What a receiver did not live to read lands on the shell's command line. Ctrl+C throws it away, but is lost itself if
+/// it comes while the terminal is still changing hands.
+Async<> clear_command_line(Pane& pane, Duration limit) {
+    std::ignore = co_await with_timeout(limit, wait_until_quiet(pane.tap()));
+    std::ignore = co_await pane.write("\x03");
+}
+
 }  // namespace
 
 Task<SentFile> send_file(Pane& pane, Path path, After after, Duration answer_limit) {
@@ -139,8 +152,7 @@ Task<SentFile> send_file(Pane& pane, Path path, After after, Duration answer_lim
     Answers answers(pane.tap(), answer_limit);
     Sender sender(pane, answers, source);
     const auto sent = co_await sender.run();
-    // What the receiver did not live to read is on the shell's command line now. Ctrl+C throws it away.
-    if (answers.receiver_is_gone()) std::ignore = co_await pane.write("\x03");
+    if (answers.receiver_is_gone()) co_await clear_command_line(pane, answer_limit);
     CO_TRY(sent);
     // The file has arrived, whatever becomes of this.
     if (after == After::end_of_batch) std::ignore = co_await say_goodbye(pane, answers);
