@@ -28,12 +28,12 @@ Task<std::vector<zmodem::SavedFile>> finish_receive(App& app, std::string pane_i
 }  // namespace
 
 void add_zmodem_commands(CommandTable& table) {
-    table.add("zmodem_send_file", {"paneId", "localPath", "moreFollow"}, unguarded,
+    table.add("zmodem_send_file", {"paneId", "localPath", "position"}, unguarded,
               [](App& app, std::string pane_id, std::string local_path,
-                 std::optional<bool> more_follow) -> Task<zmodem::SentFile> {
+                 std::optional<zmodem::BatchPosition> position) -> Task<zmodem::SentFile> {
                   const PanePtr pane = CO_TRY(app.core().panes().get(pane_id));
-                  const auto after = more_follow == true ? zmodem::After::next_file : zmodem::After::end_of_batch;
-                  co_return co_await zmodem::send_file(*pane, platform::path_from_utf8(local_path), after);
+                  co_return co_await zmodem::send_file(*pane, platform::path_from_utf8(local_path),
+                                                       position.value_or(zmodem::BatchPosition{}));
               });
 
     table.add("zmodem_abort", {"paneId"}, in_pane_order, [](App& app, std::string pane_id) -> Task<void> {

@@ -57,9 +57,14 @@ test("sz: files arrive byte for byte, and none is overwritten", async () => {
   expect(await workspace.text()).not.toMatch(/OO|\*B0|not found/);
 });
 
-test("rz: files arrive byte for byte, and a batch stops at a name that exists", async () => {
+test("rz: files arrive byte for byte, and a batch stops at its first failure", async () => {
   const { ui, workspace, home, expectPrompt } = await openTerminal();
-  const local = writeFiles(tempDir("local"), { ...files, "one.txt": "one\n", "after.txt": "touch typed\n" });
+  const local = writeFiles(tempDir("local"), {
+    ...files,
+    "one.txt": "1",
+    "two.txt": "2",
+    "after.txt": "touch typed\n",
+  });
   await ui.type("rz\n");
   await ui.answerPicker(names.map((name) => join(local, name)));
   await ui.waitForText("ZMODEM 上传完成：random.bin (1500000 B)");
@@ -75,8 +80,16 @@ test("rz: files arrive byte for byte, and a batch stops at a name that exists", 
   await ui.answerPicker(["one.txt", "random.bin", "after.txt"].map((name) => join(local, name)));
   await ui.waitForText("ZMODEM 上传失败: ZMODEM receiver skipped 'random.bin'");
   await expectPrompt();
-  expect(["one.txt", "after.txt", "typed"].map((name) => existsSync(join(home, name)))).toEqual([true, false, false]);
-  expect(await workspace.text()).not.toMatch(/OO|\*B0|not found/);
+
+  await ui.type("rz\n");
+  await ui.answerPicker(["two.txt", "missing.txt", "after.txt"].map((name) => join(local, name)));
+  await ui.waitForText("ZMODEM 上传失败: failed reading local file metadata");
+  await expectPrompt();
+  expect(["one.txt", "two.txt", "after.txt", "typed"].filter((name) => existsSync(join(home, name)))).toEqual([
+    "one.txt",
+    "two.txt",
+  ]);
+  expect(await workspace.text()).not.toMatch(/OO|\*B0|not found|Aborted|removed/);
 });
 
 test.each(["here", "there"])("sz cancelled %s leaves a working prompt and the files that were whole", async (side) => {

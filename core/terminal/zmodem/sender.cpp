@@ -46,12 +46,14 @@ Result<std::string> read_block(const Source& source, uint32_t offset) {
     return block;
 }
 
+enum class Outcome { received, skipped };
+
 /// The dialogue about one file.
 class Sender {
 public:
     Sender(Pane& pane, Answers& answers, const Source& source) : pane_(pane), answers_(answers), source_(source) {}
 
-    Task<void> run() {
+    Task<Outcome> run() {
         CO_TRY(co_await greet());
         Header answer = CO_TRY(co_await offer());
         for (int tries = 0; answer.type == Frame::zrpos; ++tries) {
@@ -60,8 +62,7 @@ public:
                 co_return fail("ZMODEM receiver keeps reporting errors");
             answer = CO_TRY(co_await send_from(answer.word));
         }
-        if (answer.type == Frame::zrinit) co_return ok();
-        co_return fail("ZMODEM receiver skipped '{}': it exists already or cannot be written there", source_.name);
+        co_return answer.type == Frame::zrinit ? Outcome::received : Outcome::skipped;
     }
 
 private:
@@ -144,19 +145,26 @@ Async<> clear_command_line(Pane& pane, Duration limit) {
 
 }  // namespace
 
-Task<SentFile> send_file(Pane& pane, Path path, After after, Duration answer_limit) {
+Task<SentFile> send_file(Pane& pane, Path path, BatchPosition position, Duration answer_limit) {
     CO_TRY(pane.tap().open());
     const ScopeExit close_tap([&] { pane.tap().close(); });
-    const Source source = CO_TRY(co_await blocking([&] { return open_source(path); }));
-
     Answers answers(pane.tap(), answer_limit);
-    Sender sender(pane, answers, source);
-    const auto sent = co_await sender.run();
+
+    const auto source = co_await blocking([&] { return open_source(path); });
+    if (!source) {
+        if (position.index > 0) std::ignore = co_await say_goodbye(pane, answers);
+        co_return fail(source.error());
+    }
+
+    Sender sender(pane, answers, *source);
+    const auto outcome = co_await sender.run();
     if (answers.receiver_is_gone()) co_await clear_command_line(pane, answer_limit);
-    CO_TRY(sent);
-    // The file has arrived, whatever becomes of this.
-    if (after == After::end_of_batch) std::ignore = co_await say_goodbye(pane, answers);
-    co_return SentFile{source.name, source.size};
+    const bool skipped = CO_TRY(outcome) == Outcome::skipped;
+    // The file's fate is settled, whatever becomes of the goodbye.
+    if (skipped || position.index + 1 >= position.count) std::ignore = co_await say_goodbye(pane, answers);
+    if (skipped)
+        co_return fail("ZMODEM receiver skipped '{}': it exists already or cannot be written there", source->name);
+    co_return SentFile{source->name, source->size};
 }
 
 Task<void> abort_transfer(Pane& pane) {

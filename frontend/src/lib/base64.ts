@@ -4,6 +4,8 @@ const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789
 const SLICE_BYTES = 32_768;
 
 export function bytesToBase64(bytes: Uint8Array): string {
+  const native = (bytes as { toBase64?: () => string }).toBase64?.();
+  if (native !== undefined) return native;
   let binary = "";
   for (let start = 0; start < bytes.length; start += SLICE_BYTES) {
     binary += String.fromCharCode(...bytes.subarray(start, start + SLICE_BYTES));

@@ -112,7 +112,10 @@ export const commands = {
   close_local_pane: command({ paneId: text }, nothing),
 
   // ZMODEM and recordings
-  zmodem_send_file: command({ paneId: text, localPath: text, moreFollow: flag }, type<r.ZmodemSentFile>()),
+  zmodem_send_file: command(
+    { paneId: text, localPath: text, position: type<r.ZmodemBatchPosition>() },
+    type<r.ZmodemSentFile>(),
+  ),
   zmodem_abort: command({ paneId: text }, nothing),
   zmodem_send_zrinit: command({ paneId: text }, nothing),
   zmodem_send_zrpos: command({ paneId: text, offset: integer, acknowledge: flag }, nothing),

@@ -65,9 +65,8 @@ export const sessionMethods = {
   createTunnel: (req: CreateTunnelRequest) => native("create_tunnel", { req }, isDemoSession(req.sessionId)),
   stopTunnel: (tunnelId: string) => native("stop_tunnel", { tunnelId }, tunnelId.startsWith("demo-tun-")),
 
-  /** Without `moreFollow` the session ends after this file. */
-  zmodemSendFile: (paneId: string, localPath: string, moreFollow = false) =>
-    invokeBackend("zmodem_send_file", { paneId, localPath, moreFollow }),
+  zmodemSendFile: (paneId: string, localPath: string, position = { index: 0, count: 1 }) =>
+    invokeBackend("zmodem_send_file", { paneId, localPath, position }),
   zmodemAbort: (paneId: string) => nativeOr("zmodem_abort", { paneId }, undefined),
   zmodemSendZrinit: (paneId: string) => nativeOr("zmodem_send_zrinit", { paneId }, undefined),
   zmodemSendZrpos: (paneId: string, offset = 0) =>

@@ -83,6 +83,12 @@ export interface RecordingInfo {
   height: number;
 }
 
+/** A file's place among those that one `rz` gets. */
+export interface ZmodemBatchPosition {
+  index: number;
+  count: number;
+}
+
 export interface ZmodemSentFile {
   fileName: string;
   size: number;

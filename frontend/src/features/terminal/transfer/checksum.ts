@@ -32,5 +32,9 @@ export const crc16: Checksum = {
 
 export const crc32: Checksum = {
   size: 4,
-  holds: (bytes) => bytes.reduce((sum, byte) => (sum >>> 8) ^ table32[(sum ^ byte) & 0xff], -1) === residue32,
+  holds(bytes) {
+    let sum = -1;
+    for (let at = 0; at < bytes.length; at++) sum = (sum >>> 8) ^ table32[(sum ^ bytes[at]) & 0xff];
+    return sum === residue32;
+  },
 };

@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { backend } from "@/platform";
+import { backend, type ZmodemBatchPosition } from "@/platform";
 import { Exchange, type ExchangeEnd } from "./exchange";
 
 const cancelledText = "已取消 ZMODEM 上传";
@@ -13,7 +13,7 @@ export class Upload extends Exchange {
     const paths = (await backend.pickLocalFiles().catch(() => null)) ?? [];
     if (paths.length === 0) toast.info(cancelledText);
     for (const [index, path] of paths.entries()) {
-      if (!(await this.#send(path, index + 1 < paths.length))) break;
+      if (!(await this.#send(path, { index, count: paths.length }))) break;
     }
     this.abort();
   }
@@ -23,11 +23,11 @@ export class Upload extends Exchange {
   }
 
   /** Tells whether the file has arrived. */
-  async #send(path: string, moreFollow: boolean): Promise<boolean> {
+  async #send(path: string, position: ZmodemBatchPosition): Promise<boolean> {
     const id = toast.loading(`正在通过 ZMODEM 发送 ${path}...`);
     try {
       if (!this.isRunning) throw "远端 rz 已退出";
-      const { fileName, size } = await backend.zmodemSendFile(this.paneId, path, moreFollow);
+      const { fileName, size } = await backend.zmodemSendFile(this.paneId, path, position);
       toast.success(`ZMODEM 上传完成：${fileName} (${size} B)`, { id });
       return true;
     } catch (error) {
