@@ -1,4 +1,4 @@
-import { run, startHeadless, startSshd } from "../tests/support";
+import { type Json, run, startHeadless, startSshd } from "../tests/support";
 import { type Benchmark, median, seconds } from "./support/figure";
 
 const HOSTS = 100;
@@ -14,7 +14,8 @@ const benchmark: Benchmark = async (report) => {
 
   async function batch() {
     const summary = await app.invoke("batch_exec", { req: { hostIds, command: COMMAND, concurrency: CONCURRENCY } });
-    if (summary.failed > 0) throw new Error(`the batch failed on ${summary.failed} hosts`);
+    const failed = summary.results.find(({ ok }: Json) => !ok);
+    if (failed) throw new Error(`a host of the batch failed: ${failed.error}`);
   }
   // OpenSSH's client would choose a key exchange that costs far more than ours.
   const ssh = ["ssh", "-n", ...server.clientOptions(), "-oKexAlgorithms=curve25519-sha256", "{}", COMMAND];

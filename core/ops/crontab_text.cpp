@@ -75,7 +75,7 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
     if (!text.empty() && !jobs.empty()) text += '\n';
     for (const CrontabJob& job : jobs) {
         TRY(validate_crontab_job(job));
-        const std::string comment = replace_all(replace_all(job.comment, "\r", " "), "\n", " ");
+        const std::string comment = on_one_line(job.comment);
         if (!is_blank(comment)) text += fmt::format("# {}\n", trim(comment));
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }

@@ -102,6 +102,8 @@ Task<void> LibsshChannel::live(Call opener) {
     if (opened) {
         CO_TRY(co_await keep_window_open());
         CO_TRY(co_await retire());
+        // A quick command's close arrives together with the answer to its request, which lives in libssh's channel.
+        CO_TRY(co_await chores_.wait_until([this] { return requests_waiting_ == 0; }));
     }
     CO_TRY(transport_->call([this](ssh_session) {
         ssh_remove_channel_callbacks(raw_, &callbacks_);
@@ -262,9 +264,15 @@ Task<void> LibsshChannel::request(Call function) {
 }
 
 Task<void> LibsshChannel::complete(Call function) {
-    const Result<void> outcome =
-        co_await transport_->complete([&](ssh_session) { return raw_ ? function(raw_) : SSH_ERROR; });
-    co_return outcome || raw_ ? outcome : channel_closed();
+    ++requests_waiting_;
+    const Result<void> outcome = co_await transport_->complete([&](ssh_session) {
+        const bool can_be_answered = !closed_by_server_;
+        const int answer = raw_ ? function(raw_) : SSH_ERROR;
+        return answer == SSH_AGAIN && !can_be_answered ? SSH_ERROR : answer;
+    });
+    --requests_waiting_;
+    chores_.notify_all();
+    co_return outcome || (raw_ && !closed_by_server_) ? outcome : channel_closed();
 }
 
 void LibsshChannel::resize(uint32_t columns, uint32_t rows) {

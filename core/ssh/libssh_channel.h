@@ -90,6 +90,7 @@ private:
     ssh_channel_callbacks_struct callbacks_{};
     std::array<size_t, 2> ballast_{};  ///< In libssh's buffers for standard output and standard error.
     size_t window_used_ = 0;
+    size_t requests_waiting_ = 0;
     bool window_due_ = true;
     bool announcing_ = false;
     bool closing_ = false;

@@ -1,4 +1,7 @@
 import { createHash } from "node:crypto";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { describe, expect, test } from "vitest";
 import {
   type Backend,
@@ -77,6 +80,23 @@ describe.for([
     }
     expect((await exec(app, session, "echo alive")).stdout).toBe("alive\n");
   });
+});
+
+test("a command whose start and end are heard of at the same moment has still run", async () => {
+  const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+  const relay = await startRelay(server.port);
+  const { sessionId } = await app.connect(server, { port: relay.port });
+  relay.roundTripMs = 400;
+  const result = app.invoke("exec_remote_command", { sessionId, command: "echo $$; echo $$ > ~/pid" });
+  const pidFile = join(server.home, "pid");
+  const pid = await waitFor(() => existsSync(pidFile) && readFileSync(pidFile, "utf8"));
+  relay.freeze();
+  await waitFor(() => !isAlive(Number(pid)));
+  app.process.signalTree("SIGSTOP");
+  await sleep(relay.roundTripMs);
+  relay.thaw();
+  app.process.signalTree("SIGCONT");
+  expect(await result).toMatchObject({ stdout: pid, exitCode: 0 });
 });
 
 test("re-keying in mid-stream loses nothing in either direction", async () => {

@@ -4,19 +4,14 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { freePort, Process, startSshd, waitFor } from "../support";
 import { openInChromium } from "../support/screen";
+import { Workspace } from "../support/screen/workspace";
 import { installServerTools } from "../support/server-tools";
 
 const DASHBOARD = "[aria-label=服务器负载仪表盘]";
 
 async function openDashboard() {
-  const server = await startSshd();
+  const { ui, server } = await Workspace.open(openInChromium, { settings: { telemetryIntervalMs: 1000 } });
   const tools = installServerTools(server);
-  const ui = await openInChromium({
-    settings: { telemetryIntervalMs: 1000 },
-    prepare: (backend) => backend.connect(server, { name: "web-1" }),
-  });
-  await ui.click("web-1", { count: 2 });
-  await ui.waitForText("test$");
   await ui.waitForText(hostname(), DASHBOARD);
   await ui.click({ css: `${DASHBOARD} > button` });
   return { server, tools, ui };

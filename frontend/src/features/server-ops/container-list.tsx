@@ -1,4 +1,4 @@
-import { Play, RotateCw, ScrollText, Square, SquareTerminal } from "lucide-react";
+import { CircleStop, Play, RotateCw, ScrollText, SquareTerminal } from "lucide-react";
 import { toast } from "sonner";
 import { containsText } from "@/lib/search";
 import { backend, type DockerAction, type DockerContainer } from "@/platform";
@@ -28,7 +28,7 @@ function ContainerRow({ container, act }: { container: DockerContainer; act: (ac
       detail={running ? `${status} · CPU ${cpuPercent} · ${memUsage}` : status}
     >
       {running ? (
-        <RowButton icon={Square} tone="danger" label="停止容器" onClick={() => act("stop")} />
+        <RowButton icon={CircleStop} tone="danger" label="停止容器" onClick={() => act("stop")} />
       ) : (
         <RowButton icon={Play} tone="success" label="启动容器" onClick={() => act("start")} />
       )}

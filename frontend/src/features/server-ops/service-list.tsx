@@ -1,4 +1,4 @@
-import { Play, RotateCw, ScrollText, Square } from "lucide-react";
+import { CircleStop, Play, RotateCw, ScrollText } from "lucide-react";
 import { toast } from "sonner";
 import { containsText } from "@/lib/search";
 import { backend, type SystemdAction, type SystemdUnit } from "@/platform";
@@ -30,7 +30,7 @@ function ServiceRow({ service, act }: { service: SystemdUnit; act: (action: Syst
     >
       <RowButton icon={RotateCw} label={`重启 ${unit}`} onClick={() => act("restart")} />
       {active ? (
-        <RowButton icon={Square} tone="danger" label={`停止 ${unit}`} onClick={() => act("stop")} />
+        <RowButton icon={CircleStop} tone="danger" label={`停止 ${unit}`} onClick={() => act("stop")} />
       ) : (
         <RowButton icon={Play} tone="success" label={`启动 ${unit}`} onClick={() => act("start")} />
       )}
