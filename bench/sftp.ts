@@ -13,6 +13,7 @@ import {
   writeFiles,
 } from "../tests/support";
 import { RemoteFiles } from "../tests/support/sftp";
+import { openControlMaster } from "./support/control-master";
 import { type Benchmark, type Figure, MIB, seconds } from "./support/figure";
 
 type Direction = "upload" | "download";
@@ -34,15 +35,7 @@ async function largeFile(mebibytes: number): Promise<string> {
 
 /** `sftp` over a connection that is open already, as ours is. Like us it syncs what it downloads. */
 async function openSshClient(server: SshServer, port: number): Promise<Copy> {
-  const dir = tempDir("sftp");
-  const options = [...server.clientOptions(port), `-oControlPath=${dir}/master`];
-  new Process("ssh", [...options, "-M", "-N", server.host]);
-  await waitFor(() =>
-    run("ssh", [...options, "-O", "check", server.host]).then(
-      () => true,
-      () => false,
-    ),
-  );
+  const options = await openControlMaster(server, port);
   const sftp = new Process("sftp", [...options, "-q", "-b", "-", server.host]);
   let commands = 0;
   const perform = (command: string) => {

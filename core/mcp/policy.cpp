@@ -57,7 +57,7 @@ McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
 
 McpPolicyDecision judge_download(const McpPolicyRequest& request, McpHostPolicy policy, bool production) {
     McpPolicyDecision decision{ask, medium, {"从远程主机下载文件写入本地磁盘"}};
-    const bool sensitive = writes_any(request, is_sensitive_local_path);
+    const bool sensitive = request.writes_data_folder || writes_any(request, is_sensitive_local_path);
     if (sensitive) add_reason(decision, critical, "目标本地目录属于系统或凭据敏感路径");
     if (production) add_reason(decision, medium, "来源主机属于生产环境 (prod)");
     decision.allow_host_30m = !sensitive && !production;

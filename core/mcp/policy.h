@@ -27,6 +27,8 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
+    /// sftp_download: a file would land beside the settings and the audit log.
+    bool writes_data_folder = false;
 };
 
 enum class McpPolicyOutcome { allow, ask, deny };

@@ -5,6 +5,8 @@
 #include "mcp/approvals.h"
 #include "mcp/audit_log.h"
 #include "mcp/client_names.h"
+#include "sftp/transfer/task.h"
+#include "ssh/prompts.h"
 
 namespace tessaron {
 class TessaronCore;
@@ -16,6 +18,10 @@ namespace tessaron::mcp {
 struct McpSinks {
     Approvals::PromptSink approval_prompt;
     std::function<void(const McpAuditEntry&)> audit;
+    ssh::HostKeyPromptFn host_key_prompt;
+    sftp::TransferProgressSink transfer_progress;
+    /// A tool has opened or closed a session.
+    std::function<void()> sessions_changed;
     /// An approval has been remembered in the settings.
     std::function<void()> settings_changed;
 };
@@ -26,6 +32,10 @@ struct McpService {
 
     /// Gives the entry its id and time, then logs and announces it, even in a cancelled task.
     Async<> audit(McpAuditEntry entry);
+
+    void announce_sessions() const {
+        if (sinks.sessions_changed) sinks.sessions_changed();
+    }
 
     TessaronCore& core;
     const McpSinks sinks;

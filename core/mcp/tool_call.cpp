@@ -1,20 +1,134 @@
 #include "mcp/tool_call.h"
 
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/log.h"
 #include "mcp/jsonrpc.h"
-#include "mcp/service.h"
+#include "mcp/tools/call_summary.h"
+#include "mcp/tools/results.h"
+#include "mcp/tools/tool.h"
 
 namespace tessaron::mcp {
+namespace {
+
+/// One call on its way from the request to the audit log.
+class CallInProgress {
+public:
+    CallInProgress(McpService& service, const McpToolCall& call)
+        : service_(service),
+          call_(call),
+          arguments_(call.arguments),
+          tool_(find_tool(call.tool)),
+          target_(resolve_target(service.core, tool_ ? tool_->addressing : Addressing::none, arguments_)) {}
+
+    Async<json::Value> answer() {
+        auto outcome = co_await judge_and_run();
+        co_await audit(outcome);
+        if (outcome) co_return shape(*std::move(outcome));
+        const std::string error = outcome.error().chain();
+        co_return tool_text_result(
+            refusal_code_ ? format_coded_error(*refusal_code_, error) : classify_tool_error(call_.tool, error), true);
+    }
+
+private:
+    Task<json::Object> judge_and_run() {
+        // No denial depends on the details, so a denied call reads nothing, here or on the host.
+        const McpPolicyDecision outline = CO_TRY(judge(request_for({})));
+        auto prepared = co_await prepare();
+        if (!prepared) {
+            // The user is not asked about a call that cannot run.
+            if (outline.outcome == McpPolicyOutcome::allow) {
+                decision_ = "allow";
+            } else {
+                risk_level_ = McpRiskLevel::medium;
+            }
+            co_return fail(prepared.error());
+        }
+        CO_TRY(co_await authorize(request_for(std::move(prepared->judged)), prepared->preview));
+        CO_TRY(co_await check_cancelled());
+        co_return co_await shielded(prepared->run());
+    }
+
+    Task<PreparedCall> prepare() {
+        if (!tool_) co_return fail("unknown MCP tool: '{}'", call_.tool);
+        // The tools that work on an open session count on it from the start.
+        if (target_.error && tool_->addressing == Addressing::session) co_return fail(*target_.error);
+        PreparedCall prepared = CO_TRY(co_await tool_->prepare(context_));
+        if (target_.error) co_return fail(*target_.error);
+        if (prepared.preview.empty()) prepared.preview = call_.tool;
+        co_return prepared;
+    }
+
+    McpPolicyRequest request_for(McpPolicyRequest details) const {
+        details.tool = call_.tool;
+        details.target = target_;
+        return details;
+    }
+
+    /// Fails when the policy denies the call.
+    Result<McpPolicyDecision> judge(const McpPolicyRequest& request) {
+        McpPolicyDecision decision = evaluate_tool_policy(request, settings_->mcp);
+        risk_level_ = decision.risk_level;
+        if (decision.outcome != McpPolicyOutcome::deny) return decision;
+        log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={}: {}", call_.tool, call_.client_name,
+                 target_.label, decision.message);
+        return fail("{}", decision.message);
+    }
+
+    Task<void> authorize(McpPolicyRequest request, std::string_view preview) {
+        const McpPolicyDecision decision = CO_TRY(judge(request));
+        if (decision.outcome == McpPolicyOutcome::allow) {
+            decision_ = "allow";
+            co_return ok();
+        }
+        const ApprovalRequest question{call_.client_name, request, decision, preview};
+        const ApprovalOutcome approval = co_await service_.approvals.request_tool_approval(question);
+        decision_ = approval.decision;
+        approval_scope_ = approval.scope;
+        refusal_code_ = approval.refusal_code;
+        co_return approval.refusal ? fail("{}", *approval.refusal) : ok();
+    }
+
+    Async<> audit(const Result<json::Object>& outcome) {
+        return service_.audit({.tool = call_.tool,
+                               .summary = call_summary_text(call_.tool, arguments_),
+                               .ok = outcome.has_value(),
+                               .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
+                               .duration_ms = stopwatch_.millis(),
+                               .client_name = call_.client_name,
+                               .host_id = target_.host_id,
+                               .host_label = target_.label,
+                               .risk_level = std::string(enum_name(risk_level_)),
+                               .decision = decision_,
+                               .approval_scope = approval_scope_});
+    }
+
+    json::Value shape(json::Value result) const {
+        if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        annotate_tool_result(result.get_object(), target_.label);
+        return tool_success(std::move(result));
+    }
+
+    const Stopwatch stopwatch_;
+    McpService& service_;
+    const McpToolCall& call_;
+    const Arguments arguments_;
+    const Tool* const tool_;
+    const ResolvedTarget target_;
+    const ToolContext context_{service_, service_.core, arguments_, target_};
+    const std::shared_ptr<const AppSettings> settings_ = service_.core.storage().settings.read();
+
+    McpRiskLevel risk_level_ = McpRiskLevel::medium;
+    std::string decision_ = "denied";
+    std::optional<std::string> approval_scope_;
+    std::optional<std::string_view> refusal_code_;
+};
+
+}  // namespace
 
 Async<json::Value> mcp_call_tool(McpService& service, const McpToolCall& call) {
-    const std::string error = fmt::format("unknown MCP tool: '{}'", call.tool);
-    co_await service.audit({.tool = call.tool,
-                            .summary = call.tool,
-                            .error = error,
-                            .client_name = call.client_name,
-                            .host_label = "local",
-                            .risk_level = "medium",
-                            .decision = "denied"});
-    co_return tool_text_result(error, true);
+    CallInProgress progress(service, call);
+    co_return co_await progress.answer();
 }
 
 }  // namespace tessaron::mcp

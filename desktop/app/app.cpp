@@ -33,12 +33,15 @@ App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable)
     : shell_(shell), core_(std::move(core)), portable_(portable) {
     core_->ssh_connector().set_auth_prompt(sink("ssh-auth-prompt"));
 
-    mcp_service_ =
-        std::make_unique<mcp::McpService>(*core_, mcp::McpSinks{
-                                                      .approval_prompt = sink("mcp-approval-prompt"),
-                                                      .audit = sink("mcp-audit"),
-                                                      .settings_changed = [this] { emit("settings-updated"); },
-                                                  });
+    mcp::McpSinks sinks{
+        .approval_prompt = sink("mcp-approval-prompt"),
+        .audit = sink("mcp-audit"),
+        .host_key_prompt = sink("host-key-verify"),
+        .transfer_progress = sink("transfer-progress"),
+        .sessions_changed = [this] { emit("sessions-updated"); },
+        .settings_changed = [this] { emit("settings-updated"); },
+    };
+    mcp_service_ = std::make_unique<mcp::McpService>(*core_, std::move(sinks));
     mcp_endpoint_ = std::make_unique<mcp::McpHttpRuntime>(*mcp_service_);
     spawn([this] { return mcp_endpoint_->restart(); });
 }

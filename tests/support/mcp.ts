@@ -9,7 +9,9 @@ import type { Transport } from "@modelcontextprotocol/sdk/shared/transport.js";
 import type { Args, Backend, Json } from "./backend";
 import { onCleanup } from "./cleanup";
 import { privateEnvironment, programPath, tempDir } from "./folders";
+import { startHeadless } from "./headless";
 import { freePort } from "./ports";
+import { startSshd } from "./ssh-server";
 
 export interface McpEndpoint {
   url: string;
@@ -80,4 +82,30 @@ export const auditLogPath = (dataDir: string) => join(dataDir, "mcp_audit.jsonl"
 export function readAuditLog(dataDir: string): Json[] {
   const lines = readFileSync(auditLogPath(dataDir), "utf8").split("\n");
   return lines.filter(Boolean).map((line) => JSON.parse(line));
+}
+
+/** The program with its endpoint on, a real sshd saved as "web", and an agent. New host keys are trusted. */
+export async function startWithAgent(mcp: Args = {}) {
+  const [app, server] = await Promise.all([startHeadless(), startSshd()]);
+  const host = await app.saveHost(server, { name: "web" });
+  const agent = await Agent.overHttp(await enableMcp(app, { autoTrustKnownHosts: true, ...mcp }));
+
+  /** The result of a call that must succeed. */
+  async function succeed(tool: string, args?: Args): Promise<Json> {
+    const { isError, text, value } = await agent.call(tool, args);
+    if (isError) throw new Error(text);
+    return value;
+  }
+
+  /** Makes a call that must raise a prompt, and answers it. `meanwhile` runs while the prompt is open. */
+  async function answered(scope: string, tool: string, args: Args, meanwhile = () => {}) {
+    const call = agent.call(tool, args);
+    const prompt = await app.nextEvent("mcp-approval-prompt");
+    meanwhile();
+    await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope });
+    return { prompt, ...(await call) };
+  }
+
+  const connect = async (): Promise<string> => (await succeed("ssh_connect", { host_name: "web" })).sessionId;
+  return { app, server, host, agent, succeed, answered, connect };
 }

@@ -9,6 +9,7 @@
 namespace tessaron::sftp {
 
 class Client;
+struct RemoteFiles;
 
 /// The paths keep the bytes of their names, whether or not those are text.
 struct PlannedFile {
@@ -21,8 +22,16 @@ struct PlannedFile {
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
                                            const std::string& remote_dir);
 
-/// Creates the local folders as it meets them.
+/// Creates the local folders, likewise. `remote_path` has been through `resolve_download_source`.
 Task<std::vector<PlannedFile>> plan_download(Client& client, const std::string& remote_path, const Path& local_dir,
                                              bool is_dir);
+
+Task<std::string> resolve_download_source(RemoteFiles& files, std::string_view remote_path);
+
+// The files that would move now. These create nothing.
+
+/// It blocks.
+Result<std::vector<PlannedFile>> survey_upload(const std::vector<std::string>& local_paths, const std::string& remote_dir);
+Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string remote_path, Path local_dir, bool is_dir);
 
 }  // namespace tessaron::sftp

@@ -32,21 +32,22 @@ SftpService::SftpService(std::function<TransferLimits()> load_limits)
     : load_limits_(std::move(load_limits)), queue_strand_(new_strand()) {}
 
 Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
-                                                     std::string remote_dir, TransferProgressSink sink) {
+                                                     std::string remote_dir, TransferProgressSink sink, FileFilter filter) {
     remote_dir = CO_TRY(co_await resolve_remote_path(files, remote_dir));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     std::vector<PlannedFile> plan = CO_TRY(co_await plan_upload(*client, local_paths, remote_dir));
+    if (filter) std::erase_if(plan, std::not_fn(filter));
     co_return enqueue({files.session_id, TransferDirection::upload, client, load_limits_(), sink, rate_limiter_},
                       files.server, std::move(plan));
 }
 
 Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::string remote_path,
-                                                       std::string local_dir, bool is_dir, TransferProgressSink sink) {
-    remote_path = CO_TRY(co_await resolve_remote_path(files, remote_path));
-    if (remote_path == "/") co_return fail("refusing to download entire root directory '/'");
+                                                       std::string local_dir, bool is_dir, TransferProgressSink sink, FileFilter filter) {
+    remote_path = CO_TRY(co_await resolve_download_source(files, remote_path));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     const Path folder = platform::path_from_utf8(local_dir);
     std::vector<PlannedFile> plan = CO_TRY(co_await plan_download(*client, remote_path, folder, is_dir));
+    if (filter) std::erase_if(plan, std::not_fn(filter));
     co_return enqueue({files.session_id, TransferDirection::download, client, load_limits_(), sink, rate_limiter_},
                       files.server, std::move(plan));
 }

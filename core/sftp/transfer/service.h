@@ -15,6 +15,9 @@ struct PlannedFile;
 struct RemoteFiles;
 struct TransferRequest;
 
+/// Says which of a request's files may move. Without one they all do.
+using FileFilter = std::function<bool(const PlannedFile&)>;
+
 /// The transfer queue of the process, usable from any thread. Each file is a job of its own; jobs start in the order
 /// they were asked for, and those for one destination run one after another.
 class SftpService {
@@ -26,9 +29,9 @@ public:
 
     // Both return when every file has been reported as queued. After an error nothing has been reported.
     Task<TaskIds> start_upload(RemoteFiles& files, std::vector<std::string> local_paths, std::string remote_dir,
-                               TransferProgressSink sink);
+                               TransferProgressSink sink, FileFilter filter = {});
     Task<TaskIds> start_download(RemoteFiles& files, std::string remote_path, std::string local_dir, bool is_dir,
-                                 TransferProgressSink sink);
+                                 TransferProgressSink sink, FileFilter filter = {});
 
     void cancel_transfer(const std::string& task_id);
     void cancel_session_transfers(std::string_view session_id);

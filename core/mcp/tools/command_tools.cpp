@@ -1,0 +1,166 @@
+#include "base/async.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "mcp/tools/best_match.h"
+#include "mcp/tools/call_summary.h"
+#include "mcp/tools/tool.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "ssh/exec.h"
+#include "storage/filters.h"
+#include "storage/snippet_store.h"
+#include "storage/snippet_template.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using std::chrono::seconds;
+using Environment = std::map<std::string, std::string>;
+
+constexpr uint64_t longest_local_script = 2 << 20;
+constexpr size_t script_preview_length = 1200;
+
+json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
+    return {{"autoConnected", session.auto_connected}, {"exitCode", run.exit_code}, {"rttMs", run.rtt_ms},
+            {"sessionId", session.id}, {"stderr", run.err}, {"stdout", run.out}};
+}
+
+Task<json::Object> run_command(const ToolContext& context, std::string line) {
+    const TargetSession session = CO_TRY(co_await context.ssh_session());
+    const ssh::ExecResult run =
+        CO_TRY(co_await ssh::exec_command(session.ssh->connection(), std::move(line), context.arguments.timeout(60, 600)));
+    co_return exec_result(session, run);
+}
+
+/// What goes before a command to run it in `cwd`.
+Result<std::string> change_directory(const std::optional<std::string>& cwd) {
+    if (!cwd) return "";
+    if (cwd->contains('\0')) return fail("invalid cwd");
+    return fmt::format("cd {} && ", shell_quote(*cwd));
+}
+
+/// The server would run only what stands before it, which is not what was judged.
+Result<void> refuse_nul(std::string_view command) {
+    return command.contains('\0') ? fail("invalid NUL byte in command") : ok();
+}
+
+Task<PreparedCall> ssh_exec(const ToolContext& context) {
+    const std::string command = CO_TRY(context.arguments.required("command"));
+    CO_TRY(refuse_nul(command));
+    const auto cwd = context.arguments.text("cwd");
+    const std::string prefix = CO_TRY(change_directory(cwd));
+    co_return PreparedCall{{.command = command},
+                           cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
+                           [&context, line = prefix + command] { return run_command(context, line); }};
+}
+
+Result<std::string> read_local_script(const std::string& name) {
+    const Path path = platform::path_from_utf8(name);
+    const uint64_t size = TRY(with_context(platform::file_status(path), "failed stating local script '{}'", name)).size;
+    if (size > longest_local_script) {
+        return fail("local script '{}' exceeds max allowed size ({} > {} bytes)", name, size, longest_local_script);
+    }
+    std::string script =
+        TRY(with_context(platform::read_file(path, longest_local_script), "failed reading local script '{}'", name));
+    if (!is_utf8(script)) return fail("failed reading local script '{}': stream did not contain valid UTF-8", name);
+    return script;
+}
+
+Task<std::string> read_script(const Arguments& arguments) {
+    if (auto script = arguments.text("script")) co_return *std::move(script);
+    const auto path = arguments.text("local_script_path");
+    if (!path) co_return fail("either script or local_script_path must be provided");
+    co_return co_await blocking([&] { return read_local_script(*path); });
+}
+
+bool is_variable_name(std::string_view name) {
+    return !name.empty() && !is_ascii_digit(name[0]) &&
+           std::ranges::all_of(name, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+}
+
+/// The command that reads the script, such as `cd '/srv' && A='1' bash -s`.
+Result<std::string> interpreter_line(const Arguments& arguments, const Environment& environment) {
+    const std::string interpreter = arguments.text("interpreter").value_or("bash -s");
+    if (interpreter.find_first_of("\r\n") != std::string::npos || interpreter.contains('\0')) {
+        return fail("invalid script interpreter");
+    }
+    std::string line = TRY(change_directory(arguments.text("cwd")));
+    for (const auto& [name, value] : environment) {
+        if (!is_variable_name(name)) return fail("invalid environment variable name: '{}'", name);
+        if (value.contains('\0')) return fail("invalid NUL byte in env value for '{}'", name);
+        line += fmt::format("{}={} ", name, shell_quote(value));
+    }
+    return line + interpreter;
+}
+
+Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script) {
+    const seconds limit = context.arguments.timeout(120, 900);
+    const TargetSession session = CO_TRY(co_await context.ssh_session());
+    const ssh::ExecStreams run =
+        CO_TRY(co_await ssh::exec_command_streams(session.ssh->connection(), std::move(line), std::move(script), limit,
+                                                  fmt::format("remote script timed out after {}s", limit.count())));
+    co_return exec_result(session, run.result);
+}
+
+Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
+    const std::string script = CO_TRY(co_await read_script(context.arguments));
+    const Environment environment = context.arguments.text_map("env");
+    const std::string line = CO_TRY(interpreter_line(context.arguments, environment));
+    // A shell drops NUL bytes from its input, so they must not break up a name here either.
+    McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""), .other_commands = {line}};
+    // A value is quoted in the line, but the script or the interpreter's start-up may run it.
+    for (const auto& [name, value] : environment) judged.other_commands.push_back(value);
+    co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, shorten(script, script_preview_length)),
+                           [&context, line, script] { return run_script(context, line, script); }};
+}
+
+Task<json::Object> list_snippets(const ToolContext& context) {
+    const auto snippets =
+        filter_snippets(list_snippet_records(context.core.storage()), context.arguments.text("category").value_or(""),
+                        context.arguments.text("query").value_or(""));
+    co_return json::Object{{"count", snippets.size()}, {"snippets", json::to_value(snippets)}};
+}
+
+Result<Snippet> find_snippet(const std::vector<Snippet>& snippets, const Arguments& arguments) {
+    const Snippet* found = nullptr;
+    if (const auto id = arguments.text("snippet_id")) {
+        found = best_match(snippets, [&](const Snippet& snippet) { return snippet.id == *id; });
+    } else if (const auto title = arguments.text("title")) {
+        const std::string lower = unicode_lower(*title);
+        found = best_match(
+            snippets, [&](const Snippet& snippet) { return unicode_lower(snippet.title) == lower; },
+            [&](const Snippet& snippet) { return unicode_lower(snippet.title).contains(lower); });
+    } else {
+        return fail("snippet_id or title is required");
+    }
+    if (!found) return fail("matching snippet not found");
+    return *found;
+}
+
+Task<PreparedCall> run_snippet(const ToolContext& context) {
+    const Snippet snippet = CO_TRY(find_snippet(list_snippet_records(context.core.storage()), context.arguments));
+    const std::string command = render_snippet_template(snippet.command, context.arguments.text_map("variables"));
+    CO_TRY(refuse_nul(command));
+    auto run = [&context, command, title = snippet.title]() -> Task<json::Object> {
+        json::Object result = CO_TRY(co_await run_command(context, command));
+        result["executedCommand"] = command;
+        result["snippetTitle"] = title;
+        co_return result;
+    };
+    co_return PreparedCall{{.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run)};
+}
+
+constexpr Tool tools[] = {
+    {"ssh_exec", Addressing::host, ssh_exec},
+    {"ssh_exec_script", Addressing::host, ssh_exec_script},
+    {"list_snippets", Addressing::none, as_it_is<list_snippets>, false},
+    {"run_snippet", Addressing::host, run_snippet},
+};
+
+}  // namespace
+
+std::span<const Tool> command_tools() {
+    return tools;
+}
+
+}  // namespace tessaron::mcp

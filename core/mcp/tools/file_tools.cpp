@@ -1,0 +1,121 @@
+#include "mcp/tools/backup.h"
+#include "mcp/tools/tool.h"
+#include "sftp/changes.h"
+#include "sftp/contents.h"
+#include "sftp/listing.h"
+
+namespace tessaron::mcp {
+namespace {
+
+sftp::RemoteFiles& files_of(const ToolContext& context) {
+    return context.target.session->files();
+}
+
+Task<json::Object> sftp_list_dir(const ToolContext& context) {
+    const auto listing =
+        CO_TRY(co_await sftp::remote_list_dir(files_of(context), context.arguments.text("path").value_or(".")));
+    co_return json::Object{
+        {"count", listing.entries.size()}, {"entries", json::to_value(listing.entries)}, {"path", listing.path}};
+}
+
+Task<json::Object> sftp_read_file(const ToolContext& context) {
+    const std::string path = CO_TRY(context.arguments.required("remote_path"));
+    const std::string content = CO_TRY(co_await sftp::remote_read_text(files_of(context), path));
+    co_return json::Object{{"content", content}, {"remotePath", path}};
+}
+
+Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::string content) {
+    const auto backup = co_await backup_remote_file(files, path);
+    CO_TRY(co_await sftp::remote_write_text(files, path, content));
+    co_return json::Object{
+        {"backupPath", json::to_value(backup)}, {"bytes", content.size()}, {"remotePath", path}, {"written", true}};
+}
+
+Task<PreparedCall> sftp_write_file(const ToolContext& context) {
+    const std::string path = CO_TRY(context.arguments.required("remote_path"));
+    const auto content = context.arguments.exact_text("content");
+    if (!content) co_return missing_argument("content");
+    co_return PreparedCall{{.path = path},
+                           fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
+                           [&context, path, content] { return write_file(files_of(context), path, *content); }};
+}
+
+struct Change {
+    std::string action;
+    std::string path;
+    std::optional<std::string> operand;  ///< the new path or the mode
+    std::optional<bool> is_dir;
+};
+
+Result<Change> read_change(const Arguments& arguments) {
+    Change change{.is_dir = arguments.flag("is_dir")};
+    change.action = TRY(arguments.required("action"));
+    change.path = TRY(arguments.required("path"));
+    if (change.action == "rename" || change.action == "chmod") {
+        change.operand = TRY(arguments.required(change.action == "rename" ? "new_path" : "mode"));
+    } else if (change.action != "mkdir" && change.action != "delete") {
+        return fail("unsupported sftp_manage action: '{}'", change.action);
+    }
+    return change;
+}
+
+Task<json::Object> apply_change(sftp::RemoteFiles& files, Change change) {
+    std::optional<std::string> backup;
+    if (change.action == "mkdir") {
+        CO_TRY(co_await sftp::remote_mkdir(files, change.path));
+    } else if (change.action == "chmod") {
+        CO_TRY(co_await sftp::remote_chmod(files, change.path, *change.operand, false));
+    } else if (change.action == "rename") {
+        backup = co_await backup_remote_file(files, change.path);
+        CO_TRY(co_await sftp::remote_rename(files, change.path, *change.operand));
+    } else {
+        if (!change.is_dir) change.is_dir = (co_await sftp::remote_stat(files, change.path)).value_or(false);
+        if (!*change.is_dir) backup = co_await backup_remote_file(files, change.path);
+        CO_TRY(co_await sftp::remote_delete(files, change.path, *change.is_dir));
+    }
+    co_return json::Object{
+        {"action", change.action}, {"backupPath", json::to_value(backup)}, {"ok", true}, {"path", change.path}};
+}
+
+Task<PreparedCall> sftp_manage(const ToolContext& context) {
+    const Change change = CO_TRY(read_change(context.arguments));
+    PreparedCall call{{.action = change.action, .path = change.path},
+                      fmt::format("sftp_manage {} {}", change.action, change.path),
+                      [&context, change] { return apply_change(files_of(context), change); }};
+    if (change.operand) call.preview += fmt::format(" ({})", *change.operand);
+    if (change.action == "rename") call.judged.other_paths = {*change.operand};
+    co_return call;
+}
+
+Task<json::Object> restore(sftp::RemoteFiles& files, std::string backup, std::string target) {
+    const std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, backup));
+    CO_TRY(co_await sftp::remote_write_text(files, target, bytes));
+    co_return json::Object{{"backupPath", backup}, {"bytes", bytes.size()}, {"restored", true}, {"targetPath", target}};
+}
+
+Task<PreparedCall> sftp_rollback(const ToolContext& context) {
+    const std::string backup = CO_TRY(context.arguments.required("backup_path"));
+    const std::string target = CO_TRY(context.arguments.required("target_path"));
+    if (!is_backup_path(backup, files_of(context).home)) {
+        co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
+    }
+    co_return PreparedCall{{.path = target},
+                           fmt::format("sftp_rollback {} -> {}", backup, target),
+                           [&context, backup, target] { return restore(files_of(context), backup, target); }};
+}
+
+constexpr Tool tools[] = {
+    {"sftp_list_dir", Addressing::session, as_it_is<sftp_list_dir>, false},
+    {"sftp_read_file", Addressing::session, as_it_is<sftp_read_file>},
+    {"sftp_write_file", Addressing::session, sftp_write_file},
+    {"sftp_manage", Addressing::session, sftp_manage},
+    {"sftp_rollback", Addressing::session, sftp_rollback},
+};
+
+}  // namespace
+
+std::span<const Tool> file_tools() {
+    return tools;
+}
+
+}  // namespace tessaron::mcp

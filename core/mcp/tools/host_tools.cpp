@@ -1,0 +1,107 @@
+#include "base/text.h"
+#include "mcp/resources.h"
+#include "mcp/tools/tool.h"
+#include "session/close_session.h"
+#include "session/open_session.h"
+#include "session/session_registry.h"
+#include "storage/filters.h"
+#include "storage/host_store.h"
+
+namespace tessaron::mcp {
+namespace {
+
+Task<json::Object> list_hosts(const ToolContext& context) {
+    const std::string group = context.arguments.text("group").value_or("");
+    const std::string query = context.arguments.text("query").value_or("");
+    json::Array hosts;
+    for (const HostView& host : filter_hosts(list_host_views(context.core.storage()), group, query)) {
+        hosts.push_back(host_view_to_mcp_json(host));
+    }
+    co_return json::Object{{"count", hosts.size()}, {"hosts", hosts}};
+}
+
+Task<json::Object> list_sessions(const ToolContext& context) {
+    const auto sessions = context.core.sessions().list_active_sessions();
+    co_return json::Object{{"count", sessions.size()}, {"sessions", json::to_value(sessions)}};
+}
+
+Task<json::Object> connect_saved(const ToolContext& context) {
+    const TargetSession session = CO_TRY(co_await connect_target(context.service, context.target));
+    json::Object result = to_object(session.ssh ? session.ssh->connect_result() : ConnectResult{session.id});
+    result["session"] = session.ssh ? json::to_value(session.ssh->info()) : json::Value();
+    co_return result;
+}
+
+AuthType adhoc_auth_type(const Arguments& arguments) {
+    const auto named = arguments.text("auth_type");
+    if (named == "agent") return AuthType::agent;
+    return named == "private_key" || arguments.exact_text("private_key_path") ? AuthType::private_key : AuthType::password;
+}
+
+Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments) {
+    QuickConnectRequest request;
+    request.host = TRY(arguments.required("host"));
+    request.username = TRY(arguments.required("username"));
+    const uint64_t port = arguments.number("port").value_or(22);
+    request.port = port <= UINT16_MAX ? port : 22;
+    request.auth_type = adhoc_auth_type(arguments);
+    request.password = arguments.exact_text("password");
+    request.private_key_path = arguments.text("private_key_path");
+    request.passphrase = arguments.exact_text("passphrase");
+    request.jump_host_id = arguments.text("jump_host_id");
+    request.proxy_url = arguments.text("proxy_url");
+    request.keepalive_sec = 15;
+    return request;
+}
+
+/// It also names what of the user's the connection would use. A host that agents are denied is no jump host for them.
+Result<std::string> adhoc_preview(CoreStorage& storage, const QuickConnectRequest& request) {
+    std::string preview = fmt::format("ssh_connect {}@{}", request.username, request.host);
+    if (request.port != 22) preview += fmt::format("\n[port: {}]", request.port);
+    if (request.private_key_path) preview += fmt::format("\n[key: {}]", *request.private_key_path);
+    if (!request.jump_host_id) return preview;
+
+    const auto hosts = storage.hosts.read();
+    const auto jump = std::ranges::find(*hosts, *request.jump_host_id, &HostConfig::id);
+    if (jump == hosts->end()) return fail("host not found: {}", *request.jump_host_id);
+    const McpPolicyDecision decision = evaluate_tool_policy(
+        {.tool = "ssh_connect", .target = {.label = jump->name, .host_id = jump->id}}, storage.settings.read()->mcp);
+    if (decision.outcome == McpPolicyOutcome::deny) return fail("{}", decision.message);
+    return fmt::format("{}\n[jump host: {}]", preview, jump->name);
+}
+
+Task<json::Object> connect_adhoc(const ToolContext& context, QuickConnectRequest request) {
+    const ConnectResult result = CO_TRY(co_await open_session(
+        context.core, host_config_from_quick_connect(std::move(request)), mcp_host_key_verifier(context.service)));
+    context.service.announce_sessions();
+    co_return to_object(result);
+}
+
+Task<PreparedCall> ssh_connect(const ToolContext& context) {
+    if (!context.target.adhoc) co_return co_await as_it_is<connect_saved>(context);
+    const QuickConnectRequest request = CO_TRY(read_adhoc_request(context.arguments));
+    const std::string preview = CO_TRY(adhoc_preview(context.core.storage(), request));
+    co_return PreparedCall{{}, preview, [&context, request] { return connect_adhoc(context, request); }};
+}
+
+Task<json::Object> ssh_disconnect(const ToolContext& context) {
+    const std::string session_id = CO_TRY(context.arguments.required("session_id"));
+    co_await disconnect_session_core(context.core, session_id);
+    context.service.announce_sessions();
+    co_return json::Object{{"disconnected", true}, {"sessionId", session_id}};
+}
+
+constexpr Tool tools[] = {
+    {"list_hosts", Addressing::none, as_it_is<list_hosts>, false},
+    {"list_sessions", Addressing::none, as_it_is<list_sessions>, false},
+    {"ssh_connect", Addressing::host_or_adhoc, ssh_connect, false},
+    {"ssh_disconnect", Addressing::any_session, as_it_is<ssh_disconnect>, false},
+};
+
+}  // namespace
+
+std::span<const Tool> host_tools() {
+    return tools;
+}
+
+}  // namespace tessaron::mcp

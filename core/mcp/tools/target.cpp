@@ -1,0 +1,135 @@
+#include "mcp/tools/target.h"
+
+#include "base/text.h"
+#include "mcp/tools/best_match.h"
+#include "session/open_session.h"
+#include "session/session_registry.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using Hosts = std::vector<HostConfig>;
+
+ResolvedTarget unresolved(const Failure& failure) {
+    return {.error = failure.error()};
+}
+
+ResolvedTarget saved_host_target(const HostConfig& host) {
+    return {{.label = fmt::format("{} ({}@{}:{})", host.name, host.username, host.host, host.port),
+             .grant_key = "host:" + host.id,
+             .host_id = host.id,
+             .name = host.name,
+             .group = host.group,
+             .tags = host.tags},
+            nullptr,
+            host.protocol};
+}
+
+ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std::string& session_id) {
+    const auto session = core.sessions().get_ssh_session(session_id);
+    if (!session) return {{.label = "session:" + session_id, .grant_key = session_id}, nullptr, {}, session.error()};
+
+    const ActiveSessionInfo& info = (*session)->info();
+    const HostConfig* host = best_match(
+        hosts, [&](const HostConfig& saved) { return saved.id == info.source_host_id; },
+        [&](const HostConfig& saved) {
+            return equals_ignore_ascii_case(saved.host, info.host) && saved.port == info.port &&
+                   saved.username == info.username;
+        });
+    ResolvedTarget target = host ? saved_host_target(*host) : ResolvedTarget{{.label = info.host_label}};
+    target.grant_key = session_id;
+    target.home_dir = info.home_dir;
+    target.session = *session;
+    target.protocol = HostProtocol::ssh;
+    return target;
+}
+
+std::optional<std::string> open_session_of(TessaronCore& core, const std::string& host_id) {
+    const auto sessions = core.sessions().list_active_sessions();
+    const auto found = std::ranges::find(sessions, host_id, &ActiveSessionInfo::source_host_id);
+    return found == sessions.end() ? std::nullopt : std::optional(found->session_id);
+}
+
+const HostConfig* find_host_by_name(const Hosts& hosts, const std::string& name) {
+    const std::string lower = unicode_lower(name);
+    return best_match(
+        hosts, [&](const HostConfig& host) { return host.name == name; },
+        [&](const HostConfig& host) { return unicode_lower(host.name) == lower; },
+        [&](const HostConfig& host) { return unicode_lower(host.host) == lower; },
+        [&](const HostConfig& host) { return unicode_lower(host.name).contains(lower); });
+}
+
+ResolvedTarget named_host_target(TessaronCore& core, const Hosts& hosts, const Arguments& arguments) {
+    if (const auto id = arguments.text("host_id")) {
+        if (const auto host = std::ranges::find(hosts, *id, &HostConfig::id); host != hosts.end()) {
+            return saved_host_target(*host);
+        }
+        // A session outlives the deletion of its host.
+        if (const auto session_id = open_session_of(core, *id)) return session_target(core, hosts, *session_id);
+        return unresolved(fail("host not found: {}", *id));
+    }
+    const auto name = arguments.text("host_name");
+    if (!name) return unresolved(fail("either session_id, host_id, or host_name must be provided"));
+    const HostConfig* host = find_host_by_name(hosts, *name);
+    return host ? saved_host_target(*host) : unresolved(fail("saved host matching '{}' not found", *name));
+}
+
+ResolvedTarget exact_host_target(const Hosts& hosts, const Arguments& arguments) {
+    const auto name = arguments.text("host_name") ? arguments.text("host_name") : arguments.text("host_id");
+    if (!name) return unresolved(fail("session_id or host_name is required"));
+    const HostConfig* host = best_match(
+        hosts, [&](const HostConfig& saved) { return saved.id == *name || saved.name == *name; },
+        [&](const HostConfig& saved) { return equals_ignore_ascii_case(saved.name, *name); });
+    return host ? saved_host_target(*host) : unresolved(fail("saved host not found: '{}'", *name));
+}
+
+ResolvedTarget adhoc_target(const Arguments& arguments) {
+    const std::string host = arguments.text("host").value_or("ad-hoc");
+    return {{.label = fmt::format("{}@{} (ad-hoc)", arguments.text("username").value_or("unknown"), host),
+             .grant_key = "adhoc:" + host,
+             .adhoc = true}};
+}
+
+}  // namespace
+
+ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const Arguments& arguments) {
+    using enum Addressing;
+    if (addressing == none) return {};
+    if (addressing == host_or_adhoc && !arguments.text("host_id") && !arguments.text("host_name")) {
+        return adhoc_target(arguments);
+    }
+    const auto hosts = core.storage().hosts.read();
+    if (const auto session_id = arguments.text("session_id")) {
+        ResolvedTarget target = session_target(core, *hosts, *session_id);
+        if (addressing == any_session) target.error.reset();
+        return target;
+    }
+    if (addressing == session || addressing == any_session) return unresolved(missing_argument("session_id"));
+    return addressing == exact_host ? exact_host_target(*hosts, arguments) : named_host_target(core, *hosts, arguments);
+}
+
+Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& target) {
+    if (target.error) co_return fail(*target.error);
+    if (target.session) co_return TargetSession{target.session->id(), target.session};
+
+    TargetSession session;
+    if (auto open = open_session_of(service.core, target.host_id.value())) {
+        session.id = *std::move(open);
+    } else {
+        const auto opened = CO_TRY(co_await connect_host_core(service.core, *target.host_id, mcp_host_key_verifier(service)));
+        session = {.id = opened.session_id, .auto_connected = true};
+        service.announce_sessions();
+    }
+    if (target.protocol == HostProtocol::ssh) session.ssh = CO_TRY(service.core.sessions().get_ssh_session(session.id));
+    co_return session;
+}
+
+ssh::HostKeyPromptFn mcp_host_key_verifier(McpService& service) {
+    if (!service.core.storage().settings.read()->mcp.auto_trust_known_hosts) return service.sinks.host_key_prompt;
+    return [&service](const ssh::HostKeyPrompt& prompt) {
+        if (prompt.mismatch && service.sinks.host_key_prompt) return service.sinks.host_key_prompt(prompt);
+        service.core.ssh_connector().resolve_host_key_prompt(prompt.prompt_id, !prompt.mismatch);
+    };
+}
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "mcp/policy.h"
+#include "mcp/tools/target.h"
+#include "session/core.h"
+
+namespace tessaron::mcp {
+
+/// What a tool works with. It outlives the call.
+struct ToolContext {
+    /// The target's SSH session, which it opens if need be.
+    Task<TargetSession> ssh_session() const;
+
+    McpService& service;
+    TessaronCore& core;
+    const Arguments& arguments;
+    const ResolvedTarget& target;
+};
+
+/// A call whose arguments have been read. `run` holds the very values that the policy judges and the user sees.
+struct PreparedCall {
+    McpPolicyRequest judged;  ///< without the tool and the target
+    std::string preview;      ///< empty: the tool's name
+    std::move_only_function<Task<json::Object>()> run;
+};
+
+struct Tool {
+    std::string_view name;
+    Addressing addressing;
+    /// Changes nothing, here or on the host.
+    Task<PreparedCall> (*prepare)(const ToolContext&);
+    /// Whether the result holds what a server wrote, and so may hold secrets.
+    bool redacted = true;
+};
+
+/// The `prepare` of a tool whose arguments do not matter to the policy.
+template <Task<json::Object> (*run)(const ToolContext&)>
+Task<PreparedCall> as_it_is(const ToolContext& context) {
+    co_return PreparedCall{.run = [&context] { return run(context); }};
+}
+
+// One for each file of tools.
+std::span<const Tool> host_tools();
+std::span<const Tool> command_tools();
+std::span<const Tool> file_tools();
+std::span<const Tool> transfer_tools();
+std::span<const Tool> state_tools();
+
+/// Null for an unknown name.
+const Tool* find_tool(std::string_view name);
+
+/// A record as a tool's result.
+json::Object to_object(const auto& record) {
+    return std::move(json::to_value(record).as_object());
+}
+
+}  // namespace tessaron::mcp

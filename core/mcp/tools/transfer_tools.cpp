@@ -1,0 +1,101 @@
+// A transfer is judged by every file that it will write, so its folders are walked before the policy is asked.
+
+#include <set>
+
+#include "base/async.h"
+#include "base/paths.h"
+#include "mcp/tools/tool.h"
+#include "mcp/tools/transfer_runner.h"
+#include "platform/path.h"
+#include "sftp/listing.h"
+#include "sftp/transfer/plan.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using sftp::PlannedFile;
+using Destination = std::string (*)(const PlannedFile&);
+
+std::string remote_destination(const PlannedFile& file) {
+    return file.remote;
+}
+
+std::string local_destination(const PlannedFile& file) {
+    return platform::path_to_utf8(file.local);
+}
+
+std::vector<std::string> destinations(const std::vector<PlannedFile>& files, Destination destination) {
+    std::vector<std::string> paths;
+    for (const PlannedFile& file : files) paths.push_back(destination(file));
+    return paths;
+}
+
+/// Leaves out the files that have appeared since `judged` was.
+sftp::FileFilter only(const std::vector<std::string>& judged, Destination destination) {
+    return [known = std::set(judged.begin(), judged.end()), destination](const PlannedFile& file) {
+        return known.contains(destination(file));
+    };
+}
+
+Task<PreparedCall> sftp_upload(const ToolContext& context) {
+    const std::string remote_dir = CO_TRY(context.arguments.required("remote_dir"));
+    const auto sources = context.arguments.texts("local_paths");
+    if (sources.empty()) co_return fail("local_paths must be a non-empty array");
+    sftp::RemoteFiles& files = context.target.session->files();
+    const std::string folder = CO_TRY(co_await sftp::resolve_remote_path(files, remote_dir));
+    const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
+    const auto written = destinations(planned, remote_destination);
+
+    const TransferStarter start = [&context, &files, sources, folder, filter = only(written, remote_destination)](auto sink) {
+        return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter);
+    };
+    co_return PreparedCall{
+        {.path = remote_dir, .other_paths = written},
+        fmt::format("sftp_upload ({} item(s)) -> {}\n{}", sources.size(), remote_dir, fmt::join(sources, "\n")),
+        [&context, start] { return run_mcp_file_transfer(context.service, start); }};
+}
+
+/// Where the system will really write: absolute, and through whatever links exist.
+Result<Path> real_place(const Path& path) {
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(path, error);
+    const Path real = error ? Path() : std::filesystem::weakly_canonical(absolute, error);
+    if (error) return fail(CoreError(error).context(fmt::format("failed resolving local path '{}'", path)));
+    return real;
+}
+
+Task<PreparedCall> sftp_download(const ToolContext& context) {
+    const std::string remote_path = CO_TRY(context.arguments.required("remote_path"));
+    const std::string local_dir = CO_TRY(context.arguments.required("local_dir"));
+    sftp::RemoteFiles& files = context.target.session->files();
+    auto is_dir = context.arguments.flag("is_dir");
+    if (!is_dir) is_dir = (co_await sftp::remote_stat(files, remote_path)).value_or(false);
+    const Path folder = CO_TRY(co_await blocking([&] { return real_place(platform::path_from_utf8(local_dir)); }));
+    const auto planned = CO_TRY(co_await sftp::survey_download(files, remote_path, folder, *is_dir));
+    const auto written = destinations(planned, local_destination);
+
+    const Path data_dir = co_await blocking([&] { return canonical_or_same(context.core.storage().data_dir); });
+    const bool writes_data_folder =
+        std::ranges::any_of(planned, [&](const PlannedFile& file) { return file.local.parent_path() == data_dir; });
+
+    const std::string folder_text = platform::path_to_utf8(folder);
+    const TransferStarter start = [=, &context, &files, filter = only(written, local_destination)](auto sink) {
+        return context.core.transfers().start_download(files, remote_path, folder_text, *is_dir, std::move(sink), filter);
+    };
+    co_return PreparedCall{{.path = folder_text, .other_paths = written, .writes_data_folder = writes_data_folder},
+                           fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),
+                           [&context, start] { return run_mcp_file_transfer(context.service, start); }};
+}
+
+constexpr Tool tools[] = {
+    {"sftp_upload", Addressing::session, sftp_upload},
+    {"sftp_download", Addressing::session, sftp_download, false},
+};
+
+}  // namespace
+
+std::span<const Tool> transfer_tools() {
+    return tools;
+}
+
+}  // namespace tessaron::mcp

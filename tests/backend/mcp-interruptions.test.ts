@@ -1,0 +1,78 @@
+// What becomes of tool calls when the endpoint, the desktop program or the settings change under them.
+
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { type Json, waitFor } from "../support";
+import { Agent, readAuditLog, startWithAgent } from "../support/mcp";
+
+async function start(defaultPolicy: string) {
+  const started = await startWithAgent({ defaultPolicy });
+  const [runs, gate] = [join(started.server.home, "runs"), join(started.server.home, "gate")];
+  return {
+    ...started,
+    /** Notes its run, and lasts until `finish`. */
+    slowCall: { host_name: "web", command: `echo run >> ${runs}; until [ -e ${gate} ]; do sleep 0.05; done` },
+    runs: () => (existsSync(runs) ? readFileSync(runs, "utf8") : ""),
+    finish: () => writeFileSync(gate, ""),
+  };
+}
+
+const uptime = { host_name: "web", command: "echo up" };
+
+test("a restart ends the wait for an approval, and the call never runs", async () => {
+  const { app, agent, slowCall, runs } = await start("ask");
+  const cut = expect(agent.call("ssh_exec", slowCall)).rejects.toThrow();
+  const { promptId } = await app.nextEvent("mcp-approval-prompt");
+  await app.updateSettings({});
+  await cut;
+  expect(await app.nextEvent("mcp-audit")).toMatchObject({ decision: "denied", approvalScope: "deny", ok: false });
+  expect(await app.invoke("mcp_resolve_approval", { promptId, scope: "once" })).toBe(false);
+  expect(runs()).toBe("");
+});
+
+test("a tool that has started outlives a restart, runs once and is audited", async () => {
+  const { app, slowCall, runs, finish } = await start("allow");
+  const agent = await Agent.overStdio(app.dataDir);
+  const call = agent.call("ssh_exec", slowCall);
+  await waitFor(runs);
+  await app.updateSettings({});
+  expect(await call).toMatchObject({ isError: true, text: expect.stringContaining("may have run") });
+  expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
+
+  finish();
+  await app.nextEvent("mcp-audit", (entry) => entry.summary.startsWith("echo run") && entry.ok);
+  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
+});
+
+test("a tool that is running at exit is audited, and the bridge goes on alone", async () => {
+  const { app, slowCall, runs, finish } = await start("allow");
+  const agent = await Agent.overStdio(app.dataDir);
+  const call = agent.call("ssh_exec", slowCall);
+  await waitFor(runs);
+  await app.stop();
+  expect((await call).isError).toBe(true);
+  finish();
+  expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
+
+  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
+  await app.restart();
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 2 });
+});
+
+test("the local core obeys later settings, and keeps the hosts that the desktop program saves meanwhile", async () => {
+  const { app, server, host } = await start("allow");
+  const agent = await Agent.overStdio(app.dataDir, "--standalone");
+  await app.saveHost(server, { name: "later" });
+  expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
+  const hosts: Json[] = JSON.parse(readFileSync(join(app.dataDir, "hosts.json"), "utf8"));
+  expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }, { name: "later" }]);
+
+  for (const [policy, code] of [
+    ["ask", "[APPROVAL_REQUIRED_HEADLESS]"],
+    ["deny", "[POLICY_DENIED]"],
+  ]) {
+    await app.updateSettings({ mcp: { hostPolicies: { [host.id]: policy } } });
+    expect((await agent.call("ssh_exec", uptime)).text).toContain(code);
+  }
+});

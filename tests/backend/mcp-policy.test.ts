@@ -1,0 +1,143 @@
+// The policy must judge exactly what will run, on exactly the host it will run on.
+
+import { existsSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { generateKey, type Json, tempDir, writeFiles } from "../support";
+import { readAuditLog, startWithAgent } from "../support/mcp";
+
+const outcomes = (dataDir: string) =>
+  readAuditLog(dataDir).map(({ decision, approvalScope, ok, riskLevel }) =>
+    [decision, approvalScope, ok ? "ok" : "failed", riskLevel].filter(Boolean).join(" "),
+  );
+
+test("every path of a call leaves one audit entry", async () => {
+  const { app, server, host, agent, succeed, answered } = await startWithAgent();
+  const touch = (name: string) => ({ host_name: "web", command: `touch ${name}`, cwd: server.home });
+  await succeed("list_hosts");
+  const approved = await answered("once", "ssh_exec", touch("approved"));
+  expect(approved.prompt).toMatchObject({
+    clientName: "test-agent 1.0",
+    hostId: host.id,
+    commandPreview: `[cwd: ${server.home}]\ntouch approved`,
+    suggestedPattern: "touch approved",
+    timeoutSec: 120,
+  });
+  expect((await answered("deny", "ssh_exec", touch("refused"))).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  await answered("once", "ssh_exec", { host_name: "web", command: "sleep 60", timeout_sec: 1 });
+  await agent.call("ssh_exec", { host_name: "web" });
+  await agent.call("sftp_read_file", { session_id: "gone" });
+  await app.updateSettings({ mcp: { allowExec: false } });
+  expect((await agent.call("ssh_exec", touch("denied"))).text).toMatch(/^\[EXEC_DISABLED\] .*\. Next step: /);
+
+  expect(["approved", "refused", "denied"].filter((name) => existsSync(join(server.home, name)))).toEqual(["approved"]);
+  expect(outcomes(app.dataDir)).toEqual([
+    "allow ok low",
+    "approved once ok medium",
+    "denied deny failed medium",
+    "approved once failed medium",
+    "denied failed medium",
+    "allow failed low",
+    "denied failed medium",
+  ]);
+});
+
+test("no way of naming a denied host reaches it", async () => {
+  const { app, server, host, agent, connect } = await startWithAgent({ defaultPolicy: "allow", allowAdhocConnect: true });
+  const session_id = await connect();
+  const quick = (await app.invoke("quick_connect", { req: server.login })).sessionId;
+  const open = await app.saveHost(server, { name: "open", username: "other" });
+  await app.updateSettings({ mcp: { hostPolicies: { [host.id]: "deny" } } });
+  for (const [tool, args] of [
+    ["crontab_list", { host_name: host.id }],
+    ["crontab_list", { host_id: "web" }],
+    ["crontab_list", { host_id: open.id, host_name: "web" }],
+    ["ssh_exec", { host_name: "open", host_id: host.id }],
+    ["ssh_exec", { host_name: "open", session_id }],
+    ["ssh_exec", { session_id: quick }],
+    ["ssh_exec_script", { host_name: "we", local_script_path: "/missing" }],
+    ["ssh_connect", { host: "127.0.0.1", username: "u", jump_host_id: host.id }],
+  ] as [string, Json][]) {
+    expect((await agent.call(tool, { command: "id", ...args })).text, JSON.stringify(args)).toMatch(/^\[POLICY_DENIED\] /);
+  }
+});
+
+test("an ad-hoc connection needs its switch and the user's word, whatever session it claims", async () => {
+  const { app, server, agent, answered } = await startWithAgent();
+  const key = await generateKey({ passphrase: " padded " });
+  server.account.authorize(key.publicKey);
+  const { host, port, username } = server;
+  const adhoc = { host, port, username, private_key_path: key.path, passphrase: " padded ", session_id: "made-up" };
+  expect((await agent.call("ssh_connect", adhoc)).text).toMatch(/^\[ADHOC_DISABLED\] /);
+
+  await app.updateSettings({ mcp: { allowAdhocConnect: true } });
+  expect((await answered("deny", "ssh_connect", adhoc)).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  const { prompt, value } = await answered("once", "ssh_connect", adhoc);
+  expect(prompt.commandPreview).toBe(`ssh_connect ${username}@${host}\n[port: ${port}]\n[key: ${key.path}]`);
+  expect(value.homeDir).toBe(server.home);
+});
+
+test("an exact name beats a part of one", async () => {
+  const { app, server, answered } = await startWithAgent();
+  for (const name of ["db-prod", "db"]) {
+    await app.saveHost(server, { name });
+    await app.invoke("upsert_snippet", { snippet: { title: name, command: `echo ${name}` } });
+  }
+  const exact = await answered("deny", "run_snippet", { host_name: "DB", title: "DB" });
+  expect(exact.prompt).toMatchObject({ hostLabel: expect.stringMatching(/^db /), commandPreview: "[snippet: db]\necho db" });
+  const part = await answered("deny", "ssh_exec", { host_name: "db-", command: "ls" });
+  expect(part.prompt).toMatchObject({ riskReasons: ["目标主机属于生产环境 (prod)"], allowHost30m: false });
+});
+
+test("a script is rated with its surroundings, and runs as it was approved", async () => {
+  const { answered } = await startWithAgent();
+  const script = { host_name: "web", script: "true" };
+  const interpreted = await answered("deny", "ssh_exec_script", { ...script, interpreter: "reboot; sh", cwd: "/srv" });
+  expect(interpreted.prompt).toMatchObject({ riskLevel: "critical", commandPreview: "[cd '/srv' && reboot; sh]\ntrue" });
+  const environed = await answered("deny", "ssh_exec_script", { ...script, env: { BASH_ENV: "$(reboot)" } });
+  expect(environed.prompt).toMatchObject({ riskLevel: "critical", commandPreview: "[BASH_ENV='$(reboot)' bash -s]\ntrue" });
+
+  const local_script_path = join(writeFiles(tempDir(), { "run.sh": "echo approved" }), "run.sh");
+  const swap = () => writeFileSync(local_script_path, "echo swapped");
+  const { value } = await answered("once", "ssh_exec_script", { host_name: "web", local_script_path }, swap);
+  expect(value.stdout).toBe("approved\n");
+});
+
+test("every file that a call writes is judged", async () => {
+  const { app, server, answered, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const local = writeFiles(tempDir(), { "keys/sub/authorized_keys": "k", ".aws/": "" });
+  symlinkSync(join(local, ".aws"), join(local, "innocent"));
+  writeFiles(server.home, { "gift/.ssh/config": "c", "settings.json": "{}" });
+  const upload = { local_paths: [join(local, "keys")], remote_dir: "." };
+  for (const [tool, args] of [
+    ["sftp_write_file", { remote_path: "//etc/./cron.d/job", content: "" }],
+    ["sftp_manage", { action: "rename", path: "a", new_path: ".bashrc" }],
+    ["sftp_upload", upload],
+    ["sftp_download", { remote_path: "gift", local_dir: local }],
+    ["sftp_download", { remote_path: "settings.json", local_dir: join(local, "innocent") }],
+    ["sftp_download", { remote_path: "settings.json", local_dir: app.dataDir }],
+  ] as [string, Json][]) {
+    expect((await answered("deny", tool, { session_id, ...args })).prompt.riskLevel, tool).toBe("critical");
+  }
+  expect(existsSync(join(local, "gift"))).toBe(false);
+
+  await answered("once", "sftp_upload", { session_id, ...upload }, () => writeFiles(local, { "keys/.bashrc": "late" }));
+  expect(readdirSync(join(server.home, "keys"))).toEqual(["sub"]);
+});
+
+test("host keys are the user's to trust, unless the setting says so and the key is new", async () => {
+  const { app, server, agent, connect } = await startWithAgent({ autoTrustKnownHosts: false });
+  const refused = agent.call("ssh_connect", { host_name: "web" });
+  const { promptId } = await app.nextEvent("host-key-verify");
+  await app.invoke("resolve_host_key_prompt", { promptId, trust: false });
+  expect((await refused).isError).toBe(true);
+
+  await app.updateSettings({ mcp: { autoTrustKnownHosts: true } });
+  await agent.call("ssh_disconnect", { session_id: await connect() });
+  await server.restart({ newHostKey: true });
+  const changed = agent.call("ssh_connect", { host_name: "web" });
+  const prompt = await app.nextEvent("host-key-verify", ({ mismatch }) => mismatch);
+  await app.invoke("resolve_host_key_prompt", { promptId: prompt.promptId, trust: false });
+  expect((await changed).isError).toBe(true);
+});

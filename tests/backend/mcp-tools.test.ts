@@ -1,0 +1,132 @@
+import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { expect, test } from "vitest";
+import { type Json, tempDir, writeFiles } from "../support";
+import { readAuditLog, startWithAgent } from "../support/mcp";
+import { installServerTools } from "../support/server-tools";
+
+const start = (mcp = {}) => startWithAgent({ defaultPolicy: "allow", requireApprovalForHighRisk: false, ...mcp });
+
+test("the official client runs every tool of the catalogue against a real server", async () => {
+  const { app, server, host, agent, succeed } = await start();
+  installServerTools(server).setCrontab("0 3 * * * backup\n");
+  const snippet = { title: "Greet", category: "Mine", command: "echo {{who}} {{n:5}} {{.Names}}" };
+  await app.invoke("upsert_snippet", { snippet });
+  const local = writeFiles(tempDir(), { "up/a.txt": "a", "up/sub/b.txt": "b" });
+  const hostLabel = `web (${server.username}@127.0.0.1:${server.port})`;
+
+  const first = await agent.call("ssh_exec", { host_name: "WEB", command: "pwd; echo e >&2; exit 3", cwd: "/usr" });
+  expect(first.value).toMatchObject({ autoConnected: true, exitCode: 3, stdout: "/usr\n", stderr: "e\n", hostLabel });
+  expect(first.text).toBe(JSON.stringify(first.value, Object.keys(first.value).sort(), 2));
+  const session_id = first.value.sessionId;
+  const check = async (tool: string, args: Json, expected: Json) => {
+    const result = await succeed(tool, { session_id, ...args });
+    expect(result, tool).toMatchObject(expected);
+    return result;
+  };
+
+  await check("list_hosts", { query: "WE" }, { count: 1, hosts: [{ id: host.id }] });
+  await check("list_sessions", {}, { count: 1, sessions: [{ sessionId: session_id, sourceHostId: host.id }] });
+  await check("ssh_connect", { session_id: " ", host_id: host.id }, { sessionId: session_id, homeDir: server.home });
+  const script = { script: 'echo "$A $_N"\npwd', env: { A: "it's $x", _N: 5, SKIPPED: null }, cwd: "/usr" };
+  await check("ssh_exec_script", script, { stdout: "it's $x 5\n/usr\n", autoConnected: false });
+  await check("list_snippets", { category: "MINE" }, { count: 1, snippets: [snippet] });
+  await check("run_snippet", { title: "gree", variables: { who: "you" } }, { stdout: "you 5 {{.Names}}\n" });
+
+  await check("sftp_manage", { action: "mkdir", path: "d/e" }, { ok: true, backupPath: null });
+  await check("sftp_write_file", { remote_path: "d/f", content: " 一\n" }, { bytes: 5, backupPath: null });
+  const { backupPath } = await check("sftp_write_file", { remote_path: "d/f", content: "" }, { written: true });
+  await check("sftp_rollback", { backup_path: backupPath, target_path: "d/f" }, { restored: true, bytes: 5 });
+  await check("sftp_read_file", { remote_path: "d/f" }, { content: " 一\n" });
+  await check("sftp_manage", { action: "chmod", path: "d/f", mode: "640" }, { ok: true });
+  await check("sftp_list_dir", { path: "d" }, { count: 2, entries: [{ name: "e" }, { permissionsOctal: "0640" }] });
+  await check("sftp_upload", { local_paths: [join(local, "up"), 5], remote_dir: "d" }, { completed: 2, failed: 0 });
+  await check("sftp_download", { remote_path: "d/up", local_dir: join(local, "down") }, { completed: 2, failed: 0 });
+  expect(readFileSync(join(local, "down/up/sub/b.txt"), "utf8")).toBe("b");
+  await app.nextEvent("transfer-progress", (task) => task.direction === "download" && task.status === "completed");
+  await check("sftp_manage", { action: "delete", path: "d" }, { backupPath: null });
+  expect(existsSync(join(server.home, "d"))).toBe(false);
+
+  await check("server_telemetry", {}, { sessionId: session_id, memTotalKb: expect.any(Number) });
+  await check("diagnose_host", {}, { overallStatus: expect.any(String), telemetry: { sessionId: session_id } });
+  await check("docker_inspect", { session_id: null, host_name: host.id }, { total: 2, running: 1 });
+  await check("systemd_list", {}, { total: 2, failedCount: 1, failedOnly: false });
+  await check("crontab_list", {}, { enabledCount: 1, jobs: [{ command: "backup" }] });
+  await check("ssh_disconnect", {}, { disconnected: true });
+  await check("ssh_disconnect", {}, { disconnected: true, hostLabel: `session:${session_id}` });
+
+  const audited = readAuditLog(app.dataDir);
+  const { tools } = await agent.client.listTools();
+  expect(new Set(audited.map((entry) => entry.tool))).toEqual(new Set(tools.map((tool) => tool.name)));
+  expect(audited.filter((entry) => !entry.ok || entry.decision !== "allow")).toEqual([]);
+  expect(app.events("sessions-updated")).not.toEqual([]);
+});
+
+test("failures reach the agent with their codes", async () => {
+  const { app, agent, connect } = await start();
+  const session_id = await connect();
+  const big = join(writeFiles(tempDir(), { "big.sh": "#".repeat((2 << 20) + 1) }), "big.sh");
+  const cases: [string, Json, string][] = [
+    ["SSH_EXEC", {}, "[TOOL_ERROR] unknown MCP tool: 'SSH_EXEC' (tool: SSH_EXEC)."],
+    ["ssh_exec", { command: 5 }, "[INVALID_ARGUMENTS] missing required argument 'command'. Next step: "],
+    ["ssh_exec", { command: "ls" }, "either session_id, host_id, or host_name must be provided"],
+    ["ssh_exec", { command: "ls", host_name: "{id}" }, "[HOST_NOT_FOUND] Saved host 'saved host matching '{id}' not"],
+    ["ssh_exec", { command: "ls", session_id: "gone" }, "[SESSION_NOT_FOUND] "],
+    ["ssh_exec", { session_id, command: "sleep 60", timeout_sec: 0 }, "[TRANSFER_TIMEOUT] remote command timed out after 1s"],
+    ["ssh_exec", { session_id, command: "reboot\0x" }, "invalid NUL byte in command"],
+    ["ssh_exec_script", { session_id, local_script_path: big }, "[SCRIPT_TOO_LARGE] "],
+    ["ssh_exec_script", { session_id, script: "id", env: { "A;id": "" } }, "invalid environment variable name: 'A;id'"],
+    ["ssh_exec_script", { session_id, script: "id", interpreter: "a\nb" }, "invalid script interpreter"],
+    ["run_snippet", { session_id, title: "no such" }, "[SNIPPET_NOT_FOUND] "],
+    ["server_telemetry", { host_name: "web" }, "missing required argument 'session_id'"],
+    ["docker_inspect", { host_name: "we" }, "saved host not found: 'we'"],
+    ["sftp_manage", { session_id, action: "Delete", path: "a" }, "unsupported sftp_manage action: 'Delete'"],
+    ["sftp_upload", { session_id, remote_dir: ".", local_paths: [1] }, "local_paths must be a non-empty array"],
+    ["sftp_rollback", { session_id, backup_path: "/tmp/.tessaron-mcp-backups/../x", target_path: "a" }, "INVALID_BACKUP_PATH"],
+  ];
+  for (const [tool, args, text] of cases) {
+    expect(await agent.call(tool, args)).toMatchObject({ isError: true, text: expect.stringContaining(text) });
+  }
+  expect(readAuditLog(app.dataDir).filter((entry) => entry.error && !entry.ok)).toHaveLength(cases.length);
+});
+
+test("output is redacted and capped, and a secret that the summary cuts stays hidden", async () => {
+  const { app, succeed } = await start();
+  const token = `ghp_${"a".repeat(36)}`;
+  const echo = { host_name: "web", command: `echo ${"x".repeat(50)} ${token}` };
+  expect((await succeed("ssh_exec", echo)).stdout).toContain("[REDACTED_GH_TOKEN]");
+  await app.updateSettings({ mcp: { redactOutputSecrets: false } });
+  expect((await succeed("ssh_exec", echo)).stdout).toContain(token);
+  expect(JSON.stringify(readAuditLog(app.dataDir))).not.toContain("ghp_a");
+
+  const flood = await succeed("ssh_exec", { host_name: "web", command: "yes abcdefg | head -c 11000000" });
+  expect([flood.truncated, flood.hint]).toEqual([true, expect.stringContaining("Narrow the command")]);
+});
+
+test("backups keep bytes, are private, and do not replace each other", async () => {
+  const { server, succeed, connect } = await start();
+  const session_id = await connect();
+  const file = join(server.home, "x..y 一");
+  const backups: string[] = [];
+  for (let round = 0; round < 3; round++) {
+    writeFileSync(file, Buffer.from([0xff, 0xfe, round]));
+    backups.push((await succeed("sftp_manage", { session_id, action: "delete", path: file })).backupPath);
+  }
+  expect(backups[0]).toMatch(new RegExp(`^${server.home}/.tessaron-mcp-backups/\\d{8}-\\d{6}_x..y__$`));
+  expect([dirname(backups[0]), backups[0]].map((path) => statSync(path).mode & 0o777)).toEqual([0o700, 0o600]);
+  for (const [round, backup_path] of backups.entries()) {
+    await succeed("sftp_rollback", { session_id, backup_path, target_path: file });
+    expect([...readFileSync(file)]).toEqual([0xff, 0xfe, round]);
+  }
+});
+
+test("failed units are found beyond the listing's cap", async () => {
+  const { server, succeed } = await start();
+  server.account.standIn(
+    "systemctl",
+    `case "$*" in *--state=failed*) ;; *) seq -f 'a%g.service loaded active running' 200 ;; esac
+     echo 'z.service loaded failed failed'`,
+  );
+  const { services } = await succeed("systemd_list", { host_name: "web", failed_only: true });
+  expect(services).toMatchObject([{ unit: "z.service" }]);
+});
