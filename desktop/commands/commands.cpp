@@ -4,6 +4,7 @@ namespace tessaron {
 
 CommandTable all_commands() {
     CommandTable table;
+    add_ai_commands(table);
     add_application_commands(table);
     add_exchange_commands(table);
     add_host_commands(table);

@@ -8,6 +8,7 @@ namespace tessaron {
 CommandTable all_commands();
 
 // One for each file of this folder.
+void add_ai_commands(CommandTable& table);
 void add_application_commands(CommandTable& table);
 void add_exchange_commands(CommandTable& table);
 void add_host_commands(CommandTable& table);

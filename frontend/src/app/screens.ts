@@ -81,6 +81,7 @@ export const screens: Partial<Screens> = {
   BatchExecModal: lazyScreen(() => import("@/features/batch/batch-exec-dialog"), "BatchExecDialog"),
 
   // AI assistant
+  AiPanel: lazyScreen(() => import("@/features/ai/ai-panel"), "AiPanel"),
 
   // MCP
   McpApprovalModal: lazyScreen(() => import("@/features/mcp/approval-modal"), "McpApprovalModal"),

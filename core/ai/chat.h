@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ai/records.h"
+#include "ai/stream_reader.h"
+#include "base/task.h"
+#include "crypto/secret.h"
+
+namespace tessaron {
+struct CoreStorage;
+}
+
+namespace tessaron::ai {
+
+struct ChatLimits {
+    Duration connect = 12s;
+    Duration total = 90s;  ///< the reading of a streamed reply included
+};
+
+/// One exchange with the service. With `on_delta` it is asked for a stream; a service that answers in one piece all
+/// the same gives one delta. The key goes to the endpoint's origin alone, and is in no error text.
+Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api_key, AiChatRequest request,
+                                  DeltaSink on_delta, ChatLimits limits = {});
+
+/// The same with the stored settings and key.
+Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request, DeltaSink on_delta = {});
+
+}  // namespace tessaron::ai

@@ -1,0 +1,39 @@
+#include "ai/stream_reader.h"
+
+#include "ai/reply_text.h"
+#include "base/text.h"
+#include "base/utf8.h"
+
+namespace tessaron::ai {
+
+Result<void> StreamReader::feed(std::string_view bytes) {
+    while (const auto cut = split_once(bytes, "\n")) {
+        const std::string line = utf8_lossy(std::exchange(unfinished_line_, {}).append(cut->first));
+        TRY(read_line(trim(line)));
+        bytes = cut->second;
+    }
+    unfinished_line_ += bytes;
+    return ok();
+}
+
+Result<void> StreamReader::read_line(std::string_view line) {
+    if (line.empty()) in_error_event_ = false;
+    const auto field = split_once(line, ":");
+    if (!field) return ok();
+    if (field->first == "event") in_error_event_ = trim(field->second) == "error";
+    return field->first == "data" ? read_data(trim(field->second)) : ok();
+}
+
+Result<void> StreamReader::read_data(std::string_view data) {
+    const json::Value event = json::parse(data).value_or(nullptr);  // "[DONE]" is no JSON, and so says nothing
+    if (const auto error = reported_error(event)) return fail("{}", *error);
+    if (in_error_event_) return fail("{}", data);
+
+    const std::string delta = parse_ai_stream_event(kind_, event);
+    if (delta.empty()) return ok();
+    text_ += delta;
+    on_delta_(delta);
+    return ok();
+}
+
+}  // namespace tessaron::ai

@@ -1,0 +1,8 @@
+import { defaultUiSettings } from "@/lib/settings-defaults";
+import type { AiSettings, AppSettings } from "@/platform";
+import { useAppStore } from "@/store";
+
+export const effectiveAiSettings = (settings: AppSettings): AiSettings => ({ ...defaultUiSettings.ai, ...settings.ai });
+
+/** The same object for as long as no value in it changes. */
+export const useAiSettings = () => useAppStore((state) => effectiveAiSettings(state.settings));

@@ -1,0 +1,125 @@
+/** The panel's state and what changes it. Kept outside the view, so that it outlasts closing the panel and zen mode. */
+import { toast } from "sonner";
+import { create } from "zustand";
+import { readTerminalTail } from "@/features/terminal/pane-streams";
+import { isTypeable } from "@/lib/shell";
+import {
+  type AiChatMessage,
+  type AiChatReply,
+  type AiChatRequest,
+  type AiCommandSuggestion,
+  backend,
+} from "@/platform";
+import { type AiDraft, appStore, isTerminalTab, selectActiveSession, selectActiveTab } from "@/store";
+
+const historyLength = 6;
+
+export type ChatMode = NonNullable<AiChatRequest["mode"]>;
+
+export interface ChatMessage extends AiChatMessage {
+  id: string;
+  /** Set once the reply has arrived whole. */
+  answer?: AiChatReply;
+}
+
+interface ChatState {
+  mode: ChatMode;
+  input: string;
+  /** Terminal output that goes with the next question. */
+  context: string;
+  messages: ChatMessage[];
+  sending: boolean;
+  configOpen: boolean;
+  /** The risky command that awaits its second click. */
+  armedCommand: string | null;
+}
+
+export const useChat = create<ChatState>(() => ({
+  mode: "generate",
+  input: "",
+  context: "",
+  messages: [],
+  sending: false,
+  configOpen: false,
+  armedCommand: null,
+}));
+
+export const setChat = useChat.setState;
+
+export const lineCount = (text: string) => text.split("\n").length;
+
+export const isRisky = ({ riskLevel }: AiCommandSuggestion) => riskLevel === "high" || riskLevel === "critical";
+
+export function takeDraft({ mode, prompt, context }: AiDraft): void {
+  setChat((chat) => ({ mode: mode ?? chat.mode, input: prompt ?? chat.input, context: context ?? chat.context }));
+  appStore.getState().clearAiDraft();
+}
+
+export function grabTerminal(): void {
+  const tab = selectActiveTab(appStore.getState());
+  if (!tab || !isTerminalTab(tab)) return void toast.info("当前没有活跃的终端窗格");
+  const context = readTerminalTail(tab.activePaneId);
+  if (!context.trim()) return void toast.info("当前终端暂无可抓取输出");
+  setChat({ context, mode: "explain" });
+  toast.success(`已抓取当前终端最近 ${lineCount(context)} 行输出（发送前自动脱敏）`);
+}
+
+function describeTarget(): Pick<AiChatRequest, "hostLabel" | "osHint"> {
+  const state = appStore.getState();
+  const session = selectActiveSession(state);
+  const reading = session && state.latestTelemetry[session.sessionId];
+  return { hostLabel: session?.hostLabel ?? null, osHint: reading ? `${reading.osName} (${reading.arch})` : null };
+}
+
+/** Adds the question and an empty reply, and returns the function that changes that reply. */
+function beginTurn(question: string) {
+  const now = Date.now();
+  const asked: ChatMessage = { id: `u-${now}`, role: "user", content: question };
+  const placeholder: ChatMessage = { id: `a-${now}`, role: "assistant", content: "" };
+  setChat(({ messages }) => ({ messages: [...messages, asked, placeholder], sending: true, armedCommand: null }));
+  return (change: (reply: ChatMessage) => Partial<ChatMessage>) =>
+    setChat(({ messages }) => ({
+      messages: messages.map((message) =>
+        message.id === placeholder.id ? { ...message, ...change(message) } : message,
+      ),
+    }));
+}
+
+/** Sends a quick prompt, or else what has been typed. */
+export async function send(quickPrompt?: string): Promise<void> {
+  const { mode, input, context, messages, sending } = useChat.getState();
+  const prompt = (quickPrompt ?? input).trim();
+  if (!prompt || sending) return;
+
+  const history = messages.slice(-historyLength).map(({ role, content }) => ({ role, content }));
+  const request = { mode, prompt, terminalContext: context || null, ...describeTarget(), history };
+  const changeReply = beginTurn(context ? `${prompt}\n（已附带 ${lineCount(context)} 行终端上下文）` : prompt);
+  if (!quickPrompt) setChat({ input: "" });
+  try {
+    const answer = await backend.aiChatStream(request, (delta) =>
+      changeReply(({ content }) => ({ content: content + delta })),
+    );
+    changeReply(() => ({ content: answer.reply, answer }));
+    // Output that was attached meanwhile belongs to the next question.
+    if (useChat.getState().context === context) setChat({ context: "" });
+  } catch (error) {
+    const text = String(error);
+    toast.error(text);
+    if (text.includes("API Key")) setChat({ configOpen: true });
+    changeReply(() => ({ content: `请求失败：${text}` }));
+  } finally {
+    setChat({ sending: false });
+  }
+}
+
+export async function runSuggestion(suggestion: AiCommandSuggestion): Promise<void> {
+  const { command } = suggestion;
+  // A typed tab would have the shell complete a word, and so run something other than what was rated.
+  if (!command.split("\n").every(isTypeable)) return void toast.error("命令包含制表符等控制字符，请复制后粘贴到终端");
+  if (isRisky(suggestion) && useChat.getState().armedCommand !== command) {
+    setChat({ armedCommand: command });
+    return void toast.warning("检测到高危命令，请再次点击「确认执行」或先插入编排栏审查");
+  }
+  setChat({ armedCommand: null });
+  if (await appStore.getState().sendCommandToActive(command, true)) toast.success("已发送到当前终端执行");
+}
