@@ -17,11 +17,17 @@ Result<ConfigBundlePayload> decrypt_payload(const ConfigBundleEnvelope& envelope
                         "failed parsing decrypted backup bundle payload");
 }
 
-Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view passphrase) {
+Result<ConfigBundlePayload> admit_plain(ConfigBundlePayload payload, PlainContent plain) {
+    if (plain == PlainContent::refuse) return fail("bundle is not encrypted");
+    if (plain == PlainContent::accept) return payload;
+    return ConfigBundlePayload{.hosts = std::move(payload.hosts), .snippets = std::move(payload.snippets)};
+}
+
+Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view passphrase, PlainContent plain) {
     if (text.empty()) return fail("import content is empty");
     if (text.starts_with('[')) {
         auto hosts = TRY(read_host_array(text));
-        return ConfigBundlePayload{.hosts = std::move(hosts)};
+        return admit_plain({.hosts = std::move(hosts)}, plain);
     }
     auto envelope =
         TRY(with_context(json::from_text<ConfigBundleEnvelope>(text), "invalid Tessaron config bundle JSON"));
@@ -29,7 +35,7 @@ Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view
     if (envelope.version > bundle_version) return fail("unsupported config bundle version: {}", envelope.version);
     if (envelope.encrypted) return decrypt_payload(envelope, passphrase);
     if (!envelope.payload) return fail("bundle is missing payload");
-    return *std::move(envelope.payload);
+    return admit_plain(*std::move(envelope.payload), plain);
 }
 
 Result<void> store_known_hosts(CoreStorage& storage, const std::vector<KnownHostRecord>& imported, bool merge) {
@@ -52,8 +58,8 @@ Result<AppSettings> store_settings(CoreStorage& storage, AppSettings settings) {
 }  // namespace
 
 Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
-                                                     std::string_view passphrase, bool merge) {
-    auto [hosts, snippets, settings, known_hosts] = TRY(read_payload(trim(text), trim(passphrase)));
+                                                     std::string_view passphrase, bool merge, PlainContent plain) {
+    auto [hosts, snippets, settings, known_hosts] = TRY(read_payload(trim(text), trim(passphrase), plain));
     if (hosts) TRY(prepare_imported_hosts(storage.vault_key, *hosts));
     if (snippets) TRY(prepare_imported_snippets(*snippets));
 

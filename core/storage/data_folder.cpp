@@ -51,8 +51,7 @@ bool make_writable(const Path& folder) {
 std::optional<Path> portable_data_dir(const Path& executable) {
     const Path beside = executable.parent_path();
     const Path config = beside / portable_folder;
-    const bool wanted = ascii_lower(platform::path_to_utf8(executable.filename())).contains("portable") ||
-                        is_file(beside / portable_marker) || is_in_use(config);
+    const bool wanted = is_portable_install({.executable = executable}) || is_file(beside / portable_marker) || is_in_use(config);
     if (!wanted || is_in_application_bundle(beside) || !make_writable(config)) return std::nullopt;
     return config;
 }
@@ -126,6 +125,10 @@ Path choose_data_dir(const InstallPlaces& places) {
     if (is_in_use(chosen)) return chosen;
     if (const auto source = carry_over_source(older_folders(places), chosen)) carry_over(*source, chosen);
     return chosen;
+}
+
+bool is_portable_install(const InstallPlaces& places) {
+    return places.executable && ascii_lower(platform::path_to_utf8(places.executable->filename())).contains("portable");
 }
 
 bool is_in_portable_config_dir(const Path& folder, const InstallPlaces& places) {

@@ -19,6 +19,9 @@ struct InstallPlaces {
 /// yet first receives the files of an older one. Both programs choose by this function, and so meet in one folder.
 Path choose_data_dir(const InstallPlaces& places = InstallPlaces::of_this_process());
 
+/// Whether the executable's name says "portable".
+bool is_portable_install(const InstallPlaces& places = InstallPlaces::of_this_process());
+
 /// Whether `folder` is the `config` beside the executable.
 bool is_in_portable_config_dir(const Path& folder, const InstallPlaces& places = InstallPlaces::of_this_process());
 

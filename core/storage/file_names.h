@@ -10,6 +10,7 @@ inline constexpr std::string_view hosts_file = "hosts.json";
 inline constexpr std::string_view snippets_file = "snippets.json";
 inline constexpr std::string_view known_hosts_file = "known_hosts.json";
 inline constexpr std::string_view settings_file = "settings.json";
+inline constexpr std::string_view account_file = "maker_account.json";
 inline constexpr std::string_view audit_log_file = "mcp_audit.jsonl";
 inline constexpr std::string_view keys_folder = "keys";
 

@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include "base/async.h"
+#include "cloud/account.h"
+#include "cloud/usage_ping.h"
 #include "diagnostics/app_log.h"
 #include "diagnostics/crash_report.h"
 #include "mcp/http_runtime.h"
@@ -26,10 +28,10 @@ Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& option
     init_logging(data_dir, portable);
     auto core = TessaronCore::create(data_dir);
     if (!core) return report_failed_start(core.error());
-    return std::unique_ptr<App>(new App(shell, *std::move(core), portable));
+    return std::unique_ptr<App>(new App(shell, *std::move(core), portable, options));
 }
 
-App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable)
+App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable, const StartOptions& options)
     : shell_(shell), core_(std::move(core)), portable_(portable) {
     core_->ssh_connector().set_auth_prompt(sink("ssh-auth-prompt"));
 
@@ -44,6 +46,10 @@ App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable)
     mcp_service_ = std::make_unique<mcp::McpService>(*core_, std::move(sinks));
     mcp_endpoint_ = std::make_unique<mcp::McpHttpRuntime>(*mcp_service_);
     spawn([this] { return mcp_endpoint_->restart(); });
+
+    maker_services_ = std::make_unique<cloud::MakerServices>(cloud::maker_services(options.services_origin));
+    maker_account_ = std::make_unique<cloud::MakerAccount>(storage(), *maker_services_);
+    usage_ping_ = spawn([this] { return cloud::fleet_telemetry_task(storage(), *maker_services_, portable_); });
 }
 
 App::~App() = default;
@@ -53,6 +59,8 @@ CoreStorage& App::storage() {
 }
 
 Async<> App::shutdown() {
+    usage_ping_.cancel();
+    co_await usage_ping_.insist();
     co_await mcp_endpoint_->shut_down();
     co_await core_->shutdown();
     // The tools that were running have just lost their sessions, and still have to be audited.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/job.h"
 #include "base/record.h"
 #include "base/task.h"
 #include "shell/shell.h"
@@ -11,6 +12,10 @@ namespace tessaron {
 
 class TessaronCore;
 struct CoreStorage;
+namespace cloud {
+class MakerAccount;
+struct MakerServices;
+}  // namespace cloud
 namespace mcp {
 class McpHttpRuntime;
 struct McpService;
@@ -19,6 +24,8 @@ struct McpService;
 struct StartOptions {
     /// Used instead of the portable or per-user data folder.
     std::optional<Path> data_dir;
+    /// For tests: the origin of a server that stands in for the maker's services and the release list.
+    std::optional<std::string> services_origin;
 };
 
 /// The state that every command shares.
@@ -34,6 +41,8 @@ public:
     mcp::McpService& mcp_service() { return *mcp_service_; }
     /// To be restarted whenever the settings have been saved or replaced.
     mcp::McpHttpRuntime& mcp_endpoint() { return *mcp_endpoint_; }
+    const cloud::MakerServices& maker_services() const { return *maker_services_; }
+    cloud::MakerAccount& maker_account() { return *maker_account_; }
     Shell& shell() { return shell_; }
     /// Whether the data folder is the one beside the program.
     bool is_portable() const { return portable_; }
@@ -52,13 +61,16 @@ public:
     Async<> shutdown();
 
 private:
-    App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable);
+    App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable, const StartOptions& options);
 
     Shell& shell_;
     std::unique_ptr<TessaronCore> core_;
     const bool portable_;
     std::unique_ptr<mcp::McpService> mcp_service_;
     std::unique_ptr<mcp::McpHttpRuntime> mcp_endpoint_;
+    std::unique_ptr<cloud::MakerServices> maker_services_;
+    std::unique_ptr<cloud::MakerAccount> maker_account_;
+    Job usage_ping_;
 };
 
 }  // namespace tessaron

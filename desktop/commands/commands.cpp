@@ -6,6 +6,7 @@ CommandTable all_commands() {
     CommandTable table;
     add_ai_commands(table);
     add_application_commands(table);
+    add_cloud_commands(table);
     add_exchange_commands(table);
     add_host_commands(table);
     add_local_file_commands(table);

@@ -10,6 +10,7 @@ CommandTable all_commands();
 // One for each file of this folder.
 void add_ai_commands(CommandTable& table);
 void add_application_commands(CommandTable& table);
+void add_cloud_commands(CommandTable& table);
 void add_exchange_commands(CommandTable& table);
 void add_host_commands(CommandTable& table);
 void add_local_file_commands(CommandTable& table);

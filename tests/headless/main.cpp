@@ -22,6 +22,21 @@ int list_commands() {
     return 0;
 }
 
+std::optional<StartOptions> read_options(std::span<const std::string_view> arguments) {
+    StartOptions options;
+    for (; arguments.size() >= 2; arguments = arguments.subspan(2)) {
+        if (arguments[0] == "--data-dir") {
+            options.data_dir = arguments[1];
+        } else if (arguments[0] == "--services") {
+            options.services_origin = arguments[1];
+        } else {
+            break;
+        }
+    }
+    if (!arguments.empty()) return std::nullopt;
+    return options;
+}
+
 int serve(const StartOptions& options) {
     platform::ignore_broken_pipes();
     LineShell shell;
@@ -51,9 +66,8 @@ extern "C" const char* __lsan_default_options() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    if (arguments.empty()) return tessaron::serve({});
-    if (arguments.size() == 2 && arguments[0] == "--data-dir") return tessaron::serve({.data_dir = arguments[1]});
     if (arguments.size() == 1 && arguments[0] == "--list-commands") return tessaron::list_commands();
-    std::fputs("usage: tessaron-headless [--data-dir DIR | --list-commands]\n", stderr);
+    if (const auto options = tessaron::read_options(arguments)) return tessaron::serve(*options);
+    std::fputs("usage: tessaron-headless [--data-dir DIR] [--services ORIGIN] | --list-commands\n", stderr);
     return 2;
 }

@@ -11,7 +11,12 @@ export interface HeadlessOptions {
   dataDir?: string;
   /** Added to the private environment. */
   env?: Environment;
+  /** The origin of the server that stands in for the maker's services. By default they cannot be reached. */
+  services?: string;
 }
+
+/** A loopback port that nothing listens on, so that no test ever looks up the maker's real addresses. */
+export const NO_SERVICES = "http://127.0.0.1:1";
 
 const SANITIZER_REPORT = /(ERROR|WARNING): \w+Sanitizer|runtime error:/;
 
@@ -21,13 +26,15 @@ export class Headless extends Backend {
   readonly dataDir: string;
   readonly env: Environment;
   process: Process;
+  private readonly services: string;
   private stopped = false;
 
-  constructor({ home = tempDir("home"), dataDir = join(home, "data"), env }: HeadlessOptions) {
+  constructor({ home = tempDir("home"), dataDir = join(home, "data"), env, services = NO_SERVICES }: HeadlessOptions) {
     super();
     this.home = home;
     this.dataDir = dataDir;
     this.env = { ...privateEnvironment(home), ...env };
+    this.services = services;
     this.process = this.launch();
   }
 
@@ -76,7 +83,8 @@ export class Headless extends Backend {
 
   private launch(): Process {
     const options = { env: this.env, cwd: this.home, ownStdout: true };
-    const process = new Process(programPath("tessaron-headless"), ["--data-dir", this.dataDir], options);
+    const args = ["--data-dir", this.dataDir, "--services", this.services];
+    const process = new Process(programPath("tessaron-headless"), args, options);
     createInterface({ input: process.child.stdout }).on("line", (line) => this.receive(JSON.parse(line)));
     process.child.on("close", () => {
       // At a stop that the test asked for, a command still under way is simply never answered.

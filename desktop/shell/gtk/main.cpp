@@ -32,14 +32,14 @@ Path web_profile_dir() {
     return platform::known_folder(platform::KnownFolder::local_data).value_or(".") / product::identifier / "webview";
 }
 
-int run(bool automation) {
+int run(bool automation, const StartOptions& options = {}) {
     platform::ignore_broken_pipes();
     const auto shell = gtk::GtkShell::create({.profile_dir = web_profile_dir(), .automation = automation});
     if (!shell) {
         fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
         return 1;
     }
-    const auto app = App::start(**shell, {});
+    const auto app = App::start(**shell, options);
     if (!app) {
         stop_runtime();
         return 1;
@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return tessaron::run(false);
     if (arguments.size() == 1 && arguments[0] == "--automation") return tessaron::run(true);
-    std::fputs("usage: tessaron [--automation]\n", stderr);
+    if (arguments.size() == 3 && arguments[0] == "--automation" && arguments[1] == "--services") {
+        return tessaron::run(true, {.services_origin = std::string(arguments[2])});
+    }
+    std::fputs("usage: tessaron [--automation [--services ORIGIN]]\n", stderr);
     return 2;
 }

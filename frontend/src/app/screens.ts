@@ -90,4 +90,8 @@ export const screens: Partial<Screens> = {
   OnboardingModal: lazyScreen(() => import("@/features/onboarding/onboarding-modal"), "OnboardingModal"),
 
   // Account, consent and updates
+  AboutModal: lazyScreen(() => import("@/features/about/about-modal"), "AboutModal"),
+  AccountFeedbackModal: lazyScreen(() => import("@/features/account/account-feedback-modal"), "AccountFeedbackModal"),
+  PrivacyConsentModal: lazyScreen(() => import("@/features/legal/privacy-consent-modal"), "PrivacyConsentModal"),
+  UpdatePrompt: lazyScreen(() => import("@/features/updates/update-prompt"), "UpdatePrompt"),
 };

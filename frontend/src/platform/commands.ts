@@ -179,7 +179,7 @@ export const commands = {
   register_maker_account: command({ username: text, password: text, email: text }, type<r.AccountStatus>()),
   logout_maker_account: command({}, nothing),
   delete_maker_account: command({ password: text }, text),
-  submit_app_feedback: command({ input: type<r.FeedbackSubmitInput>() }, type<unknown>()),
+  submit_app_feedback: command({ input: type<r.FeedbackSubmitInput>() }, type<r.FeedbackReceipt>()),
   list_my_feedbacks: command({}, type<r.FeedbackList>()),
   mark_feedback_read: command({ feedbackId: optionalInteger, all: flag }, nothing),
   check_for_update: command({ channel: text }, type<r.UpdateCheckResult>()),

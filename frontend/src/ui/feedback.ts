@@ -7,6 +7,12 @@ export function toastError(failure: string, error: unknown): void {
   toast.error(`${failure}${failure.endsWith("：") ? "" : ": "}${String(error)}`);
 }
 
+/** An error's text without the name of its class. */
+export const errorMessage = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/** For errors that are already worded for the user. */
+export const toastMessage = (error: unknown) => void toast.error(errorMessage(error));
+
 /** `toastError` as a rejection handler. */
 export const reportAs = (failure: string) => (error: unknown) => toastError(failure, error);
 
@@ -20,6 +26,9 @@ export async function attempt(failure: string, action: () => unknown): Promise<b
     return false;
   }
 }
+
+/** Opens a web address in the user's browser. */
+export const openLink = (url: string) => attempt("打开链接失败", () => backend.openUrl(url));
 
 /** Copies a text, which may still be on its way, and says so. */
 export function copyWithToast(text: string | Promise<string>, success: string, failure = "复制失败"): Promise<boolean> {

@@ -5,6 +5,7 @@ export * from "./cx";
 export * from "./dialog";
 export * from "./feedback";
 export * from "./field";
+export * from "./form";
 export * from "./gutter";
 export * from "./hooks";
 export * from "./layers";

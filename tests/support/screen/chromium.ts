@@ -186,7 +186,7 @@ async function launch(viewport = { width: 1440, height: 900 }): Promise<BrowserC
 
 /** Opens the main window's page in Chromium. An error on its console fails the test. */
 export async function openInChromium(options: ChromiumOptions = {}): Promise<ChromiumScreen> {
-  const backend = options.backend ?? (await startHeadless({ env: options.env }));
+  const backend = options.backend ?? (await startHeadless({ env: options.env, services: options.services }));
   await prepareData(backend, options);
   const origin = await serveFrontEnd();
   const context = await launch(options.viewport);

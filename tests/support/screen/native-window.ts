@@ -3,7 +3,7 @@ import { join } from "node:path";
 import product from "../../../product.json" with { type: "json" };
 import type { Backend, Json } from "../backend";
 import { type Environment, privateEnvironment, programPath, tempDir, writeFiles, writeScript } from "../folders";
-import { startHeadless } from "../headless";
+import { NO_SERVICES, startHeadless } from "../headless";
 import { isAlive } from "../process";
 import { waitFor } from "../wait";
 import { type Box, Display, type Point } from "./display";
@@ -47,6 +47,7 @@ interface Program {
   driver: WebDriver;
   home: string;
   env: Environment;
+  services: string;
   pid: number;
 }
 
@@ -63,12 +64,12 @@ export class NativeWindow extends Screen {
     super();
   }
 
-  static async launch(display: Display, home: string, env: Environment): Promise<NativeWindow> {
-    const driver = await WebDriver.start(programPath("tessaron"), ["--automation"], env);
+  static async launch(display: Display, home: string, env: Environment, services = NO_SERVICES): Promise<NativeWindow> {
+    const driver = await WebDriver.start(programPath("tessaron"), ["--automation", "--services", services], env);
     const [handle] = await driver.windows();
     const id = await display.waitForWindow(`^${product.name}$`);
     const pid = Number(await display.xdotool("getwindowpid", id));
-    const window = new NativeWindow({ display, driver, home, env, pid }, handle, id);
+    const window = new NativeWindow({ display, driver, home, env, services, pid }, handle, id);
     await window.waitForRender();
     await window.holdFileInputs();
     return window;
@@ -124,7 +125,7 @@ export class NativeWindow extends Screen {
   async restart(): Promise<NativeWindow> {
     await this.close();
     await this.waitForExit();
-    return NativeWindow.launch(this.display, this.home, this.program.env);
+    return NativeWindow.launch(this.display, this.home, this.program.env, this.program.services);
   }
 
   async type(text: string): Promise<void> {
@@ -304,5 +305,5 @@ export async function prepareDesktop(options: ScreenOptions = {}) {
 /** Starts `tessaron` on a display of its own. */
 export async function openWindow(options: ScreenOptions = {}): Promise<NativeWindow> {
   const { display, home, env } = await prepareDesktop(options);
-  return NativeWindow.launch(display, home, env);
+  return NativeWindow.launch(display, home, env, options.services);
 }

@@ -12,6 +12,8 @@ export interface ScreenOptions {
   /** Fills the data folder before the page loads, for instance with hosts. */
   prepare?: (backend: Backend) => Promise<unknown>;
   env?: Environment;
+  /** As for `startHeadless`. */
+  services?: string;
 }
 
 export interface ClickOptions {

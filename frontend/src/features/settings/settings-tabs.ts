@@ -1,4 +1,4 @@
-import { Archive, Bot, Highlighter, type LucideIcon, Palette, ShieldCheck } from "lucide-react";
+import { Archive, Bot, Cloud, Highlighter, type LucideIcon, Palette, ShieldCheck } from "lucide-react";
 import type { ComponentType } from "react";
 import type { AppSettings } from "@/platform";
 import type { SettingsTab } from "@/store";
@@ -8,6 +8,7 @@ import { BackupTab } from "./backup-tab";
 import { GeneralTab } from "./general-tab";
 import { HighlightTab } from "./highlight-tab";
 import { SecurityTab } from "./security-tab";
+import { SyncTab } from "./sync-tab";
 
 export interface SettingsTabEntry {
   /** Also names the label in the text catalogue. */
@@ -24,5 +25,6 @@ export const settingsTabs: SettingsTabEntry[] = [
   { id: "highlight", icon: Highlighter, Page: HighlightTab },
   { id: "security", icon: ShieldCheck, Page: SecurityTab },
   { id: "backup", icon: Archive, Page: BackupTab },
+  { id: "sync", icon: Cloud, Page: SyncTab, dot: ({ cloudSync }) => cloudSync.enabled && "accent" },
   { id: "mcp", icon: Bot, Page: McpTab, dot: ({ mcp }) => mcp.enabled && "success" },
 ];

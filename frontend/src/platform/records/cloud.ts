@@ -43,6 +43,10 @@ export interface FeedbackSubmitInput {
   diagnosticsSummary?: unknown;
 }
 
+export interface FeedbackReceipt {
+  data?: { ticket_no?: string } | null;
+}
+
 /** Passed on from the feedback service unchanged, hence its spelling of the keys. */
 export interface FeedbackTicket {
   id: number;

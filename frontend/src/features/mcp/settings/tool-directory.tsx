@@ -1,8 +1,7 @@
 import { BookOpen, Wrench } from "lucide-react";
 import type { McpRiskLevel } from "@/platform";
-import { Badge, IconButton, Note, Section, type Tone } from "@/ui";
+import { Badge, IconButton, Note, openLink, Section, type Tone } from "@/ui";
 import { type McpToolMeta, mcpToolMetas, useToolLanguage } from "../catalog";
-import { openDocs } from "../docs-link";
 
 const riskBadges: Record<McpRiskLevel, { tone: Tone; children: string }> = {
   critical: { tone: "warning", children: "严重" },
@@ -32,7 +31,7 @@ export function ToolDirectory() {
               <code className="grow text-2xs text-muted">{name}</code>
               <AccessBadge {...annotations} />
               <Badge {...riskBadges[risk]} />
-              <IconButton icon={BookOpen} size="sm" label={`查看 ${name} 详细文档`} onClick={() => openDocs(docsUrl)} />
+              <IconButton icon={BookOpen} size="sm" label={`查看 ${name} 详细文档`} onClick={() => openLink(docsUrl)} />
             </div>
             <Note>{summary[language]}</Note>
           </li>

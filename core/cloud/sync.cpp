@@ -1,0 +1,218 @@
+#include "cloud/sync.h"
+
+#include "base/async.h"
+#include "base/base64.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/utf8.h"
+#include "exchange/bundle.h"
+#include "http/client.h"
+#include "platform/machine.h"
+#include "storage/settings_store.h"
+
+namespace tessaron::cloud {
+namespace {
+
+constexpr std::string_view envelope_format = "tessaron.cloud.sync";
+constexpr size_t shortest_passphrase = 6;
+constexpr size_t quoted_refusal_chars = 240;
+
+struct CloudSyncEnvelope {
+    std::string format = std::string(envelope_format);
+    uint32_t version = 1;
+    uint64_t revision = 0;
+    int64_t updated_at = 0;
+    std::string device;
+    std::string e2ee_kdf = "argon2id-aes256gcm-v2";
+    std::string bundle;
+
+    void keys(auto& key) {
+        key("format", format, json::required);
+        key("version", version, json::required);
+        key("revision", revision, json::required);
+        key("updatedAt", updated_at, json::required);
+        key("device", device, json::required);
+        key("e2eeKdf", e2ee_kdf, json::required);
+        key("bundle", bundle, json::required);
+    }
+};
+
+/// The settings and secrets as they were when the operation began.
+struct Remote {
+    CloudSyncSettings settings;
+    CloudSyncSecrets secrets;
+    std::string file_url;
+
+    static Result<Remote> of(const CoreStorage& storage) {
+        Remote remote{.settings = storage.settings.read()->cloud_sync};
+        remote.file_url = TRY(sync_remote_url(remote.settings.endpoint_url, remote.settings.remote_file_name));
+        remote.secrets = TRY(decrypt_cloud_sync_secrets(storage));
+        return remote;
+    }
+
+    std::string_view passphrase() const { return trim(text_of(secrets.passphrase)); }
+
+    uint64_t next_revision() const { return std::max(settings.last_revision, settings.last_revision + 1); }
+};
+
+void sync_apply_auth(http::Request& request, std::string_view username, std::string_view password) {
+    if (!username.empty()) {
+        const Secret login = fmt::format("{}:{}", username, password);
+        request.credentials.push_back({"Authorization", "Basic " + base64_encode(login.text())});
+    } else if (!password.empty()) {
+        request.credentials.push_back({"Authorization", fmt::format("Bearer {}", password)});
+    }
+}
+
+Task<http::Response> send_to(const Remote& remote, http::Request request) {
+    sync_apply_auth(request, trim(remote.settings.username), trim(text_of(remote.secrets.password)));
+    return http::send(std::move(request),
+                      {.user_agent = "Tessaron-CloudSync/0.7", .connect_limit = 12s, .total_limit = 45s});
+}
+
+CloudSyncResult describe_local_stores(const CoreStorage& storage, const Remote& remote) {
+    return {
+        .hosts_count = storage.hosts.read()->size(),
+        .snippets_count = storage.snippets.read()->size(),
+        .known_hosts_count = storage.known_hosts.read()->size(),
+        .remote_url = remote.file_url,
+    };
+}
+
+/// The transfer has happened, so a failure to note it must not fail it.
+Async<> record_sync(CoreStorage& storage, std::string_view direction, uint64_t revision) {
+    const auto saved = co_await blocking([&] { return record_cloud_sync_result(storage, direction, revision); });
+    if (!saved) log_warn("tessaron_core::sync", "failed recording the {}: {}", direction, saved.error());
+}
+
+Result<CloudSyncEnvelope> seal_configuration(const CoreStorage& storage, const Remote& remote) {
+    std::string bundle = TRY(build_config_bundle(storage, {.include_secrets = remote.settings.sync_secrets,
+                                                           .encrypt_passphrase = Secret(remote.passphrase()),
+                                                           .include_settings = remote.settings.sync_settings}));
+    return CloudSyncEnvelope{
+        .revision = remote.next_revision(),
+        .updated_at = unix_seconds(),
+        .device = fmt::format("{}-{}", platform::os_name(), platform::architecture_name()),
+        .bundle = std::move(bundle),
+    };
+}
+
+Task<void> upload(const Remote& remote, std::string text) {
+    auto sent = co_await send_to(remote, {.method = "PUT",
+                                          .url = remote.file_url,
+                                          .headers = {{"Content-Type", "application/json; charset=utf-8"}},
+                                          .body = std::move(text)});
+    auto response = CO_TRY(with_context(std::move(sent), "推送加密同步密库至 {} 失败", remote.file_url));
+    if (response.is_success()) co_return ok();
+    const std::string refusal = utf8_lossy((co_await response.read_all()).value_or(""));
+    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, first_chars(refusal, quoted_refusal_chars));
+}
+
+Task<std::string> download(const Remote& remote) {
+    auto sent = co_await send_to(remote, {.url = remote.file_url});
+    auto response = CO_TRY(with_context(std::move(sent), "从 {} 拉取云同步密库失败", remote.file_url));
+    if (response.status == 404) {
+        co_return fail("云端尚未找到同步文件 ({})，请先在已有配置的设备上执行一次「推送到云端」", remote.file_url);
+    }
+    if (!response.is_success()) co_return fail("拉取云端密库失败 (HTTP {})", response.status);
+    co_return with_context(co_await response.read_all(), "读取云端同步密库内容失败");
+}
+
+struct Pulled {
+    ConfigBundleImportResult imported;
+    uint64_t revision;
+};
+
+/// The file is an envelope, or else a bundle or a host array that was put there by other means.
+Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge) {
+    const auto envelope = json::from_text<CloudSyncEnvelope>(text);
+    if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
+    auto applied = envelope
+                       ? apply_config_bundle(storage, envelope->bundle, remote.passphrase(), merge, PlainContent::refuse)
+                       : apply_config_bundle(storage, text, remote.passphrase(), merge,
+                                             PlainContent::hosts_and_snippets_only);
+    const auto imported =
+        TRY(with_context(std::move(applied), "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）"));
+    return Pulled{imported, envelope ? std::max(remote.settings.last_revision, envelope->revision) : remote.next_revision()};
+}
+
+}  // namespace
+
+Result<std::string> sync_remote_url(std::string_view endpoint, std::string_view file_name) {
+    endpoint = trim(endpoint);
+    if (endpoint.empty()) return fail("请先填写 WebDAV 或自定义云同步端点地址 (Endpoint URL)");
+    if (!endpoint.starts_with("https://") && !endpoint.starts_with("http://")) {
+        return fail("云同步端点必须以 https:// 或 http:// 开头");
+    }
+    if (endpoint.ends_with(".json")) return std::string(endpoint);
+    file_name = trim_start(trim(file_name), "/");
+    if (file_name.empty() || file_name.contains("..")) file_name = default_sync_remote_file_name;
+    return fmt::format("{}/{}", trim_end(endpoint, "/"), file_name);
+}
+
+Task<CloudSyncResult> cloud_sync_test(const CoreStorage& storage) {
+    const Remote remote = CO_TRY(Remote::of(storage));
+    const std::string endpoint(trim(remote.settings.endpoint_url));
+    auto options = co_await send_to(remote, {.method = "OPTIONS", .url = endpoint});
+    const int status = CO_TRY(with_context(std::move(options), "无法连接云同步服务器 {}", endpoint)).status;
+    if (status == 401 || status == 403) {
+        co_return fail("云同步鉴权失败 (HTTP {})，请检查用户名与 WebDAV 应用密码/Token", status);
+    }
+    if (status >= 500) co_return fail("云同步服务端返回错误 (HTTP {})", status);
+
+    const auto head = co_await send_to(remote, {.method = "HEAD", .url = remote.file_url});
+    const bool file_exists = head && head->is_success();
+
+    CloudSyncResult result = describe_local_stores(storage, remote);
+    result.action = "test";
+    result.revision = remote.settings.last_revision;
+    result.timestamp_sec = unix_seconds();
+    result.message = fmt::format(
+        "云同步连通性测试通过 (HTTP {})，{}", status,
+        file_exists ? "检测到云端已有加密同步密库，可直接拉取或推送覆盖" : "连接正常，可随时首次推送加密密库");
+    co_return result;
+}
+
+Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage) {
+    const Remote remote = CO_TRY(Remote::of(storage));
+    if (remote.passphrase().size() < shortest_passphrase) {
+        co_return fail("请先设置至少 6 位的端到端加密同步口令 (E2EE Passphrase)，云端仅存储密文");
+    }
+    const CloudSyncEnvelope envelope = CO_TRY(co_await blocking([&] { return seal_configuration(storage, remote); }));
+    CO_TRY(co_await upload(remote, json::to_text(envelope, json::Style::pretty)));
+    co_await record_sync(storage, "push", envelope.revision);
+
+    CloudSyncResult result = describe_local_stores(storage, remote);
+    result.action = "push";
+    result.revision = envelope.revision;
+    result.timestamp_sec = envelope.updated_at;
+    result.message = fmt::format("已端到端加密推送至云端 (Rev #{} · {} 主机 / {} 片段)", result.revision,
+                                 result.hosts_count, result.snippets_count);
+    co_return result;
+}
+
+Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge) {
+    const Remote remote = CO_TRY(Remote::of(storage));
+    if (remote.passphrase().size() < shortest_passphrase) {
+        co_return fail("请先输入与推送端一致的端到端加密同步口令 (E2EE Passphrase)");
+    }
+    const std::string text = CO_TRY(co_await download(remote));
+    const auto [imported, revision] =
+        CO_TRY(co_await blocking([&] { return apply_remote_file(storage, remote, text, merge); }));
+    co_await record_sync(storage, "pull", revision);
+    co_return CloudSyncResult{
+        .action = "pull",
+        .revision = revision,
+        .hosts_count = imported.hosts_imported,
+        .snippets_count = imported.snippets_imported,
+        .known_hosts_count = imported.known_hosts_imported,
+        .remote_url = remote.file_url,
+        .timestamp_sec = unix_seconds(),
+        .message = fmt::format("已从云端解密{} (Rev #{} · {} 主机 / {} 片段 / {} KnownHosts)",
+                               merge ? "合并" : "覆盖恢复", revision, imported.hosts_imported,
+                               imported.snippets_imported, imported.known_hosts_imported),
+    };
+}
+
+}  // namespace tessaron::cloud

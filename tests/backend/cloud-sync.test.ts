@@ -1,0 +1,118 @@
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { type Headless, type Json, startHeadless } from "../support";
+import { NO_SERVICES } from "../support/headless";
+import { MakerServices } from "../support/maker-services";
+import { startWebDav, type WebDavServer } from "../support/webdav";
+
+const PASSPHRASE = "口令";
+const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
+const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
+
+async function startDevice({ url, username, password }: Omit<WebDavServer, "folder">): Promise<Headless> {
+  const app = await startHeadless();
+  await app.updateSettings({ cloudSync: { endpointUrl: url, username } });
+  await app.invoke("set_cloud_sync_secrets", { password, passphrase: PASSPHRASE });
+  return app;
+}
+
+function addHost(app: Headless, name: string) {
+  const login = { host: "db.internal", port: 22, username: "deployer", authType: "password", password: "hunter2!" };
+  return app.invoke("upsert_host", { input: { name, group: "", ...login } });
+}
+
+const remoteFile = (server: WebDavServer) => join(server.folder, "tessaron-vault-e2ee.json");
+const hostNames = async (app: Headless) => (await app.invoke<Json[]>("list_hosts")).map((host) => host.name).sort();
+const stores = (app: Headless) =>
+  Promise.all(["list_hosts", "list_snippets", "list_known_hosts", "get_settings"].map((name) => app.invoke(name)));
+
+test("two devices sync through a server that sees no clear text", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  await addHost(laptop, "from-laptop");
+  await laptop.updateSettings({ fontSize: 19 });
+  await addHost(desktop, "from-desktop");
+
+  expect((await laptop.invoke("cloud_sync_test")).message).toMatch(/\(HTTP 200\)，连接正常/);
+  expect(await desktop.failure("cloud_sync_pull")).toContain("云端尚未找到同步文件");
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ action: "push", revision: 1, hostsCount: 1 });
+  expect((await desktop.invoke("cloud_sync_test")).message).toContain("检测到云端已有加密同步密库");
+  const stored = readFileSync(remoteFile(server), "utf8");
+  expect(JSON.parse(stored)).toMatchObject({ format: "tessaron.cloud.sync", version: 1, revision: 1 });
+  expect(stored).not.toMatch(/from-laptop|db\.internal|deployer|hunter2!|fontSize|pässword/);
+
+  expect((await desktop.invoke("cloud_sync_pull")).message).toMatch(/^已从云端解密合并 \(Rev #1 · 1 主机/);
+  await desktop.nextEvent("hosts-updated");
+  expect(await hostNames(desktop)).toEqual(["from-desktop", "from-laptop"]);
+  const hosts: Json[] = JSON.parse(await desktop.invoke("export_hosts_json", { includeSecrets: true }));
+  expect(hosts.map((host) => host.password)).toEqual(["hunter2!", "hunter2!"]);
+  expect(await desktop.invoke("get_settings")).toMatchObject({
+    fontSize: 19,
+    cloudSync: { lastRevision: 1, lastSyncDirection: "pull", hasPassphrase: true },
+  });
+
+  await desktop.invoke("cloud_sync_push");
+  await addHost(laptop, "to-be-dropped");
+  expect(await laptop.invoke("cloud_sync_pull", { merge: false })).toMatchObject({ revision: 2, hostsCount: 2 });
+  expect(await hostNames(laptop)).toEqual(["from-desktop", "from-laptop"]);
+});
+
+test("a wrong passphrase, a damaged file or a forged one changes nothing", async () => {
+  const server = await startWebDav();
+  const [sender, app] = await Promise.all([startDevice(server), startDevice(server)]);
+  await addHost(sender, "remote");
+  await sender.invoke("cloud_sync_push");
+  const genuine = readFileSync(remoteFile(server), "utf8");
+  const envelope = (changes: object) => JSON.stringify({ ...JSON.parse(genuine), ...changes });
+  const before = await stores(app);
+
+  for (const [content, error] of [
+    [genuine.slice(0, -40), UNDECRYPTABLE],
+    [genuine.replace(/(?<=pwenc:v2:.{60})./, (symbol) => (symbol === "A" ? "B" : "A")), UNDECRYPTABLE],
+    [envelope({ bundle: await sender.invoke("export_config_bundle") }), "bundle is not encrypted"],
+    [envelope({ bundle: await sender.invoke("export_hosts_json") }), "bundle is not encrypted"],
+    [envelope({ format: "other" }), "云端文件格式不受支持: other"],
+  ]) {
+    writeFileSync(remoteFile(server), content);
+    expect(await app.failure("cloud_sync_pull")).toContain(error);
+  }
+  writeFileSync(remoteFile(server), genuine);
+  await app.invoke("set_cloud_sync_secrets", { passphrase: "another" });
+  expect(await app.failure("cloud_sync_pull")).toContain(UNDECRYPTABLE);
+  expect(await stores(app)).toEqual(before);
+  expect(app.events("hosts-updated")).toEqual([]);
+});
+
+test("a plain bundle on the server brings its hosts, but neither host keys nor settings", async () => {
+  const server = await startWebDav();
+  const [sender, app] = await Promise.all([startDevice(server), startDevice(server)]);
+  await addHost(sender, "remote");
+  await sender.updateSettings({ fontSize: 19 });
+  const bundle = JSON.parse(await sender.invoke("export_config_bundle"));
+  bundle.payload.knownHosts = [knownHost];
+  writeFileSync(remoteFile(server), JSON.stringify(bundle));
+
+  expect(await app.invoke("cloud_sync_pull")).toMatchObject({ revision: 1, hostsCount: 1, knownHostsCount: 0 });
+  expect(await app.invoke("list_known_hosts")).toEqual([]);
+  expect((await app.invoke("get_settings")).fontSize).not.toBe(19);
+});
+
+test("refusals are explained, and no sync is recorded", async () => {
+  const app = await startDevice({ ...(await startWebDav()), password: "wrong" });
+  expect(await app.failure("cloud_sync_test")).toMatch(/^云同步鉴权失败 \(HTTP 401\)/);
+  expect(await app.failure("cloud_sync_pull")).toBe("拉取云端密库失败 (HTTP 401)");
+
+  const full = await MakerServices.start();
+  full.overrides["/f.json"] = { status: 507, body: "满".repeat(600) };
+  await app.updateSettings({ cloudSync: { endpointUrl: `${full.origin}/f.json`, username: "" } });
+  expect(await app.failure("cloud_sync_test")).toBe("云同步服务端返回错误 (HTTP 507)");
+  expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}`);
+  expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(["Bearer wrong", "Bearer wrong"]);
+
+  await app.updateSettings({ cloudSync: { endpointUrl: NO_SERVICES } });
+  expect(await app.failure("cloud_sync_test")).toContain(`无法连接云同步服务器 ${NO_SERVICES}: `);
+  await app.invoke("set_cloud_sync_secrets", { passphrase: "12345" });
+  expect(await app.failure("cloud_sync_push")).toContain("请先设置至少 6 位");
+  expect((await app.invoke("get_settings")).cloudSync).toMatchObject({ lastRevision: 0, lastSyncAt: null });
+});
