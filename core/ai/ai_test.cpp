@@ -25,7 +25,8 @@ TEST(AiEndpoint, FollowsProviderBaseAndModel) {
         {"Claude ", "", "m", "https://api.anthropic.com/v1/messages"},
         {"claude", "https://h/v1/messages/", "m", "https://h/v1/messages"},
         {"gemini", "https://x.Anthropic.com/a", "m", "https://x.Anthropic.com/a/v1/messages"},
-        {"google", "", " ", "https://generativelanguage.googleapis.com/v1beta/models/gemini-2.5-flash:streamGenerateContent?alt=sse"},
+        {"google", "", " ",
+         "https://generativelanguage.googleapis.com/v1beta/models/gemini-2.5-flash:streamGenerateContent?alt=sse"},
         {"gemini", "https://h", "models/models/m", "https://h/models/m:streamGenerateContent?alt=sse"},
         {"gemini", "https://h/m:generateContent", "m", "https://h/m:generateContent"},
     };

@@ -32,8 +32,9 @@ struct Exchange {
             .connect_limit = limits.connect,
             .total_limit = limits.total,
         };
-        http::Response response = CO_TRY(with_context(co_await http::send(std::move(request), options),
-                                                      "failed connecting to AI endpoint {}", without_key(endpoint.url)));
+        http::Response response =
+            CO_TRY(with_context(co_await http::send(std::move(request), options), "failed connecting to AI endpoint {}",
+                                without_key(endpoint.url)));
         if (!response.is_success()) {
             const std::string body = (co_await response.read_all()).value_or("");
             co_return fail("AI API returned HTTP {}: {}", response.status, excerpt(utf8_lossy(body)));
@@ -46,7 +47,8 @@ struct Exchange {
     Task<Answer> read_stream(http::Response& response) const {
         StreamReader reader(endpoint.kind, on_delta);
         for (;;) {
-            const std::string bytes = CO_TRY(with_context(co_await response.read_some(), "failed reading AI stream chunk"));
+            const std::string bytes =
+                CO_TRY(with_context(co_await response.read_some(), "failed reading AI stream chunk"));
             if (bytes.empty()) break;
             if (const auto fed = reader.feed(bytes); !fed)
                 co_return fail("AI API reported an error in its stream: {}", excerpt(fed.error().message()));
@@ -58,7 +60,8 @@ struct Exchange {
 
     Task<Answer> read_whole(http::Response& response) const {
         const std::string body = CO_TRY(with_context(co_await response.read_all(), "failed reading AI response body"));
-        const json::Value value = CO_TRY(with_context(json::parse(utf8_lossy(body)), "failed parsing AI JSON response"));
+        const json::Value value =
+            CO_TRY(with_context(json::parse(utf8_lossy(body)), "failed parsing AI JSON response"));
         const auto text = parse_ai_response_text(endpoint.kind, value);
         if (!text) co_return fail("AI response contained no assistant message content");
         if (on_delta) on_delta(*text);
@@ -83,7 +86,8 @@ Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api
     const Endpoint endpoint = CO_TRY(Endpoint::from(settings, on_delta != nullptr));
     const std::string_view key = trim(text_of(api_key));
     if (key.empty() && endpoint.needs_key)
-        co_return fail("尚未配置 AI API Key，请先在 AI 助手顶部或设置页填入对应模型提供商的 API Key（本地 Ollama 无需 Key）。");
+        co_return fail(
+            "尚未配置 AI API Key，请先在 AI 助手顶部或设置页填入对应模型提供商的 API Key（本地 Ollama 无需 Key）。");
     const Conversation conversation = build_conversation(request, settings.redact_context);
 
     const Stopwatch watch;
@@ -102,7 +106,8 @@ Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api
 Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request, DeltaSink on_delta) {
     AiSettings settings = get_settings_view(storage).ai;
     auto api_key = CO_TRY(decrypt_ai_api_key(storage));
-    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request), std::move(on_delta));
+    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request),
+                                       std::move(on_delta));
 }
 
 }  // namespace tessaron::ai

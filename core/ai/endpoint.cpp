@@ -20,8 +20,16 @@ struct NativeService {
 };
 
 constexpr std::array native_services{
-    NativeService{anthropic, {"anthropic", "claude"}, "anthropic.com", "https://api.anthropic.com/v1", "claude-sonnet-4-20250514"},
-    NativeService{gemini, {"gemini", "google"}, "generativelanguage.googleapis.com", "https://generativelanguage.googleapis.com/v1beta", "gemini-2.5-flash"},
+    NativeService{anthropic,
+                  {"anthropic", "claude"},
+                  "anthropic.com",
+                  "https://api.anthropic.com/v1",
+                  "claude-sonnet-4-20250514"},
+    NativeService{gemini,
+                  {"gemini", "google"},
+                  "generativelanguage.googleapis.com",
+                  "https://generativelanguage.googleapis.com/v1beta",
+                  "gemini-2.5-flash"},
 };
 
 const NativeService& service_of(AiProviderKind kind) {
@@ -42,7 +50,8 @@ std::string model_of(AiProviderKind kind, const AiSettings& settings) {
 }
 
 bool is_local(std::string_view url) {
-    return url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") || url.starts_with("http://[::1]");
+    return url.starts_with("http://127.0.0.1") || url.starts_with("http://localhost") ||
+           url.starts_with("http://[::1]");
 }
 
 }  // namespace

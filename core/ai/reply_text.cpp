@@ -32,8 +32,7 @@ std::string whole_text(AiProviderKind kind, const json::Value& response) {
     switch (kind) {
         case AiProviderKind::openai_compatible:  // the second place is Ollama's own
             return first_content({&member(first_choice(response), "message"), &member(response, "message")});
-        case AiProviderKind::anthropic:
-            return joined_texts(member(response, "content"));
+        case AiProviderKind::anthropic: return joined_texts(member(response, "content"));
         case AiProviderKind::gemini:
             return joined_texts(member(member(element(member(response, "candidates"), 0), "content"), "parts"));
     }
@@ -52,7 +51,8 @@ std::string parse_ai_stream_event(AiProviderKind kind, const json::Value& event)
         return std::string(as_text(member(member(event, "delta"), "text")).value_or(""));
     }
     if (kind == AiProviderKind::openai_compatible) {
-        if (const auto delta = as_text(member(member(first_choice(event), "delta"), "content"))) return std::string(*delta);
+        if (const auto delta = as_text(member(member(first_choice(event), "delta"), "content")))
+            return std::string(*delta);
     }
     return whole_text(kind, event);
 }

@@ -26,7 +26,8 @@ Array gemini_parts(const std::string& text) {
 Array build_gemini_contents(const std::vector<AiChatMessage>& messages) {
     Array list;
     for (const AiChatMessage& message : messages) {
-        list.push_back(Object{{"role", message.is_assistant() ? "model" : "user"}, {"parts", gemini_parts(message.content)}});
+        list.push_back(
+            Object{{"role", message.is_assistant() ? "model" : "user"}, {"parts", gemini_parts(message.content)}});
     }
     return list;
 }

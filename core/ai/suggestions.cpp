@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::string_view fence = "```";
 constexpr size_t max_command_size = 2000;
-constexpr std::array shell_languages{"sh", "bash", "zsh", "ash", "fish", "shell", "console", "ps1", "cmd", "powershell"};
+constexpr std::array shell_languages{"sh",    "bash",    "zsh", "ash", "fish",
+                                     "shell", "console", "ps1", "cmd", "powershell"};
 
 struct CodeBlock {
     std::string language;

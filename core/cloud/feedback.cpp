@@ -51,7 +51,8 @@ json::Object ticket_of(const FeedbackSubmitInput& input) {
 Task<json::Value> submit_app_feedback(MakerAccount& account, FeedbackSubmitInput input) {
     const Secret token = CO_TRY(co_await account.valid_access_token());
     if (char_count(trim(input.content)) < 4) co_return fail("反馈内容请至少填写 4 个字");
-    const AccountReply reply = CO_TRY(co_await ask_api(token, json_post(api_url(account, "/submit"), ticket_of(input))));
+    const AccountReply reply =
+        CO_TRY(co_await ask_api(token, json_post(api_url(account, "/submit"), ticket_of(input))));
     if (!reply.has_code(success_code)) co_return fail("{}", reply.message_or("提交反馈失败，请检查登录状态后重试"));
     co_return reply.body;
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(Versions, RiseInThisOrder) {
     const std::vector<std::string_view> rising = {
-        "0.9.1",        "v0.10",         "1.2.3-01",   "1.2.3-1", "1.2.3-9",      "1.2.3-alpha", "1.2.3-beta",
+        "0.9.1",        "v0.10",         "1.2.3-01",     "1.2.3-1", "1.2.3-9",      "1.2.3-alpha", "1.2.3-beta",
         "1.2.3-beta.2", "1.2.3-beta.10", "1.2.3-beta.x", "1.2.3",   " V1.2.4+a-b ", "nightly",
     };
     for (size_t i = 0; i < rising.size(); ++i) {

@@ -128,13 +128,14 @@ struct Pulled {
 Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge) {
     const auto envelope = json::from_text<CloudSyncEnvelope>(text);
     if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
-    auto applied = envelope
-                       ? apply_config_bundle(storage, envelope->bundle, remote.passphrase(), merge, PlainContent::refuse)
-                       : apply_config_bundle(storage, text, remote.passphrase(), merge,
-                                             PlainContent::hosts_and_snippets_only);
+    auto applied =
+        envelope
+            ? apply_config_bundle(storage, envelope->bundle, remote.passphrase(), merge, PlainContent::refuse)
+            : apply_config_bundle(storage, text, remote.passphrase(), merge, PlainContent::hosts_and_snippets_only);
     const auto imported =
         TRY(with_context(std::move(applied), "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）"));
-    return Pulled{imported, envelope ? std::max(remote.settings.last_revision, envelope->revision) : remote.next_revision()};
+    return Pulled{imported,
+                  envelope ? std::max(remote.settings.last_revision, envelope->revision) : remote.next_revision()};
 }
 
 }  // namespace
@@ -209,9 +210,9 @@ Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge) {
         .known_hosts_count = imported.known_hosts_imported,
         .remote_url = remote.file_url,
         .timestamp_sec = unix_seconds(),
-        .message = fmt::format("已从云端解密{} (Rev #{} · {} 主机 / {} 片段 / {} KnownHosts)",
-                               merge ? "合并" : "覆盖恢复", revision, imported.hosts_imported,
-                               imported.snippets_imported, imported.known_hosts_imported),
+        .message =
+            fmt::format("已从云端解密{} (Rev #{} · {} 主机 / {} 片段 / {} KnownHosts)", merge ? "合并" : "覆盖恢复",
+                        revision, imported.hosts_imported, imported.snippets_imported, imported.known_hosts_imported),
     };
 }
 

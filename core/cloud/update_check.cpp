@@ -88,8 +88,8 @@ Answer complete(UpdateCheckResult result, const std::vector<RemoteAsset>& assets
 
 std::string version_of(const DomesticManifest& manifest, bool beta) {
     const std::string stable = first_of({manifest.version, manifest.tag_name});
-    const bool takes_beta =
-        beta && manifest.beta_version && compare_versions(*manifest.beta_version, stable.empty() ? "0.0.0" : stable) >= 0;
+    const bool takes_beta = beta && manifest.beta_version &&
+                            compare_versions(*manifest.beta_version, stable.empty() ? "0.0.0" : stable) >= 0;
     return takes_beta ? *manifest.beta_version : stable;
 }
 

@@ -49,6 +49,7 @@ Result<std::string> build_config_bundle(const CoreStorage& storage, const Config
 /// Takes a bundle or a bare array of hosts. Whatever is wrong with the text is found before anything changes; only a
 /// failed save can leave it applied in part.
 Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
-                                                     std::string_view passphrase, bool merge, PlainContent plain = PlainContent::accept);
+                                                     std::string_view passphrase, bool merge,
+                                                     PlainContent plain = PlainContent::accept);
 
 }  // namespace tessaron

@@ -35,10 +35,11 @@ std::vector<SystemdUnit> parse_systemd_units(std::string_view text) {
     return units;
 }
 
-Task<std::vector<SystemdUnit>> list_systemd_services_core(TessaronCore& core, std::string session_id, bool failed_only) {
-    const std::string command = script_command(embedded::list_services_script) + (failed_only ? " sh --state=failed" : "");
-    const auto result = CO_TRY(
-        co_await run_remote_command(core, std::move(session_id), command));
+Task<std::vector<SystemdUnit>> list_systemd_services_core(TessaronCore& core, std::string session_id,
+                                                          bool failed_only) {
+    const std::string command =
+        script_command(embedded::list_services_script) + (failed_only ? " sh --state=failed" : "");
+    const auto result = CO_TRY(co_await run_remote_command(core, std::move(session_id), command));
     if (result.out.contains("__NO_SYSTEMCTL__")) co_return fail("systemctl is not available on this server");
     auto units = parse_systemd_units(result.out);
     if (failed_only) std::erase_if(units, [](const SystemdUnit& unit) { return unit.active_state != "failed"; });

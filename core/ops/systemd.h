@@ -23,8 +23,10 @@ struct SystemdUnit {
 /// The services among the rows of `systemctl list-units`.
 std::vector<SystemdUnit> parse_systemd_units(std::string_view text);
 
-/// The first 120 services, in any state or only of those that failed. A host where systemd does not run gives an empty list.
-Task<std::vector<SystemdUnit>> list_systemd_services_core(TessaronCore& core, std::string session_id, bool failed_only = false);
+/// The first 120 services, in any state or only of those that failed. A host where systemd does not run gives an empty
+/// list.
+Task<std::vector<SystemdUnit>> list_systemd_services_core(TessaronCore& core, std::string session_id,
+                                                          bool failed_only = false);
 
 /// Starts, stops, restarts or reloads a unit, through password-less sudo if need be, and gives what was printed.
 Task<std::string> systemd_service_action(TessaronCore& core, std::string session_id, std::string unit,

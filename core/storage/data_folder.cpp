@@ -51,7 +51,8 @@ bool make_writable(const Path& folder) {
 std::optional<Path> portable_data_dir(const Path& executable) {
     const Path beside = executable.parent_path();
     const Path config = beside / portable_folder;
-    const bool wanted = is_portable_install({.executable = executable}) || is_file(beside / portable_marker) || is_in_use(config);
+    const bool wanted =
+        is_portable_install({.executable = executable}) || is_file(beside / portable_marker) || is_in_use(config);
     if (!wanted || is_in_application_bundle(beside) || !make_writable(config)) return std::nullopt;
     return config;
 }

@@ -43,7 +43,10 @@ test("every path of a call leaves one audit entry", async () => {
 });
 
 test("no way of naming a denied host reaches it", async () => {
-  const { app, server, host, agent, connect } = await startWithAgent({ defaultPolicy: "allow", allowAdhocConnect: true });
+  const { app, server, host, agent, connect } = await startWithAgent({
+    defaultPolicy: "allow",
+    allowAdhocConnect: true,
+  });
   const session_id = await connect();
   const quick = (await app.invoke("quick_connect", { req: server.login })).sessionId;
   const open = await app.saveHost(server, { name: "open", username: "other" });
@@ -58,7 +61,9 @@ test("no way of naming a denied host reaches it", async () => {
     ["ssh_exec_script", { host_name: "we", local_script_path: "/missing" }],
     ["ssh_connect", { host: "127.0.0.1", username: "u", jump_host_id: host.id }],
   ] as [string, Json][]) {
-    expect((await agent.call(tool, { command: "id", ...args })).text, JSON.stringify(args)).toMatch(/^\[POLICY_DENIED\] /);
+    expect((await agent.call(tool, { command: "id", ...args })).text, JSON.stringify(args)).toMatch(
+      /^\[POLICY_DENIED\] /,
+    );
   }
 });
 
@@ -84,7 +89,10 @@ test("an exact name beats a part of one", async () => {
     await app.invoke("upsert_snippet", { snippet: { title: name, command: `echo ${name}` } });
   }
   const exact = await answered("deny", "run_snippet", { host_name: "DB", title: "DB" });
-  expect(exact.prompt).toMatchObject({ hostLabel: expect.stringMatching(/^db /), commandPreview: "[snippet: db]\necho db" });
+  expect(exact.prompt).toMatchObject({
+    hostLabel: expect.stringMatching(/^db /),
+    commandPreview: "[snippet: db]\necho db",
+  });
   const part = await answered("deny", "ssh_exec", { host_name: "db-", command: "ls" });
   expect(part.prompt).toMatchObject({ riskReasons: ["目标主机属于生产环境 (prod)"], allowHost30m: false });
 });
@@ -93,9 +101,15 @@ test("a script is rated with its surroundings, and runs as it was approved", asy
   const { answered } = await startWithAgent();
   const script = { host_name: "web", script: "true" };
   const interpreted = await answered("deny", "ssh_exec_script", { ...script, interpreter: "reboot; sh", cwd: "/srv" });
-  expect(interpreted.prompt).toMatchObject({ riskLevel: "critical", commandPreview: "[cd '/srv' && reboot; sh]\ntrue" });
+  expect(interpreted.prompt).toMatchObject({
+    riskLevel: "critical",
+    commandPreview: "[cd '/srv' && reboot; sh]\ntrue",
+  });
   const environed = await answered("deny", "ssh_exec_script", { ...script, env: { BASH_ENV: "$(reboot)" } });
-  expect(environed.prompt).toMatchObject({ riskLevel: "critical", commandPreview: "[BASH_ENV='$(reboot)' bash -s]\ntrue" });
+  expect(environed.prompt).toMatchObject({
+    riskLevel: "critical",
+    commandPreview: "[BASH_ENV='$(reboot)' bash -s]\ntrue",
+  });
 
   const local_script_path = join(writeFiles(tempDir(), { "run.sh": "echo approved" }), "run.sh");
   const swap = () => writeFileSync(local_script_path, "echo swapped");

@@ -72,7 +72,11 @@ test("failures reach the agent with their codes", async () => {
     ["ssh_exec", { command: "ls" }, "either session_id, host_id, or host_name must be provided"],
     ["ssh_exec", { command: "ls", host_name: "{id}" }, "[HOST_NOT_FOUND] Saved host 'saved host matching '{id}' not"],
     ["ssh_exec", { command: "ls", session_id: "gone" }, "[SESSION_NOT_FOUND] "],
-    ["ssh_exec", { session_id, command: "sleep 60", timeout_sec: 0 }, "[TRANSFER_TIMEOUT] remote command timed out after 1s"],
+    [
+      "ssh_exec",
+      { session_id, command: "sleep 60", timeout_sec: 0 },
+      "[TRANSFER_TIMEOUT] remote command timed out after 1s",
+    ],
     ["ssh_exec", { session_id, command: "reboot\0x" }, "invalid NUL byte in command"],
     ["ssh_exec_script", { session_id, local_script_path: big }, "[SCRIPT_TOO_LARGE] "],
     ["ssh_exec_script", { session_id, script: "id", env: { "A;id": "" } }, "invalid environment variable name: 'A;id'"],
@@ -82,7 +86,11 @@ test("failures reach the agent with their codes", async () => {
     ["docker_inspect", { host_name: "we" }, "saved host not found: 'we'"],
     ["sftp_manage", { session_id, action: "Delete", path: "a" }, "unsupported sftp_manage action: 'Delete'"],
     ["sftp_upload", { session_id, remote_dir: ".", local_paths: [1] }, "local_paths must be a non-empty array"],
-    ["sftp_rollback", { session_id, backup_path: "/tmp/.tessaron-mcp-backups/../x", target_path: "a" }, "INVALID_BACKUP_PATH"],
+    [
+      "sftp_rollback",
+      { session_id, backup_path: "/tmp/.tessaron-mcp-backups/../x", target_path: "a" },
+      "INVALID_BACKUP_PATH",
+    ],
   ];
   for (const [tool, args, text] of cases) {
     expect(await agent.call(tool, args)).toMatchObject({ isError: true, text: expect.stringContaining(text) });

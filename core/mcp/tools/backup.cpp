@@ -34,7 +34,8 @@ std::string short_name(std::string_view path) {
 Task<std::string> reserve_name(sftp::Client& client, const std::string& folder, const std::string& name) {
     const std::string stamp = format_utc("%Y%m%d-%H%M%S");
     for (int count = 1;; ++count) {
-        const std::string path = fmt::format("{}/{}{}_{}", folder, stamp, count > 1 ? fmt::format("-{}", count) : "", name);
+        const std::string path =
+            fmt::format("{}/{}{}_{}", folder, stamp, count > 1 ? fmt::format("-{}", count) : "", name);
         auto file = co_await client.open(path, sftp::open_write | sftp::open_create | sftp::open_exclusive);
         if (file) {
             CO_TRY(co_await file->close());
@@ -83,7 +84,8 @@ Async<std::optional<std::string>> backup_remote_file(sftp::RemoteFiles& files, s
 }
 
 bool is_backup_path(std::string_view path, std::string_view home) {
-    const bool inside = path.starts_with(backup_folder(home) + '/') || path.starts_with(std::string(shared_folder) + '/');
+    const bool inside =
+        path.starts_with(backup_folder(home) + '/') || path.starts_with(std::string(shared_folder) + '/');
     return inside && std::ranges::count(split(path, "/"), "..") == 0;
 }
 

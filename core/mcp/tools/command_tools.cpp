@@ -21,14 +21,18 @@ constexpr uint64_t longest_local_script = 2 << 20;
 constexpr size_t script_preview_length = 1200;
 
 json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
-    return {{"autoConnected", session.auto_connected}, {"exitCode", run.exit_code}, {"rttMs", run.rtt_ms},
-            {"sessionId", session.id}, {"stderr", run.err}, {"stdout", run.out}};
+    return {{"autoConnected", session.auto_connected},
+            {"exitCode", run.exit_code},
+            {"rttMs", run.rtt_ms},
+            {"sessionId", session.id},
+            {"stderr", run.err},
+            {"stdout", run.out}};
 }
 
 Task<json::Object> run_command(const ToolContext& context, std::string line) {
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    const ssh::ExecResult run =
-        CO_TRY(co_await ssh::exec_command(session.ssh->connection(), std::move(line), context.arguments.timeout(60, 600)));
+    const ssh::ExecResult run = CO_TRY(
+        co_await ssh::exec_command(session.ssh->connection(), std::move(line), context.arguments.timeout(60, 600)));
     co_return exec_result(session, run);
 }
 
@@ -147,7 +151,8 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         result["snippetTitle"] = title;
         co_return result;
     };
-    co_return PreparedCall{{.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run)};
+    co_return PreparedCall{
+        {.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run)};
 }
 
 constexpr Tool tools[] = {

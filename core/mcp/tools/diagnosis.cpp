@@ -43,8 +43,9 @@ std::vector<Finding> pressure_findings(const ops::ServerMetricsSnapshot& metrics
     }
     for (const ops::DiskUsage& disk : metrics.disks) {
         if (disk.use_percent < 80) continue;
-        findings.push_back({"disk", disk.use_percent >= 90 ? critical : warn,
-                            fmt::format("Disk {} ({}) is {:.1f}% full", disk.mount_point, disk.filesystem, disk.use_percent)});
+        findings.push_back(
+            {"disk", disk.use_percent >= 90 ? critical : warn,
+             fmt::format("Disk {} ({}) is {:.1f}% full", disk.mount_point, disk.filesystem, disk.use_percent)});
     }
     return findings;
 }

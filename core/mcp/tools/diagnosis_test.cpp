@@ -18,7 +18,8 @@ std::vector<std::string> report(std::string_view output, std::optional<ops::Serv
 using testing::ElementsAre;
 
 TEST(Diagnosis, RatesPressureFromItsThresholds) {
-    EXPECT_THAT(report("", {{.cpu_percent = 69.9f, .mem_total_kb = 10000, .mem_used_kb = 7999}}), ElementsAre("healthy"));
+    EXPECT_THAT(report("", {{.cpu_percent = 69.9f, .mem_total_kb = 10000, .mem_used_kb = 7999}}),
+                ElementsAre("healthy"));
     EXPECT_THAT(report("", {{.cpu_percent = 70, .mem_total_kb = 100, .mem_used_kb = 80}}),
                 ElementsAre("degraded", "Elevated CPU usage: 70.0%", "Elevated memory usage: 80.0% used"));
     EXPECT_THAT(report("", {{.disks = {{"/dev/a", "/", 0, 0, 0, 85}, {"/dev/b", "/srv", 0, 0, 0, 90}}}}),
@@ -28,8 +29,9 @@ TEST(Diagnosis, RatesPressureFromItsThresholds) {
 TEST(Diagnosis, ReadsItsSectionsWithoutTelemetry) {
     EXPECT_THAT(report("===FAILED_UNITS===\n\n===RECENT_ERRORS===\nno finding\n===OOM_CHECK===\n", {}),
                 ElementsAre("healthy"));
-    EXPECT_THAT(report("===FAILED_UNITS===\na\nb\n===RECENT_ERRORS===\n===OOM_CHECK===\nKilled process 1\n", {}),
-                ElementsAre("critical", "2 failed systemd unit(s) detected", "Kernel OOM-killer events found in dmesg"));
+    EXPECT_THAT(
+        report("===FAILED_UNITS===\na\nb\n===RECENT_ERRORS===\n===OOM_CHECK===\nKilled process 1\n", {}),
+        ElementsAre("critical", "2 failed systemd unit(s) detected", "Kernel OOM-killer events found in dmesg"));
 }
 
 }  // namespace

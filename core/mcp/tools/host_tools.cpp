@@ -35,7 +35,8 @@ Task<json::Object> connect_saved(const ToolContext& context) {
 AuthType adhoc_auth_type(const Arguments& arguments) {
     const auto named = arguments.text("auth_type");
     if (named == "agent") return AuthType::agent;
-    return named == "private_key" || arguments.exact_text("private_key_path") ? AuthType::private_key : AuthType::password;
+    return named == "private_key" || arguments.exact_text("private_key_path") ? AuthType::private_key
+                                                                              : AuthType::password;
 }
 
 Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments) {

@@ -89,10 +89,13 @@ std::string classify_tool_error(std::string_view tool, std::string_view error) {
     const std::string lower = ascii_lower(error);
     for (const ErrorRule& rule : error_rules) {
         if (!lower.contains(rule.piece) || !lower.contains(rule.other_piece)) continue;
-        return rule.next_step.empty() ? format_coded_error(rule.code, error) : with_next_step(rule.code, error, rule.next_step);
+        return rule.next_step.empty() ? format_coded_error(rule.code, error)
+                                      : with_next_step(rule.code, error, rule.next_step);
     }
-    return fmt::format("[TOOL_ERROR] {} (tool: {}). Inspect host state with read-only tools or confirm parameters with "
-                       "the user before retrying.", error, tool);
+    return fmt::format(
+        "[TOOL_ERROR] {} (tool: {}). Inspect host state with read-only tools or confirm parameters with "
+        "the user before retrying.",
+        error, tool);
 }
 
 }  // namespace tessaron::mcp

@@ -116,7 +116,8 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     if (auto open = open_session_of(service.core, target.host_id.value())) {
         session.id = *std::move(open);
     } else {
-        const auto opened = CO_TRY(co_await connect_host_core(service.core, *target.host_id, mcp_host_key_verifier(service)));
+        const auto opened =
+            CO_TRY(co_await connect_host_core(service.core, *target.host_id, mcp_host_key_verifier(service)));
         session = {.id = opened.session_id, .auto_connected = true};
         service.announce_sessions();
     }

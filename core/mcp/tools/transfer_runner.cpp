@@ -31,9 +31,9 @@ Task<json::Object> run_mcp_file_transfer(McpService& service, TransferStarter st
     };
     const auto ids = CO_TRY(co_await start(sink));
 
-    const auto waited =
-        co_await with_timeout(transfer_limit, ended->condition.wait_until([&] { return ended->by_id.size() == ids.size(); }),
-                              fmt::format("SFTP transfer timed out after {}s", transfer_limit.count()));
+    const auto waited = co_await with_timeout(
+        transfer_limit, ended->condition.wait_until([&] { return ended->by_id.size() == ids.size(); }),
+        fmt::format("SFTP transfer timed out after {}s", transfer_limit.count()));
     if (!waited) {
         for (const std::string& id : ids) service.core.transfers().cancel_transfer(id);
         co_return fail(waited.error());

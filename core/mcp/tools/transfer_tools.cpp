@@ -46,7 +46,8 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
 
-    const TransferStarter start = [&context, &files, sources, folder, filter = only(written, remote_destination)](auto sink) {
+    const TransferStarter start = [&context, &files, sources, folder,
+                                   filter = only(written, remote_destination)](auto sink) {
         return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter);
     };
     co_return PreparedCall{
@@ -80,7 +81,8 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
 
     const std::string folder_text = platform::path_to_utf8(folder);
     const TransferStarter start = [=, &context, &files, filter = only(written, local_destination)](auto sink) {
-        return context.core.transfers().start_download(files, remote_path, folder_text, *is_dir, std::move(sink), filter);
+        return context.core.transfers().start_download(files, remote_path, folder_text, *is_dir, std::move(sink),
+                                                       filter);
     };
     co_return PreparedCall{{.path = folder_text, .other_paths = written, .writes_data_folder = writes_data_folder},
                            fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),

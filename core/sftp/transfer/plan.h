@@ -31,7 +31,9 @@ Task<std::string> resolve_download_source(RemoteFiles& files, std::string_view r
 // The files that would move now. These create nothing.
 
 /// It blocks.
-Result<std::vector<PlannedFile>> survey_upload(const std::vector<std::string>& local_paths, const std::string& remote_dir);
-Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string remote_path, Path local_dir, bool is_dir);
+Result<std::vector<PlannedFile>> survey_upload(const std::vector<std::string>& local_paths,
+                                               const std::string& remote_dir);
+Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string remote_path, Path local_dir,
+                                               bool is_dir);
 
 }  // namespace tessaron::sftp

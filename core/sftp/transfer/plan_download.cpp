@@ -42,7 +42,8 @@ Task<DownloadPlan> plan_tree(Client& client, Folder root) {
     co_return plan;
 }
 
-Task<DownloadPlan> collect_download_plan(Client& client, const std::string& remote_path, const Path& local_dir, bool is_dir) {
+Task<DownloadPlan> collect_download_plan(Client& client, const std::string& remote_path, const Path& local_dir,
+                                         bool is_dir) {
     Path local = CO_TRY(ensure_within_dir(local_dir, remote_name(remote_path)));
     if (is_dir) co_return co_await plan_tree(client, {remote_path, std::move(local)});
 
@@ -71,7 +72,8 @@ Task<std::string> resolve_download_source(RemoteFiles& files, std::string_view r
     co_return source;
 }
 
-Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string remote_path, Path local_dir, bool is_dir) {
+Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string remote_path, Path local_dir,
+                                               bool is_dir) {
     remote_path = CO_TRY(co_await resolve_download_source(files, remote_path));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     DownloadPlan plan = CO_TRY(co_await collect_download_plan(*client, remote_path, local_dir, is_dir));

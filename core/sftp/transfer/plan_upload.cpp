@@ -78,7 +78,8 @@ Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std
     co_return std::move(plan.files);
 }
 
-Result<std::vector<PlannedFile>> survey_upload(const std::vector<std::string>& local_paths, const std::string& remote_dir) {
+Result<std::vector<PlannedFile>> survey_upload(const std::vector<std::string>& local_paths,
+                                               const std::string& remote_dir) {
     return TRY(collect_upload_plan(local_paths, remote_dir)).files;
 }
 

@@ -32,7 +32,8 @@ SftpService::SftpService(std::function<TransferLimits()> load_limits)
     : load_limits_(std::move(load_limits)), queue_strand_(new_strand()) {}
 
 Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
-                                                     std::string remote_dir, TransferProgressSink sink, FileFilter filter) {
+                                                     std::string remote_dir, TransferProgressSink sink,
+                                                     FileFilter filter) {
     remote_dir = CO_TRY(co_await resolve_remote_path(files, remote_dir));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     std::vector<PlannedFile> plan = CO_TRY(co_await plan_upload(*client, local_paths, remote_dir));
@@ -42,7 +43,8 @@ Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::ve
 }
 
 Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::string remote_path,
-                                                       std::string local_dir, bool is_dir, TransferProgressSink sink, FileFilter filter) {
+                                                       std::string local_dir, bool is_dir, TransferProgressSink sink,
+                                                       FileFilter filter) {
     remote_path = CO_TRY(co_await resolve_download_source(files, remote_path));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     const Path folder = platform::path_from_utf8(local_dir);

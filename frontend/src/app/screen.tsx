@@ -3,6 +3,6 @@ import { type Screens, screens } from "./screens";
 
 /** Places one of the lazily loaded screens. */
 export function Screen<Name extends keyof Screens>({ name, ...props }: { name: Name } & ComponentProps<Screens[Name]>) {
-  const Content = screens[name] as ComponentType<object> | undefined;
-  return Content && <Content {...props} />;
+  const Content = screens[name] as ComponentType<object>;
+  return <Content {...props} />;
 }

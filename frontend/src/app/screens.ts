@@ -38,7 +38,7 @@ export interface Screens {
 }
 
 /** Each screen's code is fetched when it is first shown. */
-export const screens: Partial<Screens> = {
+export const screens: Screens = {
   // Hosts, settings, keys and prompts
   HostInventoryPanel: lazyScreen(() => import("@/features/hosts/host-inventory-panel"), "HostInventoryPanel"),
   HostModal: lazyScreen(() => import("@/features/hosts/host-modal"), "HostModal"),

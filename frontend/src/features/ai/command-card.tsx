@@ -27,6 +27,7 @@ function saveAsSnippet(command: string) {
     description: `由 ${product.name} AI 运维助手生成`,
     autoEnter: true,
     tags: ["ai"],
+    shortcut: null,
     favorite: false,
   });
 }
