@@ -117,7 +117,7 @@ describe.each(dialects)("$provider", ({ provider, paths, headers, body, whole, d
       model: "m1-0125",
       provider,
       commands: [
-        { command: "df -h", riskLevel: "low", riskReasons: expect.any(Array) },
+        { command: "df -h", riskLevel: "medium", riskReasons: expect.any(Array) },
         { command: "rm -rf /", riskLevel: "critical", riskReasons: expect.arrayContaining([expect.any(String)]) },
       ],
       redactedSecretCount: 1,
@@ -224,7 +224,7 @@ test("a request needs a prompt, an open vault and, unless the server is local, a
   await app.updateSettings({ ai: { baseUrl: `https://${LOOPBACK}:${await freePort()}` } });
   expect(await app.failure("ai_chat", streamed)).toContain("尚未配置 AI API Key");
 
-  await app.invoke("set_app_lock_pin", { pin: "123456" });
+  await app.invoke("set_app_lock_pin", { newPin: "123456" });
   await app.restart();
   for (const command of ["ai_chat", "ai_chat_stream"])
     expect(await app.failure(command, streamed)).toMatch(/^VAULT_LOCKED:/);

@@ -39,7 +39,7 @@ test("the official client runs every tool of the catalogue against a real server
   await check("sftp_rollback", { backup_path: backupPath, target_path: "d/f" }, { restored: true, bytes: 5 });
   await check("sftp_read_file", { remote_path: "d/f" }, { content: " 一\n" });
   await check("sftp_manage", { action: "chmod", path: "d/f", mode: "640" }, { ok: true });
-  await check("sftp_list_dir", { path: "d" }, { count: 2, entries: [{ name: "e" }, { permissionsOctal: "0640" }] });
+  await check("sftp_list_dir", { path: "d" }, { count: 2, entries: [{ name: "e" }, { permissionsOctal: "640" }] });
   await check("sftp_upload", { local_paths: [join(local, "up"), 5], remote_dir: "d" }, { completed: 2, failed: 0 });
   await check("sftp_download", { remote_path: "d/up", local_dir: join(local, "down") }, { completed: 2, failed: 0 });
   expect(readFileSync(join(local, "down/up/sub/b.txt"), "utf8")).toBe("b");

@@ -220,7 +220,7 @@ describe("a hostile server", () => {
     const { files, local, remote } = await startSftp(tampering(trick));
     writeFiles(remote, { "dir/file": "", escaped: "" });
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(error);
-    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    expect(readdirSync(local, { recursive: true })).toEqual([]);
     if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
     expect(readdirSync(remote)).toContain("escaped");
   });
