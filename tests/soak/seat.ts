@@ -28,6 +28,22 @@ export class Cargo {
   readonly folders = { upload: tempDir("uploads"), download: tempDir("downloads") };
 }
 
+type TunnelKind = "local" | "remote";
+
+/** Gives the port that leads to the echo server. Among so many seats, two may pick the same free port. */
+async function openTunnel({ app, echoPort }: Stage, sessionId: string, kind: TunnelKind): Promise<number> {
+  for (let attempt = 1; ; attempt++) {
+    const entrance = await freePort();
+    const [localPort, remotePort] = kind === "local" ? [entrance, echoPort] : [echoPort, entrance];
+    try {
+      await app.invoke("create_tunnel", { req: { sessionId, kind, localPort, remoteHost: LOOPBACK, remotePort } });
+      return entrance;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
 /** One session with a pane and a tunnel, and what a user does with it. Each activity checks the bytes it gets back. */
 export class Seat {
   private constructor(
@@ -38,14 +54,12 @@ export class Seat {
     private readonly entrance: number,
   ) {}
 
-  static async open(stage: Stage, cargo: Cargo, kind: "local" | "remote"): Promise<Seat> {
-    const { app, hostId, echoPort } = stage;
+  static async open(stage: Stage, cargo: Cargo, kind: TunnelKind): Promise<Seat> {
+    const { app, hostId } = stage;
     const { sessionId } = await app.invoke("connect_host", { hostId });
     const pane = await app.openPane({ sessionId });
     await pane.waitForText("test$ ");
-    const entrance = await freePort();
-    const [localPort, remotePort] = kind === "local" ? [entrance, echoPort] : [echoPort, entrance];
-    await app.invoke("create_tunnel", { req: { sessionId, kind, localPort, remoteHost: LOOPBACK, remotePort } });
+    const entrance = await openTunnel(stage, sessionId, kind);
     return new Seat(stage, cargo, new RemoteFiles(app, sessionId), pane, entrance);
   }
 
