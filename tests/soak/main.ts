@@ -46,7 +46,10 @@ const mean = (values: number[]) => values.reduce((sum, value) => sum + value) / 
 /** The allocator's pools fill during the first third, and what it keeps varies from round to round. */
 function checkMemory(heaps: number[]): void {
   const third = Math.floor(heaps.length / 3);
-  if (third < faults.length) return console.log("That was too short to judge the memory.");
+  if (third < faults.length) {
+    console.log("That was too short to judge the memory.");
+    return;
+  }
   const [middle, last] = [mean(heaps.slice(third, -third)), mean(heaps.slice(-third))];
   assert(last <= middle * 1.2, `memory at rest grew from ${middle.toFixed()} to ${last.toFixed()} bytes`);
 }
