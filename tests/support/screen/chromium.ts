@@ -1,9 +1,9 @@
-import { type BrowserContext, chromium, type Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import { injectedScript } from "../../../desktop/shell/page/page";
 import type { Args, Json } from "../backend";
-import { onCleanup } from "../cleanup";
 import { type Headless, startHeadless } from "../headless";
-import { PATIENCE_MS, waitFor } from "../wait";
+import { waitFor } from "../wait";
+import { launchBrowser } from "./browser";
 import { serveFrontEnd } from "./front-end";
 import type { Spot, Target } from "./locate";
 import { type ClickOptions, prepareData, Screen, type ScreenOptions } from "./screen";
@@ -43,8 +43,6 @@ export class ChromiumScreen extends Screen {
   static async open(desktop: Desktop, label: string, address: string): Promise<ChromiumScreen> {
     const page = await desktop.context.newPage();
     const screen = new ChromiumScreen(desktop, page);
-    page.on("console", (message) => message.type() === "error" && desktop.errors.push(message.text()));
-    page.on("pageerror", (error) => desktop.errors.push(error.stack || error.message));
     desktop.backend.onEvery((event, payload) => screen.send({ event, payload }));
     await page.exposeFunction("relayToBackend", (request: string) => void screen.serve(JSON.parse(request)));
     await page.addInitScript(`
@@ -173,26 +171,12 @@ export class ChromiumScreen extends Screen {
   }
 }
 
-async function launch(viewport = { width: 1440, height: 900 }): Promise<BrowserContext> {
-  const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--disable-gpu", "--no-proxy-server", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
-  });
-  onCleanup(() => browser.close());
-  const context = await browser.newContext({ viewport, locale: "zh-CN" });
-  context.setDefaultTimeout(PATIENCE_MS);
-  return context;
-}
-
 /** Opens the main window's page in Chromium. An error on its console fails the test. */
 export async function openInChromium(options: ChromiumOptions = {}): Promise<ChromiumScreen> {
   const backend = options.backend ?? (await startHeadless({ env: options.env, services: options.services }));
   await prepareData(backend, options);
   const origin = await serveFrontEnd();
-  const context = await launch(options.viewport);
-  const desktop: Desktop = { context, origin, backend, clipboard: "", openedUrls: [], errors: [] };
-  onCleanup(() => {
-    if (desktop.errors.length > 0) throw new Error(`errors in the page:\n${desktop.errors.join("\n")}`);
-  });
+  const { context, errors } = await launchBrowser(options.viewport && { viewport: options.viewport });
+  const desktop: Desktop = { context, origin, backend, clipboard: "", openedUrls: [], errors };
   return ChromiumScreen.open(desktop, "main", "index.html");
 }

@@ -4,6 +4,7 @@
 //   await ui.click("web-1");
 //   await ui.waitForText("test$");
 
+export { openDemo } from "./browser";
 export { type ChromiumScreen, openInChromium } from "./chromium";
 export { type NativeWindow, openWindow, prepareDesktop } from "./native-window";
 export type { Screen } from "./screen";
