@@ -42,7 +42,7 @@ export function MainWindow() {
         {!zenMode && <SideRail onSelectSidebar={selectSidebar} />}
         {!zenMode && !drawer.compact && <SidePanel />}
         {!zenMode && drawer.open && <SideDrawer onClose={drawer.toggle} />}
-        <main className="flex min-w-0 grow basis-0 flex-col">
+        <main className="flex min-w-0 grow basis-0 flex-col overflow-x-clip">
           <WorkspaceArea />
           {!zenMode && !sftpTabShown && <QuickCommandBar />}
           {!zenMode && !sftpTabShown && <ComposeBar />}

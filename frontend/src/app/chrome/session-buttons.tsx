@@ -37,7 +37,7 @@ function LocalShellButton() {
 /** The ways to start a session. Their labels give way to the tabs in a narrow window. */
 export function SessionButtons() {
   return (
-    <div className="flex shrink-0 items-center gap-0.5">
+    <div className="no-scrollbar flex shrink-0 items-center gap-0.5 overflow-x-auto max-sm:max-w-24">
       <Button
         variant="ghost"
         size="sm"

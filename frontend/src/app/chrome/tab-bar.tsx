@@ -30,7 +30,7 @@ export function TabBar({ drawerOpen, onToggleDrawer }: TabBarProps) {
           onClick={onToggleDrawer}
         />
       )}
-      <div className="pointer-events-none flex shrink-0 items-center gap-2 pr-2 pl-1.25">
+      <div className="pointer-events-none flex shrink-0 items-center gap-2 pr-2 pl-1.25 max-sm:hidden">
         <img src="./favicon.svg" alt="" className="size-5" />
         <span className="font-semibold text-[13px] tracking-tight">{product.name}</span>
       </div>
@@ -38,17 +38,20 @@ export function TabBar({ drawerOpen, onToggleDrawer }: TabBarProps) {
         type="button"
         title={`快速连接 / 命令面板 (${modifier}K)`}
         onClick={() => actions.setCommandPaletteOpen(true)}
-        className="mr-1 flex h-6.5 shrink-0 items-center gap-1.5 rounded-md border bg-void pr-1 pl-2 text-2xs text-muted transition-colors hover:border-strong hover:text-primary"
+        className="mr-1 flex h-6.5 shrink-0 items-center gap-1.5 rounded-md border bg-void pr-1 pl-2 max-sm:pr-2 text-2xs text-muted transition-colors hover:border-strong hover:text-primary"
       >
         <Search size={12} />
         <span className="max-sm:hidden">{t("title.quickSearch")}</span>
-        <Kbd>{modifier}K</Kbd>
+        <span className="max-sm:hidden">
+          <Kbd>{modifier}K</Kbd>
+        </span>
       </button>
       <TabStrip />
       <SessionButtons />
       <div className="ml-1 flex shrink-0 items-center gap-0.5 border-l pl-1.5">
         <IconButton
           icon={Keyboard}
+          className="max-sm:hidden"
           label={`${t("nav.shortcuts")} (${modifier}/)`}
           onClick={() => actions.setShortcutsOpen(true)}
         />

@@ -36,10 +36,13 @@ export interface PanelsSlice {
   toggleZenMode(): void;
 }
 
+/** On a phone the snippets would leave no room for the workspace. */
+const isPhoneWidth = () => window.innerWidth < 640;
+
 export const panelsSlice: Slice<PanelsSlice> = (set, get) => ({
   sidebarView: "hosts",
   sidebarWidth: 292,
-  snippetsOpen: true,
+  snippetsOpen: !isPhoneWidth(),
   aiOpen: false,
   aiDraft: null,
   composeDraft: null,

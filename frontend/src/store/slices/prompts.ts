@@ -12,8 +12,6 @@ export interface PromptsSlice {
   authPromptQueue: AuthPromptRequest[];
   mcpApprovalPrompt: McpApprovalPrompt | null;
   mcpApprovalQueue: McpApprovalPrompt[];
-  /** Enqueues a prompt; null shifts the first. */
-  setHostKeyPrompt(prompt: HostKeyPrompt | null): void;
   enqueueHostKeyPrompt(prompt: HostKeyPrompt): void;
   shiftHostKeyPrompt(promptId?: string): void;
   enqueueAuthPrompt(prompt: AuthPromptRequest): void;
@@ -34,11 +32,10 @@ const hostKeys = (queue: HostKeyPrompt[]) => ({ hostKeyQueue: queue, hostKeyProm
 const logins = (queue: AuthPromptRequest[]) => ({ authPromptQueue: queue, authPrompt: queue.at(0) ?? null });
 const approvals = (queue: McpApprovalPrompt[]) => ({ mcpApprovalQueue: queue, mcpApprovalPrompt: queue.at(0) ?? null });
 
-export const promptsSlice: Slice<PromptsSlice> = (set, get) => ({
+export const promptsSlice: Slice<PromptsSlice> = (set) => ({
   ...hostKeys([]),
   ...logins([]),
   ...approvals([]),
-  setHostKeyPrompt: (prompt) => (prompt ? get().enqueueHostKeyPrompt(prompt) : get().shiftHostKeyPrompt()),
   enqueueHostKeyPrompt: (prompt) => set((state) => hostKeys(enqueued(state.hostKeyQueue, prompt))),
   shiftHostKeyPrompt: (promptId) => set((state) => hostKeys(shifted(state.hostKeyQueue, promptId))),
   enqueueAuthPrompt: (prompt) => set((state) => logins(enqueued(state.authPromptQueue, prompt))),

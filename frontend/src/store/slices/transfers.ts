@@ -9,7 +9,6 @@ export interface TransfersSlice {
   /** Newest first. */
   transfers: TransferTask[];
   transferDrawerOpen: boolean;
-  pushTransferEvent(task: TransferTask): void;
   pushTransferEvents(tasks: TransferTask[]): void;
   /** The three controls change nothing themselves: the next progress event carries the new status. */
   cancelTransfer(taskId: string): Promise<unknown>;
@@ -34,11 +33,10 @@ function applyEvent({ transfers, transferDrawerOpen, sftpRefreshTick }: Transfer
   };
 }
 
-export const transfersSlice: Slice<TransfersSlice> = (set, get) => ({
+export const transfersSlice: Slice<TransfersSlice> = (set) => ({
   transfers: [],
   transferDrawerOpen: false,
 
-  pushTransferEvent: (task) => get().pushTransferEvents([task]),
   pushTransferEvents: (tasks) => set((state) => tasks.reduce<TransferState>(applyEvent, state)),
 
   cancelTransfer: (taskId) => backend.sftpCancelTransfer(taskId).catch(reportAs("取消传输失败")),

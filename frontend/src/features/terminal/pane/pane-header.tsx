@@ -32,14 +32,18 @@ export function PaneHeader({ tabId, leaf, locked, isMaximized, broadcastMode, se
     <header
       data-status={status}
       onMouseDown={giveFocusToTerminal}
-      className="flex h-7 shrink-0 items-center gap-1.5 border-b bg-surface pr-1 pl-2.5"
+      className="@container flex h-7 shrink-0 items-center gap-1.5 border-b bg-surface pr-1 pl-2.5"
     >
       <Dot tone={statusTones[status]} className={status === "connecting" ? "animate-pulse" : undefined} />
       <span title={leaf.title} className="min-w-10 shrink-1000 truncate font-medium text-2xs text-secondary">
         {leaf.title}
       </span>
       {locked && <Badge tone="danger">LOCKED</Badge>}
-      {broadcastMode && <Badge tone="warning">BROADCAST</Badge>}
+      {broadcastMode && (
+        <Badge tone="warning" className="@max-2xs:hidden">
+          BROADCAST
+        </Badge>
+      )}
       {status === "disconnected" && (
         <Button variant="link" icon={RefreshCw} title="一键重新连接终端" onClick={() => reconnectPane(tabId, paneId)}>
           重连
