@@ -11,7 +11,7 @@ export function SettingsModal() {
     "settingsInitialTab",
     "setSettingsOpen",
   );
-  const { t } = useTexts();
+  const { t, locale } = useTexts();
   // The tabs shown so far, the current one first. They stay mounted so that what was typed survives a look elsewhere.
   const [visited, setVisited] = useState([settingsInitialTab]);
   const show = (id: SettingsTab) => setVisited([id, ...visited.filter((other) => other !== id)]);
@@ -25,7 +25,8 @@ export function SettingsModal() {
     <Dialog
       title={t("settings.title")}
       icon={Settings}
-      size="lg"
+      // The English tab labels need the wider frame.
+      size={locale === "en-US" ? "xl" : "lg"}
       className="h-190"
       bodyClassName="relative"
       onClose={close}
