@@ -100,15 +100,15 @@ test("an exact name beats a part of one", async () => {
 test("a script is rated with its surroundings, and runs as it was approved", async () => {
   const { answered } = await startWithAgent();
   const script = { host_name: "web", script: "true" };
-  const interpreted = await answered("deny", "ssh_exec_script", { ...script, interpreter: "reboot; sh", cwd: "/srv" });
+  const interpreted = await answered("deny", "ssh_exec_script", { ...script, interpreter: "shred; sh", cwd: "/srv" });
   expect(interpreted.prompt).toMatchObject({
     riskLevel: "critical",
-    commandPreview: "[cd '/srv' && reboot; sh]\ntrue",
+    commandPreview: "[cd '/srv' && shred; sh]\ntrue",
   });
-  const environed = await answered("deny", "ssh_exec_script", { ...script, env: { BASH_ENV: "$(reboot)" } });
+  const environed = await answered("deny", "ssh_exec_script", { ...script, env: { BASH_ENV: "$(shred)" } });
   expect(environed.prompt).toMatchObject({
     riskLevel: "critical",
-    commandPreview: "[BASH_ENV='$(reboot)' bash -s]\ntrue",
+    commandPreview: "[BASH_ENV='$(shred)' bash -s]\ntrue",
   });
 
   const local_script_path = join(writeFiles(tempDir(), { "run.sh": "echo approved" }), "run.sh");
@@ -125,7 +125,7 @@ test("every file that a call writes is judged", async () => {
   writeFiles(server.home, { "gift/.ssh/config": "c", "settings.json": "{}" });
   const upload = { local_paths: [join(local, "keys")], remote_dir: "." };
   for (const [tool, args] of [
-    ["sftp_write_file", { remote_path: "//etc/./cron.d/job", content: "" }],
+    ["sftp_write_file", { remote_path: "//etc/./cron.d/no/such/job", content: "" }],
     ["sftp_manage", { action: "rename", path: "a", new_path: ".bashrc" }],
     ["sftp_upload", upload],
     ["sftp_download", { remote_path: "gift", local_dir: local }],

@@ -77,7 +77,7 @@ test("failures reach the agent with their codes", async () => {
       { session_id, command: "sleep 60", timeout_sec: 0 },
       "[TRANSFER_TIMEOUT] remote command timed out after 1s",
     ],
-    ["ssh_exec", { session_id, command: "reboot\0x" }, "invalid NUL byte in command"],
+    ["ssh_exec", { session_id, command: "shred\0x" }, "invalid NUL byte in command"],
     ["ssh_exec_script", { session_id, local_script_path: big }, "[SCRIPT_TOO_LARGE] "],
     ["ssh_exec_script", { session_id, script: "id", env: { "A;id": "" } }, "invalid environment variable name: 'A;id'"],
     ["ssh_exec_script", { session_id, script: "id", interpreter: "a\nb" }, "invalid script interpreter"],
