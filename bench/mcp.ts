@@ -42,8 +42,7 @@ async function withAuditLog(entries: number): Promise<Action> {
 const HOSTILE = ["eyJ", "-----BEGIN PRIVATE KEY", "https://a", "mysql://", "password ", "sk-.", 'secret="'];
 
 export default (async (report) => {
-  const { app, server, connect } = await startWithAgent();
-  const endpoint = await enableMcp(app, { defaultPolicy: "allow" });
+  const { server, endpoint, connect } = await startWithAgent({ defaultPolicy: "allow" });
   const session_id = await connect();
   const exec = (command: string) => () => callOver(endpoint, "ssh_exec", { session_id, command });
 

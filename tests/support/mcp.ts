@@ -88,7 +88,8 @@ export function readAuditLog(dataDir: string): Json[] {
 export async function startWithAgent(mcp: Args = {}) {
   const [app, server] = await Promise.all([startHeadless(), startSshd()]);
   const host = await app.saveHost(server, { name: "web" });
-  const agent = await Agent.overHttp(await enableMcp(app, { autoTrustKnownHosts: true, ...mcp }));
+  const endpoint = await enableMcp(app, { autoTrustKnownHosts: true, ...mcp });
+  const agent = await Agent.overHttp(endpoint);
 
   /** The result of a call that must succeed. */
   async function succeed(tool: string, args?: Args): Promise<Json> {
@@ -107,5 +108,5 @@ export async function startWithAgent(mcp: Args = {}) {
   }
 
   const connect = async (): Promise<string> => (await succeed("ssh_connect", { host_name: "web" })).sessionId;
-  return { app, server, host, agent, succeed, answered, connect };
+  return { app, server, host, endpoint, agent, succeed, answered, connect };
 }
