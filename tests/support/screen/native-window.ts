@@ -145,11 +145,12 @@ export class NativeWindow extends Screen {
       "a file picker",
     );
     if (typeof picker !== "string") return this.answerFileInput(picker, path);
-    await this.display.xdotool("windowactivate", "--sync", picker);
-    if (path !== null) {
-      await this.display.writeClipboard(path);
-      await this.display.xdotool("key", "ctrl+l", "ctrl+a", "ctrl+v");
-    }
+    if (path !== null) await this.display.writeClipboard(path);
+    const enterPath = async () => {
+      await this.display.xdotool("windowactivate", "--sync", picker);
+      if (path !== null) await this.display.xdotool("key", "ctrl+l", "ctrl+a", "ctrl+v");
+    };
+    await enterPath();
     const saving = (await this.display.xdotool("getwindowname", picker)).includes("另存为");
     const accept = saving ? "alt+s" : "alt+o";
     // The picker takes the key only once it has looked at the path. One press too many does the page no harm.
@@ -157,7 +158,8 @@ export class NativeWindow extends Screen {
       await this.display.xdotool("key", path === null ? "alt+c" : accept);
       return !(await this.display.findWindow(PICKER_TITLE));
     };
-    await waitFor(dismiss, "the picker to close");
+    // A picker that is still setting itself up drops keys.
+    await waitFor(orAgain(dismiss, enterPath), "the picker to close");
   }
 
   async dropFiles(paths: string[], target: Target): Promise<void> {
@@ -217,10 +219,14 @@ export class NativeWindow extends Screen {
   }
 
   protected async clickAt(spot: Spot, { button, count }: Required<ClickOptions>): Promise<void> {
-    const { x, y } = await this.reach(spot);
     // A context menu keeps the right button's release to itself.
-    const [number, lastEvent] = button === "left" ? [1, "mouseup"] : [3, "mousedown"];
-    await this.input(lastEvent, count, ["mousemove", x, y, "click", "--repeat", count, "--delay", 0, number]);
+    const [number, lastEvent] = button === "right" ? [3, "mousedown"] : [1, count === 2 ? "dblclick" : "mouseup"];
+    const send = async () => {
+      const { x, y } = await this.reach(spot);
+      await this.display.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", 0, number);
+    };
+    // On a busy machine half of a double click can get lost between the X server and the page.
+    await this.awaitEvents(lastEvent, 1, send, { resend: count === 2 });
   }
 
   protected async capture(): Promise<Buffer> {
@@ -257,7 +263,11 @@ export class NativeWindow extends Screen {
   }
 
   /** Runs xdotool and waits until the page has had so many events of it, lest a later script overtake them. */
-  private async input(event: string, count: number, xdotoolArgs: (string | number)[]): Promise<void> {
+  private input(event: string, count: number, xdotoolArgs: (string | number)[]): Promise<void> {
+    return this.awaitEvents(event, count, () => this.display.xdotool(...xdotoolArgs));
+  }
+
+  private async awaitEvents(event: string, count: number, send: () => Promise<unknown>, { resend = false } = {}) {
     const expectEvents = (type: string, expected: number) => {
       const awaited = { count: expected };
       const onEvent = () => --awaited.count === 0 && removeEventListener(type, onEvent, true);
@@ -265,15 +275,31 @@ export class NativeWindow extends Screen {
       Object.assign(window, { awaited });
     };
     await this.evaluate(expectEvents, event, count);
-    await this.display.xdotool(...xdotoolArgs);
     // The input may have closed the window.
     const arrived = () => this.evaluate(() => !(window as Json).awaited?.count).catch(() => true);
-    await waitFor(arrived, `the page to get its ${event}`);
+    await send();
+    await waitFor(resend ? orAgain(arrived, send) : arrived, `the page to get its ${event}`);
   }
 
   private command(path: string, body?: object): Promise<Json> {
     return this.program.driver.command(this.handle, path, body);
   }
+}
+
+const RESEND_AFTER_MS = 10_000;
+
+/** A probe for `waitFor` that sends its input again whenever that has long had no effect. */
+function orAgain(tookEffect: () => Promise<boolean>, send: () => Promise<unknown>): () => Promise<boolean> {
+  let sentAt = Date.now();
+  return async () => {
+    const overdue = Date.now() - sentAt > RESEND_AFTER_MS;
+    if (await tookEffect()) return true;
+    if (overdue) {
+      await send();
+      sentAt = Date.now();
+    }
+    return false;
+  };
 }
 
 function perUserDataDir(home: string): string {

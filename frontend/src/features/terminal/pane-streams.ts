@@ -45,5 +45,10 @@ export function readTerminalTail(paneId: string, lineCount = 60): string {
   const term = paneStreams.get(paneId)?.term;
   if (!term) return "";
   const first = Math.max(0, term.buffer.active.length - Math.max(10, lineCount));
-  return readTerminalLines(term, first).join("\n").slice(-6000);
+  // A line that the terminal wrapped is joined again: a secret in two halves would slip past redaction.
+  const rowAt = (index: number) => term.buffer.active.getLine(first + index);
+  const text = readTerminalLines(term, first)
+    .map((row, index) => (rowAt(index + 1)?.isWrapped ? rowAt(index)?.translateToString(true) : `${row}\n`))
+    .join("");
+  return text.trimEnd().slice(-6000);
 }
