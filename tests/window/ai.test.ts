@@ -17,6 +17,8 @@ test("the assistant streams its reply, and runs nothing but a command that was c
   await ui.fill("API Key", "test-key");
   await ui.click("保存配置");
   await ui.waitForText("AI 模型配置已安全保存");
+  // The toast slides over the question field, and would take its click.
+  await ui.waitForGone("AI 模型配置已安全保存");
   await ui.fill("向 AI 提问", "clean up");
   await ui.press("Enter");
 
