@@ -34,8 +34,8 @@ test("it opens centred without a frame, and moves and resizes down to its minimu
 });
 
 test("a double click maximises it, and its buttons restore, minimise and close it", async () => {
-  const { x, y } = await titleBar();
-  await ui.display.xdotool("mousemove", x, y, "click", "--repeat", 2, "--delay", 0, 1);
+  const { y } = await ui.find("最小化");
+  await ui.doubleClickAt({ x: 600, y });
   await expect.poll(state).toContain("MAXIMIZED");
   await expect.poll(() => ui.evaluate(() => innerWidth)).toBe(1920);
 

@@ -218,6 +218,11 @@ export class NativeWindow extends Screen {
     return this.command("execute/sync", { script: `return ${expression}`, args: [] });
   }
 
+  /** Double-clicks a place of the page that no element names, such as a bare stretch of the title bar. */
+  doubleClickAt({ x, y }: Point): Promise<void> {
+    return this.clickAt({ x, y, usable: true }, { button: "left", count: 2 });
+  }
+
   protected async clickAt(spot: Spot, { button, count }: Required<ClickOptions>): Promise<void> {
     // A context menu keeps the right button's release to itself.
     const [number, lastEvent] = button === "right" ? [3, "mousedown"] : [1, count === 2 ? "dblclick" : "mouseup"];
