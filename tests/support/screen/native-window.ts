@@ -228,10 +228,9 @@ export class NativeWindow extends Screen {
     const [number, lastEvent] = button === "right" ? [3, "mousedown"] : [1, count === 2 ? "dblclick" : "mouseup"];
     const send = async () => {
       const { x, y } = await this.reach(spot);
-      await this.display.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", 0, number);
+      await this.display.xdotool("mousemove", x, y, "click", "--repeat", count, "--delay", CLICK_GAP_MS, number);
     };
-    // On a busy machine half of a double click can get lost between the X server and the page.
-    await this.awaitEvents(lastEvent, 1, send, { resend: count === 2 });
+    await this.awaitEvents(lastEvent, 1, send);
   }
 
   protected async capture(): Promise<Buffer> {
@@ -272,7 +271,7 @@ export class NativeWindow extends Screen {
     return this.awaitEvents(event, count, () => this.display.xdotool(...xdotoolArgs));
   }
 
-  private async awaitEvents(event: string, count: number, send: () => Promise<unknown>, { resend = false } = {}) {
+  private async awaitEvents(event: string, count: number, send: () => Promise<unknown>) {
     const expectEvents = (type: string, expected: number) => {
       const awaited = { count: expected };
       const onEvent = () => --awaited.count === 0 && removeEventListener(type, onEvent, true);
@@ -283,7 +282,7 @@ export class NativeWindow extends Screen {
     // The input may have closed the window.
     const arrived = () => this.evaluate(() => !(window as Json).awaited?.count).catch(() => true);
     await send();
-    await waitFor(resend ? orAgain(arrived, send) : arrived, `the page to get its ${event}`);
+    await waitFor(arrived, `the page to get its ${event}`);
   }
 
   private command(path: string, body?: object): Promise<Json> {
@@ -291,6 +290,11 @@ export class NativeWindow extends Screen {
   }
 }
 
+/**
+ * The pause between the clicks of a double click. The web view looks ahead in its queue of input, and when both clicks
+ * already wait there, as they can on a busy machine if they come at once, it may lose the second.
+ */
+const CLICK_GAP_MS = 60;
 const RESEND_AFTER_MS = 10_000;
 
 /** A probe for `waitFor` that sends its input again whenever that has long had no effect. */
