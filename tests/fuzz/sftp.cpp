@@ -73,10 +73,9 @@ Task<void> download(RemoteFiles& files) {
     const Attributes attributes = CO_TRY(co_await client->stat("/file"));
     RemoteHandle file = CO_TRY(co_await client->open("/file", open_read));
     FileReader reader(std::move(file), 0, attributes.size.value_or(0), pacing);
-    for (std::vector<char> buffer(pacing.piece);;) {
-        const size_t size = CO_TRY(co_await reader.read(buffer));
-        require(size <= buffer.size());
-        if (size == 0) co_return ok();
+    for (;;) {
+        const auto pieces = CO_TRY(co_await reader.read(pacing.window));
+        if (pieces.empty()) co_return ok();
     }
 }
 
