@@ -29,9 +29,9 @@ struct McpPolicyRequest {
     std::vector<std::string> other_paths;
     /// sftp_download: a file would land beside the settings and the audit log.
     bool writes_data_folder = false;
-    /// sftp_upload: the local files that it reads, with their links resolved.
+    /// The local files that the call reads and sends to the host, with their links resolved.
     std::vector<std::string> sources;
-    /// sftp_upload: one of them lies in the data folder.
+    /// One of them lies in the data folder.
     bool reads_data_folder = false;
 };
 

@@ -142,6 +142,8 @@ test("every file that a call reads or writes is judged", async () => {
     const { prompt } = await answered("deny", "sftp_upload", { session_id, local_paths, remote_dir: "in" });
     expect(prompt.riskLevel, local_paths[0]).toBe("critical");
   }
+  const script = await answered("deny", "ssh_exec_script", { session_id, local_script_path: key });
+  expect(script.prompt.riskLevel).toBe("critical");
 
   await answered("once", "sftp_upload", { session_id, ...upload }, () => writeFiles(local, { "keys/.bashrc": "late" }));
   expect(readdirSync(join(server.home, "keys"))).toEqual(["sub"]);

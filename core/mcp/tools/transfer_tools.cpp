@@ -37,29 +37,6 @@ sftp::FileFilter only(const std::vector<std::string>& judged, Destination destin
     };
 }
 
-bool lies_in(const Path& path, const Path& folder) {
-    return std::ranges::mismatch(folder, path).in1 == folder.end();
-}
-
-/// The files that an upload reads, as the policy sees them: where their links lead.
-struct ReadFiles {
-    std::vector<std::string> paths;
-    bool in_data_folder = false;
-};
-
-ReadFiles read_files(const std::vector<PlannedFile>& files, const Path& data_folder) {
-    const Path data_dir = canonical_or_same(data_folder);
-    ReadFiles read;
-    for (const PlannedFile& file : files) {
-        std::error_code error;
-        const Path absolute = std::filesystem::absolute(file.local, error);
-        const Path real = canonical_or_same(error ? file.local : absolute);
-        read.in_data_folder = read.in_data_folder || lies_in(real, data_dir);
-        read.paths.push_back(platform::path_to_utf8(real));
-    }
-    return read;
-}
-
 Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string remote_dir = CO_TRY(context.arguments.required("remote_dir"));
     const auto sources = context.arguments.texts("local_paths");
@@ -68,17 +45,19 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string folder = CO_TRY(co_await sftp::resolve_remote_path(files, remote_dir));
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
-    ReadFiles read = co_await blocking([&] { return read_files(planned, context.core.storage().data_dir); });
+    McpPolicyRequest judged{.path = remote_dir, .other_paths = written};
+    co_await blocking([&] {
+        std::vector<Path> read;
+        for (const PlannedFile& file : planned) read.push_back(file.local);
+        note_local_reads(judged, read, context.core.storage().data_dir);
+    });
 
     const TransferStarter start = [&context, &files, sources, folder,
                                    filter = only(written, remote_destination)](auto sink) {
         return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter);
     };
     co_return PreparedCall{
-        {.path = remote_dir,
-         .other_paths = written,
-         .sources = std::move(read.paths),
-         .reads_data_folder = read.in_data_folder},
+        std::move(judged),
         fmt::format("sftp_upload ({} item(s)) -> {}\n{}", sources.size(), remote_dir, fmt::join(sources, "\n")),
         [&context, start] { return run_mcp_file_transfer(context.service, start); }};
 }
