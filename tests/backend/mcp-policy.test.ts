@@ -131,6 +131,7 @@ test("every file that a call reads or writes is judged", async () => {
     ["sftp_download", { remote_path: "gift", local_dir: local }],
     ["sftp_download", { remote_path: "settings.json", local_dir: join(local, "innocent") }],
     ["sftp_download", { remote_path: "settings.json", local_dir: app.dataDir }],
+    ["sftp_download", { remote_path: "settings.json", local_dir: join(app.dataDir, "keys") }],
   ] as [string, Json][]) {
     expect((await answered("deny", tool, { session_id, ...args })).prompt.riskLevel, tool).toBe("critical");
   }

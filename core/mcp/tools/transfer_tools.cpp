@@ -82,8 +82,8 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
     const auto written = destinations(planned, local_destination);
 
     const Path data_dir = co_await blocking([&] { return canonical_or_same(context.core.storage().data_dir); });
-    const bool writes_data_folder =
-        std::ranges::any_of(planned, [&](const PlannedFile& file) { return file.local.parent_path() == data_dir; });
+    const bool writes_data_folder = std::ranges::any_of(
+        planned, [&](const PlannedFile& file) { return platform::is_within(file.local, data_dir); });
 
     const std::string folder_text = platform::path_to_utf8(folder);
     const TransferStarter start = [=, &context, &files, filter = only(written, local_destination)](auto sink) {
