@@ -127,6 +127,10 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     McpPolicyDecision decision;
     if (is_exec_tool(request.tool)) decision = rate_command(request);
     if (is_sftp_write_tool(request.tool)) decision = rate_remote_write(request);
+    // What leaves this machine can be read back by the agent, keys and the vault's files included.
+    if (request.reads_data_folder || std::ranges::any_of(request.sources, is_sensitive_local_path)) {
+        add_reason(decision, critical, "调用读取的本地文件属于系统或凭据敏感路径");
+    }
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
     if (production || decision.risk_level == critical) return decision;
 

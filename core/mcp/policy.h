@@ -27,8 +27,12 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
-    /// sftp_download: a file would land beside the settings and the audit log.
+    /// sftp_download: a file would land in the data folder, beside the settings, the audit log or the keys.
     bool writes_data_folder = false;
+    /// The local files that the call reads and sends to the host, with their links resolved.
+    std::vector<std::string> sources;
+    /// One of them lies in the data folder.
+    bool reads_data_folder = false;
 };
 
 enum class McpPolicyOutcome { allow, ask, deny };

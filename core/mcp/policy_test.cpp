@@ -65,6 +65,12 @@ TEST_F(Policy, RatesEverythingThatACallRunsOrWrites) {
     EXPECT_EQ(verdict({.tool = "sftp_download", .path = "/home/u", .other_paths = {"/home/u/.bashrc"}}),
               "ask critical");
     EXPECT_EQ(verdict(write(".ssh/config")), "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/.ssh/id_ed25519"}}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .reads_data_folder = true}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "ls", .sources = {"/home/u/.aws/credentials"}}),
+              "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/notes"}}),
+              "allow medium pattern host");
 }
 
 TEST_F(Policy, RefusesInOrderOfPrecedence) {

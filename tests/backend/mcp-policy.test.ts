@@ -117,7 +117,7 @@ test("a script is rated with its surroundings, and runs as it was approved", asy
   expect(value.stdout).toBe("approved\n");
 });
 
-test("every file that a call writes is judged", async () => {
+test("every file that a call reads or writes is judged", async () => {
   const { app, server, answered, connect } = await startWithAgent({ defaultPolicy: "allow" });
   const session_id = await connect();
   const local = writeFiles(tempDir(), { "keys/sub/authorized_keys": "k", ".aws/": "" });
@@ -131,10 +131,20 @@ test("every file that a call writes is judged", async () => {
     ["sftp_download", { remote_path: "gift", local_dir: local }],
     ["sftp_download", { remote_path: "settings.json", local_dir: join(local, "innocent") }],
     ["sftp_download", { remote_path: "settings.json", local_dir: app.dataDir }],
+    ["sftp_download", { remote_path: "settings.json", local_dir: join(app.dataDir, "keys") }],
   ] as [string, Json][]) {
     expect((await answered("deny", tool, { session_id, ...args })).prompt.riskLevel, tool).toBe("critical");
   }
   expect(existsSync(join(local, "gift"))).toBe(false);
+
+  // What an upload reads, the agent can read back on the host.
+  const key = join(writeFiles(tempDir(), { ".ssh/id_ed25519": "k" }), ".ssh", "id_ed25519");
+  for (const local_paths of [[join(app.dataDir, "hosts.json")], [key], [app.dataDir]]) {
+    const { prompt } = await answered("deny", "sftp_upload", { session_id, local_paths, remote_dir: "in" });
+    expect(prompt.riskLevel, local_paths[0]).toBe("critical");
+  }
+  const script = await answered("deny", "ssh_exec_script", { session_id, local_script_path: key });
+  expect(script.prompt.riskLevel).toBe("critical");
 
   await answered("once", "sftp_upload", { session_id, ...upload }, () => writeFiles(local, { "keys/.bashrc": "late" }));
   expect(readdirSync(join(server.home, "keys"))).toEqual(["sub"]);

@@ -114,6 +114,10 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""), .other_commands = {line}};
     // A value is quoted in the line, but the script or the interpreter's start-up may run it.
     for (const auto& [name, value] : environment) judged.other_commands.push_back(value);
+    if (const auto path = context.arguments.text("local_script_path"); path && !context.arguments.text("script")) {
+        co_await blocking(
+            [&] { note_local_reads(judged, {platform::path_from_utf8(*path)}, context.core.storage().data_dir); });
+    }
     co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, shorten(script, script_preview_length)),
                            [&context, line, script] { return run_script(context, line, script); }};
 }

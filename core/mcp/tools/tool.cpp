@@ -2,11 +2,25 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
+#include "platform/path.h"
+
 namespace tessaron::mcp {
 
 Task<TargetSession> ToolContext::ssh_session() const {
     if (target.protocol != HostProtocol::ssh) co_return fail("'{}' is not an SSH host", target.name);
     co_return co_await connect_target(service, target);
+}
+
+void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir) {
+    const Path data_folder = canonical_or_same(data_dir);
+    for (const Path& file : files) {
+        std::error_code error;
+        const Path absolute = std::filesystem::absolute(file, error);
+        const Path real = canonical_or_same(error ? file : absolute);
+        judged.reads_data_folder = judged.reads_data_folder || platform::is_within(real, data_folder);
+        judged.sources.push_back(platform::path_to_utf8(real));
+    }
 }
 
 const Tool* find_tool(std::string_view name) {

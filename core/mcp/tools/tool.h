@@ -36,6 +36,9 @@ struct Tool {
     bool redacted = true;
 };
 
+/// Tells the policy which local files a call reads, where their links lead. It blocks.
+void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir);
+
 /// The `prepare` of a tool whose arguments do not matter to the policy.
 template <Task<json::Object> (*run)(const ToolContext&)>
 Task<PreparedCall> as_it_is(const ToolContext& context) {

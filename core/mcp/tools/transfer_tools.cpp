@@ -45,13 +45,19 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string folder = CO_TRY(co_await sftp::resolve_remote_path(files, remote_dir));
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
+    McpPolicyRequest judged{.path = remote_dir, .other_paths = written};
+    co_await blocking([&] {
+        std::vector<Path> read;
+        for (const PlannedFile& file : planned) read.push_back(file.local);
+        note_local_reads(judged, read, context.core.storage().data_dir);
+    });
 
     const TransferStarter start = [&context, &files, sources, folder,
                                    filter = only(written, remote_destination)](auto sink) {
         return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter);
     };
     co_return PreparedCall{
-        {.path = remote_dir, .other_paths = written},
+        std::move(judged),
         fmt::format("sftp_upload ({} item(s)) -> {}\n{}", sources.size(), remote_dir, fmt::join(sources, "\n")),
         [&context, start] { return run_mcp_file_transfer(context.service, start); }};
 }
@@ -76,8 +82,8 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
     const auto written = destinations(planned, local_destination);
 
     const Path data_dir = co_await blocking([&] { return canonical_or_same(context.core.storage().data_dir); });
-    const bool writes_data_folder =
-        std::ranges::any_of(planned, [&](const PlannedFile& file) { return file.local.parent_path() == data_dir; });
+    const bool writes_data_folder = std::ranges::any_of(
+        planned, [&](const PlannedFile& file) { return platform::is_within(file.local, data_dir); });
 
     const std::string folder_text = platform::path_to_utf8(folder);
     const TransferStarter start = [=, &context, &files, filter = only(written, local_destination)](auto sink) {
