@@ -23,10 +23,6 @@ std::string format_utc(std::string_view pattern, WallTime time) {
     return format_calendar(pattern, fmt::gmtime(unix_seconds(time)));
 }
 
-std::string format_local(std::string_view pattern, WallTime time) {
-    return format_calendar(pattern, fmt::localtime(unix_seconds(time)));
-}
-
 std::string rfc3339(WallTime time) {
     const std::chrono::nanoseconds nanos = time - std::chrono::floor<std::chrono::seconds>(time);
     std::string fraction = fmt::format(".{:09}", nanos.count());

@@ -5,6 +5,7 @@
 #include "base/semaphore.h"
 #include "base/text.h"
 #include "net/dial.h"
+#include "storage/filters.h"
 #include "storage/host_store.h"
 
 namespace tessaron::ops {
@@ -32,9 +33,7 @@ Task<void> probe_host_tcp(const HostView& host, Duration limit, Semaphore& slots
 Task<std::vector<TcpProbeResult>> probe_hosts_tcp(TessaronCore& core, std::vector<std::string> host_ids,
                                                   std::optional<uint64_t> timeout_ms) {
     const Duration limit = std::chrono::milliseconds(std::clamp<uint64_t>(timeout_ms.value_or(2000), 300, 10'000));
-    std::vector<HostView> hosts = list_host_views(core.storage());
-    const std::set<std::string> wanted(host_ids.begin(), host_ids.end());
-    if (!wanted.empty()) std::erase_if(hosts, [&](const HostView& host) { return !wanted.contains(host.id); });
+    const std::vector<HostView> hosts = select_hosts(list_host_views(core.storage()), host_ids);
 
     Semaphore slots(probes_at_once);
     std::vector<TcpProbeResult> results(hosts.size());
