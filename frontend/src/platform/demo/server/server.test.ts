@@ -34,7 +34,7 @@ test("a demo session on the desktop shares one tree between shell and SFTP and n
   expect(screen, "a reconnected pane keeps its directory").toContain("/opt");
 
   const [taskId] = await backend.sftpDownload(...demo, "/opt/note", "~", false);
-  expect(await backend.sftpPauseTransfer(taskId)).toBe(false);
+  expect([await backend.sftpPauseTransfer(taskId), await backend.sftpResumeTransfer(taskId)]).toEqual([false, false]);
   expect(await backend.listDockerContainers(...demo)).toHaveLength(3);
   await backend.disconnectSession("demo-1");
   expect(invoke).not.toHaveBeenCalled();
