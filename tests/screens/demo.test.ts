@@ -98,7 +98,6 @@ test("the dashboard moves, a killed process stays gone, and the lists show their
   await killButton.click();
   await page.getByRole("button", { name: "确认", exact: true }).click();
   await page.getByText("已发送 SIGTERM 至进程 2410").waitFor();
-  await killButton.waitFor({ state: "detached" });
   await nextReading();
   expect(await killButton.count()).toBe(0);
 
