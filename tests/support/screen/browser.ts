@@ -22,10 +22,14 @@ export async function launchBrowser(options?: BrowserContextOptions) {
   return { context, errors };
 }
 
-/** The front end as static files with no back end, where it falls back on its demo. */
-export async function openDemo(options?: BrowserContextOptions): Promise<Page> {
+/**
+ * The front end as static files with no back end, where it falls back on its demo. What the test takes out of
+ * `errors` does not fail it.
+ */
+export async function openDemo(options?: BrowserContextOptions): Promise<{ page: Page; errors: string[] }> {
   const origin = await serveFrontEnd();
-  const page = await (await launchBrowser(options)).context.newPage();
+  const { context, errors } = await launchBrowser(options);
+  const page = await context.newPage();
   await page.goto(`${origin}/index.html`);
-  return page;
+  return { page, errors };
 }

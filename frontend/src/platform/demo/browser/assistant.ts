@@ -1,5 +1,6 @@
+import { defaultUiSettings } from "@/lib/settings-defaults";
 import type { DemoCommands } from "../../demo-seam";
-import type { AiChatRequest } from "../../records";
+import type { AiChatRequest, AiSettings } from "../../records";
 import { storedSettings } from "./storage";
 
 const diagnosis = {
@@ -26,6 +27,20 @@ function answerTo({ mode, prompt }: AiChatRequest) {
   return /磁盘|disk|空间/i.test(prompt) ? diskUsage : healthCheck;
 }
 
+/** The stored block with its gaps filled, and nothing else: a field that the page does not know is dropped. */
+function aiBlockOf(stored: Partial<AiSettings> | undefined, hasApiKey: boolean): AiSettings {
+  const defaults = defaultUiSettings.ai;
+  return {
+    provider: stored?.provider ?? defaults.provider,
+    baseUrl: stored?.baseUrl ?? defaults.baseUrl,
+    model: stored?.model ?? defaults.model,
+    hasApiKey,
+    temperature: stored?.temperature ?? defaults.temperature,
+    maxTokens: stored?.maxTokens ?? defaults.maxTokens,
+    redactContext: stored?.redactContext ?? defaults.redactContext,
+  };
+}
+
 /** The AI assistant offline: three prepared answers, and a key that is noted but never kept. */
 export const assistantCommands: DemoCommands = {
   ai_chat({ req }) {
@@ -41,6 +56,6 @@ export const assistantCommands: DemoCommands = {
   },
 
   set_ai_api_key({ apiKey }) {
-    return storedSettings.update({ ai: { ...storedSettings.read().ai, hasApiKey: Boolean(apiKey?.trim()) } });
+    return storedSettings.update({ ai: aiBlockOf(storedSettings.read().ai, Boolean(apiKey?.trim())) });
   },
 };

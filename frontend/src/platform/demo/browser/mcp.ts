@@ -65,10 +65,20 @@ const csvHeader =
 const quoted = (text: string | null) => `"${(text ?? "").replaceAll('"', '""')}"`;
 
 function csvLine(entry: McpAuditEntry): string {
-  const { clientName, hostLabel, tool, riskLevel, decision, approvalScope, ok, durationMs } = entry;
-  const plain = [clientName, hostLabel, tool, riskLevel, decision, approvalScope, ok, durationMs];
-  const time = new Date(entry.timestampMs).toISOString();
-  return [time, ...plain, quoted(entry.summary), quoted(entry.error), entry.entryHash].join(",");
+  return [
+    new Date(entry.timestampMs).toISOString(),
+    entry.clientName || "demo",
+    entry.hostLabel || "local",
+    entry.tool,
+    entry.riskLevel || "low",
+    entry.decision || "allow",
+    entry.approvalScope ?? "",
+    entry.ok,
+    entry.durationMs,
+    quoted(entry.summary),
+    quoted(entry.error),
+    entry.entryHash ?? "",
+  ].join(",");
 }
 
 /** The MCP screen without an endpoint behind it. The audit log lasts as long as the page. */

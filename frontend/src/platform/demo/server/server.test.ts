@@ -34,16 +34,20 @@ test("a demo session on the desktop shares one tree between shell and SFTP and n
   expect(screen, "a reconnected pane keeps its directory").toContain("/opt");
 
   const [taskId] = await backend.sftpDownload(...demo, "/opt/note", "~", false);
-  expect(await backend.sftpPauseTransfer(taskId)).toBe(false);
+  expect([await backend.sftpPauseTransfer(taskId), await backend.sftpResumeTransfer(taskId)]).toEqual([false, false]);
   expect(await backend.listDockerContainers(...demo)).toHaveLength(3);
   await backend.disconnectSession("demo-1");
   expect(invoke).not.toHaveBeenCalled();
 });
 
-test("renaming and deleting take a folder's contents along, but not its namesakes", async () => {
+test("renaming and deleting take a folder's contents along, but not its namesakes; a new mode shows at once", async () => {
   await backend.sftpCreateFile(...demo, "/var/logbook");
   await backend.sftpRename(...demo, "/var/log", "/var/old");
   expect(await namesIn("/var/old/nginx")).toEqual(["access.log"]);
+  await backend.sftpChmod(...demo, "/var/old/nginx/access.log", "600");
+  expect((await backend.sftpListDir(...demo, "/var/old/nginx")).entries).toMatchObject([
+    { path: "/var/old/nginx/access.log", permissionsStr: "-rw-------", owner: "root" },
+  ]);
   await backend.sftpDelete(...demo, "/var/old", true);
   expect(await namesIn("/var/old/nginx")).toEqual([]);
   expect(await namesIn("/var")).toEqual(["www", "logbook"]);
