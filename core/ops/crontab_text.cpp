@@ -46,29 +46,42 @@ std::string key_of(std::string_view schedule, std::string_view command) {
     return fmt::format("{}\n{}", join_from(split_words(schedule), 0), trim(command));
 }
 
-/// An environment assignment applies to the jobs below it, so it keeps its place among them.
-struct Assignment {
+/// A line that is no job, kept in its place among the jobs: an environment assignment, which applies to the jobs below
+/// it, or a comment that belongs to no job.
+struct KeptLine {
     std::string line;
     size_t jobs_above;
 };
 
 struct Layout {
-    std::vector<Assignment> assignments;
+    std::vector<KeptLine> kept;
     std::multimap<std::string, size_t> job_places;  ///< by `key_of`, switched-off jobs included
 };
 
 Layout layout_of(std::string_view crontab) {
     Layout layout;
     size_t jobs = 0;
+    // A comment directly above a job is that job's own, and is written with it.
+    std::optional<std::string_view> comment;
+    const auto keep = [&](std::optional<std::string_view> line) {
+        if (line) layout.kept.push_back({std::string(*line), jobs});
+    };
     for (std::string_view line : split_lines(crontab)) {
         line = trim(line);
         const bool disabled = line.starts_with(disabled_marker);
         if (const auto job = parse_crontab_line(disabled ? line.substr(disabled_marker.size()) : line)) {
             layout.job_places.emplace(key_of(job->schedule, job->command), jobs++);
-        } else if (!line.starts_with('#') && line.contains('=')) {
-            layout.assignments.push_back({std::string(line), jobs});
+            comment.reset();
+            continue;
+        }
+        keep(std::exchange(comment, std::nullopt));
+        if (line.starts_with('#')) {
+            comment = line;
+        } else if (line.contains('=')) {
+            keep(line);
         }
     }
+    keep(comment);
     return layout;
 }
 
@@ -97,10 +110,10 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
     Layout layout = layout_of(current);
     std::string text;
     bool after_job = false;
-    auto assignment = layout.assignments.cbegin();
-    const auto assign_above = [&](size_t job_place) {
-        for (; assignment != layout.assignments.cend() && assignment->jobs_above <= job_place; ++assignment) {
-            text += fmt::format("{}{}\n", after_job ? "\n" : "", assignment->line);
+    auto kept = layout.kept.cbegin();
+    const auto keep_above = [&](size_t job_place) {
+        for (; kept != layout.kept.cend() && kept->jobs_above <= job_place; ++kept) {
+            text += fmt::format("{}{}\n", after_job ? "\n" : "", kept->line);
             after_job = false;
         }
     };
@@ -109,7 +122,7 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
         TRY(validate_crontab_job(job));
         // A job that the crontab did not hold comes under every assignment, as one added at its end would.
         const auto place = layout.job_places.find(key_of(job.schedule, job.command));
-        assign_above(place == layout.job_places.end() ? SIZE_MAX : place->second);
+        keep_above(place == layout.job_places.end() ? SIZE_MAX : place->second);
         if (place != layout.job_places.end()) layout.job_places.erase(place);
         if (!after_job && !text.empty()) text += '\n';
         after_job = true;
@@ -118,7 +131,7 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
         if (!is_blank(comment)) text += fmt::format("# {}\n", trim(comment));
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }
-    assign_above(SIZE_MAX);
+    keep_above(SIZE_MAX);
     return text;
 }
 

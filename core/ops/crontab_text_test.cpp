@@ -29,15 +29,21 @@ TEST(CrontabText, TellsJobsFromEverythingElse) {
 TEST(CrontabText, RewritingKeepsAssignmentsAndJobs) {
     auto jobs = parse_crontab_jobs(crontab);
     jobs[0].comment = "one\n* * * * * two";
-    EXPECT_EQ(render_crontab_jobs(crontab, jobs).value(),
+    const std::string rewritten = render_crontab_jobs(crontab, jobs).value();
+    EXPECT_EQ(rewritten,
               "SHELL=/bin/bash\n"
+              "# far above\n"
               "\n"
               "# one * * * * * two\n"
               "0 3 * * * A=1 /opt/backup.sh  --all\n"
+              "\n"
+              "# upper\n"
+              "\n"
               "# lower\n"
               "# TESSARON_DISABLED: @Daily /usr/bin/true\n"
               "\n"
               "GREETING = a b c d e\n");
+    EXPECT_EQ(render_crontab_jobs(rewritten, parse_crontab_jobs(rewritten)).value(), rewritten);
     EXPECT_EQ(render_crontab_jobs("@daily x\n", {}).value(), "");
 }
 
