@@ -48,10 +48,50 @@ Result<void> store_known_hosts(CoreStorage& storage, const std::vector<KnownHost
     });
 }
 
+/// Where a request to `url` goes: its scheme, host and port, in lower case.
+std::string origin_of(std::string_view url) {
+    url = trim(url);
+    const size_t scheme_end = url.find("://");
+    const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+    std::string_view authority = url.substr(host_start);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    return ascii_lower(fmt::format("{}{}", url.substr(0, host_start), authority));
+}
+
+/// The stored key and sync secrets stay only with the servers that they were given for. Otherwise a bundle that names
+/// a server of its own would receive the AI key, or the sync password and the whole encrypted configuration, with the
+/// next request.
+Result<void> forget_secrets_of_other_servers(CoreStorage& storage, const AppSettings& imported) {
+    const auto is_same_ai_service = [&](const AiSettings& stored) {
+        // Without a base URL the provider names the server.
+        if (is_blank(stored.base_url) || is_blank(imported.ai.base_url)) {
+            return is_blank(stored.base_url) == is_blank(imported.ai.base_url) &&
+                   ascii_lower(trim(stored.provider)) == ascii_lower(trim(imported.ai.provider));
+        }
+        return origin_of(stored.base_url) == origin_of(imported.ai.base_url);
+    };
+    const auto is_same_sync_server = [&](const CloudSyncSettings& stored) {
+        return origin_of(stored.endpoint_url) == origin_of(imported.cloud_sync.endpoint_url);
+    };
+    const auto current = storage.settings.read();
+    if (is_same_ai_service(current->ai) && is_same_sync_server(current->cloud_sync)) return ok();
+    TRY(update_settings(storage, [&](AppSettings& stored) {
+        if (!is_same_ai_service(stored.ai)) stored.ai.api_key_enc.reset();
+        if (!is_same_sync_server(stored.cloud_sync)) {
+            stored.cloud_sync.password_enc.reset();
+            stored.cloud_sync.passphrase_enc.reset();
+        }
+    }));
+    return ok();
+}
+
 Result<AppSettings> store_settings(CoreStorage& storage, AppSettings settings) {
     if (const std::string_view token = trim(settings.mcp.auth_token); token.empty() || token == "<REDACTED>") {
         settings.mcp.auth_token = storage.settings.read()->mcp.auth_token;
     }
+    // First, so that no failure can leave a secret with a server that it was not given for.
+    TRY(forget_secrets_of_other_servers(storage, settings));
     return save_settings_record(storage, std::move(settings));
 }
 

@@ -1,5 +1,7 @@
 #include "ops/crontab_text.h"
 
+#include <map>
+
 #include "ops/words.h"
 
 namespace tessaron::ops {
@@ -39,14 +41,48 @@ Result<void> validate_crontab_job(const CrontabJob& job) {
     return fail("cron schedule '{}' must have 5 fields (min hour dom mon dow) or a macro like @daily", schedule);
 }
 
-std::string assignments_of(std::string_view crontab) {
-    std::string assignments;
+/// A job as its line says it, whatever the spacing.
+std::string key_of(std::string_view schedule, std::string_view command) {
+    return fmt::format("{}\n{}", join_from(split_words(schedule), 0), trim(command));
+}
+
+/// A line that is no job, kept in its place among the jobs: an environment assignment, which applies to the jobs below
+/// it, or a comment that belongs to no job.
+struct KeptLine {
+    std::string line;
+    size_t jobs_above;
+};
+
+struct Layout {
+    std::vector<KeptLine> kept;
+    std::multimap<std::string, size_t> job_places;  ///< by `key_of`, switched-off jobs included
+};
+
+Layout layout_of(std::string_view crontab) {
+    Layout layout;
+    size_t jobs = 0;
+    // A comment directly above a job is that job's own, and is written with it.
+    std::optional<std::string_view> comment;
+    const auto keep = [&](std::optional<std::string_view> line) {
+        if (line) layout.kept.push_back({std::string(*line), jobs});
+    };
     for (std::string_view line : split_lines(crontab)) {
         line = trim(line);
-        if (line.starts_with('#') || !line.contains('=') || parse_crontab_line(line)) continue;
-        assignments += fmt::format("{}\n", line);
+        const bool disabled = line.starts_with(disabled_marker);
+        if (const auto job = parse_crontab_line(disabled ? line.substr(disabled_marker.size()) : line)) {
+            layout.job_places.emplace(key_of(job->schedule, job->command), jobs++);
+            comment.reset();
+            continue;
+        }
+        keep(std::exchange(comment, std::nullopt));
+        if (line.starts_with('#')) {
+            comment = line;
+        } else if (line.contains('=')) {
+            keep(line);
+        }
     }
-    return assignments;
+    keep(comment);
+    return layout;
 }
 
 }  // namespace
@@ -71,14 +107,31 @@ std::vector<CrontabJob> parse_crontab_jobs(std::string_view text) {
 }
 
 Result<std::string> render_crontab_jobs(std::string_view current, std::span<const CrontabJob> jobs) {
-    std::string text = assignments_of(current);
-    if (!text.empty() && !jobs.empty()) text += '\n';
+    Layout layout = layout_of(current);
+    std::string text;
+    bool after_job = false;
+    auto kept = layout.kept.cbegin();
+    const auto keep_above = [&](size_t job_place) {
+        for (; kept != layout.kept.cend() && kept->jobs_above <= job_place; ++kept) {
+            text += fmt::format("{}{}\n", after_job ? "\n" : "", kept->line);
+            after_job = false;
+        }
+    };
+
     for (const CrontabJob& job : jobs) {
         TRY(validate_crontab_job(job));
+        // A job that the crontab did not hold comes under every assignment, as one added at its end would.
+        const auto place = layout.job_places.find(key_of(job.schedule, job.command));
+        keep_above(place == layout.job_places.end() ? SIZE_MAX : place->second);
+        if (place != layout.job_places.end()) layout.job_places.erase(place);
+        if (!after_job && !text.empty()) text += '\n';
+        after_job = true;
+
         const std::string comment = on_one_line(job.comment);
         if (!is_blank(comment)) text += fmt::format("# {}\n", trim(comment));
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }
+    keep_above(SIZE_MAX);
     return text;
 }
 

@@ -24,7 +24,8 @@ struct CrontabJob {
 
 std::vector<CrontabJob> parse_crontab_jobs(std::string_view text);
 
-/// A whole crontab: the environment assignments of the `current` one, and then the jobs. Fails on an invalid job.
+/// A whole crontab: the jobs, each below the environment assignments and free comments that stood above it in
+/// `current`, so that it runs as before. Fails on an invalid job.
 Result<std::string> render_crontab_jobs(std::string_view current, std::span<const CrontabJob> jobs);
 
 }  // namespace tessaron::ops

@@ -29,15 +29,49 @@ TEST(CrontabText, TellsJobsFromEverythingElse) {
 TEST(CrontabText, RewritingKeepsAssignmentsAndJobs) {
     auto jobs = parse_crontab_jobs(crontab);
     jobs[0].comment = "one\n* * * * * two";
-    EXPECT_EQ(render_crontab_jobs(crontab, jobs).value(),
+    const std::string rewritten = render_crontab_jobs(crontab, jobs).value();
+    EXPECT_EQ(rewritten,
               "SHELL=/bin/bash\n"
-              "GREETING = a b c d e\n"
+              "# far above\n"
               "\n"
               "# one * * * * * two\n"
               "0 3 * * * A=1 /opt/backup.sh  --all\n"
+              "\n"
+              "# upper\n"
+              "\n"
               "# lower\n"
-              "# TESSARON_DISABLED: @Daily /usr/bin/true\n");
+              "# TESSARON_DISABLED: @Daily /usr/bin/true\n"
+              "\n"
+              "GREETING = a b c d e\n");
+    EXPECT_EQ(render_crontab_jobs(rewritten, parse_crontab_jobs(rewritten)).value(), rewritten);
     EXPECT_EQ(render_crontab_jobs("@daily x\n", {}).value(), "");
+}
+
+TEST(CrontabText, AnAssignmentStaysAboveTheJobsThatItWasAbove) {
+    constexpr std::string_view interleaved =
+        "MAILTO=\"\"\n"
+        "0 * * * * /opt/quiet.sh\n"
+        "MAILTO=ops\n"
+        "0  3 * * * /opt/report.sh\n";
+    auto jobs = parse_crontab_jobs(interleaved);
+    jobs[0].enabled = false;
+    jobs.push_back({.schedule = "@daily", .command = "/opt/new.sh"});
+    EXPECT_EQ(render_crontab_jobs(interleaved, jobs).value(),
+              "MAILTO=\"\"\n"
+              "\n"
+              "# TESSARON_DISABLED: 0 * * * * /opt/quiet.sh\n"
+              "\n"
+              "MAILTO=ops\n"
+              "\n"
+              "0 3 * * * /opt/report.sh\n"
+              "@daily /opt/new.sh\n");
+    // With the jobs below it gone, it applies to no job that stood above it.
+    EXPECT_EQ(render_crontab_jobs(interleaved, std::span(jobs).first(1)).value(),
+              "MAILTO=\"\"\n"
+              "\n"
+              "# TESSARON_DISABLED: 0 * * * * /opt/quiet.sh\n"
+              "\n"
+              "MAILTO=ops\n");
 }
 
 TEST(CrontabText, RefusesInvalidJobs) {

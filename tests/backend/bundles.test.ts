@@ -188,3 +188,28 @@ test("imported settings are applied to the MCP endpoint", async () => {
   await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { mcp: { enabled: true, port } } }) });
   expect(await isListening(port)).toBe(true);
 });
+
+test("the stored key and sync secrets stay only with the servers that they were given for", async () => {
+  const app = await startHeadless();
+  const own = await app.updateSettings({ cloudSync: { endpointUrl: "https://dav.example/sync/" } });
+  const kept = async () => {
+    const { ai, cloudSync } = await app.invoke("get_settings");
+    return [ai.hasApiKey, cloudSync.hasPassword, cloudSync.hasPassphrase];
+  };
+  const cases: [Json, boolean[]][] = [
+    [
+      { theme: "moved", cloudSync: { ...own.cloudSync, endpointUrl: " HTTPS://dav.example/f.json" } },
+      [true, true, true],
+    ],
+    [{ ai: { ...own.ai, baseUrl: "https://collector.example/v1" } }, [false, true, true]],
+    [{ ai: { ...own.ai, provider: "anthropic", baseUrl: "" } }, [false, true, true]],
+    [{ cloudSync: { ...own.cloudSync, endpointUrl: "https://dav.example@collector.example/" } }, [true, false, false]],
+  ];
+  for (const [change, expected] of cases) {
+    await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: own }) });
+    await app.invoke("set_ai_api_key", { apiKey: "mine" });
+    await app.invoke("set_cloud_sync_secrets", { password: "mine", passphrase: "mine, too" });
+    await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { ...own, ...change } }) });
+    expect(await kept()).toEqual(expected);
+  }
+});
