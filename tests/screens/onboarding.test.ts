@@ -16,3 +16,11 @@ test.each([
   await ui.waitFor(next);
   expect(await ui.backend.invoke("get_settings")).toMatchObject({ onboardingCompleted: true });
 });
+
+test("the demo terminal that onboarding opens takes the keyboard", async () => {
+  const ui = await openInChromium({ firstRun: true, settings: { privacyConsentAccepted: true } });
+  await ui.click("先体验内置沙箱演示终端");
+  await ui.waitFor({ css: "[data-pane-id]" });
+  const typingGoesToTerminal = () => ui.evaluate(() => document.activeElement?.closest(".xterm") !== null);
+  await expect.poll(typingGoesToTerminal).toBe(true);
+});

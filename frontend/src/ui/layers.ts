@@ -19,6 +19,16 @@ const layers: Layer[] = [];
 
 export const hasOpenLayer = () => layers.length > 0;
 
+/** Told when the last layer has closed and left the focus nowhere, so that the page can give it to its main work. */
+const focusClaims = new Set<() => void>();
+
+export function onFocusLeftFree(claim: () => void): () => void {
+  focusClaims.add(claim);
+  return () => {
+    focusClaims.delete(claim);
+  };
+}
+
 function focusInto({ element, lastFocus }: Layer) {
   if (element.contains(document.activeElement)) return;
   const remembered = lastFocus?.isConnected ? lastFocus : null;
@@ -72,7 +82,10 @@ function close(layer: Layer) {
   queueMicrotask(() => {
     const top = layers.at(-1);
     if (top) focusInto(top);
-    else if (document.activeElement === document.body && layer.opener instanceof HTMLElement) layer.opener.focus();
+    else if (document.activeElement === document.body) {
+      if (layer.opener instanceof HTMLElement && layer.opener.isConnected) layer.opener.focus();
+      if (document.activeElement === document.body) for (const claim of focusClaims) claim();
+    }
   });
 }
 

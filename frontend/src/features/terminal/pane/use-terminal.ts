@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useLayoutEffect, useRef } from "react";
 import { type PaneLeaf, useAppStore } from "@/store";
-import { hasOpenLayer } from "@/ui";
+import { hasOpenLayer, onFocusLeftFree } from "@/ui";
 import { batchScrollbarUpdates } from "../batch-scrollbar-updates";
 import { ensurePaneStream } from "../create-pane-stream";
 import { openPane } from "../open-pane";
@@ -49,8 +49,10 @@ export function useTerminal(leaf: PaneLeaf, isActive: boolean, openSearch: () =>
   }, [leaf]);
 
   useEffect(() => {
-    // A connection may finish while a password is being typed into another one's prompt.
-    if (wantsFocus && !hasOpenLayer()) focusPane(paneId);
+    if (!wantsFocus) return;
+    // A connection may finish while a password is being typed into another one's prompt: it takes the focus later.
+    if (!hasOpenLayer()) focusPane(paneId);
+    return onFocusLeftFree(() => focusPane(paneId));
   }, [paneId, wantsFocus]);
 
   return container;
