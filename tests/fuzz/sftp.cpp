@@ -3,6 +3,7 @@
 
 #include "base/async.h"
 #include "base/queue.h"
+#include "base/record.h"
 #include "base/utf8.h"
 #include "fuzz/steps.h"
 #include "fuzz/target.h"
@@ -64,7 +65,8 @@ constexpr Pacing pacing{.piece = 16, .window = 64};
 
 Task<void> list(RemoteFiles& files) {
     const auto listing = CO_TRY(co_await remote_list_dir(files, "/folder"));
-    for (const SftpEntry& entry : listing.entries) require(is_utf8(entry.name) && is_utf8(entry.owner));
+    // Names stay the server's bytes, so that each still reaches its file; what goes out as JSON is text.
+    for (const SftpEntry& entry : listing.entries) require(is_utf8(json::to_text(entry)));
     co_return ok();
 }
 
