@@ -3,14 +3,6 @@
 #include <fmt/chrono.h>
 
 namespace tessaron {
-namespace {
-
-std::string format_calendar(std::string_view pattern, const std::tm& calendar) {
-    return fmt::format(fmt::runtime(fmt::format("{{:{}}}", pattern)), calendar);
-}
-
-}  // namespace
-
 int64_t unix_seconds(WallTime time) {
     return std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
 }
@@ -20,11 +12,7 @@ int64_t unix_millis(WallTime time) {
 }
 
 std::string format_utc(std::string_view pattern, WallTime time) {
-    return format_calendar(pattern, fmt::gmtime(unix_seconds(time)));
-}
-
-std::string format_local(std::string_view pattern, WallTime time) {
-    return format_calendar(pattern, fmt::localtime(unix_seconds(time)));
+    return fmt::format(fmt::runtime(fmt::format("{{:{}}}", pattern)), fmt::gmtime(unix_seconds(time)));
 }
 
 std::string rfc3339(WallTime time) {

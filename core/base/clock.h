@@ -18,7 +18,6 @@ int64_t unix_millis(WallTime time = wall_time());
 
 /// `time` by a strftime pattern such as "%Y%m%d-%H%M%S".
 std::string format_utc(std::string_view pattern, WallTime time = wall_time());
-std::string format_local(std::string_view pattern, WallTime time = wall_time());
 
 /// "2026-01-02T03:04:05.678+00:00", with 0, 3, 6 or 9 digits of fraction as needed.
 std::string rfc3339(WallTime time = wall_time());

@@ -42,11 +42,6 @@ bool is_white_space(char32_t code) {
     return u_isUWhiteSpace(static_cast<UChar32>(code)) != 0;
 }
 
-bool is_alphanumeric(char32_t code) {
-    const auto character = static_cast<UChar32>(code);
-    return u_isUAlphabetic(character) != 0 || (U_GET_GC_MASK(character) & U_GC_N_MASK) != 0;
-}
-
 std::string_view trim(std::string_view text) {
     return trim_end(trim_start(text));
 }

@@ -10,8 +10,6 @@ namespace tessaron {
 
 /// Unicode White_Space, which is what every function here means by white space.
 bool is_white_space(char32_t code);
-/// Unicode Alphabetic or a number.
-bool is_alphanumeric(char32_t code);
 
 constexpr bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';

@@ -1,7 +1,6 @@
 #include "storage/filters.h"
 
 #include <algorithm>
-#include <set>
 
 #include "base/text.h"
 
@@ -22,12 +21,6 @@ std::vector<HostView> filter_hosts(std::vector<HostView> hosts, std::string_view
         return (!group.empty() && host.group != group) ||
                !any_contains({host.name, host.host, host.username, host.group}, wanted);
     });
-    return hosts;
-}
-
-std::vector<HostView> select_hosts(std::vector<HostView> hosts, const std::vector<std::string>& ids) {
-    const std::set<std::string_view> wanted(ids.begin(), ids.end());
-    if (!wanted.empty()) std::erase_if(hosts, [&](const HostView& host) { return !wanted.contains(host.id); });
     return hosts;
 }
 

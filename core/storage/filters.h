@@ -11,8 +11,6 @@ namespace tessaron {
 /// The hosts of exactly that group with `query` in their name, address, user name or group.
 std::vector<HostView> filter_hosts(std::vector<HostView> hosts, std::string_view group, std::string_view query);
 
-std::vector<HostView> select_hosts(std::vector<HostView> hosts, const std::vector<std::string>& ids);
-
 /// The snippets of that category, in any ASCII case, with `query` in their title, command or description.
 std::vector<Snippet> filter_snippets(std::vector<Snippet> snippets, std::string_view category, std::string_view query);
 
