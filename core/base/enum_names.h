@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 namespace tessaron {
@@ -20,15 +19,6 @@ concept NamedEnum = std::is_enum_v<Enum> && requires(Enum value) { enum_names(va
 template <NamedEnum Enum>
 constexpr std::string_view enum_name(Enum value) {
     return enum_names(value)[static_cast<size_t>(value)];
-}
-
-template <NamedEnum Enum>
-constexpr std::optional<Enum> parse_enum(std::string_view text) {
-    constexpr auto texts = enum_names(Enum{});
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] == text) return static_cast<Enum>(i);
-    }
-    return std::nullopt;
 }
 
 }  // namespace tessaron

@@ -32,8 +32,6 @@ public:
 
     /// The outermost text alone.
     const std::string& message() const { return layers_.back(); }
-    /// The innermost text alone.
-    const std::string& root_cause() const { return layers_.front(); }
     /// Every text from the outside in, joined by ": ". This is also how an error is formatted.
     std::string chain() const;
 

@@ -46,10 +46,4 @@ Task<Semaphore::Permit> Semaphore::acquire() {
     co_return permit;
 }
 
-void Semaphore::set_limit(size_t limit) {
-    const std::lock_guard lock(state_->mutex);
-    state_->limit = limit;
-    state_->admit();
-}
-
 }  // namespace tessaron

@@ -17,9 +17,6 @@ public:
 
     Task<Permit> acquire();
 
-    /// Permits that are out stay valid when the limit is lowered.
-    void set_limit(size_t limit);
-
 private:
     struct State;
     std::shared_ptr<State> state_;

@@ -18,13 +18,13 @@ std::optional<std::string_view> ini_section(std::string_view line) {
 HostInput imported_host(const ForeignLogin& login) {
     const HostProtocol protocol = login.telnet ? HostProtocol::telnet : HostProtocol::ssh;
     const std::string host(trim(login.host));
-    return {
-        .name = non_blank(login.name).value_or(host),
-        .host = host,
-        .port = login.port.value_or(0) != 0 ? *login.port : default_port(protocol),
-        .username = non_blank(login.username).value_or(login.telnet ? "" : "root"),
-        .protocol = protocol,
-    };
+    HostInput input;
+    input.name = non_blank(login.name).value_or(host);
+    input.host = host;
+    input.port = login.port.value_or(0) != 0 ? *login.port : default_port(protocol);
+    input.username = non_blank(login.username).value_or(login.telnet ? "" : "root");
+    input.protocol = protocol;
+    return input;
 }
 
 }  // namespace tessaron

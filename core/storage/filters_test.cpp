@@ -11,7 +11,7 @@ std::string ids_of(const auto& records) {
     return ids;
 }
 
-TEST(Filters, SelectHosts) {
+TEST(Filters, FilterAndSelectHosts) {
     const std::vector<HostView> hosts{
         {.id = "a", .name = "Übung", .group = "Prod"},
         {.id = "b", .group = "prod", .host = "db.internal"},
@@ -26,7 +26,7 @@ TEST(Filters, SelectHosts) {
     EXPECT_EQ(ids_of(select_hosts(hosts, {})), "abc");
 }
 
-TEST(Filters, SelectSnippets) {
+TEST(Filters, FilterSnippets) {
     const std::vector<Snippet> snippets{
         {.id = "a", .category = "Docker", .command = "docker PS"},
         {.id = "b", .category = "System", .tags = {"ps"}},

@@ -1,5 +1,4 @@
-#include "app/local_files.h"
-
+#include "sftp/local_files.h"
 #include "base/async.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -10,12 +9,12 @@
 namespace tessaron {
 namespace {
 
-Task<std::vector<LocalRoot>> local_list_roots(App&) {
-    co_return co_await blocking(collect_local_roots);
+Task<std::vector<sftp::LocalRoot>> local_list_roots(App&) {
+    co_return co_await blocking(sftp::collect_local_roots);
 }
 
-Task<DirListing<LocalFileEntry>> local_list_dir(App&, std::optional<std::string> path) {
-    co_return co_await blocking([&] { return list_local_dir(path.value_or("")); });
+Task<DirListing<sftp::LocalFileEntry>> local_list_dir(App&, std::optional<std::string> path) {
+    co_return co_await blocking([&] { return sftp::list_local_dir(path.value_or("")); });
 }
 
 Task<void> local_mkdir(App&, std::string path) {

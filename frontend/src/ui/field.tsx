@@ -31,6 +31,20 @@ interface FrameProps extends FieldProps {
   children: (id: string) => ReactNode;
 }
 
+/** Parts a field's props into those of its frame, its height, and those of its control. */
+function splitField<Props extends FieldProps>({
+  label,
+  hideLabel,
+  action,
+  hint,
+  compact,
+  mono,
+  className,
+  ...control
+}: Props) {
+  return { frame: { label, hideLabel, action, hint, mono, className }, compact, control };
+}
+
 function Frame({ label, hideLabel, action, hint, mono, className, children }: FrameProps) {
   const id = useId();
   return (
@@ -73,21 +87,10 @@ export interface TextFieldProps extends ControlProps<"input"> {
   trailing?: ReactNode;
 }
 
-export function TextField({
-  label,
-  hideLabel,
-  action,
-  hint,
-  compact,
-  mono,
-  className,
-  icon: Icon,
-  trailing,
-  onChange,
-  ...rest
-}: TextFieldProps) {
+export function TextField({ icon: Icon, trailing, onChange, ...props }: TextFieldProps) {
+  const { frame, compact, control } = splitField(props);
   return (
-    <Frame {...{ label, hideLabel, action, hint, mono, className }}>
+    <Frame {...frame}>
       {(id) => (
         <>
           {Icon && (
@@ -100,7 +103,7 @@ export function TextField({
             spellCheck={false}
             onChange={(event) => onChange?.(event.target.value)}
             className={cx(CONTROL, height(compact), Icon ? "pr-2 pl-7" : compact ? "px-2" : "px-2.5")}
-            {...rest}
+            {...control}
           />
           {trailing}
         </>
@@ -114,26 +117,17 @@ export interface TextAreaFieldProps extends ControlProps<"textarea"> {
   onChange?: (value: string) => void;
 }
 
-export function TextAreaField({
-  label,
-  hideLabel,
-  action,
-  hint,
-  compact,
-  mono,
-  className,
-  onChange,
-  ...rest
-}: TextAreaFieldProps) {
+export function TextAreaField({ onChange, ...props }: TextAreaFieldProps) {
+  const { frame, compact, control } = splitField(props);
   return (
-    <Frame {...{ label, hideLabel, action, hint, mono, className }}>
+    <Frame {...frame}>
       {(id) => (
         <textarea
           id={id}
           spellCheck={false}
           onChange={(event) => onChange?.(event.target.value)}
           className={cx(CONTROL, "resize-none self-stretch leading-relaxed", compact ? "px-2 py-1" : "px-2.5 py-1.5")}
-          {...rest}
+          {...control}
         />
       )}
     </Frame>
@@ -208,23 +202,17 @@ export interface SelectFieldProps<Value> extends ControlProps<"select"> {
 
 /** A value that is not among the options is shown as it is, not as the first option. */
 export function SelectField<Value extends string | number>({
-  label,
-  hideLabel,
-  action,
-  hint,
-  compact,
-  mono,
-  className,
   value,
   options,
   onChange,
-  ...rest
+  ...props
 }: SelectFieldProps<Value>) {
+  const { frame, compact, control } = splitField(props);
   const shown: readonly Option<Value>[] = options.some((option) => option.value === value)
     ? options
     : [{ value, label: String(value) }, ...options];
   return (
-    <Frame {...{ label, hideLabel, action, hint, mono, className }}>
+    <Frame {...frame}>
       {(id) => (
         <>
           <select
@@ -232,7 +220,7 @@ export function SelectField<Value extends string | number>({
             value={value}
             onChange={(event) => onChange(shown[event.target.selectedIndex].value)}
             className={cx(CONTROL, height(compact), "appearance-none truncate pr-6", compact ? "pl-2" : "pl-2.5")}
-            {...rest}
+            {...control}
           >
             <Options options={shown} />
           </select>

@@ -1,8 +1,7 @@
 import { TriangleAlert } from "lucide-react";
-import { type ReactNode, useState } from "react";
+import type { ReactNode } from "react";
 import { Button } from "./button";
 import { Dialog, levels } from "./dialog";
-import { TextField } from "./field";
 import { showTransient } from "./transient";
 
 export interface ConfirmOptions {
@@ -39,54 +38,4 @@ export function confirmDialog({ title, message, confirmLabel = "确认", danger 
       )}
     </Dialog>
   ));
-}
-
-export interface PromptOptions {
-  title: string;
-  label: string;
-  initial?: string;
-  placeholder?: string;
-  confirmLabel?: string;
-}
-
-function Prompt({
-  title,
-  label,
-  initial = "",
-  placeholder,
-  confirmLabel = "确定",
-  finish,
-}: PromptOptions & { finish: (text: string | null) => void }) {
-  const [text, setText] = useState(initial);
-  return (
-    <Dialog
-      title={title}
-      size="sm"
-      level={levels.question}
-      onClose={() => finish(null)}
-      onSubmit={() => finish(text.trim())}
-      footer={
-        <>
-          <Button onClick={() => finish(null)}>取消</Button>
-          <Button type="submit" variant="primary" disabled={!text.trim()}>
-            {confirmLabel}
-          </Button>
-        </>
-      }
-    >
-      <TextField
-        data-autofocus
-        label={label}
-        placeholder={placeholder}
-        value={text}
-        onChange={setText}
-        onFocus={(event) => event.target.select()}
-      />
-    </Dialog>
-  );
-}
-
-/** Resolves with the trimmed text, which is never empty, or with null when cancelled. */
-export function promptDialog(options: PromptOptions): Promise<string | null> {
-  return showTransient((finish) => <Prompt {...options} finish={finish} />);
 }

@@ -62,21 +62,3 @@ export function Checkbox(props: ToggleProps) {
     </Labelled>
   );
 }
-
-/** For something that starts or stops at once; a choice in a form is a `Checkbox`. */
-export function Switch(props: ToggleProps) {
-  return (
-    <Labelled {...props} content={props.children}>
-      <input
-        type="checkbox"
-        role="switch"
-        aria-checked={props.checked}
-        checked={props.checked}
-        disabled={props.disabled}
-        onChange={(event) => props.onChange(event.target.checked)}
-        className={cx(INPUT, "h-4 w-7 rounded-full border-transparent bg-strong")}
-      />
-      <span className="pointer-events-none absolute left-0.5 size-3 rounded-full bg-white shadow-card transition-transform peer-checked:translate-x-3" />
-    </Labelled>
-  );
-}

@@ -2,17 +2,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { StrictMode, useState } from "react";
 import { expect, test, vi } from "vitest";
-import {
-  Button,
-  confirmDialog,
-  Dialog,
-  levels,
-  NumberField,
-  openContextMenu,
-  promptDialog,
-  TextField,
-  WindowedList,
-} from ".";
+import { Button, confirmDialog, Dialog, levels, NumberField, openContextMenu, TextField, WindowedList } from ".";
 
 const button = (name: string) => screen.getByRole("button", { name });
 
@@ -65,8 +55,6 @@ test("questions are answered from the keyboard, and Enter alone destroys nothing
   }
   expect(await answer(confirmDialog({ title: "?" }), "{Enter}")).toBe(true);
   expect(await answer(confirmDialog({ title: "?", danger: true }), "{Enter}")).toBe(false);
-  expect(await answer(promptDialog({ title: "?", label: "name", initial: "old" }), " new {Enter}")).toBe("new");
-  expect(await answer(promptDialog({ title: "?", label: "name" }), "{Enter}{Escape}")).toBeNull();
 });
 
 test("the arrow keys pass over what a menu does not offer", async () => {

@@ -1,7 +1,6 @@
 /** The panel's state and what changes it. Kept outside the view, so that it outlasts closing the panel and zen mode. */
 import { toast } from "sonner";
 import { create } from "zustand";
-import { readTerminalTail } from "@/features/terminal/pane-streams";
 import { isTypeable } from "@/lib/shell";
 import {
   type AiChatMessage,
@@ -11,6 +10,7 @@ import {
   backend,
 } from "@/platform";
 import { type AiDraft, appStore, isTerminalTab, selectActiveSession, selectActiveTab } from "@/store";
+import { readTerminalTail } from "../terminal/pane-streams";
 
 const historyLength = 6;
 

@@ -1,10 +1,10 @@
 import { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 import { useEffect, useRef } from "react";
-import { batchScrollbarUpdates } from "@/features/terminal/batch-scrollbar-updates";
-import { pickDisplaySettings, terminalOptions } from "@/features/terminal/options";
 import { terminalPalette } from "@/lib/themes";
 import { useAppStore } from "@/store";
+import { batchScrollbarUpdates } from "../terminal/batch-scrollbar-updates";
+import { pickDisplaySettings, terminalOptions } from "../terminal/options";
 import type { Playback, PlaybackScreen } from "./playback";
 
 /** Sent in line with the output, because `Terminal.reset` would overtake what the terminal has yet to read. */

@@ -1,8 +1,8 @@
 import { Download, FileDown } from "lucide-react";
 import { useState } from "react";
-import { exportXshFile } from "@/features/hosts/host-files";
 import { useStoreFields } from "@/store";
 import { Button, Note, Section, SelectField } from "@/ui";
+import { exportXshFile } from "../hosts/host-files";
 import { BundleSection } from "./bundle-section";
 import { SshConfigSection } from "./ssh-config-section";
 

@@ -1,9 +1,9 @@
 import { Gauge } from "lucide-react";
 import { useEffect, useEffectEvent, useState } from "react";
-import { normalizeScrollback } from "@/features/terminal/options";
 import { resolveLocale } from "@/lib/texts";
 import { backend, isDesktopShell, type LocalShellProfile } from "@/platform";
 import { Checkbox, Note, NumberField, Section, SelectField, TextField, useLoaded } from "@/ui";
+import { normalizeScrollback } from "../terminal/options";
 import { DataFolderSection } from "./data-folder-section";
 import { ThemePickers } from "./theme-pickers";
 import { useSettings } from "./use-settings";

@@ -1,11 +1,11 @@
 import { Bold, Highlighter, Plus, Regex, RotateCcw, Trash2 } from "lucide-react";
 import { type SyntheticEvent, useState } from "react";
 import { toast } from "sonner";
-import { validateHighlightPattern } from "@/features/terminal/highlight-rules";
 import { defaultHighlightRules } from "@/lib/settings-defaults";
 import type { HighlightRule } from "@/platform";
 import { appStore, makeUiId, useAppStore } from "@/store";
 import { attempt, Button, Checkbox, ColorField, cx, IconButton, Section, TextField } from "@/ui";
+import { validateHighlightPattern } from "../terminal/highlight-rules";
 
 /** `change` is given the rules as earlier saves left them. True when the result was saved. */
 function saveRules(change: (rules: HighlightRule[]) => HighlightRule[]) {

@@ -5,7 +5,7 @@ import { useSubscription } from "@/ui";
 /** Marks an element as standing for a remote folder. The innermost mark under the pointer takes a drop. */
 export const dropFolder = (folder: string) => ({ "data-sftp-remote-drop-dir": folder });
 
-export function dropFolderAt(target: EventTarget | null): string | null {
+function dropFolderAt(target: EventTarget | null): string | null {
   const marked = target instanceof Element ? target.closest<HTMLElement>("[data-sftp-remote-drop-dir]") : null;
   return marked?.dataset.sftpRemoteDropDir ?? null;
 }

@@ -5,7 +5,7 @@ const MB = 1024 * KB;
 
 export const mirrorName = `${makerSite.host} 国内镜像`;
 
-export function formatAssetSize(size: number | undefined): string {
+function formatAssetSize(size: number | undefined): string {
   if (!size || size < 0) return "";
   return size >= MB ? `${(size / MB).toFixed(1)} MB` : `${Math.max(1, Math.round(size / KB))} KB`;
 }

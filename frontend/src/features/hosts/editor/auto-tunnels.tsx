@@ -1,9 +1,9 @@
 import { ArrowLeftRight, Plus, Trash2 } from "lucide-react";
-import { patchAt, removeAt } from "@/lib/lists";
 import type { SavedTunnelSpec, TunnelKind } from "@/platform";
 import { makeUiId } from "@/store";
 import { Button, Checkbox, IconButton, type Option, PortField, Section, SelectField, TextField } from "@/ui";
 import type { HostEditor } from "./host-form";
+import { ListRows, type RowEdit } from "./list-rows";
 
 const kinds: Option<TunnelKind>[] = [
   { value: "local", label: "-L" },
@@ -22,10 +22,8 @@ const newTunnel = (): SavedTunnelSpec => ({
   enabled: true,
 });
 
-interface TunnelRowProps {
+interface TunnelRowProps extends RowEdit<SavedTunnelSpec> {
   tunnel: SavedTunnelSpec;
-  change: (patch: Partial<SavedTunnelSpec>) => void;
-  remove: () => void;
 }
 
 function TunnelRow({ tunnel, change, remove }: TunnelRowProps) {
@@ -98,16 +96,9 @@ export function AutoTunnels({ bind }: HostEditor) {
         </Button>
       }
     >
-      <ul className="space-y-1.5 empty:hidden">
-        {tunnels.map((tunnel, index) => (
-          <TunnelRow
-            key={tunnel.id || index}
-            tunnel={tunnel}
-            change={(patch) => onChange(patchAt(tunnels, index, patch))}
-            remove={() => onChange(removeAt(tunnels, index))}
-          />
-        ))}
-      </ul>
+      <ListRows items={tunnels} onChange={onChange}>
+        {(tunnel, edit) => <TunnelRow tunnel={tunnel} {...edit} />}
+      </ListRows>
     </Section>
   );
 }

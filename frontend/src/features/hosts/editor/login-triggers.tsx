@@ -1,9 +1,9 @@
 import { Plus, Trash2, Zap } from "lucide-react";
-import { patchAt, removeAt } from "@/lib/lists";
 import type { LoginTriggerRule } from "@/platform";
 import { makeUiId } from "@/store";
 import { Button, Checkbox, IconButton, Note, Section, TextField } from "@/ui";
 import type { HostEditor } from "./host-form";
+import { ListRows, type RowEdit } from "./list-rows";
 
 const blankTrigger = {
   name: "自定义规则",
@@ -37,12 +37,10 @@ const switches = [
   ["maskSecret", "密文存储"],
 ] as const;
 
-interface TriggerRowProps {
+interface TriggerRowProps extends RowEdit<LoginTriggerRule> {
   trigger: LoginTriggerRule;
   /** The vault holds this rule's reply, which an empty field keeps. */
   hasStoredReply: boolean;
-  change: (patch: Partial<LoginTriggerRule>) => void;
-  remove: () => void;
 }
 
 function TriggerRow({ trigger, hasStoredReply, change, remove }: TriggerRowProps) {
@@ -111,17 +109,15 @@ export function LoginTriggers({ saved, bind }: HostEditor) {
           }
         </Note>
       )}
-      <ul className="space-y-1.5 empty:hidden">
-        {triggers.map((trigger, index) => (
+      <ListRows items={triggers} onChange={onChange}>
+        {(trigger, edit) => (
           <TriggerRow
-            key={trigger.id || index}
             trigger={trigger}
             hasStoredReply={saved?.loginTriggers.some(({ id, maskSecret }) => id === trigger.id && maskSecret) ?? false}
-            change={(patch) => onChange(patchAt(triggers, index, patch))}
-            remove={() => onChange(removeAt(triggers, index))}
+            {...edit}
           />
-        ))}
-      </ul>
+        )}
+      </ListRows>
     </Section>
   );
 }

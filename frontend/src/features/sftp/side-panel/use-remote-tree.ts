@@ -7,7 +7,7 @@ import { reportAs } from "@/ui";
 import { useRemoteRefresh, useTerminalFolder } from "../follow-store";
 import { treeRows } from "./tree-rows";
 
-export function expandRemote(text: string, homeDir: string): string {
+function expandRemote(text: string, homeDir: string): string {
   if (!text.trim()) return "/";
   if (!homeDir || homeDir === "~") return text;
   if (text.trim() === "~") return homeDir.replace(/(.)\/+$/, "$1");

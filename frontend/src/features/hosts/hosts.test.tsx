@@ -1,6 +1,10 @@
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
 import { describe, expect, test } from "vitest";
 import type { HostView } from "@/platform";
 import { formOf, type HostForm, inputOf, protocolChange } from "./editor/host-form";
+import { LoginTriggers } from "./editor/login-triggers";
 import { type HostFilter, tagCounts, visibleGroups } from "./inventory/host-filter";
 import { parseQuickAddress } from "./inventory/quick-address";
 
@@ -88,4 +92,28 @@ describe("the editor", () => {
     expect(protocolChange(form, "serial")).toMatchObject({ port: 0, username: "" });
     expect(protocolChange({ ...form, port: 0 }, "ssh").port).toBe(22);
   });
+});
+
+/** The trigger list in a form of its own, which hands out every list it shows. */
+function TriggerEditor({ shown }: { shown: (triggers: HostForm["loginTriggers"]) => void }) {
+  const [form, setForm] = useState(formOf(null));
+  shown(form.loginTriggers);
+  const bind = <Key extends keyof HostForm>(key: Key) => ({
+    value: form[key],
+    onChange: (value: HostForm[Key]) => setForm((current) => ({ ...current, [key]: value })),
+  });
+  return <LoginTriggers form={form} saved={null} change={() => {}} bind={bind} />;
+}
+
+test("a row of a list in the editor changes and removes its own item", async () => {
+  let triggers: HostForm["loginTriggers"] = [];
+  render(<TriggerEditor shown={(shown) => (triggers = shown)} />);
+  for (const preset of ["+自动 sudo 输密", "+华为/H3C 关分页", "+Cisco enable 提权"])
+    await userEvent.click(screen.getByRole("button", { name: preset }));
+  await userEvent.click(screen.getAllByRole("button", { name: "删除触发器" })[1]);
+  await userEvent.type(screen.getAllByLabelText("发送内容")[1], "!");
+  expect(triggers.map(({ name, send }) => [name, send])).toEqual([
+    ["自动 sudo 密码", "{{password}}"],
+    ["Cisco Enable", "enable!"],
+  ]);
 });

@@ -1,4 +1,4 @@
-#include "app/local_files.h"
+#include "sftp/local_files.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 
-namespace tessaron {
+namespace tessaron::sftp {
 namespace {
 
 using platform::KnownFolder;
@@ -71,4 +71,4 @@ Result<DirListing<LocalFileEntry>> list_local_dir(std::string_view path) {
     return listing;
 }
 
-}  // namespace tessaron
+}  // namespace tessaron::sftp

@@ -3,9 +3,9 @@
 #include "base/file_list_order.h"
 #include "base/record.h"
 
-// The local disk as the SFTP workspace shows it. Both calls block.
+// The local disk as the file manager shows it. Both calls block.
 
-namespace tessaron {
+namespace tessaron::sftp {
 
 struct LocalRoot {
     std::string label;
@@ -42,4 +42,4 @@ std::vector<LocalRoot> collect_local_roots();
 /// A blank path, or "~", is the home folder.
 Result<DirListing<LocalFileEntry>> list_local_dir(std::string_view path);
 
-}  // namespace tessaron
+}  // namespace tessaron::sftp
