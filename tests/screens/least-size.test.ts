@@ -1,0 +1,67 @@
+import { expect, test } from "vitest";
+import { type ChromiumScreen, openInChromium } from "../support/screen";
+import type { ScreenOptions } from "../support/screen/screen";
+
+/** The smallest the window can be made. */
+const viewport = { width: 1024, height: 680 };
+
+/** Runs in the page: text that runs out of its box, content that spills out of its panel, and controls out of reach. */
+function faults(): string[] {
+  const found: string[] = [];
+  const nameOf = (element: Element) =>
+    `<${element.tagName.toLowerCase()}> "${(element.textContent ?? "").replace(/\s+/g, " ").trim().slice(0, 40)}"`;
+  const scrolls = (element: Element) => /auto|scroll/.test(getComputedStyle(element).overflow);
+  for (const element of document.querySelectorAll("body *")) {
+    const box = element.getBoundingClientRect();
+    // Terminals draw their own rows; labels for screen readers are a pixel wide.
+    if (element.closest(".xterm, svg") || !element.checkVisibility() || box.width <= 2 || box.height <= 2) continue;
+    const style = getComputedStyle(element);
+    const hasText = [...element.childNodes].some(
+      (node) => node.nodeType === Node.TEXT_NODE && node.textContent?.trim(),
+    );
+    if (hasText && style.textOverflow !== "ellipsis" && element.scrollWidth > element.clientWidth + 1)
+      found.push(`text runs out of ${nameOf(element)}`);
+    if (style.display === "flex" && style.overflowY === "visible" && element.scrollHeight > element.clientHeight + 4)
+      found.push(`content spills out of ${nameOf(element)}`);
+    const outside = box.left < 0 || box.top < 0 || box.right > innerWidth || box.bottom > innerHeight;
+    let inScroller = false;
+    for (let parent = element.parentElement; parent && !inScroller; parent = parent.parentElement)
+      inScroller = scrolls(parent);
+    if (element.matches("button, input, select, textarea") && outside && !inScroller)
+      found.push(`out of reach: ${nameOf(element)}`);
+  }
+  return found;
+}
+
+async function openDemo(ui: ChromiumScreen) {
+  await ui.click("一键启动交互式演示服务器 (终端 + SFTP + 监控)");
+  await ui.waitForText("ops@demo-prod-01");
+}
+
+const screens: [string, ScreenOptions, (ui: ChromiumScreen) => Promise<unknown>][] = [
+  [
+    "the welcome page in English beside the assistant",
+    { settings: { locale: "en-US" } },
+    (ui) => ui.press("Control+Shift+I").then(() => ui.waitFor({ css: "aside textarea" })),
+  ],
+  ["the settings in English", { settings: { locale: "en-US" } }, (ui) => ui.click("Settings")],
+  ["the host editor", {}, (ui) => ui.press("Control+Shift+T").then(() => ui.waitFor({ css: "[role=dialog] form" }))],
+  [
+    "the two-pane SFTP tab beside the file tree and the dashboard",
+    { settings: { theme: "amber" } },
+    async (ui) => {
+      await openDemo(ui);
+      await ui.click("SFTP 远程目录树 (支持拖拽上传下载)");
+      await ui.click({ css: "[aria-label=服务器负载仪表盘] > button" });
+      await ui.waitForText("CPU 实时负载");
+      await ui.click("打开 SFTP 双栏文件传输工作区 (Alt+F)");
+      await ui.waitForText("docker-compose.yml", "[role=tabpanel]:not([hidden])");
+    },
+  ],
+];
+
+test.each(screens)("at the least size nothing is cut off or out of reach in %s", async (_, options, open) => {
+  const ui = await openInChromium({ ...options, viewport });
+  await open(ui);
+  expect(await ui.evaluate(faults)).toEqual([]);
+});
