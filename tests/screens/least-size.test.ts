@@ -65,3 +65,11 @@ test.each(screens)("at the least size nothing is cut off or out of reach in %s",
   await open(ui);
   expect(await ui.evaluate(faults)).toEqual([]);
 });
+
+test("a dialog leaves the window buttons within reach", async () => {
+  const ui = await openInChromium({ viewport });
+  await ui.click("会话录像与审计回放 (Asciicast v2)");
+  await ui.click("最小化");
+  await expect.poll(() => ui.shellCalls.map(({ command }) => command)).toEqual(["shell:minimize"]);
+  await ui.waitFor("刷新列表");
+});

@@ -32,7 +32,7 @@ const hasOwnButtons = () => isDesktopShell() && !isApplePlatform();
 function WindowButtons({ closeLabel }: { closeLabel: string }) {
   if (!hasOwnButtons()) return null;
   return (
-    <div className="flex shrink-0 self-stretch">
+    <div style={{ zIndex: levels.windowButtons }} className="relative flex shrink-0 self-stretch">
       <WindowButton icon={Minus} label="最小化" onClick={backend.minimizeWindow} />
       <WindowButton icon={Square} size={12} label="最大化 / 还原" onClick={backend.toggleMaximizeWindow} />
       <WindowButton
