@@ -1,4 +1,5 @@
 import { expect, test } from "vitest";
+import { MakerServices, servicePaths } from "../support/maker-services";
 import { type ChromiumScreen, openInChromium } from "../support/screen";
 import type { ScreenOptions } from "../support/screen/screen";
 
@@ -72,4 +73,35 @@ test("a dialog leaves the window buttons within reach", async () => {
   await ui.click("最小化");
   await expect.poll(() => ui.shellCalls.map(({ command }) => command)).toEqual(["shell:minimize"]);
   await ui.waitFor("刷新列表");
+});
+
+/** Runs in the page: whether the toast lies over an element that must stay in sight. */
+function toastCovers(keptCss: string): boolean {
+  const toast = document.querySelector("[data-sonner-toast]")?.getBoundingClientRect();
+  if (!toast) throw new Error("no toast");
+  return [...document.querySelectorAll(keptCss)].some((element) => {
+    const kept = element.getBoundingClientRect();
+    return toast.left < kept.right && kept.left < toast.right && toast.top < kept.bottom && kept.top < toast.bottom;
+  });
+}
+
+const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] = [
+  ["the compose bar", "[aria-label=编排栏]", async () => {}],
+  [
+    "the assistant's question box",
+    "[aria-label='AI 运维助手'] textarea",
+    (ui) => ui.press("Control+Shift+I"),
+  ],
+  ["the update notice", "[role=status]", (ui) => ui.waitForText("v90.0.0 已发布")],
+];
+
+test.each(keptInSight)("a toast leaves %s in sight", async (_, keptCss, prepare) => {
+  const services = await MakerServices.start();
+  services.overrides[servicePaths.manifest] = { body: { version: "90.0.0", notes: "", assets: [] } };
+  const ui = await openInChromium({ viewport, settings: { checkUpdates: true }, services: services.origin });
+  await prepare(ui);
+  await openDemo(ui);
+  // The toast slides in; only where it comes to rest counts.
+  await ui.find({ css: "[data-sonner-toast][data-mounted=true]" });
+  expect(await ui.evaluate(toastCovers, keptCss)).toBe(false);
 });
