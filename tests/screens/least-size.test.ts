@@ -1,4 +1,5 @@
 import { expect, test } from "vitest";
+import { startSshd, waitFor } from "../support";
 import { MakerServices, servicePaths } from "../support/maker-services";
 import { type ChromiumScreen, openInChromium } from "../support/screen";
 import type { ScreenOptions } from "../support/screen/screen";
@@ -75,9 +76,9 @@ test("a dialog leaves the window buttons within reach", async () => {
   await ui.waitFor("刷新列表");
 });
 
-/** Runs in the page: whether the toast lies over an element that must stay in sight. */
+/** Runs in the page: whether the newest toast lies over an element that must stay in sight. */
 function toastCovers(keptCss: string): boolean {
-  const toast = document.querySelector("[data-sonner-toast]")?.getBoundingClientRect();
+  const toast = document.querySelector("[data-sonner-toast][data-front=true]")?.getBoundingClientRect();
   if (!toast) throw new Error("no toast");
   return [...document.querySelectorAll(keptCss)].some((element) => {
     const kept = element.getBoundingClientRect();
@@ -85,23 +86,35 @@ function toastCovers(keptCss: string): boolean {
   });
 }
 
+async function connectToUnknownHost(ui: ChromiumScreen) {
+  const { login } = await startSshd();
+  await ui.click("主机资产管理");
+  await ui.fill("快速连接地址", `${login.username}@${login.host}:${login.port}`);
+  await ui.click("直连");
+  await ui.waitFor("信任并继续");
+}
+
+/** What must stay in sight, and how the toast comes while it is shown. */
 const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] = [
-  ["the compose bar", "[aria-label=编排栏]", async () => {}],
+  ["the compose bar", "[aria-label=编排栏]", openDemo],
   [
     "the assistant's question box",
     "[aria-label='AI 运维助手'] textarea",
-    (ui) => ui.press("Control+Shift+I"),
+    (ui) => ui.press("Control+Shift+I").then(() => openDemo(ui)),
   ],
-  ["the update notice", "[role=status]", (ui) => ui.waitForText("v90.0.0 已发布")],
+  ["the update notice", "[role=status]", (ui) => ui.waitForText("v90.0.0 已发布").then(() => openDemo(ui))],
+  ["a small dialog", "[role=dialog]", (ui) => openDemo(ui).then(() => connectToUnknownHost(ui))],
 ];
 
-test.each(keptInSight)("a toast leaves %s in sight", async (_, keptCss, prepare) => {
+test.each(keptInSight)("a toast leaves %s in sight", async (_, keptCss, showToast) => {
   const services = await MakerServices.start();
   services.overrides[servicePaths.manifest] = { body: { version: "90.0.0", notes: "", assets: [] } };
   const ui = await openInChromium({ viewport, settings: { checkUpdates: true }, services: services.origin });
-  await prepare(ui);
-  await openDemo(ui);
+  await showToast(ui);
   // The toast slides in; only where it comes to rest counts.
-  await ui.find({ css: "[data-sonner-toast][data-mounted=true]" });
+  const atRest = () =>
+    document.querySelector("[data-sonner-toast][data-front=true][data-mounted=true]") !== null &&
+    !document.body.getAnimations({ subtree: true }).some((animation) => animation instanceof CSSTransition);
+  await waitFor(() => ui.evaluate(atRest), "a toast at rest");
   expect(await ui.evaluate(toastCovers, keptCss)).toBe(false);
 });

@@ -21,9 +21,22 @@ function clearance(): number {
   return height;
 }
 
-/** Sets `--toast-clearance` on the toaster's container whenever a toast comes or goes. */
+/** Sets `--toast-clearance` on the toaster's container while toasts show. The bars may still move meanwhile. */
 export function followToastClearance(container: HTMLElement): () => void {
-  const observer = new MutationObserver(() => container.style.setProperty("--toast-clearance", `${clearance()}px`));
+  let timer: ReturnType<typeof setInterval> | undefined;
+  const update = () => container.style.setProperty("--toast-clearance", `${clearance()}px`);
+  const observer = new MutationObserver(() => {
+    update();
+    const shown = container.querySelector("[data-sonner-toast]") !== null;
+    if (shown && !timer) timer = setInterval(update, 200);
+    if (!shown) {
+      clearInterval(timer);
+      timer = undefined;
+    }
+  });
   observer.observe(container, { childList: true, subtree: true });
-  return () => observer.disconnect();
+  return () => {
+    observer.disconnect();
+    clearInterval(timer);
+  };
 }
