@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { findShortcut } from "@/features/shortcuts/global-shortcuts";
 import { backend, isNativeRuntime } from "@/platform";
@@ -8,6 +8,7 @@ import { LockedTitleBar } from "./chrome/title-bar";
 import { MainWindow } from "./main-window";
 import { Screen } from "./screen";
 import { SftpWindow } from "./sftp-window";
+import { followToastClearance, toasterOffset } from "./toast-clearance";
 import { useInactivityLock } from "./use-inactivity-lock";
 import { readWindowMode } from "./window-mode";
 
@@ -53,7 +54,9 @@ export function AppRoot() {
   const [mode] = useState(readWindowMode);
   const locked = useAppStore((state) => state.appLocked);
   const lightTheme = useAppStore((state) => state.settings.theme === "light");
+  const toasts = useRef<HTMLDivElement>(null);
   useEffect(start, []);
+  useEffect(() => (toasts.current ? followToastClearance(toasts.current) : undefined), []);
   useInactivityLock();
 
   return (
@@ -63,12 +66,9 @@ export function AppRoot() {
       </div>
       {locked && <Screen name="LockScreenModal" />}
       {locked && <LockedTitleBar />}
-      <Toaster
-        position="bottom-right"
-        offset={{ right: 16, bottom: 36 }}
-        richColors
-        theme={lightTheme ? "light" : "dark"}
-      />
+      <div ref={toasts} className="contents">
+        <Toaster position="bottom-right" offset={toasterOffset} richColors theme={lightTheme ? "light" : "dark"} />
+      </div>
     </>
   );
 }

@@ -15,6 +15,8 @@ export const levels = {
   login: 70,
   consent: 70,
   menu: 80,
+  /** The frameless window's own buttons, which no backdrop may cover. */
+  windowButtons: 90,
   lock: 95,
 };
 
@@ -47,7 +49,8 @@ export function Overlay({
     // biome-ignore lint/a11y/noStaticElementInteractions: Escape does the same from the keyboard
     <div
       style={{ zIndex: level }}
-      className={cx("fixed inset-0 flex justify-center p-4", backdropClassName)}
+      // The panel keeps clear of the title bar, where the window buttons lie above the backdrop.
+      className={cx("fixed inset-0 flex justify-center p-4 pt-11", backdropClassName)}
       onMouseDown={(event) => {
         if (event.target !== event.currentTarget) return;
         event.preventDefault();

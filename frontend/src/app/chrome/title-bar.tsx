@@ -29,10 +29,14 @@ function WindowButton({ icon: Icon, size = 15, label, hover = "hover:bg-hover", 
 /** On Apple platforms the system draws the window buttons, at the left. */
 const hasOwnButtons = () => isDesktopShell() && !isApplePlatform();
 
-function WindowButtons({ closeLabel }: { closeLabel: string }) {
+/** Over the title bar they stay lit above a dialog's backdrop, so that the window can still be closed. */
+function WindowButtons({ closeLabel, aboveDialogs = false }: { closeLabel: string; aboveDialogs?: boolean }) {
   if (!hasOwnButtons()) return null;
   return (
-    <div className="flex shrink-0 self-stretch">
+    <div
+      style={aboveDialogs ? { zIndex: levels.windowButtons } : undefined}
+      className={cx("flex shrink-0 self-stretch", aboveDialogs && "relative bg-surface")}
+    >
       <WindowButton icon={Minus} label="最小化" onClick={backend.minimizeWindow} />
       <WindowButton icon={Square} size={12} label="最大化 / 还原" onClick={backend.toggleMaximizeWindow} />
       <WindowButton
@@ -68,7 +72,7 @@ export function TitleBar({ closeLabel, children }: { closeLabel: string; childre
       )}
     >
       {children}
-      <WindowButtons closeLabel={closeLabel} />
+      <WindowButtons closeLabel={closeLabel} aboveDialogs />
     </header>
   );
 }

@@ -25,7 +25,7 @@ export function QuestionBox() {
   }, [draft]);
 
   return (
-    <div className="shrink-0 space-y-1.5 border-t p-2">
+    <div data-toasts-keep-off className="shrink-0 space-y-1.5 border-t p-2">
       {context && (
         <div className="flex items-center gap-1.5 rounded-md border border-violet/30 bg-violet/10 py-0.5 pr-0.5 pl-2 text-2xs text-violet">
           <Paperclip size={12} className="shrink-0" />

@@ -90,7 +90,11 @@ export function ComposeBar() {
 
   if (!open) return null;
   return (
-    <section aria-label="编排栏" className="shrink-0 space-y-1.5 border-t bg-surface px-2 pt-1.5 pb-2">
+    <section
+      aria-label="编排栏"
+      data-toasts-keep-off
+      className="shrink-0 space-y-1.5 border-t bg-surface px-2 pt-1.5 pb-2"
+    >
       <div className="flex flex-wrap items-center gap-x-2 whitespace-nowrap">
         <span className="flex items-center gap-1.5 pl-1 font-semibold text-2xs">
           <Terminal size={13} className="text-accent" />

@@ -25,7 +25,7 @@ function Dashboard({ session }: { session: SessionRecord }) {
       {expanded && latest && (
         <>
           <DiagnosticsBar />
-          <div className="grid max-h-67.5 @3xl:grid-cols-[1fr_1fr_1.6fr] auto-rows-max gap-2 overflow-y-auto px-3 py-2">
+          <div className="grid max-h-[min(16.875rem,30vh)] @3xl:grid-cols-[1fr_1fr_1.6fr] auto-rows-max gap-2 overflow-y-auto px-3 py-2">
             <CpuCard latest={latest} history={history} />
             <NetworkCard latest={latest} history={history} />
             <ListsCard session={session} latest={latest} lists={lists} />

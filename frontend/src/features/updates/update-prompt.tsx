@@ -51,6 +51,7 @@ function UpdateCard({ result, hide }: { result: UpdateCheckResult; hide: () => v
   return (
     <aside
       role="status"
+      data-toasts-keep-off
       className="fixed right-4 bottom-8 z-40 w-84 max-w-[calc(100vw-2rem)] space-y-3 rounded-xl border border-strong bg-surface p-3.5 shadow-popover"
     >
       <div className="flex items-start gap-2.5">

@@ -39,7 +39,7 @@ export function StartCards() {
   const { t } = useTexts();
   const { openDemoSession, openHostModal, openSftpTab, openLocalSession } = appStore.getState();
   return (
-    <div className="grid gap-3 sm:grid-cols-3">
+    <div className="grid gap-3 @md:grid-cols-3">
       <Card icon={Sparkles} tone="success" text="demo" badge={t("stage.tryNow")} onClick={openDemoSession} />
       <Card icon={Plus} tone="accent" text="newHost" onClick={openHostModal} />
       {isHarmonyBridge() ? (

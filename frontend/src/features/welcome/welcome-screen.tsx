@@ -11,7 +11,7 @@ export function WelcomeScreen() {
   const { t } = useTexts();
   return (
     <div className="flex min-h-0 grow basis-0 overflow-y-auto">
-      <div className="m-auto flex w-full max-w-182 flex-col gap-3 p-6">
+      <div className="@container m-auto flex w-full max-w-182 flex-col gap-3 p-6">
         <header className="mb-2 space-y-2 border-b pb-5">
           <p className="flex items-center gap-2 font-mono-code text-2xs text-muted">
             <Dot tone="success" />

@@ -19,7 +19,8 @@ function SideBySide({ left, right }: { left: ReactNode; right: ReactNode }) {
     if (box) setRatio(clamp((clientX - box.left) / box.width, 0.25, 0.75));
   }
   return (
-    <div ref={row} className="flex min-h-0 grow basis-0">
+    // The two lists keep room for a few rows, and the transfer panel below gives way first.
+    <div ref={row} className="flex min-h-40 grow basis-0 overflow-hidden">
       <div style={{ flexGrow: ratio }} className="flex min-w-0 basis-0 flex-col">
         {left}
       </div>
@@ -72,7 +73,7 @@ function BoundView({ session, wanted, standalone, bind }: BoundViewProps) {
   );
 
   return (
-    <div className="flex min-h-0 grow flex-col text-xs">
+    <div className="flex min-h-0 grow flex-col overflow-hidden text-xs">
       <div className="flex shrink-0 flex-wrap items-center gap-x-3 gap-y-1.5 border-b bg-elevated py-1.5 pr-2 pl-3">
         <SessionControls session={session} standalone={standalone} bind={bind} />
         <ViewControls workspace={workspace} bound={Boolean(session)} />

@@ -68,7 +68,7 @@ export function TransferPanel({ onRetry }: { onRetry: (task: TransferTask) => un
         ref={panel}
         aria-label="传输与日志"
         style={{ height: collapsed ? heights.collapsed : height }}
-        className="flex shrink-0 flex-col overflow-hidden bg-surface"
+        className="flex min-h-7.5 flex-col overflow-hidden bg-surface"
       >
         <header className="flex h-7.5 shrink-0 items-center gap-1 border-b pr-1.5">
           <Tabs
