@@ -12,7 +12,7 @@ export { privateEnvironment, programPath, tempDir, writeFiles, writeScript } fro
 export { type Headless, startHeadless } from "./headless";
 export type { Pane } from "./pane";
 export { freePort, isListening, LOOPBACK, listen, startOnFreePort } from "./ports";
-export { cpuSeconds, isAlive, Process, residentBytes, run } from "./process";
+export { cpuSeconds, isAlive, Process, processTree, residentBytes, run } from "./process";
 export { startHttpProxy, startSocksProxy } from "./proxies";
 export { type Relay, startRelay } from "./relay";
 export { sampleLog } from "./sample-log";

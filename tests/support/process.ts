@@ -130,7 +130,8 @@ export function cpuSeconds(pid: number): number {
   return (Number(fields[11]) + Number(fields[12])) / 100;
 }
 
-function processTree(root: number): number[] {
+/** A process and all its descendants, parents first. */
+export function processTree(root: number): number[] {
   const all = readdirSync("/proc")
     .map(Number)
     .filter(Number.isInteger)
