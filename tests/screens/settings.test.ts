@@ -82,6 +82,9 @@ test("with a PIN, the program locks itself after the chosen time without input, 
   await ui.page.clock.fastForward("00:11");
   await ui.waitForText("Tessaron 工作台已锁定");
   await expect.poll(() => ui.backend.invoke("get_vault_lock_status")).toBe(true);
+  for (const shortcut of ["Control+k", "Control+/"]) await ui.press(shortcut);
+  expect(await ui.has("搜索 SSH 主机")).toBe(false);
+  expect(await ui.has("Tessaron 快捷键一览")).toBe(false);
   await ui.type("1234\n");
   await ui.waitForGone("Tessaron 工作台已锁定");
 });
