@@ -1,19 +1,7 @@
 #include "app/pane_events.h"
 
-#include "base/base64.h"
-
 namespace tessaron {
 namespace {
-
-struct TerminalDataEvent {
-    std::string_view pane_id;
-    std::string data_b64;
-
-    void keys(auto& key) {
-        key("paneId", pane_id);
-        key("dataB64", data_b64);
-    }
-};
 
 struct TerminalClosedEvent {
     std::string_view pane_id;
@@ -28,9 +16,7 @@ struct TerminalClosedEvent {
 }  // namespace
 
 PaneSinks pane_event_sinks(App& app) {
-    const auto output = [&app](Pane& pane, std::string_view bytes) {
-        app.emit("terminal-data", TerminalDataEvent{pane.id(), base64_encode(bytes)});
-    };
+    const auto output = [&app](Pane& pane, std::string_view bytes) { app.shell().emit_output(pane.id(), bytes); };
     const auto closed = [&app](Pane& pane, CloseReason reason) {
         app.emit("terminal-closed", TerminalClosedEvent{pane.id(), std::move(reason)});
     };

@@ -32,6 +32,10 @@ public:
     /// Sends an event with its JSON payload to every window. Events and replies arrive in the order they were sent.
     virtual void emit(std::string_view event, std::string payload) = 0;
 
+    /// Sends a batch of a pane's output as "terminal-data" {paneId, dataB64}. A shell may carry it in a form of its
+    /// own, as long as the page hears the same bytes, in order with the events.
+    virtual void emit_output(std::string_view pane_id, std::string_view bytes);
+
     /// Waits while the windows are far behind with what was emitted. For sources that can outrun a page.
     virtual Task<void> wait_for_room() = 0;
 

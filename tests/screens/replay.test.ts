@@ -33,6 +33,22 @@ test("a pane is recorded, replayed, exported and deleted", async () => {
   await ui.waitForText(/^\s*$/, player);
 });
 
+test("a recording that cannot start says so, and the text capture runs without it", async () => {
+  const workspace = await Workspace.open(openInChromium);
+  const { ui } = workspace;
+  writeFiles(ui.dataDir, { recordings: "a file where the folder belongs" });
+  await workspace.control("Rec");
+  await ui.waitForText("文本审计日志已开启，但磁盘录像启动失败");
+  await workspace.focus(0);
+  await ui.type("echo $((6 * 7))-captured\n");
+  await workspace.waitForText("42-captured");
+  await workspace.control("导出会话审计日志");
+  const path = join(tempDir("export"), "pane.log");
+  await ui.answerPicker(path);
+  await ui.waitForText("已导出审计日志");
+  expect(readFileSync(path, "utf8")).toContain("42-captured");
+});
+
 test("the player pauses, seeks and changes speed", async () => {
   const ui = await openInChromium();
   const events = Array.from({ length: 601 }, (_, second) => JSON.stringify([second, "o", `second ${second}.\r\n`]));

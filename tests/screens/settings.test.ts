@@ -64,3 +64,27 @@ test("a PIN locks the program, and only the current one clears it", async () => 
   await ui.waitForText("已清除工作台解锁口令");
   await stored.toHaveProperty("appLockPinHash", null);
 });
+
+test("with a PIN, the program locks itself after the chosen time without input, and input puts that off", async () => {
+  const { ui } = await openSettings("安全与密钥");
+  await ui.fill("至少 4 位口令或 PIN", "1234\n");
+  await ui.waitForText("工作台解锁口令已生效");
+  await ui.select("闲置自动锁屏", "5 分钟无操作");
+  await expect.poll(() => ui.backend.invoke("get_settings")).toHaveProperty("vaultLockTimeoutMin", 5);
+  await ui.press("Escape");
+  await ui.page.clock.install();
+  // The timer that counts is the one set after the clock was taken over.
+  await ui.page.mouse.move(5, 5);
+  await ui.page.clock.fastForward("04:50");
+  await ui.page.mouse.move(9, 9);
+  await ui.page.clock.fastForward("04:50");
+  expect(await ui.has("Tessaron 工作台已锁定")).toBe(false);
+  await ui.page.clock.fastForward("00:11");
+  await ui.waitForText("Tessaron 工作台已锁定");
+  await expect.poll(() => ui.backend.invoke("get_vault_lock_status")).toBe(true);
+  for (const shortcut of ["Control+k", "Control+/"]) await ui.press(shortcut);
+  expect(await ui.has("搜索 SSH 主机")).toBe(false);
+  expect(await ui.has("Tessaron 快捷键一览")).toBe(false);
+  await ui.type("1234\n");
+  await ui.waitForGone("Tessaron 工作台已锁定");
+});

@@ -1,4 +1,4 @@
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { startSshd, tempDir, waitFor } from "../support";
@@ -99,4 +99,61 @@ test("in a narrow window the side panel is a drawer that gives way to a new tab"
   await ui.waitFor(drawer);
   await ui.page.setViewportSize({ width: 900, height: 700 });
   await ui.waitForGone(drawer);
+});
+
+test("snippets go out to a file and come back from one beside those still there; a damaged file changes nothing", async () => {
+  const snippet = { id: "backup", title: "Backup", command: "tar czf /tmp/b.tgz ~", category: "Ops", description: "" };
+  const ui = await openInChromium({ prepare: (backend) => backend.invoke("upsert_snippet", { snippet }) });
+  const folder = tempDir("snippets");
+  await ui.click("导出 JSON 命令片段");
+  await ui.answerPicker(join(folder, "snippets.json"));
+  await ui.waitForText("已导出命令片段");
+  const exported = JSON.parse(readFileSync(join(folder, "snippets.json"), "utf8"));
+  expect(exported).toContainEqual(expect.objectContaining(snippet));
+
+  await ui.backend.invoke("delete_snippet", { snippetId: "backup" });
+  writeFileSync(join(folder, "damaged.json"), "[{");
+  const importFile = async (name: string) => {
+    const chooser = ui.page.waitForEvent("filechooser");
+    await ui.click("导入 JSON 命令片段");
+    await (await chooser).setFiles(join(folder, name));
+  };
+  await importFile("damaged.json");
+  await ui.waitForText("导入失败");
+  expect(await ui.backend.invoke("list_snippets")).toHaveLength(exported.length - 1);
+
+  await importFile("snippets.json");
+  // The panel still counted the deleted one.
+  await ui.waitForText(`已导入并合并命令片段 (当前共 ${exported.length} 条)`);
+  await ui.fill("搜索片段", "Backup");
+  await ui.waitFor({ css: "aside li", text: "Backup" });
+  expect(await ui.backend.invoke("list_snippets")).toEqual(exported);
+});
+
+test("dragging the gutter between two panes resizes both terminals", async () => {
+  const workspace = await Workspace.open(openInChromium);
+  const { ui } = workspace;
+  await workspace.split("左右分屏");
+  let asked = 0;
+  const columns = async (pane: number) => {
+    await workspace.focus(pane);
+    await ui.type(`clear; echo ${++asked}-$(tput cols)\n`);
+    await workspace.waitForText(new RegExp(`^${asked}-\\d+\\n`), pane);
+    return Number((await workspace.text(pane)).split(/[-\n]/)[1]);
+  };
+  const [left, right] = [await columns(0), await columns(1)];
+  const gutter = ui.page.locator("[role=tabpanel]:not([hidden]) .split-gutter-h");
+  const box = await gutter.boundingBox();
+  const split = await gutter.locator("..").boundingBox();
+  if (!box || !split) throw new Error("no gutter");
+  await ui.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await ui.page.mouse.down();
+  await ui.page.mouse.move(split.x + split.width / 4, box.y + box.height / 2, { steps: 5 });
+  await ui.page.mouse.up();
+
+  const [narrower, wider] = [await columns(0), await columns(1)];
+  expect(narrower).toBeLessThan(left * 0.6);
+  expect(wider).toBeGreaterThan(right * 1.3);
+  // The terminals share the width as they did, less what the gutter takes.
+  expect(Math.abs(narrower + wider - (left + right))).toBeLessThanOrEqual(2);
 });

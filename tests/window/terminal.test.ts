@@ -1,7 +1,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { waitFor, writeFiles } from "../support";
+import { type Json, waitFor, writeFiles } from "../support";
 import { openWindow, Workspace } from "../support/screen";
 
 test("full-screen programs draw across the whole pane and give the shell's screen back", async () => {
@@ -80,6 +80,43 @@ test("broadcast reaches every pane but a locked one, and leaves the terminal's o
   await workspace.waitForText(/test\$ echo end\nend\ntest\$\n*$/, 2);
   expect(await workspace.text(2)).not.toMatch(/typed|all-/);
   await workspace.waitForText(/^all-7\ntest\$ echo end\nend\n/, 1);
+});
+
+test("a pane's output, UTF-8 or not, reaches a listener of bytes and one of text alike, and its end after it", async () => {
+  const { ui } = await Workspace.open(openWindow);
+  const heard = await ui.evaluate(async () => {
+    const bridge = (window as Json).__TESSARON__;
+    const [{ sessionId }] = await bridge.invoke("list_active_ssh_sessions");
+    const [asBytes, asText, kinds] = [[] as number[], [] as number[], new Set<string>()];
+    const fromBase64 = (text: string) => (Uint8Array as Json).fromBase64(text);
+    const ended = new Promise((resolve) => {
+      bridge.listen("terminal-data", ({ paneId, dataB64 }: Json) => {
+        if (paneId === "probe") asBytes.push(...fromBase64(dataB64));
+      });
+      bridge.listen(
+        "terminal-data",
+        ({ paneId, dataB64, text, size }: Json) => {
+          if (paneId !== "probe") return;
+          kinds.add(text === undefined ? "bytes" : "text");
+          const bytes = text === undefined ? fromBase64(dataB64) : new TextEncoder().encode(text);
+          if (text !== undefined && bytes.length !== size) kinds.add("wrong size");
+          asText.push(...bytes);
+        },
+        { takesText: true },
+      );
+      bridge.listen("terminal-closed", ({ paneId }: Json) => paneId === "probe" && resolve(asBytes.length));
+    });
+    await bridge.invoke("open_shell_pane", { sessionId, paneId: "probe", cols: 80, rows: 24 });
+    const script = "stty -echo; sleep 0.5; printf 'a\\377b\\0c'; sleep 0.5; printf '中文%.0s' $(seq 9000); exit\n";
+    await bridge.invoke("write_shell_pane", { paneId: "probe", data: script });
+    const lengthAtEnd = await ended;
+    return { asBytes, asText, kinds: [...kinds], complete: lengthAtEnd === asBytes.length };
+  });
+  const received = Buffer.from(heard.asBytes);
+  expect(received.includes(Buffer.from("a\xffb\0c", "latin1"))).toBe(true);
+  expect(received.includes(Buffer.from("中文".repeat(9000)))).toBe(true);
+  expect(heard).toMatchObject({ asText: heard.asBytes, complete: true });
+  expect(heard.kinds.sort()).toEqual(["bytes", "text"]);
 });
 
 test("a GBK pane shows a character split across two reads, and encodes every kind of input", async () => {

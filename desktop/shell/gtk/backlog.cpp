@@ -5,10 +5,11 @@ namespace tessaron::gtk {
 /// About as much as a page digests without a visible pause.
 constexpr size_t room = 1 << 20;
 
-Message Backlog::track(std::string text) const {
-    state_->condition.update([&] { state_->bytes += text.size(); });
-    return {new std::string(std::move(text)), [state = state_](const std::string* taken) {
-                state->condition.update([&] { state->bytes -= taken->size(); });
+Message Backlog::track(Outgoing message) const {
+    const size_t size = message.json.size() + message.output.size();
+    state_->condition.update([&] { state_->bytes += size; });
+    return {new Outgoing(std::move(message)), [state = state_, size](const Outgoing* taken) {
+                state->condition.update([&] { state->bytes -= size; });
                 delete taken;
             }};
 }

@@ -7,14 +7,22 @@
 
 namespace tessaron::gtk {
 
-/// JSON text on its way to one or more pages.
-using Message = std::shared_ptr<const std::string>;
+/// One message on its way to the pages.
+struct Outgoing {
+    /// The message as JSON text; for a batch of output, the pane's id as JSON text.
+    std::string json;
+    /// A batch of a pane's output that is UTF-8 without NUL, which the page takes as it is. Empty for other messages.
+    std::string output;
+};
+
+/// A message on its way to one or more pages.
+using Message = std::shared_ptr<const Outgoing>;
 
 /// Counts the bytes of the messages that are still alive, which are those that some page has yet to take.
 /// Usable from any thread.
 class Backlog {
 public:
-    Message track(std::string text) const;
+    Message track(Outgoing message) const;
     Task<void> wait_for_room() const;
 
 private:

@@ -83,7 +83,15 @@ void GtkShell::run(const WindowOptions& main_window, Dispatch dispatch) {
 }
 
 void GtkShell::emit(std::string_view event, std::string payload) {
-    send(std::nullopt, event_message(event, payload));
+    send(std::nullopt, {.json = event_message(event, payload)});
+}
+
+void GtkShell::emit_output(std::string_view pane_id, std::string_view bytes) {
+    // NUL ends a text on its way into the page, and is refused here with whatever is not UTF-8.
+    if (bytes.empty() || !g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) {
+        return Shell::emit_output(pane_id, bytes);
+    }
+    send(std::nullopt, {.json = json::to_text(pane_id), .output = std::string(bytes)});
 }
 
 Task<void> GtkShell::wait_for_room() {
@@ -114,7 +122,7 @@ void GtkShell::open_window(const WindowOptions& options) {
     WebKitWebView* view = make_page_view(context_.get(), related, label,
                                          [this, label](std::string_view request) { serve(label, request); });
     watch_file_drops(GTK_WIDGET(view), [this, label](const FileDrop& drop) {
-        send(label, event_message("shell:file-drop", json::to_text(drop)));
+        send(label, {.json = event_message("shell:file-drop", json::to_text(drop))});
     });
     windows_.try_emplace(label, options, view, [this, label] { close_window(label); });
 }
@@ -131,14 +139,14 @@ void GtkShell::serve(const std::string& label, std::string_view text) {
     const std::string_view command = json::as_text(json::member(*request, "command")).value_or("");
     const json::Value& arguments = json::member(*request, "args");
     Reply reply = [this, label, id = json::member(*request, "id")](const Result<std::string>& result) {
-        send(label, reply_message(id, result));
+        send(label, {.json = reply_message(id, result)});
     };
     if (command.starts_with(operation_prefix)) return run_operation(window->second, command, arguments, reply);
     dispatch_(command, arguments, std::move(reply));
 }
 
-void GtkShell::send(std::optional<std::string> label, std::string text) {
-    post_to_main([this, label = std::move(label), message = backlog_.track(std::move(text))] {
+void GtkShell::send(std::optional<std::string> label, Outgoing message) {
+    post_to_main([this, label = std::move(label), message = backlog_.track(std::move(message))] {
         for (auto& [name, window] : windows_) {
             if (!label || name == *label) window.send(message);
         }

@@ -32,6 +32,8 @@ public:
     void run(const WindowOptions& main_window, Dispatch dispatch);
 
     void emit(std::string_view event, std::string payload) override;
+    /// Output that is UTF-8 goes beside the JSON text, as text; other output as the event.
+    void emit_output(std::string_view pane_id, std::string_view bytes) override;
     Task<void> wait_for_room() override;
     Task<WindowShown> show_window(WindowOptions options) override;
     Task<void> open_folder(Path folder) override;
@@ -43,7 +45,7 @@ private:
     void close_window(std::string label);
     void serve(const std::string& label, std::string_view request);
     /// From any thread: to the window with this label if it is still open, or to every window.
-    void send(std::optional<std::string> label, std::string text);
+    void send(std::optional<std::string> label, Outgoing message);
     void accept_automation();
 
     Owned<WebKitWebContext> context_;

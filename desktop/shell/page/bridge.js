@@ -1,5 +1,6 @@
 // The page's end of the bridge. Requests leave as {id, command, args}; replies ({id, ok, data | error}) and events
-// ({event, payload}) come back in batches, in the order the back end produced them.
+// ({event, payload}) come back in batches, in the order the back end produced them. A pane's output that is UTF-8
+// comes beside the batch as text, and stands in it as {output: pane id, size: its bytes, at: its key in `output`}.
 
 const channel = window.webkit.messageHandlers.tessaron;
 const callers = new Map();
@@ -23,8 +24,10 @@ function wellFormed(_key, value) {
   return typeof value === "string" ? value.toWellFormed() : value;
 }
 
-function listen(event, handler) {
-  const listener = { handler };
+// A listener to "terminal-data" that takes text gets such output as {paneId, text, size}; any other as
+// {paneId, dataB64}.
+function listen(event, handler, { takesText = false } = {}) {
+  const listener = { handler, takesText };
   if (!listeners.has(event)) listeners.set(event, new Set());
   listeners.get(event).add(listener);
   return () => void listeners.get(event).delete(listener);
@@ -40,6 +43,26 @@ function announce({ event, payload }) {
   }
 }
 
+function announceOutput({ output: paneId, size, text }) {
+  let encoded;
+  for (const { handler, takesText } of [...(listeners.get("terminal-data") ?? [])]) {
+    if (!takesText && !encoded) encoded = { paneId, dataB64: textToBase64(text) };
+    try {
+      handler(takesText ? { paneId, text, size } : encoded);
+    } catch (error) {
+      reportError(error);
+    }
+  }
+}
+
+function textToBase64(text) {
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.toBase64) return bytes.toBase64();
+  let binary = "";
+  for (const byte of bytes) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
 function settle({ id, ok, data, error }) {
   const caller = callers.get(id);
   callers.delete(id);
@@ -53,6 +76,8 @@ function drain() {
     const message = inbox.shift();
     if ("event" in message) {
       announce(message);
+    } else if ("output" in message) {
+      announceOutput(message);
     } else {
       settle(message);
       // Whoever awaits the reply runs only once this task is over, and must run before the next message.
@@ -62,8 +87,11 @@ function drain() {
   if (yielding) nextTask.port2.postMessage(null);
 }
 
-function deliver(batch) {
-  for (const message of JSON.parse(batch)) inbox.push(message);
+function deliver(batch, output = {}) {
+  for (const message of JSON.parse(batch)) {
+    if ("output" in message) message.text = output[message.at];
+    inbox.push(message);
+  }
   if (!yielding) drain();
 }
 

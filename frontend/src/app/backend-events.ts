@@ -9,7 +9,7 @@ export function followBackendEvents(): () => void {
   const actions = appStore.getState();
   const transfers = createTransferBatcher(actions.pushTransferEvents);
   const release = releaseAll([
-    backend.subscribeTerminalData(handlePaneOutput),
+    backend.subscribeTerminalOutput(handlePaneOutput),
     backend.subscribeTerminalClosed(({ paneId }) => actions.markPaneClosed(paneId)),
     backend.subscribeTransferProgress(transfers.push),
     backend.subscribeTunnelUpdate(actions.upsertTunnelUpdate),

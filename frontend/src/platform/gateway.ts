@@ -2,7 +2,7 @@
 import type { CommandArgs, CommandName, CommandResult, EventName, EventPayloads } from "./commands";
 import { runBridgeCommand, subscribeBridgeEvent } from "./harmony";
 import { Listeners, type Unsubscribe } from "./listeners";
-import { desktopShell, harmonyBridge } from "./runtime";
+import { desktopShell, harmonyBridge, type ListenOptions } from "./runtime";
 
 export const needsNativeRuntime = (command: string) =>
   new Error(`Command ${command} requires desktop or HarmonyOS runtime`);
@@ -33,6 +33,7 @@ export function invokeBackend(command: string, args: object): Promise<unknown> {
 export function listenToBackend<E extends EventName>(
   event: E,
   handler: (payload: EventPayloads[E]) => void,
+  options?: ListenOptions,
 ): Unsubscribe {
-  return desktopShell()?.listen(event, handler) ?? subscribeBridgeEvent(event, handler);
+  return desktopShell()?.listen(event, handler, options) ?? subscribeBridgeEvent(event, handler);
 }

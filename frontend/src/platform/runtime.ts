@@ -6,7 +6,12 @@ export interface DesktopShell {
   label: string;
   /** Rejects with the bare error text. */
   invoke(command: string, args?: object): Promise<unknown>;
-  listen(event: string, handler: (payload: never) => void): Unsubscribe;
+  listen(event: string, handler: (payload: never) => void, options?: ListenOptions): Unsubscribe;
+}
+
+export interface ListenOptions {
+  /** "terminal-data" may then bring output as text. */
+  takesText?: boolean;
 }
 
 /** The JSON text `{"ok":false,"error":...}` refuses at once; anything else promises a result event. */

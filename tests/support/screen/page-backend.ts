@@ -13,9 +13,17 @@ function exchange(requests: { id: number; command: string; args: Args }[]): Json
     // The page's own terminals may be flooded: only the output of the test's panes is taken along.
     const wanted = ({ event, payload }: Json) =>
       event && (event !== "terminal-data" || bridge.tap.panes.has(payload.paneId));
-    bridge.deliver = (batch: string) => {
-      bridge.tap.messages.push(...JSON.parse(batch).filter(wanted));
-      deliver(batch);
+    // Output that came as text is taken along as the event that it stands for.
+    const asEvent = ({ output: paneId, at }: Json, output: Record<string, string>) => {
+      const bytes = new TextEncoder().encode(output[at]);
+      return { event: "terminal-data", payload: { paneId, dataB64: (bytes as Json).toBase64() } };
+    };
+    bridge.deliver = (batch: string, output: Record<string, string> = {}) => {
+      for (const message of JSON.parse(batch)) {
+        if (!("output" in message)) wanted(message) && bridge.tap.messages.push(message);
+        else if (bridge.tap.panes.has(message.output)) bridge.tap.messages.push(asEvent(message, output));
+      }
+      deliver(batch, output);
     };
   }
   for (const { id, command, args } of requests) {

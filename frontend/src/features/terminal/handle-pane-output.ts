@@ -1,4 +1,4 @@
-import type { HighlightRule, TerminalData } from "@/platform";
+import type { HighlightRule, TerminalOutput } from "@/platform";
 import { appStore, locatePane, supportsSftp } from "@/store";
 import { paneStreams } from "./pane-streams";
 
@@ -11,10 +11,11 @@ function followDirectory(paneId: string, directory: string) {
 }
 
 /** Shows one chunk of output under the current settings. Output for a pane that is gone is dropped. */
-export function handlePaneOutput({ paneId, data }: TerminalData): void {
+export function handlePaneOutput({ paneId, data, size }: TerminalOutput): void {
   const { highlightEnabled, highlightRules, autoFollowCwd } = appStore.getState().settings;
-  paneStreams.get(paneId)?.output.push(data, {
+  const options = {
     highlightRules: highlightEnabled ? highlightRules : noRules,
-    onCwdDetected: autoFollowCwd ? (directory) => followDirectory(paneId, directory) : undefined,
-  });
+    onCwdDetected: autoFollowCwd ? (directory: string) => followDirectory(paneId, directory) : undefined,
+  };
+  paneStreams.get(paneId)?.output.push(data, options, size);
 }

@@ -3,15 +3,22 @@ import type { EventName, EventPayloads } from "../commands";
 import { listenToDemo } from "../demo-seam";
 import { listenToBackend, listenToVaultRefusals } from "../gateway";
 import type { Unsubscribe } from "../listeners";
-import type { TerminalData } from "../records";
-import { isDesktopShell } from "../runtime";
+import type { TerminalData, TerminalDataEvent, TerminalOutput } from "../records";
+import { isDesktopShell, type ListenOptions } from "../runtime";
+
+function bytesOf({ dataB64, data }: Pick<TerminalDataEvent, "dataB64" | "data">): Uint8Array | undefined {
+  if (typeof dataB64 === "string") return base64ToBytes(dataB64);
+  if (Array.isArray(data)) return Uint8Array.from(data);
+  return undefined;
+}
 
 /** The handler is attached when the call returns; it hears the back end and the demo alike. */
 async function subscribe<E extends EventName>(
   event: E,
   handler: (payload: EventPayloads[E]) => void,
+  options?: ListenOptions,
 ): Promise<Unsubscribe> {
-  const stopBackend = listenToBackend(event, handler);
+  const stopBackend = listenToBackend(event, handler, options);
   const stopDemo = listenToDemo(event, handler);
   return () => {
     stopBackend();
@@ -28,9 +35,19 @@ const signalOf = (event: EventName) => (handler: () => void) => subscribe(event,
 export const eventMethods = {
   subscribeTerminalData: (handler: (output: TerminalData) => void) =>
     subscribe("terminal-data", ({ paneId, dataB64, data }) => {
-      if (typeof dataB64 === "string") handler({ paneId, data: base64ToBytes(dataB64) });
-      else if (Array.isArray(data)) handler({ paneId, data: Uint8Array.from(data) });
+      const bytes = bytesOf({ dataB64, data });
+      if (bytes) handler({ paneId, data: bytes });
     }),
+  /** The same output, but what the desktop has as text stays text. */
+  subscribeTerminalOutput: (handler: (output: TerminalOutput) => void) =>
+    subscribe(
+      "terminal-data",
+      ({ paneId, text, size, ...encoded }) => {
+        const data = typeof text === "string" ? text : bytesOf(encoded);
+        if (data !== undefined) handler({ paneId, data, size: size ?? data.length });
+      },
+      { takesText: true },
+    ),
   subscribeTerminalClosed: payloadOf("terminal-closed"),
   subscribeTransferProgress: payloadOf("transfer-progress"),
   subscribeTunnelUpdate: payloadOf("tunnel-update"),

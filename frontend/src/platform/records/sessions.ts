@@ -21,16 +21,30 @@ export interface ExecResult {
   rttMs: number;
 }
 
-/** Pane output on the wire: base64, or a list of byte values from hosts that send those. */
+/**
+ * Pane output on the wire: base64, or a list of byte values from hosts that send those. The desktop gives output that
+ * is UTF-8 as `text`, with its `size` in bytes, to a listener that takes text.
+ */
 export interface TerminalDataEvent {
   paneId: string;
   dataB64?: string;
   data?: number[];
+  text?: string;
+  size?: number;
 }
 
 export interface TerminalData {
   paneId: string;
   data: Uint8Array;
+}
+
+/** Pane output for the terminal, which takes a text as readily as bytes. */
+export interface TerminalOutput {
+  paneId: string;
+  /** A text stands for its UTF-8 bytes. */
+  data: Uint8Array | string;
+  /** In bytes. */
+  size: number;
 }
 
 export interface TerminalClosedEvent {

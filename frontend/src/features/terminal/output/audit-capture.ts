@@ -1,4 +1,5 @@
 import { product } from "@/product";
+import type { OutputChunk } from "./chunk";
 import { ChunkDecoder, type PaneEncoding } from "./encoding";
 import { stripEscapes } from "./escapes";
 
@@ -40,9 +41,9 @@ export class AuditCapture {
     this.#decoder &&= new ChunkDecoder(encoding);
   }
 
-  feed(bytes: Uint8Array): void {
+  feed(chunk: OutputChunk): void {
     if (!this.#decoder) return;
-    this.#append(stripEscapes(this.#decoder.decode(bytes)));
+    this.#append(stripEscapes(this.#decoder.decode(chunk)));
     while (this.#length > auditCaptureLimit && this.#chunks.length > 1) {
       this.#length -= this.#chunks.shift()?.length ?? 0;
     }

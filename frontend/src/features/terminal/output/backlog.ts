@@ -1,29 +1,39 @@
+import type { OutputChunk } from "./chunk";
+
 const TAB = 0x09;
 const LF = 0x0a;
 const CR = 0x0d;
 const SPACE = 0x20;
 
 /** The number of lines in a chunk that does nothing but print text; null when it may do more. */
-function countPlainLines(bytes: Uint8Array): number | null {
+function countPlainLines(chunk: OutputChunk): number | null {
+  const codeAt =
+    typeof chunk === "string" ? (index: number) => chunk.charCodeAt(index) : (index: number) => chunk[index];
   let lines = 0;
-  for (let index = 0; index < bytes.length; index++) {
-    const byte = bytes[index];
-    if (byte === LF) lines++;
-    else if (byte < SPACE && byte !== CR && byte !== TAB) return null;
+  for (let index = 0; index < chunk.length; index++) {
+    const code = codeAt(index);
+    if (code === LF) lines++;
+    else if (code < SPACE && code !== CR && code !== TAB) return null;
   }
   return lines;
 }
 
+/** A chunk and the bytes it arrived as. */
+export interface Waiting {
+  data: OutputChunk;
+  size: number;
+}
+
 /** Chunks of output that wait for a terminal which has fallen behind. */
 export class Backlog {
-  readonly #chunks: Uint8Array[] = [];
-  readonly #plainLines = new WeakMap<Uint8Array, number | null>();
+  readonly #chunks: Waiting[] = [];
+  readonly #plainLines = new WeakMap<Waiting, number | null>();
 
-  add(chunk: Uint8Array): void {
-    this.#chunks.push(chunk);
+  add(data: OutputChunk, size: number): void {
+    this.#chunks.push({ data, size });
   }
 
-  take(): Uint8Array | undefined {
+  take(): Waiting | undefined {
     return this.#chunks.shift();
   }
 
@@ -35,11 +45,11 @@ export class Backlog {
     const firstOther = this.#chunks.findIndex((chunk) => this.#linesOf(chunk) === null);
     let firstKept = firstOther < 0 ? this.#chunks.length : firstOther;
     for (let lines = 0; firstKept > 1 && lines < keptLines; ) lines += this.#linesOf(this.#chunks[--firstKept]) ?? 0;
-    return this.#chunks.splice(1, firstKept - 1).reduce((size, chunk) => size + chunk.length, 0);
+    return this.#chunks.splice(1, firstKept - 1).reduce((size, chunk) => size + chunk.size, 0);
   }
 
-  #linesOf(chunk: Uint8Array): number | null {
-    if (!this.#plainLines.has(chunk)) this.#plainLines.set(chunk, countPlainLines(chunk));
+  #linesOf(chunk: Waiting): number | null {
+    if (!this.#plainLines.has(chunk)) this.#plainLines.set(chunk, countPlainLines(chunk.data));
     return this.#plainLines.get(chunk) ?? null;
   }
 }

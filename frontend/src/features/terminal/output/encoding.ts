@@ -1,3 +1,4 @@
+import { bytesOf, endsInsideCharacter, type OutputChunk } from "./chunk";
 import { splitTrailingEscape } from "./escapes";
 
 export type PaneEncoding = "utf-8" | "gbk" | "gb18030" | "big5";
@@ -26,10 +27,14 @@ function createTextDecoder(encoding: PaneEncoding): TextDecoder {
 /** Turns chunks of output into texts that end neither inside a character nor inside an escape sequence. */
 export class ChunkDecoder {
   readonly #decoder: TextDecoder;
+  readonly #utf8: boolean;
   #tail = "";
+  /** Whether the decoder holds no part of a character, so that a text can skip it. */
+  #atCharacter = true;
 
   constructor(encoding: PaneEncoding) {
     this.#decoder = createTextDecoder(encoding);
+    this.#utf8 = this.#decoder.encoding === "utf-8";
   }
 
   /** True while the start of an escape sequence waits for the next chunk. */
@@ -37,8 +42,8 @@ export class ChunkDecoder {
     return this.#tail !== "";
   }
 
-  decode(bytes: Uint8Array): string {
-    const { complete, tail } = splitTrailingEscape(this.#tail + this.#decoder.decode(bytes, { stream: true }));
+  decode(chunk: OutputChunk): string {
+    const { complete, tail } = splitTrailingEscape(this.#tail + this.#read(chunk));
     this.#tail = tail;
     return complete;
   }
@@ -47,6 +52,14 @@ export class ChunkDecoder {
   flush(): string {
     const rest = this.#tail + this.#decoder.decode();
     this.#tail = "";
+    this.#atCharacter = true;
     return rest;
+  }
+
+  #read(chunk: OutputChunk): string {
+    if (typeof chunk === "string" && this.#utf8 && this.#atCharacter) return chunk;
+    const bytes = bytesOf(chunk);
+    this.#atCharacter = !endsInsideCharacter(bytes);
+    return this.#decoder.decode(bytes, { stream: true });
   }
 }

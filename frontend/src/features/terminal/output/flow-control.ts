@@ -1,5 +1,9 @@
 export const flowHighWater = 2 * 1024 * 1024;
-export const flowLowWater = 512 * 1024;
+/**
+ * High enough that what the terminal still has lasts until the first output after resuming arrives: at 28 MB/s,
+ * 512 KiB lasted 18 ms, less than that round trip through the shell and a busy page.
+ */
+export const flowLowWater = 1536 * 1024;
 export const flowResendIntervalMs = 1000;
 
 /** Counts the output that a terminal has yet to parse, and pauses its source while that is too much. */

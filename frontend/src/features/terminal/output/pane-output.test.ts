@@ -2,6 +2,7 @@ import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { defaultHighlightRules } from "@/lib/settings-defaults";
 import { auditCaptureLimit } from "./audit-capture";
+import { bytesOf } from "./chunk";
 import { normalizeEncoding, type PaneEncoding } from "./encoding";
 import { splitTrailingEscape } from "./escapes";
 import { flowHighWater, flowLowWater } from "./flow-control";
@@ -61,9 +62,28 @@ describe("pane output", () => {
     expect(written).toEqual([chunk, "ERROR"]);
   });
 
+  test.each([
+    { encoding: "utf-8", options: plain, chunks: ["ok\r\n"], shown: ["ok\r\n"] },
+    { encoding: "utf-8", options: highlighted, chunks: [bytes("中").subarray(0, 2), "x"], shown: ["\ufffdx"] },
+    { encoding: "gbk", options: plain, chunks: ["ä"], shown: ["盲"] },
+  ] as const)("a text stands for its UTF-8 bytes: $encoding, $chunks", ({ encoding, options, chunks, shown }) => {
+    const { output, written } = openOutput(encoding);
+    for (const chunk of chunks) output.push(chunk, options);
+    expect(written.map((data) => (typeof data === "string" ? data : new TextDecoder().decode(data)))).toEqual(shown);
+  });
+
+  test("flow control counts a text by the bytes it came as", () => {
+    const { output, completions, pauses } = openOutput();
+    const text = "中".repeat(flowHighWater / 3 + 1);
+    output.push(text, plain, text.length * 3);
+    expect(pauses).toEqual([true]);
+    completions[0]();
+    expect(pauses).toEqual([true, false]);
+  });
+
   test("a transfer filter keeps its bytes off the screen", () => {
     const { output, written } = openOutput();
-    output.transferFilter = { filter: (chunk) => chunk.subarray(2), takesInput: () => false, reset() {} };
+    output.transferFilter = { filter: (chunk) => bytesOf(chunk).subarray(2), takesInput: () => false, reset() {} };
     for (const chunk of ["**", "**$ "]) output.push(bytes(chunk), highlighted);
     expect(written).toEqual(["$ "]);
   });

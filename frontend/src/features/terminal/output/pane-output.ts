@@ -3,6 +3,7 @@ import type { HighlightRule } from "@/platform";
 import { highlightOutput } from "../highlight";
 import { AuditCapture } from "./audit-capture";
 import { Backlog } from "./backlog";
+import { bytesOf, type OutputChunk } from "./chunk";
 import { ChunkDecoder, type PaneEncoding } from "./encoding";
 import { trackAltScreen } from "./escapes";
 import { FlowControl } from "./flow-control";
@@ -17,8 +18,8 @@ export interface OutputOptions {
 
 /** Sees a pane's raw output first, so that an in-band file transfer can keep its bytes off the screen. */
 export interface TransferFilter {
-  /** Gives the part of the chunk that belongs on the screen. */
-  filter(bytes: Uint8Array): Uint8Array;
+  /** Gives the part of the chunk that belongs on the screen: the chunk itself when that is all of it. */
+  filter(chunk: OutputChunk): OutputChunk;
   /** Whether a transfer keeps this input from the pane. Ctrl+C cancels the transfer. */
   takesInput(data: string): boolean;
   /** The pane was reset, reopened or closed: forget any transfer under way. */
@@ -64,13 +65,15 @@ export class PaneOutput {
     this.audit.setEncoding(encoding);
   }
 
-  push(chunk: Uint8Array, options: OutputOptions): void {
-    const bytes = this.transferFilter?.filter(chunk) ?? chunk;
-    if (bytes.length === 0) return;
-    this.audit.feed(bytes);
+  /** `size` is the chunk's length in bytes. */
+  push(chunk: OutputChunk, options: OutputOptions, size = bytesOf(chunk).length): void {
+    const shown = this.transferFilter?.filter(chunk) ?? chunk;
+    if (shown.length === 0) return;
+    const shownSize = shown === chunk ? size : bytesOf(shown).length;
+    this.audit.feed(shown);
     this.#options = options;
-    this.#backlog.add(bytes);
-    this.#flow.received(bytes.length);
+    this.#backlog.add(shown, shownSize);
+    this.#flow.received(shownSize);
     this.#feed();
   }
 
@@ -99,9 +102,9 @@ export class PaneOutput {
   #feed(share = terminalShare): void {
     while (this.#bytesInTerminal < share) {
       if (Date.now() < this.#catchUpUntil) this.#skipUnseen();
-      const bytes = this.#backlog.take();
-      if (!bytes) return;
-      this.#write(this.#prepare(bytes), bytes.length);
+      const waiting = this.#backlog.take();
+      if (!waiting) return;
+      this.#write(this.#prepare(waiting.data), waiting.size);
     }
   }
 
@@ -111,10 +114,10 @@ export class PaneOutput {
     this.#flow.written(skipped);
   }
 
-  #prepare(bytes: Uint8Array): string | Uint8Array {
-    if (this.#needsText(this.#options)) return this.#decorate(this.#decoder.decode(bytes), this.#options);
+  #prepare(chunk: OutputChunk): OutputChunk {
+    if (this.#needsText(this.#options)) return this.#decorate(this.#decoder.decode(chunk), this.#options);
     this.#altScreen = undefined;
-    return bytes;
+    return chunk;
   }
 
   #needsText({ highlightRules, onCwdDetected }: OutputOptions): boolean {
@@ -129,7 +132,7 @@ export class PaneOutput {
     return highlightOutput(text, highlightRules, altScreen);
   }
 
-  #write(data: string | Uint8Array, receivedBytes: number): void {
+  #write(data: OutputChunk, receivedBytes: number): void {
     if (data.length === 0) {
       this.#flow.written(receivedBytes);
       return;

@@ -19,7 +19,7 @@ const zeof = (position: number) => header("\x0b", position);
 const zfin = "**\x18B0800000000022d\r\x8a";
 
 function openPane() {
-  const pane = { shown: "", calls: [] as string[], feed };
+  const pane = { shown: "", calls: [] as string[], asText: false, feed };
   const note = async (call: string) => void pane.calls.push(call);
   vi.spyOn(backend, "zmodemSendZrinit").mockImplementation(() => note("zrinit"));
   vi.spyOn(backend, "zmodemSendZrpos").mockImplementation((_, offset) => note(`zrpos ${offset}`));
@@ -29,8 +29,12 @@ function openPane() {
     pane.shown += text;
   }
   const detector = new TransferDetector("pane", show);
+  /** The desktop sends a chunk that is UTF-8 as text, which for these chunks means ASCII. */
   function feed(...chunks: string[]) {
-    for (const chunk of chunks) show(Buffer.from(detector.filter(Buffer.from(chunk, "latin1"))).toString("latin1"));
+    for (const chunk of chunks) {
+      const shown = detector.filter(pane.asText && /^[\0-\x7f]*$/.test(chunk) ? chunk : Buffer.from(chunk, "latin1"));
+      show(typeof shown === "string" ? shown : Buffer.from(shown).toString("latin1"));
+    }
   }
   return pane;
 }
@@ -44,8 +48,13 @@ afterEach(() => {
 test("a download goes the same wherever its chunks are cut, and data that looks like a header is data", () => {
   const session = `${zrqinit}${zfile}${zdata(0)}${subpacket("*\x0208", "h")}${zeof(4)}${zfin}OO`;
   const output = `before\n${session}after`;
-  for (const chunks of [[output], [...output]]) {
+  for (const [chunks, asText] of [
+    [[output], false],
+    [[...output], false],
+    [[...output], true],
+  ] as const) {
     const pane = openPane();
+    pane.asText = asText;
     pane.feed(...chunks);
     expect(pane.calls).toEqual(["zrinit", "zrpos 0", "zrinit", "finish"]);
     expect(pane.shown).toMatch(chunks.length === 1 ? /^before\nafter$/ : /^before\n.{0,8}after$/s);

@@ -1,5 +1,6 @@
 import { toast } from "sonner";
 import { concatBytes, indexOfBytes } from "@/lib/bytes";
+import { bytesOf, type OutputChunk } from "../output/chunk";
 import type { TransferFilter } from "../output/pane-output";
 import { Download } from "./download";
 import type { Exchange } from "./exchange";
@@ -16,6 +17,8 @@ const signatures = [
 /** Each signature holds one of these, and most output neither. */
 const telltales = ascii("\x18Z");
 const longestSignature = Math.max(...signatures.map(({ bytes }) => bytes.length));
+/** The signatures are ASCII, so a text holds one where its bytes do. */
+const signatureTexts = signatures.map(({ bytes }) => String.fromCharCode(...bytes));
 
 const debounceMs = 1500;
 const interrupt = "\x03";
@@ -45,7 +48,15 @@ export class TransferDetector implements TransferFilter {
     private readonly show: (text: string) => void,
   ) {}
 
-  filter(chunk: Uint8Array): Uint8Array {
+  filter(chunk: OutputChunk): OutputChunk {
+    if (typeof chunk === "string" && !this.#exchange && !this.#mayHoldSignature(chunk)) {
+      this.#tail = concatBytes([this.#tail, bytesOf(chunk.slice(1 - longestSignature))]).slice(1 - longestSignature);
+      return chunk;
+    }
+    return this.#filterBytes(bytesOf(chunk));
+  }
+
+  #filterBytes(chunk: Uint8Array): Uint8Array {
     const bytes = this.#exchange?.consume(chunk) ?? chunk;
     if (this.#exchange?.isOver) {
       // The other side repeats no header after its goodbye, so the next one starts a new transfer.
@@ -83,10 +94,18 @@ export class TransferDetector implements TransferFilter {
       }
       this.#begin(kind);
       const before = withoutLeadIn(recent.subarray(seen, at));
-      const after = this.filter(recent.subarray(at + signature.length));
+      const after = this.#filterBytes(recent.subarray(at + signature.length));
       return concatBytes([before, kind === "rz" ? lineEnd : nothing, after]);
     }
     return bytes;
+  }
+
+  /** Whether the text, after what came before it, may start a transfer. It may say so wrongly, never miss one. */
+  #mayHoldSignature(text: string): boolean {
+    if (Date.now() < this.#ignoreUntil) return false;
+    // Other bytes than ASCII become characters that no signature holds.
+    const recent = String.fromCharCode(...this.#tail) + text;
+    return signatureTexts.some((signature) => recent.includes(signature));
   }
 
   #begin(kind: "sz" | "rz"): void {
