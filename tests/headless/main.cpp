@@ -65,11 +65,6 @@ extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
 }
 
-/// It asks, on purpose, about a descriptor number that libssh may have closed and another thread may have been given.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:platform::reclaim_socket";
-}
-
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && arguments[0] == "--list-commands") return tessaron::list_commands();
