@@ -18,4 +18,7 @@ void keep_from_children(NativeHandle socket);
 /// A second handle of the socket, to lend to a library that may or may not close it.
 IoResult<NativeHandle> lend_socket(NativeHandle socket);
 
+/// Closes `lent`, unless the borrower has done so and the number now means nothing or something else.
+void reclaim_socket(NativeHandle socket, NativeHandle lent);
+
 }  // namespace tessaron::platform

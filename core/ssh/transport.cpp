@@ -193,9 +193,8 @@ void Transport::end(CoreError reason) {
     wake();
 }
 
-/// libssh closes the descriptor it was lent when the connection drops, and forgets it then. It closes it at no other
-/// ending, but forgets it in its goodbye too, so this is asked before that. Once closed, its number may be another
-/// thread's already.
+/// libssh closes the descriptor it was lent when the connection drops, and forgets it then; at other endings it leaves
+/// it open. Once closed, its number may be another thread's already.
 void Transport::forget_lent_socket_if_closed() {
     if (started_ && ssh_get_fd(session_) != lent_socket_) lent_socket_ = platform::no_handle;
 }
@@ -205,7 +204,13 @@ void Transport::release_session() {
     ssh_event_free(std::exchange(event_, nullptr));
     ssh_free(std::exchange(session_, nullptr));
     if (!socket_.is_open()) return;
-    const platform::Handle lent(std::exchange(lent_socket_, platform::no_handle));
+    const platform::NativeHandle lent = std::exchange(lent_socket_, platform::no_handle);
+    if (said_goodbye_) {
+        // The goodbye forgets the descriptor as well, so whether a failed write closed it only the number can tell.
+        platform::reclaim_socket(socket_.native_handle(), lent);
+    } else {
+        const platform::Handle closing(lent);
+    }
     boost::system::error_code ignored;
     socket_.close(ignored);
 }

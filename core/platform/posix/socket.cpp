@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/system_call.h"
@@ -22,6 +23,13 @@ IoResult<NativeHandle> lend_socket(NativeHandle socket) {
     const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return posix::last_error();
     return copy;
+}
+
+void reclaim_socket(NativeHandle socket, NativeHandle lent) {
+    struct stat ours{};
+    struct stat theirs{};
+    if (::fstat(socket, &ours) < 0 || ::fstat(lent, &theirs) < 0) return;
+    if (ours.st_dev == theirs.st_dev && ours.st_ino == theirs.st_ino) ::close(lent);
 }
 
 }  // namespace tessaron::platform
