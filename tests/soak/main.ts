@@ -84,7 +84,7 @@ const mean = (values: number[]) => values.reduce((sum, value) => sum + value) / 
 /**
  * The first third is warm-up: the allocator's pools fill, and the blocking threads start as calls need them. After it,
  * what the pools keep at rest still varies by a few MiB from round to round, so the means of the later two thirds are
- * compared. About seven rounds of 50 sessions lie between them: 12 KiB left behind by each session exceeds the margin.
+ * compared. About eight rounds of 50 sessions lie between them: 12 KiB left behind by each session exceeds the margin.
  */
 const MEMORY_MARGIN_MIB = 4;
 
