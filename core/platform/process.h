@@ -19,6 +19,9 @@ bool is_process_alive(std::uint32_t id);
 /// Makes a write to a closed socket or pipe an error, where it would otherwise end the process.
 void ignore_broken_pipes();
 
+/// Keeps the heap from growing with the largest block the process has ever freed. Call it before other threads start.
+void keep_heap_lean();
+
 /// Names the calling thread. Linux keeps the first 15 bytes.
 void set_thread_name(std::string_view name);
 

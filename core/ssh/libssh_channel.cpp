@@ -33,6 +33,18 @@ Failure channel_closed() {
     return fail(CoreError("SSH channel closed", std::make_error_code(std::errc::broken_pipe)));
 }
 
+/// Where bytes are read only to be forgotten; all but its first pages stay untouched. Each thread keeps its own for
+/// good, rather than taking a window's worth of memory at every refill and giving it back.
+char* discard_space(size_t size) {
+    thread_local std::unique_ptr<char[]> space;
+    thread_local size_t space_size = 0;
+    if (space_size < size) {
+        space = std::make_unique_for_overwrite<char[]>(size);
+        space_size = size;
+    }
+    return space.get();
+}
+
 LibsshChannel& owner(void* pointer) {
     return *static_cast<LibsshChannel*>(pointer);
 }
@@ -127,10 +139,10 @@ Result<void> LibsshChannel::open_window() {
     window_due_ = false;
     if (closed_by_server_ || inbox_changed_.read([this] { return inbox_.stalled; })) return ok();
     window_used_ = 0;
-    // The only way to choose a window is to ask for that many bytes. All but the first pages stay untouched.
-    const auto scratch = std::make_unique_for_overwrite<char[]>(options_.window);
+    // The only way to choose a window is to ask for that many bytes.
+    char* const scratch = discard_space(options_.window);
     const auto discard = [&](bool is_error_output, size_t most) {
-        const int count = ssh_channel_read_timeout(raw_, scratch.get(), most, is_error_output, 0);
+        const int count = ssh_channel_read_timeout(raw_, scratch, most, is_error_output, 0);
         if (count > 0) ballast_[is_error_output] -= count;
         return count > 0;
     };

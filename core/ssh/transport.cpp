@@ -176,6 +176,8 @@ Task<void> Transport::say_goodbye(std::string description) {
         if (is_congested() || counter_.out_bytes != written) return SSH_AGAIN;
         ssh_event_remove_session(event_, session);
         ssh_session_set_disconnect_message(session, description.c_str());
+        forget_lent_socket_if_closed();
+        said_goodbye_ = true;
         ssh_disconnect(session);
         condemn(closed_by_us());
         return SSH_OK;
@@ -191,11 +193,24 @@ void Transport::end(CoreError reason) {
     wake();
 }
 
+/// libssh closes the descriptor it was lent when the connection drops, and forgets it then; at other endings it leaves
+/// it open. Once closed, its number may be another thread's already.
+void Transport::forget_lent_socket_if_closed() {
+    if (started_ && ssh_get_fd(session_) != lent_socket_) lent_socket_ = platform::no_handle;
+}
+
 void Transport::release_session() {
+    if (session_ && !said_goodbye_) forget_lent_socket_if_closed();
     ssh_event_free(std::exchange(event_, nullptr));
     ssh_free(std::exchange(session_, nullptr));
     if (!socket_.is_open()) return;
-    platform::reclaim_socket(socket_.native_handle(), lent_socket_);
+    const platform::NativeHandle lent = std::exchange(lent_socket_, platform::no_handle);
+    if (said_goodbye_) {
+        // The goodbye forgets the descriptor as well, so whether a failed write closed it only the number can tell.
+        platform::reclaim_socket(socket_.native_handle(), lent);
+    } else {
+        const platform::Handle closing(lent);
+    }
     boost::system::error_code ignored;
     socket_.close(ignored);
 }

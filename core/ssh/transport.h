@@ -79,11 +79,12 @@ private:
     void settle();
     void watch(Socket::wait_type event, bool& watching);
     Task<void> say_goodbye(std::string description);
+    void forget_lent_socket_if_closed();
     void release_session();
 
     const Strand strand_;
     Socket socket_;
-    platform::NativeHandle lent_socket_ = platform::no_handle;
+    platform::NativeHandle lent_socket_ = platform::no_handle;  ///< Ours to close, unless forgotten.
     ssh_session session_;
     ssh_event event_;
     ssh_counter_struct counter_{};
@@ -93,6 +94,7 @@ private:
     int channels_ = 0;
     std::chrono::steady_clock::time_point last_heard_;
     bool started_ = false;
+    bool said_goodbye_ = false;
     bool watching_input_ = false;
     bool watching_output_ = false;
     ChannelAcceptor acceptor_;  ///< Set once logged in.

@@ -39,6 +39,7 @@ std::optional<StartOptions> read_options(std::span<const std::string_view> argum
 
 int serve(const StartOptions& options) {
     platform::ignore_broken_pipes();
+    platform::keep_heap_lean();
     LineShell shell;
     const auto app = App::start(shell, options);
     if (!app) {
@@ -62,11 +63,6 @@ extern "C" const char* __lsan_default_suppressions() {
 /// Or the list of what was suppressed would pass for a report.
 extern "C" const char* __lsan_default_options() {
     return "print_suppressions=0";
-}
-
-/// It asks, on purpose, about a descriptor number that libssh may have closed and another thread may have been given.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:platform::reclaim_socket";
 }
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -43,6 +44,16 @@ bool is_process_alive(std::uint32_t id) {
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);  // likewise a write past the limit on file sizes
+}
+
+void keep_heap_lean() {
+#ifdef __GLIBC__
+    // After each large free glibc raises the size from which it maps blocks of their own, up to 32 MiB, and the spare
+    // memory that each thread's pool keeps to twice that. With some sixty threads, once a few megabytes had passed
+    // through each, the heap at rest kept growing to several times what was in use. A fixed limit keeps both small.
+    // Blocks up to the largest SFTP packet still come from the pools: mapping each of those cost throughput.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
 }
 
 void set_thread_name(std::string_view name) {

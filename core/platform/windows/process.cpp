@@ -41,6 +41,10 @@ void ignore_broken_pipes() {
     // Such a write is only ever an error here.
 }
 
+void keep_heap_lean() {
+    // The system's heap returns large blocks by itself.
+}
+
 void set_thread_name(std::string_view name) {
     given_thread_name = {};
     name.copy(given_thread_name.data(), given_thread_name.size() - 1);
