@@ -1,6 +1,7 @@
 import type { FitAddon } from "@xterm/addon-fit";
 import type { SearchAddon } from "@xterm/addon-search";
 import type { Terminal } from "@xterm/xterm";
+import { providePaneIo } from "@/store";
 import type { PaneOutput } from "./output/pane-output";
 import type { PaneLink } from "./pane-link";
 
@@ -26,6 +27,28 @@ export function disposePaneStream(paneId: string): void {
   stream.hostEl.remove();
   stream.term.dispose();
 }
+
+const interrupt = "\x03";
+
+providePaneIo({
+  async release(paneId) {
+    const link = paneStreams.get(paneId)?.link;
+    disposePaneStream(paneId);
+    await link?.close();
+  },
+  async retire(paneId) {
+    await paneStreams.get(paneId)?.link?.retire();
+  },
+  markEnded(paneId) {
+    paneStreams.get(paneId)?.link?.markEnded();
+  },
+  write(paneId, data) {
+    const stream = paneStreams.get(paneId);
+    if (stream?.output.transferFilter?.takesInput(data)) return Promise.resolve();
+    if (data === interrupt) stream?.output.catchUp();
+    return stream?.link ? stream.link.write(data, stream.output.encoding) : null;
+  },
+});
 
 export function focusPane(paneId: string | undefined): void {
   if (paneId) paneStreams.get(paneId)?.term.focus();

@@ -1,6 +1,6 @@
-import { disposePaneStream, paneStreams } from "@/features/terminal/pane-streams";
 import { backend } from "@/platform";
 import { omitKeys } from "../collections";
+import { paneIo } from "../pane-io";
 import { findPaneLeaf, listPaneLeaves, removePaneLeaf } from "../pane-tree";
 import type { AppState, Slice } from "../state";
 import { changeTab, isSessionInUse, sessionsOfTab, type TabRecord, terminalLeaves } from "../tab-model";
@@ -53,10 +53,8 @@ export const closingSlice: Slice<ClosingSlice> = (set, get) => {
   }
 
   async function endPane(paneId: string) {
-    const link = paneStreams.get(paneId)?.link;
     get().cancelAutoReconnect(paneId);
-    disposePaneStream(paneId);
-    await link?.close();
+    await paneIo().release(paneId);
   }
 
   return {

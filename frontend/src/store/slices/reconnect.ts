@@ -1,6 +1,6 @@
 import { toast } from "sonner";
-import { paneStreams } from "@/features/terminal/pane-streams";
 import { backend, type ConnectResult } from "@/platform";
+import { paneIo } from "../pane-io";
 import { type PaneLeaf, type PaneStatus, setLeafStatus, updateLeafSession } from "../pane-tree";
 import type { Slice } from "../state";
 import { changeTab, isTerminalTab, locatePane, type SessionRecord, terminalLeaves } from "../tab-model";
@@ -117,7 +117,7 @@ export const reconnectSlice: Slice<ReconnectSlice> = (set, get) => {
       }
       if (leaf.kind !== "demo") {
         setStatus(paneId, "connecting");
-        await paneStreams.get(paneId)?.link?.retire();
+        await paneIo().retire(paneId);
       }
       if (leaf.kind === "ssh") await reconnectRemote(leaf, session, automatic);
       else if (attach(paneId, session))
@@ -125,7 +125,7 @@ export const reconnectSlice: Slice<ReconnectSlice> = (set, get) => {
     },
 
     markPaneClosed(paneId) {
-      paneStreams.get(paneId)?.link?.markEnded();
+      paneIo().markEnded(paneId);
       // While a pane is reconnecting, the end reported is that of the shell being replaced.
       if (locate(paneId)?.leaf.status === "connecting") return;
       get().markPaneDisconnected(paneId);

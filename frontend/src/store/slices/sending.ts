@@ -1,15 +1,13 @@
 import { toast } from "sonner";
-import { paneStreams } from "@/features/terminal/pane-streams";
 import { backend } from "@/platform";
 import { commandHistoryLimit, loadCommandHistory, saveCommandHistory } from "../command-history";
+import { paneIo } from "../pane-io";
 import type { PaneLeaf } from "../pane-tree";
 import type { Slice } from "../state";
 import { isTerminalTab, selectActiveTab, terminalLeaves } from "../tab-model";
 
 /** The active pane, every pane of the active tab, or every pane of every tab. */
 export type SendScope = "pane" | "tab" | "all";
-
-const interrupt = "\x03";
 
 export interface SendingSlice {
   /** Panes that refuse input. They still scroll and copy. */
@@ -46,11 +44,9 @@ export const sendingSlice: Slice<SendingSlice> = (set, get) => {
   }
 
   function write({ kind, paneId, sessionId }: PaneLeaf, data: string): Promise<void> {
-    const stream = paneStreams.get(paneId);
-    if (stream?.output.transferFilter?.takesInput(data)) return Promise.resolve();
-    if (data === interrupt) stream?.output.catchUp();
-    if (stream?.link) return stream.link.write(data, stream.output.encoding);
-    return backend.writeShellPane(kind, paneId, data, get().sessions[sessionId]?.encoding);
+    return (
+      paneIo().write(paneId, data) ?? backend.writeShellPane(kind, paneId, data, get().sessions[sessionId]?.encoding)
+    );
   }
 
   return {
