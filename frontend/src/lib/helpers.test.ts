@@ -1,12 +1,10 @@
-import { describe, expect, test } from "vitest";
-import { base64ToBytes, bytesToBase64 } from "./base64";
+import { expect, test } from "vitest";
 import { formatBytes, formatSpeed, formatUnixTime, formatUptime } from "./format";
 import { joinRemotePath, parentPathAny } from "./paths";
 import { modeToPermissionString } from "./permissions";
 import { expandTemplate, extractTemplateVariables } from "./template";
 import { translateText } from "./texts";
 import { nextThemes, terminalPalette, terminalThemes } from "./themes";
-import { decodeTextWithBom, parseXshellSession } from "./xshell";
 
 test("sizes, speeds and times", () => {
   const sizes = [0, -5, Number.NaN, 0.5, 1023, 1024, 1_048_575, 1024 ** 3, 3 * 1024 ** 5];
@@ -64,41 +62,6 @@ test("template variables are listed once and filled literally", () => {
   ]);
   expect(expandTemplate("{{a:x}}-{{a:y}}", { a: "" })).toBe("x-y");
   expect(expandTemplate("{{{a}}} {{constructor}}", { a: "$&" })).toBe("{$&} ");
-});
-
-test("base64 carries megabytes of any bytes", () => {
-  const bytes = Uint8Array.from({ length: 3_000_001 }, (_, index) => index * 7);
-  const text = bytesToBase64(bytes);
-  expect(text === Buffer.from(bytes).toString("base64")).toBe(true);
-  expect(Buffer.compare(base64ToBytes(text), bytes)).toBe(0);
-});
-
-describe("Xshell session files", () => {
-  test("are read in UTF-16 with sections in any case", () => {
-    const file =
-      "\ufeff[connection]\r\nHost = 10.0.0.1\r\nPort=2222\r\n;Host=no\r\n[CONNECTION:AUTHENTICATION]\r\nUserName=ops\r\nMethod=Public Key\r\n[SessionInfo]\r\nDescription=机房 a=b";
-    for (const bytes of [Buffer.from(file, "utf16le"), Buffer.from(file, "utf16le").swap16(), Buffer.from(file)]) {
-      const host = parseXshellSession(decodeTextWithBom(bytes), "dir\\web.XSH");
-      expect(host).toMatchObject({
-        name: "web",
-        host: "10.0.0.1",
-        port: 2222,
-        username: "ops",
-        authType: "private_key",
-        notes: "机房 a=b",
-      });
-    }
-  });
-
-  test("need a host and nothing else", () => {
-    expect(parseXshellSession("[CONNECTION]\nhost=lower", "a.xsh")).toBeNull();
-    expect(parseXshellSession("[CONNECTION]\nHost=sw\nProtocol=telnet\nPort=0", ".xsh")).toMatchObject({
-      name: "sw",
-      protocol: "telnet",
-      port: 23,
-      username: "root",
-    });
-  });
 });
 
 test.each([

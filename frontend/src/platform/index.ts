@@ -6,6 +6,7 @@ import { recordMethods } from "./facade/records";
 import { sessionMethods } from "./facade/sessions";
 import { shellMethods } from "./facade/shell";
 
+export { bytesToBase64 } from "./base64";
 export { xshFileFilter } from "./facade/shell";
 export { isVaultLockedError } from "./gateway";
 export type { Unsubscribe } from "./listeners";

@@ -1,4 +1,4 @@
-import { base64ToBytes } from "../../lib/base64";
+import { base64ToBytes } from "../base64";
 import type { EventName, EventPayloads } from "../commands";
 import { listenToDemo } from "../demo-seam";
 import { listenToBackend, listenToVaultRefusals } from "../gateway";

@@ -1,4 +1,3 @@
-import { decodeTextWithBom, parseXshellSession } from "../../lib/xshell";
 import { invokeBackend } from "../gateway";
 import type {
   ConfigBundleExportOptions,
@@ -7,6 +6,7 @@ import type {
   HostView,
   SshConfigExportOptions,
 } from "../records";
+import { decodeTextWithBom, parseXshellSession } from "../xshell";
 import { recordMethods } from "./records";
 import { native, nativeOr } from "./routes";
 

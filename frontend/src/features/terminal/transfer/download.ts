@@ -1,7 +1,6 @@
 import { toast } from "sonner";
-import { bytesToBase64 } from "@/lib/base64";
 import { concatBytes } from "@/lib/bytes";
-import { backend, type ZmodemSavedFile } from "@/platform";
+import { backend, bytesToBase64, type ZmodemSavedFile } from "@/platform";
 import { toastError } from "@/ui";
 import { Exchange, type ExchangeEnd } from "./exchange";
 import { type FrameEvent, frames } from "./frame-reader";

@@ -1,6 +1,6 @@
 import { expect, test, vi } from "vitest";
-import { parseXshellSession } from "@/lib/xshell";
 import type { backend as facade, HostInput } from "../..";
+import { parseXshellSession } from "../../xshell";
 import { loadPage, withFreshPage } from "../test-support";
 
 let backend: typeof facade;

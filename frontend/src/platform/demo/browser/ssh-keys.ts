@@ -1,4 +1,4 @@
-import { randomBase64Text } from "@/lib/base64";
+import { randomBase64Text } from "../../base64";
 import type { DemoCommands } from "../../demo-seam";
 import type { GenerateKeyRequest, SshKeyInfo } from "../../records";
 import { nowSeconds, uniqueStamp } from "../clock";

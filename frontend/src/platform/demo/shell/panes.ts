@@ -1,4 +1,4 @@
-import { bytesToBase64 } from "@/lib/base64";
+import { bytesToBase64 } from "../../base64";
 import type { DemoCommands, DemoEmit } from "../../demo-seam";
 import type { RemoteFiles } from "../server/files";
 import { LineEditor } from "./line-editor";

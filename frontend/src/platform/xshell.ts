@@ -1,6 +1,5 @@
 /** Reads Xshell session files in the page, for hosts that cannot hand a path to the back end. */
-import type { HostInput } from "../platform/records";
-import { lastPathSegment } from "./paths";
+import type { HostInput } from "./records";
 
 /** UTF-16 by its byte-order mark, otherwise UTF-8. Invalid sequences become U+FFFD. */
 export function decodeTextWithBom(bytes: Uint8Array): string {
@@ -33,7 +32,11 @@ export function parseXshellSession(text: string, fileName: string): HostInput | 
   const port = Number(read("CONNECTION", "Port"));
   const usesKey = login("Method").toUpperCase().includes("PUBLIC") || login("UserKey") !== "";
   return {
-    name: lastPathSegment(fileName.replace(/\.xsh$/i, "")) || host,
+    name:
+      fileName
+        .replace(/\.xsh$/i, "")
+        .split(/[\\/]/)
+        .pop() || host,
     group: "Imported (.xsh)",
     host,
     port: Number.isInteger(port) && port >= 1 && port <= 65_535 ? port : telnet ? 23 : 22,
