@@ -1,4 +1,2 @@
-export const isApplePlatform = (): boolean => /Mac|iPhone|iPad|iPod/i.test(navigator.platform || navigator.userAgent);
-
 /** True for keys that an input method is using. WebKit reports the last of them only by its key code. */
 export const isComposing = (event: KeyboardEvent): boolean => event.isComposing || event.keyCode === 229;

@@ -14,10 +14,12 @@ export * from "./records";
 export type { HarmonyPlatformInfo } from "./runtime";
 export {
   getHarmonyPlatformInfo,
+  isApplePlatform,
   isDesktopShell,
   isHarmonyBridge,
   isHarmonyMobileDevice,
   isNativeRuntime,
+  webViewAgent,
 } from "./runtime";
 
 /** The one object through which screens reach the back end and the host. Each method knows who serves it where. */

@@ -60,6 +60,12 @@ export const isDesktopShell = (): boolean => Boolean(desktopShell());
 export const isHarmonyBridge = (): boolean => Boolean(harmonyBridge());
 export const isNativeRuntime = (): boolean => isDesktopShell() || isHarmonyBridge();
 
+/** Apple systems show ⌘ for the command key and keep the window buttons on the left. */
+export const isApplePlatform = (): boolean => /Mac|iPhone|iPad|iPod/i.test(navigator.platform || navigator.userAgent);
+
+/** The web view's own name and version, for reports that the user sends. */
+export const webViewAgent = (): string => navigator.userAgent;
+
 export function getHarmonyPlatformInfo(): HarmonyPlatformInfo | null {
   try {
     return JSON.parse(harmonyBridge()?.getPlatformInfo?.() || "null");

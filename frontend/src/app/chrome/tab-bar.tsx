@@ -1,6 +1,6 @@
 import { Info, Keyboard, PanelLeft, Search, Settings, SunMoon } from "lucide-react";
 import { TabStrip } from "@/features/tabs/tab-strip";
-import { isApplePlatform } from "@/lib/keyboard";
+import { isApplePlatform } from "@/platform";
 import { product } from "@/product";
 import { appStore, useAppStore, useTexts } from "@/store";
 import { IconButton, Kbd } from "@/ui";

@@ -1,7 +1,6 @@
 import { type LucideIcon, Minus, Square, X } from "lucide-react";
 import type { ReactNode } from "react";
-import { isApplePlatform } from "@/lib/keyboard";
-import { backend, isDesktopShell } from "@/platform";
+import { backend, isApplePlatform, isDesktopShell } from "@/platform";
 import { cx, keepFocus, levels } from "@/ui";
 
 interface WindowButtonProps {

@@ -1,7 +1,7 @@
 import { Send, Star } from "lucide-react";
 import { useState } from "react";
 import { toast } from "sonner";
-import { backend } from "@/platform";
+import { backend, webViewAgent } from "@/platform";
 import { product } from "@/product";
 import { appStore } from "@/store";
 import { Button, Checkbox, Form, IconButton, Segmented, TextAreaField, TextField, toastMessage, useBusy } from "@/ui";
@@ -17,7 +17,7 @@ const diagnosticsSummary = () => ({
   app: product.name,
   version: product.version,
   hostCount: appStore.getState().hosts.length,
-  userAgent: navigator.userAgent.slice(0, 120),
+  userAgent: webViewAgent().slice(0, 120),
 });
 
 function Rating({ value, onChange }: { value: number; onChange: (rating: number) => void }) {

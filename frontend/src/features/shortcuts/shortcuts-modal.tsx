@@ -1,5 +1,5 @@
 import { Keyboard } from "lucide-react";
-import { isApplePlatform } from "@/lib/keyboard";
+import { isApplePlatform } from "@/platform";
 import { product } from "@/product";
 import { appStore } from "@/store";
 import { Dialog, Kbd } from "@/ui";
