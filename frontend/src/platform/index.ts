@@ -21,6 +21,7 @@ export {
   isNativeRuntime,
   webViewAgent,
 } from "./runtime";
+export { defaultHighlightRules, defaultMcpSettings, defaultUiSettings } from "./settings-defaults";
 
 /** The one object through which screens reach the back end and the host. Each method knows who serves it where. */
 export const backend = {

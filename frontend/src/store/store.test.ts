@@ -3,8 +3,7 @@ import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } fro
 import { followBackendEvents } from "@/app/backend-events";
 import { PaneLink } from "@/features/terminal/pane-link";
 import { type PaneStreamState, paneStreams } from "@/features/terminal/pane-streams";
-import { defaultUiSettings } from "@/lib/settings-defaults";
-import type { AppSettings, QuickConnectRequest, TransferTask } from "@/platform";
+import { type AppSettings, defaultUiSettings, type QuickConnectRequest, type TransferTask } from "@/platform";
 import { installFakeDesktop } from "@/platform/fake-desktop";
 import { appStore, terminalLeaves } from ".";
 

@@ -1,5 +1,4 @@
-import { defaultUiSettings } from "@/lib/settings-defaults";
-import type { AiSettings, AppSettings } from "@/platform";
+import { type AiSettings, type AppSettings, defaultUiSettings } from "@/platform";
 import { useAppStore } from "@/store";
 
 export const effectiveAiSettings = (settings: AppSettings): AiSettings => ({ ...defaultUiSettings.ai, ...settings.ai });

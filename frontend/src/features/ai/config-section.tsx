@@ -1,8 +1,7 @@
 import { KeyRound, Lock } from "lucide-react";
 import { type FormEvent, useState } from "react";
 import { toast } from "sonner";
-import { defaultUiSettings } from "@/lib/settings-defaults";
-import type { AiSettings } from "@/platform";
+import { type AiSettings, defaultUiSettings } from "@/platform";
 import { appStore } from "@/store";
 import { attempt, Badge, Button, Checkbox, SelectField, TextField, useBusy } from "@/ui";
 import { effectiveAiSettings, useAiSettings } from "./ai-settings";

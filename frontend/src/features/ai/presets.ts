@@ -1,4 +1,4 @@
-import { defaultUiSettings } from "@/lib/settings-defaults";
+import { defaultUiSettings } from "@/platform";
 
 export interface ProviderPreset {
   value: string;

@@ -1,8 +1,7 @@
 import { Bold, Highlighter, Plus, Regex, RotateCcw, Trash2 } from "lucide-react";
 import { type SyntheticEvent, useState } from "react";
 import { toast } from "sonner";
-import { defaultHighlightRules } from "@/lib/settings-defaults";
-import type { HighlightRule } from "@/platform";
+import { defaultHighlightRules, type HighlightRule } from "@/platform";
 import { appStore, makeUiId, useAppStore } from "@/store";
 import { attempt, Button, Checkbox, ColorField, cx, IconButton, Section, TextField } from "@/ui";
 import { validateHighlightPattern } from "../terminal/highlight-rules";

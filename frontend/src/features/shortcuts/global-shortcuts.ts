@@ -1,6 +1,6 @@
 import { isComposing } from "@/lib/keyboard";
 import { clamp } from "@/lib/numbers";
-import { defaultUiSettings } from "@/lib/settings-defaults";
+import { defaultUiSettings } from "@/platform";
 import { type AppState, appStore } from "@/store";
 
 type Action = (state: AppState) => unknown;

@@ -1,6 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { defaultHighlightRules } from "@/lib/settings-defaults";
-import type { HighlightRule } from "@/platform";
+import { defaultHighlightRules, type HighlightRule } from "@/platform";
 import { highlightOutput, validateHighlightPattern } from "./highlight";
 
 const rule = (pattern: string, fields: Partial<HighlightRule> = {}): HighlightRule => ({

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
-import { defaultUiSettings } from "@/lib/settings-defaults";
+import { defaultUiSettings } from "@/platform";
 import { installFakeDesktop } from "@/platform/fake-desktop";
 import { product } from "@/product";
 import { appStore } from "@/store";

@@ -1,8 +1,14 @@
 import { toast } from "sonner";
 import { serialQueue } from "@/lib/serial-queue";
-import { defaultHighlightRules, defaultMcpSettings, defaultUiSettings } from "@/lib/settings-defaults";
 import { applyUiTheme, nextThemes } from "@/lib/themes";
-import { type AppSettings, backend, type McpSettings } from "@/platform";
+import {
+  type AppSettings,
+  backend,
+  defaultHighlightRules,
+  defaultMcpSettings,
+  defaultUiSettings,
+  type McpSettings,
+} from "@/platform";
 import { reportAs } from "@/ui/feedback";
 import { keepOldValues } from "../quietly";
 import type { Slice } from "../state";

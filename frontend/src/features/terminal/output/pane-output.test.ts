@@ -1,6 +1,6 @@
 import type { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { defaultHighlightRules } from "@/lib/settings-defaults";
+import { defaultHighlightRules } from "@/platform";
 import { auditCaptureLimit } from "./audit-capture";
 import { bytesOf } from "./chunk";
 import { normalizeEncoding, type PaneEncoding } from "./encoding";

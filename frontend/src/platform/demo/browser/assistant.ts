@@ -1,6 +1,6 @@
-import { defaultUiSettings } from "@/lib/settings-defaults";
 import type { DemoCommands } from "../../demo-seam";
 import type { AiChatRequest, AiSettings } from "../../records";
+import { defaultUiSettings } from "../../settings-defaults";
 import { storedSettings } from "./storage";
 
 const diagnosis = {

@@ -1,6 +1,6 @@
-import { defaultMcpSettings } from "@/lib/settings-defaults";
 import type { DemoCommands, DemoEmit } from "../../demo-seam";
 import type { McpAuditEntry, McpServerStatus, McpSettings } from "../../records";
+import { defaultMcpSettings } from "../../settings-defaults";
 import { uniqueStamp } from "../clock";
 import { secureRandomHex } from "../random";
 import { orWithoutStorage, storedSettings } from "./storage";

@@ -1,5 +1,5 @@
-import { browserDefaultSettings } from "@/lib/settings-defaults";
 import type { AppSettings } from "../../records";
+import { browserDefaultSettings } from "../../settings-defaults";
 import { demoHosts, demoKnownHosts, demoSnippets } from "./sample-records";
 
 /**

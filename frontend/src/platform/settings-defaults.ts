@@ -1,5 +1,5 @@
 /** What the page shows until the back end's settings arrive, and what fills the keys that stored settings lack. */
-import type { AppSettings, HighlightRule, McpSettings } from "../platform/records";
+import type { AppSettings, HighlightRule, McpSettings } from "./records";
 
 function builtInRule(id: string, name: string, pattern: RegExp, color: string, bold = true): HighlightRule {
   return { id, name, pattern: pattern.source, color, background: null, bold, enabled: true, isRegex: true };
