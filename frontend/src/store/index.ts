@@ -23,7 +23,7 @@ import { tunnelsSlice } from "./slices/tunnels";
 import { workspacesSlice } from "./slices/workspaces";
 import type { AppState } from "./state";
 
-export { type PaneIo, providePaneIo } from "./pane-io";
+export { providePaneIo } from "./pane-io";
 export * from "./pane-tree";
 export type { ChmodRequest, EditorRequest, MultilinePasteRequest, SettingsTab } from "./slices/dialogs";
 export type { AiDraft, SidebarView } from "./slices/panels";
