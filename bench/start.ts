@@ -1,8 +1,8 @@
 import { setTimeout as sleep } from "node:timers/promises";
-import { Process, programPath, startSshd, tempDir, waitFor } from "../tests/support";
+import { Process, programPath, tempDir, waitFor } from "../tests/support";
 import { openScope } from "../tests/support/cleanup";
 import { NO_SERVICES } from "../tests/support/headless";
-import { openWindow, prepareDesktop } from "../tests/support/screen";
+import { openWindow, prepareDesktop, Workspace } from "../tests/support/screen";
 import { type Benchmark, MIB } from "./support/figure";
 import { programResidentBytes } from "./support/memory";
 
@@ -77,13 +77,7 @@ function medianOf(values: number[]): number {
 
 /** Resident memory with a terminal on a real server open and idle. */
 async function memoryWithPane(): Promise<number> {
-  const server = await startSshd();
-  const ui = await openWindow({
-    settings: { autoAcceptUnknownHostKey: true },
-    prepare: (backend) => backend.saveHost(server, { name: "web-1" }),
-  });
-  await ui.click("web-1");
-  await ui.waitForText("test$");
+  const { ui } = await Workspace.open(openWindow);
   await sleep(REST_MS);
   return programResidentBytes(ui.pid);
 }

@@ -3,6 +3,7 @@
 #include "exchange/bundle_cipher.h"
 #include "exchange/bundle_format.h"
 #include "exchange/record_lists.h"
+#include "http/url.h"
 #include "storage/known_host_store.h"
 #include "storage/settings_store.h"
 
@@ -48,15 +49,12 @@ Result<void> store_known_hosts(CoreStorage& storage, const std::vector<KnownHost
     });
 }
 
-/// Where a request to `url` goes: its scheme, host and port, in lower case.
-std::string origin_of(std::string_view url) {
-    url = trim(url);
-    const size_t scheme_end = url.find("://");
-    const size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
-    std::string_view authority = url.substr(host_start);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    return ascii_lower(fmt::format("{}{}", url.substr(0, host_start), authority));
+/// Whether requests to the two addresses reach the same server: the same scheme, host and port.
+bool is_same_server(std::string_view stored, std::string_view imported) {
+    const auto stored_url = http::Url::parse(std::string(trim(stored)));
+    const auto imported_url = http::Url::parse(std::string(trim(imported)));
+    if (stored_url && imported_url) return stored_url->has_origin_of(*imported_url);
+    return trim(stored) == trim(imported);
 }
 
 /// The stored key and sync secrets stay only with the servers that they were given for. Otherwise a bundle that names
@@ -69,10 +67,10 @@ Result<void> forget_secrets_of_other_servers(CoreStorage& storage, const AppSett
             return is_blank(stored.base_url) == is_blank(imported.ai.base_url) &&
                    ascii_lower(trim(stored.provider)) == ascii_lower(trim(imported.ai.provider));
         }
-        return origin_of(stored.base_url) == origin_of(imported.ai.base_url);
+        return is_same_server(stored.base_url, imported.ai.base_url);
     };
     const auto is_same_sync_server = [&](const CloudSyncSettings& stored) {
-        return origin_of(stored.endpoint_url) == origin_of(imported.cloud_sync.endpoint_url);
+        return is_same_server(stored.endpoint_url, imported.cloud_sync.endpoint_url);
     };
     const auto current = storage.settings.read();
     if (is_same_ai_service(current->ai) && is_same_sync_server(current->cloud_sync)) return ok();
