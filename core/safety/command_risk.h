@@ -12,6 +12,9 @@ namespace tessaron {
 struct CommandRiskAnalysis {
     McpRiskLevel risk_level = McpRiskLevel::medium;  ///< no command is rated low
     std::vector<std::string> reasons;                ///< in the order found
+    /// Some of what runs cannot be read from the text (a variable as the program, code on standard input, ...): the
+    /// level already says so, and no remembered approval may cover such a command.
+    bool opaque = false;
     /// What an approval may be remembered as: only for a single command that is not critical.
     std::optional<std::string> suggested_prefix;
 };
