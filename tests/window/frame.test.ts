@@ -77,6 +77,9 @@ test("the SFTP window draws its own frame, and its settings offer only what it c
   const grip = await sftp.onScreen({ x: 600, y: (await sftp.find("关闭独立窗口")).y });
   await ui.display.drag(grip, { x: grip.x - 100, y: grip.y + 40 }, async () => (await sftp.box()).x !== before.x);
   await expect.poll(() => sftp.box()).toEqual({ ...before, x: before.x - 100, y: before.y + 40 });
+  const corner = { x: before.x - 100 + before.width - 2, y: before.y + 40 + before.height - 2 };
+  await ui.display.drag(corner, { x: 0, y: 0 }, async () => (await sftp.box()).width !== before.width);
+  await expect.poll(() => sftp.box()).toMatchObject({ width: 840, height: 560 });
 
   for (const theme of ["light", "obsidian"]) {
     await sftp.waitFor({ css: `html[data-theme=${theme}]` });
