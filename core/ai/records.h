@@ -66,12 +66,12 @@ struct AiChatReply {
 };
 
 struct AiStreamChunk {
-    std::string stream_id;
     std::string delta;
+    std::string stream_id;
 
     void keys(auto& key) {
-        key("streamId", stream_id);
         key("delta", delta);
+        key("streamId", stream_id);
     }
 };
 

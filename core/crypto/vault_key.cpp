@@ -33,11 +33,41 @@ constexpr std::array protected_forms{
                   "Windows DPAPI Unprotect failed (vault key belongs to another user/machine)"},
     ProtectedForm{KeyStoreKind::keychain, "keychain:v1:", "os-keychain", "keychain reference",
                   "vault key is stored in OS keychain and cannot be opened on this OS"},
+    ProtectedForm{KeyStoreKind::secret_service, "secret-service:v1:", "os-keychain", "Secret Service ticket",
+                  "vault key is stored in the Linux Secret Service and cannot be opened on this OS"},
 };
 
-const ProtectedForm* form_of(std::string_view text) {
+constexpr const ProtectedForm& form_for(KeyStoreKind store) {
+    return *std::ranges::find(protected_forms, store, &ProtectedForm::store);
+}
+
+/// What the Secret Service gives for a secret: a UUID in its hyphenated form.
+bool is_secret_service_ticket(std::string_view ticket) {
+    constexpr std::string_view hex_digits = "0123456789abcdefABCDEF";
+    if (ticket.size() != 36) return false;
+    for (size_t at = 0; at < ticket.size(); ++at) {
+        const bool hyphen_due = at == 8 || at == 13 || at == 18 || at == 23;
+        if (hyphen_due ? ticket[at] != '-' : !hex_digits.contains(ticket[at])) return false;
+    }
+    return true;
+}
+
+/// A key file that names a key store: the form, and the ticket still in base64.
+struct ProtectedText {
+    const ProtectedForm& form;
+    std::string_view ticket;
+};
+
+std::optional<ProtectedText> protected_text(std::string_view text) {
     const auto form = std::ranges::find_if(protected_forms, [&](const auto& f) { return text.starts_with(f.prefix); });
-    return form == protected_forms.end() ? nullptr : form;
+    if (form == protected_forms.end()) return std::nullopt;
+    const std::string_view ticket = trim(text.substr(form->prefix.size()));
+    // Earlier Linux builds wrote their Secret Service ticket under the keychain's tag. Another system's reference
+    // is no such ticket.
+    if (form->store == KeyStoreKind::keychain && is_secret_service_ticket(base64_decode(ticket).value_or(""))) {
+        return ProtectedText{form_for(KeyStoreKind::secret_service), ticket};
+    }
+    return ProtectedText{*form, ticket};
 }
 
 Result<VaultKey> key_from(Secret bytes) {
@@ -60,10 +90,10 @@ std::string_view advice_for(KeyStoreError error) {
     std::unreachable();
 }
 
-Result<VaultKey> recover_vault_key(const ProtectedForm& form, std::string_view text) {
+Result<VaultKey> recover_vault_key(const ProtectedText& stored) {
+    const ProtectedForm& form = stored.form;
     if (form.store != platform::key_store_kind()) return fail("{}", form.refusal);
-    const std::string ticket =
-        TRY(with_context(base64_decode(trim(text.substr(form.prefix.size()))), "invalid base64 {}", form.ticket_name));
+    const std::string ticket = TRY(with_context(base64_decode(stored.ticket), "invalid base64 {}", form.ticket_name));
     auto bytes = platform::recover_secret(ticket, key_store_limit);
     if (bytes) return key_from(*std::move(bytes));
     if (form.store == KeyStoreKind::dpapi) return fail("{}", form.refusal);
@@ -88,8 +118,8 @@ std::optional<Result<void>> save_protected(const Path& path, const VaultKey& key
     // The store is about to hold the only copy, so it must show that it gives the key back.
     std::optional<Result<void>> saved;
     if (Secret(platform::recover_secret(*ticket, key_store_limit).value_or("")) == key.bytes) {
-        const auto form = std::ranges::find(protected_forms, platform::key_store_kind(), &ProtectedForm::store);
-        saved = write(path, std::string(form->prefix) + base64_encode(*ticket), Access::owner_only);
+        const std::string_view prefix = form_for(platform::key_store_kind()).prefix;
+        saved = write(path, std::string(prefix) + base64_encode(*ticket), Access::owner_only);
     }
     if (!saved || !*saved) platform::discard_secret(*ticket, key_store_limit);
     return saved;
@@ -105,7 +135,7 @@ void migrate_plain_key(const Path& path, const VaultKey& key) {
 Result<VaultKey> read_vault_key_file(const Path& path) {
     const Secret content = TRY(with_context(read_text_file(path), "failed reading vault key at {}", path));
     const std::string_view text = trim(content.text());
-    if (const ProtectedForm* form = form_of(text)) return recover_vault_key(*form, text);
+    if (const auto stored = protected_text(text)) return recover_vault_key(*stored);
     VaultKey key = TRY(decode_vault_key(text));
     migrate_plain_key(path, key);
     return key;
@@ -132,8 +162,8 @@ std::string_view vault_protection_mode(const Path& data_dir) {
     auto read = read_text_file(data_dir / vault_key_file);
     if (!read) return "uninitialized";
     const Secret content = *std::move(read);
-    const ProtectedForm* form = form_of(trim(content.text()));
-    return form ? form->mode : "file-0600";
+    const auto stored = protected_text(trim(content.text()));
+    return stored ? stored->form.mode : "file-0600";
 }
 
 }  // namespace tessaron

@@ -89,9 +89,12 @@ host bastion
     Port 2200
     Port 70000
     ProxyJump me@app
+Host zero
+    Port 0
 )";
-    EXPECT_THAT(rows(text), ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config",
-                                        "bastion = ssh://root@bastion:22 in SSH Config"));
+    EXPECT_THAT(rows(text),
+                ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config",
+                            "bastion = ssh://root@bastion:22 in SSH Config", "zero = ssh://root@zero:0 in SSH Config"));
     const auto hosts = read(text);
     EXPECT_EQ(hosts[0].jump_host_id, hosts[1].id.value());
     EXPECT_EQ(hosts[0].auth_type, AuthType::private_key);

@@ -68,9 +68,10 @@ HostInput host_input_from_ssh_config_entry(const SshConfigEntry& entry, const Id
     HostInput host = imported_host({
         .name = entry.alias,
         .host = entry.host_name.value_or(entry.alias),
-        .port = entry.port,
         .username = entry.user,
     });
+    // Port 0 is kept as written; the host store decides what it means.
+    host.port = entry.port.value_or(default_port(HostProtocol::ssh));
     host.id = ids.at(entry.alias);
     host.group = "SSH Config";
     host.tags = std::vector<std::string>{imported_tag};

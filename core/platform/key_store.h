@@ -8,8 +8,9 @@
 namespace tessaron::platform {
 
 enum class KeyStoreKind {
-    dpapi,     ///< Windows: the ticket is the secret, encrypted for this user on this machine.
-    keychain,  ///< Linux: the secret lies in the Secret Service, and the ticket names it.
+    dpapi,           ///< Windows: the ticket is the secret, encrypted for this user on this machine.
+    keychain,        ///< The keychain of another system, which no build of ours opens.
+    secret_service,  ///< Linux: the secret lies in the Secret Service, and the ticket names it.
 };
 
 enum class KeyStoreError {

@@ -11,8 +11,7 @@ constexpr Duration exit_status_limit = 2s;
 }  // namespace
 
 Task<void> SshPaneStream::resize(TerminalSize size) {
-    channel_->resize(size.cols, size.rows);
-    co_return ok();
+    return channel_->resize(size.cols, size.rows);
 }
 
 Async<CloseReason> SshPaneStream::finish(std::optional<CoreError>) {

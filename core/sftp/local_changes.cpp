@@ -31,8 +31,13 @@ std::string comparison_key(const Path& path) {
     return std::string(trim_end(trim(display_path(path)), R"(/\)"));
 }
 
+/// Where the path leads, or for a path that does not lead anywhere yet, where it would: a relative one from the
+/// working folder.
 Path resolved(const Path& path) {
-    return platform::canonical_path(path).value_or(path.lexically_normal());
+    if (auto canonical = platform::canonical_path(path)) return *std::move(canonical);
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(path.empty() ? Path(".") : path, error);
+    return (error ? path : absolute).lexically_normal();
 }
 
 bool is_share_root(std::string_view key) {
@@ -53,14 +58,6 @@ bool is_protected_key(std::string_view key) {
 Path exact_entry(std::string_view text) {
     const bool padded = !path_from_utf8(text).is_absolute() && path_from_utf8(trim(text)).is_absolute();
     return entry_path(path_from_utf8(padded ? trim(text) : text));
-}
-
-/// On a file system that ignores case, "a" exists when "A" does.
-bool differ_in_case_only(const Path& from, const Path& to) {
-    const auto folded = [](const Path& path) { return unicode_lower(platform::path_to_utf8(path)); };
-    if (folded(from) != folded(to)) return false;
-    const auto entries = platform::list_folder(to.parent_path());
-    return entries && std::ranges::find(*entries, to, &platform::FolderEntry::path) == entries->end();
 }
 
 }  // namespace
@@ -87,11 +84,7 @@ Result<void> local_rename_checked(std::string_view old_path, std::string_view ne
     if (!is_usable(old_path) || !is_usable(new_path)) return fail("invalid local rename path");
     const Path from = exact_entry(old_path);
     const Path to = path_from_utf8(trim(new_path));
-    platform::IoResult<> renamed = platform::rename_without_replacing(from, to);
-    if (!renamed && renamed.error() == std::errc::file_exists && (from == to || differ_in_case_only(from, to))) {
-        renamed = platform::replace_file(from, to);
-    }
-    return with_context(std::move(renamed), "failed renaming '{}' to '{}'", from, to);
+    return with_context(platform::replace_file(from, to), "failed renaming '{}' to '{}'", from, to);
 }
 
 Result<void> local_mkdir_checked(std::string_view path) {

@@ -64,10 +64,12 @@ TEST(LocalNames, StayInTheirFolder) {
 // Asked of the guard alone, so that a fault in it deletes nothing.
 TEST(LocalDelete, KnowsTheProtectedFolders) {
     for (const auto path : {"/", "//", ".", "..", "/bin", "/lib/", " /etc ", "/usr/.", "/usr/share/..", "/etc/../bin",
-                            "/ETC", "C:", "c:\\", "c:\\program files (x86)", "\\\\server\\share", "no-such-relative"}) {
+                            "/ETC", "C:", "c:\\", "c:\\program files (x86)", "\\\\server\\share"}) {
         EXPECT_TRUE(is_protected_local_path(path)) << path;
     }
-    for (const auto path : {"/tmp/x", "/var/log", "/tmp/a\\"}) EXPECT_FALSE(is_protected_local_path(path)) << path;
+    for (const auto path : {"/tmp/x", "/var/log", "/tmp/a\\", "no-such-relative", "no/such/../relative"}) {
+        EXPECT_FALSE(is_protected_local_path(path)) << path;
+    }
 }
 
 TEST(ChmodMode, IsOctal) {

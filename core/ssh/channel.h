@@ -28,8 +28,9 @@ public:
     /// packet.
     virtual Strand strand() const = 0;
 
-    /// Tells a shell's terminal its new size, without waiting.
-    virtual void resize(uint32_t columns, uint32_t rows) = 0;
+    /// Tells a shell's terminal its new size. The server does not answer, so this fails only where the request could
+    /// not be sent, as on a channel that has closed.
+    virtual Task<void> resize(uint32_t columns, uint32_t rows) = 0;
 
     /// Waits until either side has closed the channel, and fails when the connection is lost first. The exit status
     /// often follows the end of file, so a reader calls this afterwards, under a time limit.

@@ -287,12 +287,18 @@ Task<void> LibsshChannel::complete(Call function) {
     co_return outcome || (raw_ && !closed_by_server_) ? outcome : channel_closed();
 }
 
-void LibsshChannel::resize(uint32_t columns, uint32_t rows) {
-    asio::post(transport_->strand(), [self = shared_from_this(), columns, rows] {
-        if (!self->is_usable()) return;
-        std::ignore =
-            self->transport_->call([&](ssh_session) { return ssh_channel_change_pty_size(self->raw_, columns, rows); });
-    });
+Task<void> LibsshChannel::resize(uint32_t columns, uint32_t rows) {
+    return run_on(transport_->strand(), resize_on_strand(columns, rows));
+}
+
+Task<void> LibsshChannel::resize_on_strand(uint32_t columns, uint32_t rows) {
+    const auto change = [&](ssh_session) {
+        return is_usable() ? ssh_channel_change_pty_size(raw_, static_cast<int>(columns), static_cast<int>(rows))
+                           : SSH_ERROR;
+    };
+    if (!is_usable()) co_return channel_closed();
+    const Result<void> changed = co_await transport_->complete(change);
+    co_return changed || is_usable() ? changed : channel_closed();
 }
 
 void LibsshChannel::close() {

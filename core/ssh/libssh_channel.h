@@ -43,7 +43,7 @@ public:
     Task<void> send_eof() override;
     void close() override;
     Strand strand() const override { return transport_->strand(); }
-    void resize(uint32_t columns, uint32_t rows) override;
+    Task<void> resize(uint32_t columns, uint32_t rows) override;
     Task<ChannelExit> wait_closed() override;
 
 private:
@@ -64,6 +64,7 @@ private:
     Result<void> open_window();
     Task<void> retire();
     Task<void> write_on_strand(std::string_view data);
+    Task<void> resize_on_strand(uint32_t columns, uint32_t rows);
     Task<void> complete(Call function);
     bool is_usable() const { return raw_ && !closing_ && !closed_by_server_; }
     size_t inbox_limit() const { return options_.window / 4; }

@@ -1,7 +1,6 @@
 #include "sftp/local_files.h"
 #include "base/async.h"
 #include "base/files.h"
-#include "base/text.h"
 #include "commands/commands.h"
 #include "platform/path.h"
 #include "sftp/local_changes.h"
@@ -30,9 +29,10 @@ Task<void> local_delete(App&, std::string path, bool is_dir) {
 }
 
 Task<void> save_text_to_path(App&, std::string path, std::string content) {
-    if (is_blank(path)) co_return fail("target path cannot be empty");
+    // The path comes from a save dialog, and is taken as it stands.
+    if (path.empty()) co_return fail("target path cannot be empty");
     co_return co_await blocking(
-        [&] { return write_file_atomic(platform::path_from_utf8(trim(path)), content, Access::usual); });
+        [&] { return write_file_atomic(platform::path_from_utf8(path), content, Access::usual); });
 }
 
 }  // namespace

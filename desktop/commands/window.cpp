@@ -14,6 +14,8 @@ Task<void> open_sftp_window(App& app, std::optional<std::string> session_id) {
         .title = fmt::format("{} SFTP 双栏文件传输", product::name),
         .size = {1200, 760},
         .minimum_size = {840, 560},
+        // Its page draws its own title bar, as the main window's does.
+        .framed = false,
     };
     const auto shown = CO_TRY(with_context(co_await app.shell().show_window(options), "failed creating SFTP window"));
     // A new window reads the session from its address.

@@ -154,7 +154,13 @@ test("a stream that is answered in one piece gives one delta", async () => {
   const reply = app.invoke("ai_chat_stream", streamed);
   (await service.nextCall()).answer({ message: { content: " whole " } });
   expect(await reply).toMatchObject({ reply: "whole", model: "m1" });
-  expect(app.events("ai-stream-chunk")).toEqual([{ streamId: "s", delta: "whole" }]);
+  // In the order that the event's readers know.
+  expect(app.events("ai-stream-chunk").map(Object.entries)).toEqual([
+    [
+      ["delta", "whole"],
+      ["streamId", "s"],
+    ],
+  ]);
 });
 
 test("bad answers give clear texts, and neither they nor the log hold the key", async () => {

@@ -99,10 +99,11 @@ test("local folders are listed, and texts saved, where the user says", async () 
   ]);
 
   chmodSync(join(work, "Beta"), 0o640);
-  for (const name of ["Beta", `new/${"n".repeat(250)}`]) {
-    await app.invoke("save_text_to_path", { path: ` ${work}/${name} `, content: "文本\r\n" });
+  // Taken as it stands, blanks included.
+  for (const name of ["Beta", `new/${"n".repeat(250)}`, " "]) {
+    await app.invoke("save_text_to_path", { path: `${work}/${name}`, content: "文本\r\n" });
     expect(readFileSync(join(work, name), "utf8")).toBe("文本\r\n");
   }
   expect(statSync(join(work, "Beta")).mode & 0o777).toBe(0o640);
-  expect(await app.failure("save_text_to_path", { path: " ", content: "" })).toBe("target path cannot be empty");
+  expect(await app.failure("save_text_to_path", { path: "", content: "" })).toBe("target path cannot be empty");
 });

@@ -1,4 +1,4 @@
-import { readFileSync, rmSync, statSync } from "node:fs";
+import { readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import {
@@ -71,8 +71,22 @@ test("the key lives in the keyring, and nothing is lost while that will not give
   const logIn = await saveSecret(app);
   const reference = keyFile(app);
   expect(await modeOf(app)).toBe("os-keychain");
-  expect(atob(reference.replace(/^keychain:v1:/, ""))).toMatch(/^[0-9a-f-]{36}$/);
+  expect(atob(reference.replace(/^secret-service:v1:/, ""))).toMatch(/^[0-9a-f-]{36}$/);
   await app.stop();
+
+  // Earlier builds wrote the same ticket under the tag of another system's keychain, which stays refused.
+  const earlier = reference.replace(/^secret-service:/, "keychain:");
+  writeFileSync(join(app.dataDir, ".vault.key"), earlier);
+  await app.restart();
+  expect(await modeOf(app)).toBe("os-keychain");
+  await logIn();
+  await app.stop();
+  expect(keyFile(app)).toBe(earlier);
+  for (const foreign of ["keychain:v1:", "keychain:v1:com.example.vault", `keychain:v1:${btoa("a".repeat(36))}`]) {
+    writeFileSync(join(app.dataDir, ".vault.key"), foreign);
+    await expect(startOnce(app)).rejects.toThrow("vault key is stored in OS keychain and cannot be opened on this OS");
+  }
+  writeFileSync(join(app.dataDir, ".vault.key"), reference);
 
   for (const [state, advice] of [
     ["locked", "is locked: unlock the keyring"],

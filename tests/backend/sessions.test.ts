@@ -43,6 +43,23 @@ test("commands for one pane keep their order, and its exit status is its reason 
   expect(await app.invoke("set_pane_flow_paused", { paneId, paused: true })).toBe(false);
 });
 
+test("a window change that cannot reach the server is the command's error", async () => {
+  const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+  const { sessionId } = await app.connect(server);
+  const paneId = "pane";
+  await app.invoke("open_shell_pane", { sessionId, paneId, cols: 80, rows: 24 });
+  // A pane held back outlives its channel until it reads again.
+  const holdBack = (paused = true) => app.invoke("set_pane_flow_paused", { paneId, paused });
+  await holdBack();
+  await app.invoke("write_shell_pane", { paneId, data: "exit\n" });
+  const resize = () => app.invoke("resize_shell_pane", { paneId, cols: 100, rows: 30 }).then(String, String);
+  await expect.poll(() => holdBack().then(resize)).toBe("Error: SSH channel closed");
+
+  await holdBack(false);
+  expect(await app.nextEvent("terminal-closed")).toEqual({ paneId, reason: null });
+  expect(await app.invoke("resize_shell_pane", { paneId, cols: 100, rows: 30 })).toBeNull();
+});
+
 test("the startup command is typed once, and triggers answer in every pane, also under a reused id", async () => {
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);
   const session = await app.connect(server, {

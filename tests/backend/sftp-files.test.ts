@@ -155,7 +155,7 @@ test("a server without SFTP says so", async () => {
   expect(await files.failure("list_dir", { path: "/" })).toMatch(/^failed initializing SFTP subsystem: /);
 });
 
-test("local changes follow no link, replace nothing and spare the home folder", async () => {
+test("local changes follow no link, rename over a file and spare the home folder", async () => {
   const app = await startHeadless();
   const dir = writeFiles(tempDir(), { "kept/file": "", a: "a", "a ": "", b: "b" });
   mkdirSync(join(dir, "tree"));
@@ -166,12 +166,18 @@ test("local changes follow no link, replace nothing and spare the home folder", 
   await app.invoke("local_delete", { path: ` ${dir}/top/. `, isDir: true });
   await app.invoke("local_delete", { path: `${dir}/a `, isDir: false });
   await app.failure("local_delete", { path: `${dir}/a `, isDir: false });
-  expect(await app.failure("local_rename", { oldPath: `${dir}/a`, newPath: `${dir}/b` })).toContain("File exists");
+  await app.invoke("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b ` });
   await app.invoke("local_mkdir", { path: `${dir}/x/y` });
+  expect(await app.failure("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x` })).toContain("Is a directory");
   await app.invoke("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x/y/b` });
-  expect(readdirSync(dir, { recursive: true }).sort()).toEqual(["a", "kept", "kept/file", "x", "x/y", "x/y/b"]);
+  expect(readdirSync(dir, { recursive: true }).sort()).toEqual(["kept", "kept/file", "x", "x/y", "x/y/b"]);
+  expect(readFileSync(join(dir, "x/y/b"), "utf8")).toBe("a");
 
   expect(await app.failure("local_delete", { path: `${app.dataDir}/..`, isDir: true })).toBe(
     "refusing to delete protected system or home root path",
+  );
+  // A relative path is taken from the working folder.
+  expect(await app.failure("local_delete", { path: "no-such-entry", isDir: false })).toBe(
+    "failed deleting local file 'no-such-entry': No such file or directory",
   );
 });

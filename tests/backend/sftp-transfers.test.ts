@@ -211,6 +211,22 @@ test("links are neither uploaded nor overwritten", async () => {
   expect(readFileSync(join(local, "target"), "utf8")).toBe("kept");
 });
 
+test("a download makes each folder as it meets it, and keeps those after a failure", async () => {
+  const { files, local, remote } = await startSftp();
+  const deep = "d/".repeat(65);
+  writeFiles(remote, { [`tree/${deep}file`]: "", "tree/empty/": "" });
+  expect(
+    await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to/tree`, isDir: true }),
+  ).toBe(`maximum SFTP recursion depth (64) exceeded at '${remote}/tree/${deep.slice(0, -1)}'`);
+  expect(existsSync(join(local, "to/tree/tree", deep))).toBe(true);
+  expect(readdirSync(join(local, "to/tree/tree")).sort()).toEqual(["d", "empty"]);
+
+  expect(
+    await files.failure("download", { remotePath: `${remote}/none`, localDir: `${local}/single`, isDir: false }),
+  ).toMatch(/no such file/i);
+  expect(readdirSync(join(local, "single"))).toEqual([]);
+});
+
 describe("a hostile server", () => {
   test.each([
     ["escaping-name", "unsafe or invalid entry name: '../escaped'"],
@@ -220,7 +236,7 @@ describe("a hostile server", () => {
     const { files, local, remote } = await startSftp(tampering(trick));
     writeFiles(remote, { "dir/file": "", escaped: "" });
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(error);
-    expect(readdirSync(local, { recursive: true })).toEqual([]);
+    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
     if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
     expect(readdirSync(remote)).toContain("escaped");
   });

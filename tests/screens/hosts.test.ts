@@ -97,6 +97,45 @@ test("a refused save or delete shows its error and loses nothing", async () => {
   expect(await ui.text("aside")).toContain("web-1");
 });
 
+test("the host menu stays clear of the edges, and deletion names every host by its login", async () => {
+  const ui = await openWithHosts([
+    { id: "t", name: "switch", host: "10.0.0.9", port: 2323, username: "admin", protocol: "telnet" },
+    { id: "s", name: "console", host: "/dev/ttyUSB0", port: 22, username: "ops", protocol: "serial" },
+  ]);
+  await ui.waitFor(hostRow("switch"));
+  const menuAt = async (x: number, y: number) => {
+    await ui.evaluate(
+      (x, y) => {
+        const row = [...document.querySelectorAll("aside *")].find((element) => element.textContent === "switch");
+        row?.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, clientX: x, clientY: y }));
+      },
+      x,
+      y,
+    );
+    await ui.waitFor({ css: "[role=menu]" });
+    const box = await ui.evaluate(() => {
+      const { left, top, width } = document.querySelector("[role=menu]")?.getBoundingClientRect() ?? new DOMRect();
+      return [left, top, width, innerWidth - left, innerHeight - top];
+    });
+    await ui.press("Escape");
+    await ui.waitForGone({ css: "[role=menu]" });
+    return box;
+  };
+  expect(await menuAt(100, 120)).toEqual([100, 120, 196, expect.any(Number), expect.any(Number)]);
+  expect(await menuAt(5000, 5000)).toEqual([expect.any(Number), expect.any(Number), 196, 205, 280]);
+
+  for (const [name, login] of [
+    ["switch", "admin@10.0.0.9:2323"],
+    ["console", "ops@/dev/ttyUSB0:22"],
+  ]) {
+    await ui.click(hostRow(name), { button: "right" });
+    await ui.click("删除主机");
+    await ui.waitForText(`确认删除主机「${name}」？`);
+    expect(await ui.text("[role=dialog]")).toContain(login);
+    await ui.click("取消");
+  }
+});
+
 test("2,000 hosts are filtered and selected while only those in view are drawn", async () => {
   const ui = await openWithHosts(
     Array.from({ length: 2000 }, (_, n) => ({

@@ -46,8 +46,10 @@ test("a highlight rule is checked, and announced only once it is saved", async (
   await stored.toHaveProperty("highlightRules.5.pattern", "OOM|Killed");
 });
 
-test("a PIN locks the program, and only the current one clears it", async () => {
+test("a PIN locks the program, and only the current one, as typed, clears it", async () => {
   const { ui, stored } = await openSettings("安全与密钥");
+  await ui.click("启用锁屏");
+  await ui.waitForText("已清除工作台解锁口令");
   await ui.fill("至少 4 位口令或 PIN", "123\n");
   await ui.waitForText("解锁口令至少需要 4 个字符");
   await ui.type("4\n");
@@ -58,10 +60,9 @@ test("a PIN locks the program, and only the current one clears it", async () => 
 
   await ui.click("全局设置");
   await ui.click("安全与密钥");
-  await ui.fill("当前口令", "123\n");
+  await ui.fill("当前口令", " 1234\n");
   await ui.waitForText("设置口令失败：current lock PIN is incorrect");
-  await ui.type("4\n");
-  await ui.waitForText("已清除工作台解锁口令");
+  await ui.fill("当前口令", "1234\n");
   await stored.toHaveProperty("appLockPinHash", null);
 });
 

@@ -68,3 +68,29 @@ test("the SFTP window opens once, hears events, and outlives the main window", a
   await second.close();
   await second.waitForExit();
 });
+
+test("the SFTP window draws its own frame, and its settings offer only what it can open", async () => {
+  await ui.backend.invoke("open_sftp_window", { sessionId: null });
+  const sftp = await ui.secondWindow();
+  expect(await ui.display.property(sftp.id, "_NET_FRAME_EXTENTS")).toContain("0, 0, 0, 0");
+  const before = await sftp.box();
+  const grip = await sftp.onScreen({ x: 600, y: (await sftp.find("关闭独立窗口")).y });
+  await ui.display.drag(grip, { x: grip.x - 100, y: grip.y + 40 }, async () => (await sftp.box()).x !== before.x);
+  await expect.poll(() => sftp.box()).toEqual({ ...before, x: before.x - 100, y: before.y + 40 });
+  const corner = { x: before.x - 100 + before.width - 2, y: before.y + 40 + before.height - 2 };
+  await ui.display.drag(corner, { x: 0, y: 0 }, async () => (await sftp.box()).width !== before.width);
+  await expect.poll(() => sftp.box()).toMatchObject({ width: 840, height: 560 });
+
+  for (const theme of ["light", "obsidian"]) {
+    await sftp.waitFor({ css: `html[data-theme=${theme}]` });
+    await sftp.screenshot(`sftp-window-${theme}`);
+    await sftp.click("全局设置与备份迁移");
+    await sftp.click("安全与密钥");
+    await sftp.waitForText("已信任主机指纹");
+    expect(await sftp.has("用户密钥管理")).toBe(false);
+    expect(await sftp.has("打开录像回放器")).toBe(false);
+    await sftp.screenshot(`sftp-window-security-${theme}`);
+    await sftp.press("Escape");
+    await sftp.click("切换界面主题");
+  }
+});

@@ -96,7 +96,7 @@ std::string secret_from(const Variant& value) {
 }  // namespace
 
 KeyStoreKind key_store_kind() {
-    return KeyStoreKind::keychain;
+    return KeyStoreKind::secret_service;
 }
 
 Outcome<std::string> protect_secret(std::string_view secret, std::string_view label, std::chrono::milliseconds limit) {

@@ -22,7 +22,8 @@ struct PlannedFile {
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
                                            const std::string& remote_dir);
 
-/// Creates the local folders, likewise. `remote_path` has been through `resolve_download_source`.
+/// Creates each local folder, `local_dir` first, as the walk meets it; those made before a failure stay.
+/// `remote_path` has been through `resolve_download_source`.
 Task<std::vector<PlannedFile>> plan_download(Client& client, const std::string& remote_path, const Path& local_dir,
                                              bool is_dir);
 

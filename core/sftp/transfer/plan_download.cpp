@@ -15,14 +15,20 @@ struct Folder {
     size_t depth = 0;
 };
 
-struct DownloadPlan {
-    std::vector<Path> folders;
-    std::vector<PlannedFile> files;
-};
+/// A download makes each local folder as its walk meets it, and keeps what it made when a later step fails. A survey
+/// makes none.
+Task<void> meet_folder(const Path& folder, bool make_folders) {
+    if (!make_folders) co_return ok();
+    co_return co_await blocking([&]() -> Result<void> {
+        TRY(platform::create_folders(folder));
+        return ok();
+    });
+}
 
-Task<DownloadPlan> plan_tree(Client& client, Folder root) {
+Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_folders) {
     TreeWalk walk(client, "SFTP");
-    DownloadPlan plan{{root.local}};
+    CO_TRY(co_await meet_folder(root.local, make_folders));
+    std::vector<PlannedFile> files;
     for (std::vector<Folder> work{std::move(root)}; !work.empty();) {
         const Folder folder = std::move(work.back());
         work.pop_back();
@@ -32,38 +38,32 @@ Task<DownloadPlan> plan_tree(Client& client, Folder root) {
             Path local = CO_TRY(ensure_within_dir(folder.local, entry.name));
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
-                plan.files.push_back({std::move(local), std::move(remote), entry.attributes.size.value_or(0)});
+                files.push_back({std::move(local), std::move(remote), entry.attributes.size.value_or(0)});
             } else if (entry.attributes.is_directory()) {
-                plan.folders.push_back(local);
+                CO_TRY(co_await meet_folder(local, make_folders));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});
             }
         }
     }
-    co_return plan;
+    co_return files;
 }
 
-Task<DownloadPlan> collect_download_plan(Client& client, const std::string& remote_path, const Path& local_dir,
-                                         bool is_dir) {
+Task<std::vector<PlannedFile>> collect_download_plan(Client& client, const std::string& remote_path,
+                                                     const Path& local_dir, bool is_dir, bool make_folders) {
+    CO_TRY(co_await meet_folder(local_dir, make_folders));
     Path local = CO_TRY(ensure_within_dir(local_dir, remote_name(remote_path)));
-    if (is_dir) co_return co_await plan_tree(client, {remote_path, std::move(local)});
+    if (is_dir) co_return co_await plan_tree(client, {remote_path, std::move(local)}, make_folders);
 
     const Attributes attributes = CO_TRY(co_await client.stat(remote_path));
     CO_TRY(refuse_fifo(attributes, remote_path));
-    co_return DownloadPlan{{local_dir}, {{std::move(local), remote_path, attributes.size.value_or(0)}}};
-}
-
-Result<void> create_local_folders(const std::vector<Path>& folders) {
-    for (const Path& folder : folders) TRY(platform::create_folders(folder));
-    return ok();
+    co_return std::vector<PlannedFile>{{std::move(local), remote_path, attributes.size.value_or(0)}};
 }
 
 }  // namespace
 
 Task<std::vector<PlannedFile>> plan_download(Client& client, const std::string& remote_path, const Path& local_dir,
                                              bool is_dir) {
-    DownloadPlan plan = CO_TRY(co_await collect_download_plan(client, remote_path, local_dir, is_dir));
-    CO_TRY(co_await blocking([&] { return create_local_folders(plan.folders); }));
-    co_return std::move(plan.files);
+    co_return co_await collect_download_plan(client, remote_path, local_dir, is_dir, true);
 }
 
 Task<std::string> resolve_download_source(RemoteFiles& files, std::string_view remote_path) {
@@ -76,8 +76,7 @@ Task<std::vector<PlannedFile>> survey_download(RemoteFiles& files, std::string r
                                                bool is_dir) {
     remote_path = CO_TRY(co_await resolve_download_source(files, remote_path));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    DownloadPlan plan = CO_TRY(co_await collect_download_plan(*client, remote_path, local_dir, is_dir));
-    co_return std::move(plan.files);
+    co_return co_await collect_download_plan(*client, remote_path, local_dir, is_dir, false);
 }
 
 }  // namespace tessaron::sftp

@@ -61,10 +61,14 @@ std::vector<SshKeyInfo> list_ssh_key_files(const KeyFolders& folders) {
     std::vector<SshKeyInfo> keys;
     scan_key_folder(folders.managed, true, keys);
     if (folders.user && folders.user != folders.managed) scan_key_folder(*folders.user, false, keys);
-    std::ranges::sort(keys, {}, [](const SshKeyInfo& key) {
-        return std::tuple(!key.managed, -key.created_at, unicode_lower(key.name), key.name);
-    });
+    order_ssh_keys(keys);
     return keys;
+}
+
+void order_ssh_keys(std::vector<SshKeyInfo>& keys) {
+    std::ranges::stable_sort(keys, {}, [](const SshKeyInfo& key) {
+        return std::tuple(!key.managed, -key.created_at, unicode_lower(key.name));
+    });
 }
 
 }  // namespace tessaron::ssh

@@ -61,6 +61,9 @@ struct KeyFolders {
 /// Managed keys first, then the newest first. What cannot be read is left out.
 std::vector<SshKeyInfo> list_ssh_key_files(const KeyFolders& folders);
 
+/// Managed keys first, then the newest, then by name without regard to case. Otherwise in the order of the listing.
+void order_ssh_keys(std::vector<SshKeyInfo>& keys);
+
 /// Writes the private key, for its owner alone, and its ".pub". Never replaces a file, and never leaves half a pair.
 Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKeyRequest& request);
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { findShortcut } from "@/features/shortcuts/global-shortcuts";
-import { backend, isNativeRuntime } from "@/platform";
+import { backend, isNativeRuntime, readWindowMode } from "@/platform";
 import { appStore, useAppStore } from "@/store";
 import { followBackendEvents } from "./backend-events";
 import { LockedTitleBar } from "./chrome/title-bar";
@@ -10,7 +10,6 @@ import { Screen } from "./screen";
 import { SftpWindow } from "./sftp-window";
 import { followToastClearance, toasterOffset } from "./toast-clearance";
 import { useInactivityLock } from "./use-inactivity-lock";
-import { readWindowMode } from "./window-mode";
 
 const textFields = [
   "input:not([type=checkbox], [type=radio], [type=button], [type=submit])",

@@ -22,6 +22,7 @@ export {
   webViewAgent,
 } from "./runtime";
 export { defaultHighlightRules, defaultMcpSettings, defaultUiSettings } from "./settings-defaults";
+export { readWindowMode } from "./window-mode";
 
 /** The one object through which screens reach the back end and the host. Each method knows who serves it where. */
 export const backend = {

@@ -2,7 +2,7 @@ import type { LucideIcon } from "lucide-react";
 import type { MouseEvent } from "react";
 import { focusByArrowKey } from "./arrow-keys";
 import { cx } from "./cx";
-import { type Anchor, Popover } from "./popover";
+import { type Anchor, Popover, type Room } from "./popover";
 import { showTransient } from "./transient";
 
 export interface MenuAction {
@@ -39,15 +39,22 @@ function MenuButton({ action, onChoose }: { action: MenuAction; onChoose: () => 
   );
 }
 
+/** A menu of one width, whose corner goes to the pointer unless that would leave it less room than it is given. */
+export interface MenuFrame {
+  width: number;
+  room: Room;
+}
+
 /** Opens a menu at a point or under an element. The chosen action runs once the menu has given the focus back. */
-export async function openMenu(anchor: Anchor, items: MenuItem[]): Promise<void> {
+export async function openMenu(anchor: Anchor, items: MenuItem[], width?: number): Promise<void> {
   const chosen = await showTransient<MenuAction | null>((finish) => (
     <Popover
       role="menu"
       anchor={anchor}
       onClose={() => finish(null)}
       onKeyDown={(event) => focusByArrowKey(event, "vertical")}
-      className="w-max min-w-49 max-w-96 p-1"
+      style={width ? { width } : undefined}
+      className={cx("p-1", !width && "w-max min-w-49 max-w-96")}
     >
       {items.map((item, index) => {
         const key = `item-${index}`;
@@ -60,8 +67,8 @@ export async function openMenu(anchor: Anchor, items: MenuItem[]): Promise<void>
 }
 
 /** For `onContextMenu`: replaces the browser's menu and keeps the event from the elements around. */
-export function openContextMenu(event: MouseEvent, items: MenuItem[]): void {
+export function openContextMenu(event: MouseEvent, items: MenuItem[], frame?: MenuFrame): void {
   event.preventDefault();
   event.stopPropagation();
-  void openMenu({ clientX: event.clientX, clientY: event.clientY }, items);
+  void openMenu({ clientX: event.clientX, clientY: event.clientY, room: frame?.room }, items, frame?.width);
 }

@@ -5,13 +5,25 @@ import { cx } from "./cx";
 import { levels } from "./dialog";
 import { useLayer } from "./layers";
 
+/** Space that a panel opened at a point leaves free to the right and below, however near the edges the point. */
+export interface Room {
+  right: number;
+  bottom: number;
+}
+
 /** A point in the window, such as a mouse event, or the element under which to open. */
-export type Anchor = { clientX: number; clientY: number } | Element;
+export type Anchor = { clientX: number; clientY: number; room?: Room } | Element;
 
 const MARGIN = 6;
 const GAP = 4;
 
 function place(panel: HTMLElement, anchor: Anchor) {
+  if (!(anchor instanceof Element) && anchor.room) {
+    const { clientX, clientY, room } = anchor;
+    panel.style.left = `${Math.max(0, Math.min(clientX, window.innerWidth - room.right))}px`;
+    panel.style.top = `${Math.max(0, Math.min(clientY, window.innerHeight - room.bottom))}px`;
+    return;
+  }
   const { offsetWidth: width, offsetHeight: height } = panel;
   let [x, y] = anchor instanceof Element ? [0, 0] : [anchor.clientX, anchor.clientY];
   if (anchor instanceof Element) {

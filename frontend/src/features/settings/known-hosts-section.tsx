@@ -1,7 +1,7 @@
 import { Fingerprint, KeyRound, RefreshCw } from "lucide-react";
 import { useEffect } from "react";
 import { formatUnixTime } from "@/lib/format";
-import type { KnownHostRecord } from "@/platform";
+import { type KnownHostRecord, readWindowMode } from "@/platform";
 import { appStore, useStoreFields } from "@/store";
 import { attempt, Badge, Button, EmptyState, IconButton, Section, WindowedList } from "@/ui";
 
@@ -29,6 +29,9 @@ function KnownHostRow({ record: { host, port, algorithm, fingerprint, trustedAt 
   );
 }
 
+/** The detached SFTP window has no key manager. */
+const hostsKeyManager = !readWindowMode().standalone;
+
 export function KnownHostsSection() {
   const { knownHosts, setKeyManagerOpen } = useStoreFields("knownHosts", "setKeyManagerOpen");
   useEffect(() => void reload(), []);
@@ -38,9 +41,11 @@ export function KnownHostsSection() {
       title={`已信任主机指纹 (Known Hosts · ${knownHosts.length})`}
       actions={
         <>
-          <Button size="sm" icon={KeyRound} onClick={() => setKeyManagerOpen(true)}>
-            用户密钥管理
-          </Button>
+          {hostsKeyManager && (
+            <Button size="sm" icon={KeyRound} onClick={() => setKeyManagerOpen(true)}>
+              用户密钥管理
+            </Button>
+          )}
           <IconButton icon={RefreshCw} size="sm" label="刷新已知主机列表" onClick={reload} />
         </>
       }

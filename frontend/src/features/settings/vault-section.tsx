@@ -38,9 +38,9 @@ function PinForm() {
 
   async function submit(event: SyntheticEvent) {
     event.preventDefault();
-    // An empty PIN clears the stored one; where there is none, it is just too short.
-    if ((newPin || !hasPin) && newPin.length < MIN_PIN_LENGTH) return void toast.error("解锁口令至少需要 4 个字符");
-    const store = () => adoptSettings(() => backend.setAppLockPin(newPin, currentPin.trim()));
+    // An empty PIN clears the stored one, and where there is none, clearing it does no harm.
+    if (newPin && newPin.length < MIN_PIN_LENGTH) return void toast.error("解锁口令至少需要 4 个字符");
+    const store = () => adoptSettings(() => backend.setAppLockPin(newPin, currentPin));
     if (!(await whileBusy(() => attempt("设置口令失败：", store)))) return;
     setCurrentPin("");
     setTypedPin("");

@@ -3,7 +3,7 @@ import { Columns2, Copy, FileCode, FileDown, Pencil, Play, Trash2 } from "lucide
 import { toast } from "sonner";
 import { backend, type HostView } from "@/platform";
 import { appStore, supportsSftp } from "@/store";
-import { attempt, confirmDialog, copyWithToast, type MenuItem } from "@/ui";
+import { attempt, confirmDialog, copyWithToast, type MenuFrame, type MenuItem } from "@/ui";
 import { exportXshFile } from "../host-files";
 import { isSshHost } from "./host-filter";
 
@@ -21,7 +21,7 @@ export const cloneHost = (host: HostView) => attempt("克隆主机失败", () =>
 export async function deleteHost(host: HostView) {
   const question = {
     title: `确认删除主机「${host.name}」？`,
-    message: hostAddress(host),
+    message: `${host.username}@${host.host}:${host.port}`,
     confirmLabel: "确认删除",
     danger: true,
   };
@@ -47,6 +47,8 @@ export function runBatchOn(hosts: HostView[], whenNone: string) {
   if (ids.length > 0) store().setBatchModalOpen(true, ids);
   else toast.info(whenNone);
 }
+
+export const hostMenuFrame: MenuFrame = { width: 196, room: { right: 205, bottom: 280 } };
 
 export function hostMenu(host: HostView): MenuItem[] {
   // A separator in the name would send the save dialog to another folder.

@@ -3,7 +3,7 @@ import { memo } from "react";
 import type { HostView, TcpProbeResult } from "@/platform";
 import { useAppStore } from "@/store";
 import { Badge, Checkbox, cx, Dot, IconButton, openContextMenu, singleClick } from "@/ui";
-import { cloneHost, connectHost, deleteHost, editHost, hostAddress, hostMenu } from "./host-actions";
+import { cloneHost, connectHost, deleteHost, editHost, hostAddress, hostMenu, hostMenuFrame } from "./host-actions";
 import { isSshHost } from "./host-filter";
 
 const CONNECTED_COLOR = "#10B981";
@@ -45,7 +45,7 @@ export const HostRow = memo(function HostRow({ host, selected, onToggle }: HostR
       aria-label={host.name}
       onClick={({ target }) => selecting && !onControl(target) && onToggle(host.id)}
       onDoubleClick={({ target }) => !selecting && !onControl(target) && connectHost(host)}
-      onContextMenu={(event) => openContextMenu(event, hostMenu(host))}
+      onContextMenu={(event) => openContextMenu(event, hostMenu(host), hostMenuFrame)}
       className={cx(
         "group relative flex h-full min-w-0 items-center gap-2 rounded-md px-2",
         selected ? "bg-accent-soft" : "hover:bg-hover/70",

@@ -1,4 +1,4 @@
-import { getHarmonyPlatformInfo } from "@/platform";
+import { getHarmonyPlatformInfo } from "./runtime";
 
 /** What this page was opened as: the main window, or the detached SFTP window with the session to show first. */
 export function readWindowMode(): { standalone: boolean; initialSessionId: string } {
