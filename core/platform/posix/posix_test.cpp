@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/key_store.h"
+#include "platform/posix/tcp_table.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/ssh_agent.h"
 #include "platform/testing/peers.h"
@@ -82,6 +83,53 @@ TEST(SecretService, AnAbsentOrSilentBusIsUnavailable) {
     }
     // On a busy machine the time can be up before the listener has had its caller.
     (void)connect_agent_stream();
+}
+
+TEST(PosixTcpTable, AnyListenerOfAnotherUserThatTakesTheConnectionCounts) {
+    using enum ListenerOwner;
+    constexpr std::uint32_t me = 1000;
+    // Lines as the kernel writes them: the address in 32-bit words of the machine's order, then the port, in hex.
+    const auto row = [](std::string_view local, std::string_view state, int uid) {
+        return "   0: " + std::string(local) + ":4AB2 00000000:0000 " + std::string(state) +
+               " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 1 1\n";
+    };
+    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n";
+    const std::string v4_loopback = "0100007F", v4_any = "00000000", v4_other = "0200007F";
+    const std::string v6_any(32, '0'), v6_loopback = std::string(24, '0') + "01000000";
+    const posix::TableAddress ip4{{127, 0, 0, 1}, false};
+    posix::TableAddress ip6{};
+    ip6.bytes[15] = 1;
+    ip6.is_v6 = true;
+
+    struct Case {
+        std::string table;
+        bool v6_table;
+        const posix::TableAddress& address;
+        ListenerOwner owner;
+    };
+    const Case cases[] = {
+        {header + row(v4_loopback, "0A", me), false, ip4, calling_user},
+        {header + row(v4_loopback, "0A", 1001), false, ip4, other_user},
+        {row(v4_any, "0A", 0), false, ip4, other_user},
+        {row(v4_loopback, "0A", me) + row(v4_any, "0A", 1001), false, ip4, other_user},
+        {row(v4_any, "0A", 1001) + row(v4_loopback, "0A", me), false, ip4, other_user},
+        {row(v4_other, "0A", 1001), false, ip4, nobody},
+        {row(v4_loopback, "01", 1001), false, ip4, nobody},
+        {row(v4_loopback, "0A", 1001), false, ip6, nobody},
+        {row(v6_any, "0A", 1001), true, ip4, other_user},
+        {row(v6_any, "0A", 1001), true, ip6, other_user},
+        {row(v6_loopback, "0A", me), true, ip6, calling_user},
+        {row(v6_loopback, "0A", 1001), true, ip4, nobody},
+        {row(std::string(16, '0') + "FFFF0000" + v4_loopback, "0A", 1001), true, ip4, other_user},
+        {"garbage\n\n" + row(v4_loopback, "0A", me), false, ip4, calling_user},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(posix::owner_in_table(test.table, test.v6_table, test.address, 0x4AB2, me, nobody), test.owner)
+            << test.table;
+    }
+    // A port that nothing takes, and the verdict of an earlier table, which a later one cannot undo.
+    EXPECT_EQ(posix::owner_in_table(row(v4_loopback, "0A", 1001), false, ip4, 0x4AB3, me, nobody), nobody);
+    EXPECT_EQ(posix::owner_in_table(row(v4_loopback, "0A", me), false, ip4, 0x4AB2, me, other_user), other_user);
 }
 
 }  // namespace
