@@ -13,6 +13,63 @@ function previewLine(preview: string): string {
   return start === line ? line : `${start}...`;
 }
 
+/** Characters that show as nothing, or move the text around them: control characters but the line feed and the tab,
+ * soft hyphens, zero-width characters, direction marks and overrides, invisible operators, tags. */
+function isHidden(code: number): boolean {
+  const ranges: [number, number][] = [
+    [0x00, 0x08],
+    [0x0b, 0x1f],
+    [0x7f, 0x9f],
+    [0xad, 0xad],
+    [0x61c, 0x61c],
+    [0x180e, 0x180e],
+    [0x200b, 0x200f],
+    [0x2028, 0x202e],
+    [0x2060, 0x206f],
+    [0xfeff, 0xfeff],
+    [0xfff9, 0xfffb],
+    [0xe0000, 0xe007f],
+  ];
+  return ranges.some(([first, last]) => code >= first && code <= last);
+}
+
+/** The text with every hidden character written out as its code, so that the user reads what would run. */
+export function visiblePieces(text: string): { text: string; hidden: boolean }[] {
+  const pieces: { text: string; hidden: boolean }[] = [];
+  let plainStart = 0;
+  for (let at = 0; at < text.length; ) {
+    const code = text.codePointAt(at) ?? 0;
+    const size = code > 0xffff ? 2 : 1;
+    if (isHidden(code)) {
+      if (at > plainStart) pieces.push({ text: text.slice(plainStart, at), hidden: false });
+      pieces.push({ text: `\\u{${code.toString(16).toUpperCase().padStart(4, "0")}}`, hidden: true });
+      plainStart = at + size;
+    }
+    at += size;
+  }
+  if (plainStart < text.length) pieces.push({ text: text.slice(plainStart), hidden: false });
+  return pieces;
+}
+
+function characterCount(text: string): number {
+  let count = 0;
+  for (const _ of text) count++;
+  return count;
+}
+
+function VisibleText({ text }: { text: string }) {
+  return visiblePieces(text).map((piece, index) =>
+    piece.hidden ? (
+      // biome-ignore lint/suspicious/noArrayIndexKey: the pieces never move
+      <mark key={index} className="rounded-sm bg-warning/20 px-0.5 text-warning">
+        {piece.text}
+      </mark>
+    ) : (
+      piece.text
+    ),
+  );
+}
+
 interface Props {
   prompt: McpApprovalPrompt;
 }
@@ -87,7 +144,10 @@ export function ApprovalReasons({ prompt: { riskReasons } }: Props) {
 }
 
 export function ApprovalPreview({ prompt: { riskLevel, commandPreview } }: Props) {
-  const [open, setOpen] = useState(riskLevel === "high" || riskLevel === "critical");
+  // Closed, the details would leave unseen whatever the headline cuts off.
+  const whole = !/[\n\r]/.test(commandPreview) && previewLine(commandPreview) === commandPreview;
+  const [open, setOpen] = useState(riskLevel === "high" || riskLevel === "critical" || !whole);
+  const lines = commandPreview.split("\n").length;
   return (
     <div className="space-y-1.5">
       <Button
@@ -98,7 +158,18 @@ export function ApprovalPreview({ prompt: { riskLevel, commandPreview } }: Props
       >
         {open ? "收起原始命令与参数明细" : "展开原始命令与参数明细"}
       </Button>
-      {open && <CodeBlock className="max-h-[200px]">{commandPreview || "(empty)"}</CodeBlock>}
+      {open && (
+        <>
+          <CodeBlock className="max-h-[200px]">
+            {commandPreview ? <VisibleText text={commandPreview} /> : "(empty)"}
+          </CodeBlock>
+          {lines > 1 && (
+            <p className="text-right text-2xs text-muted">
+              共 {lines} 行，{characterCount(commandPreview)} 个字符；滚动查看全部
+            </p>
+          )}
+        </>
+      )}
     </div>
   );
 }
