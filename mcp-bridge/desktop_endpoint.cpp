@@ -30,8 +30,8 @@ Failure untrusted(std::string reason) {
 /// The peer of a connection is the listener that took it.
 Result<void> check_listener(const net::SocketStream& stream, std::optional<uint32_t> process_id) {
     if (process_id && !platform::is_process_alive(*process_id)) {
-        return untrusted(fmt::format("the desktop program that wrote mcp-runtime.json (process {}) has ended",
-                                     *process_id));
+        return untrusted(
+            fmt::format("the desktop program that wrote mcp-runtime.json (process {}) has ended", *process_id));
     }
     const auto peer = stream.peer_address();
     if (!peer) return untrusted("cannot tell which listener took the connection: " + peer.error().chain());
@@ -54,9 +54,10 @@ bool is_untrusted_endpoint(const CoreError& error) {
 }
 
 std::string untrusted_endpoint_remark(const CoreError& error) {
-    return fmt::format("Tessaron desktop is not currently running: not sending the token to the endpoint in "
-                       "mcp-runtime.json, because {}",
-                       error.chain());
+    return fmt::format(
+        "Tessaron desktop is not currently running: not sending the token to the endpoint in "
+        "mcp-runtime.json, because {}",
+        error.chain());
 }
 
 Result<DesktopEndpoint> DesktopEndpoint::parse(std::string_view url, std::string token) {

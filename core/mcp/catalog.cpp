@@ -12,9 +12,10 @@ namespace {
 
 // The text is part of the program and a test reads all of it, so nothing here doubts its shape.
 const json::Value& catalog() {
-    static const json::Value document = with_sorted_keys(json::parse(replace_all(
-        replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url), "{docsBaseUrl}",
-        product::docs_base_url)).value());
+    static const json::Value document = with_sorted_keys(
+        json::parse(replace_all(replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url),
+                                "{docsBaseUrl}", product::docs_base_url))
+            .value());
     return document;
 }
 

@@ -144,7 +144,8 @@ HttpEndpointIdentity::HttpEndpointIdentity(std::string token, std::string_view b
     const std::string host = ascii_lower(bare_host(bind_host));
     for (const std::string_view name : {"localhost", "127.0.0.1", "::1"}) {
         // The name may lead to either address.
-        if (name == "localhost" || host == name || host == "localhost") authorities.push_back(net::authority(name, port));
+        if (name == "localhost" || host == name || host == "localhost")
+            authorities.push_back(net::authority(name, port));
     }
 }
 

@@ -105,10 +105,10 @@ Task<McpHttpRuntime::State> McpHttpRuntime::start(const McpSettings& settings) {
 
     port_released_ = std::make_shared<Event>();
     HttpEndpointIdentity identity(token, host, listener.port());
-    server_ = servers_.spawn([this, listener = std::move(listener), identity = std::move(identity),
-                              released = port_released_]() mutable {
-        return serve(std::move(listener), service_, std::move(identity), released);
-    });
+    server_ = servers_.spawn(
+        [this, listener = std::move(listener), identity = std::move(identity), released = port_released_]() mutable {
+            return serve(std::move(listener), service_, std::move(identity), released);
+        });
 
     // Without the file the endpoint still serves the clients that were given its address.
     const McpRuntimeDiscovery discovery{platform::process_id(), state.url, settings.auth_token,

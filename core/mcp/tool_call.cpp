@@ -102,8 +102,7 @@ private:
     }
 
     Async<> audit(const Result<json::Object>& outcome) {
-        return service_.audit(
-            {.tool = call_.tool,
+        return service_.audit({.tool = call_.tool,
                                .summary = call_summary_text(call_.tool, arguments_),
                                .ok = outcome.has_value(),
                                .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
@@ -114,7 +113,7 @@ private:
                                .risk_level = std::string(enum_name(risk_level_)),
                                .decision = decision_,
                                .approval_scope = approval_scope_},
-            std::exchange(reservation_, std::nullopt));
+                              std::exchange(reservation_, std::nullopt));
     }
 
     json::Value shape(json::Value result) const {

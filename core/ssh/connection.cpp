@@ -60,8 +60,8 @@ Task<ChannelPtr> Connection::open_exec_channel(std::string command, std::string_
     // libssh would run only what comes before it, which is another command.
     if (command.contains('\0')) co_return fail("remote command cannot contain a NUL character");
     const Duration limit = limits_.channel_request;
-    const auto channel = CO_TRY(
-        co_await with_timeout(limit, open_session(target(), {ErrorOutput::keep}), std::string(timeout_text)));
+    const auto channel =
+        CO_TRY(co_await with_timeout(limit, open_session(target(), {ErrorOutput::keep}), std::string(timeout_text)));
     const auto exec = [&](ssh_channel raw) { return ssh_channel_request_exec(raw, command.c_str()); };
     CO_TRY(co_await with_timeout(limit, channel->request(exec), "starting the remote command timed out"));
     co_return channel;

@@ -1,4 +1,4 @@
-import { appendFileSync, existsSync, mkdirSync, rmdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, mkdirSync, readFileSync, rmdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startHeadless } from "../support";
@@ -79,9 +79,15 @@ test("a call whose record cannot be written does not run", async () => {
   const path = auditLogPath(app.dataDir);
   const marker = join(server.home, "ran");
   mkdirSync(path);
-  for (const args of [{ host_name: "web", command: `touch ${marker}` }, { host_name: "web", command: "uptime" }]) {
+  for (const args of [
+    { host_name: "web", command: `touch ${marker}` },
+    { host_name: "web", command: "uptime" },
+  ]) {
     const { isError, text } = await agent.call("ssh_exec", args);
-    expect([isError, text]).toEqual([true, expect.stringMatching(/^\[AUDIT_UNAVAILABLE\] The audit log cannot be written \(.+\), so the call was not run/)]);
+    expect([isError, text]).toEqual([
+      true,
+      expect.stringMatching(/^\[AUDIT_UNAVAILABLE\] The audit log cannot be written \(.+\), so the call was not run/),
+    ]);
   }
   expect(existsSync(marker)).toBe(false);
   expect(await app.invoke("mcp_get_audit_log")).toMatchObject([

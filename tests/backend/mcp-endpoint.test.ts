@@ -27,9 +27,8 @@ function open({ port }: McpEndpoint) {
 function raw(endpoint: McpEndpoint, bytes: string, addHost = true) {
   const lineEnd = bytes.indexOf("\r\n");
   const named = /\r\nhost:/i.test(bytes.slice(0, bytes.indexOf("\r\n\r\n") + 2));
-  const request = named || !addHost
-    ? bytes
-    : `${bytes.slice(0, lineEnd)}\r\nHost: 127.0.0.1:${endpoint.port}${bytes.slice(lineEnd)}`;
+  const request =
+    named || !addHost ? bytes : `${bytes.slice(0, lineEnd)}\r\nHost: 127.0.0.1:${endpoint.port}${bytes.slice(lineEnd)}`;
   return text(open(endpoint).end(request));
 }
 
@@ -147,7 +146,14 @@ test("only clients that name the endpoint itself are served: no other Host, no w
   const { port, token } = endpoint;
   const call = '{"id":1,"method":"tools/call","params":{"name":"list_hosts"}}';
   const request = (method: string, path: string, fields: string[]) =>
-    [`${method} ${path} HTTP/1.1`, ...fields, `Authorization: Bearer ${token}`, `Content-Length: ${call.length}`, "", call].join("\r\n");
+    [
+      `${method} ${path} HTTP/1.1`,
+      ...fields,
+      `Authorization: Bearer ${token}`,
+      `Content-Length: ${call.length}`,
+      "",
+      call,
+    ].join("\r\n");
   const own = `Host: 127.0.0.1:${port}`;
   const served = [
     [own],
@@ -188,7 +194,10 @@ test("only clients that name the endpoint itself are served: no other Host, no w
     }
     for (const fields of refused) {
       const reply = await raw(endpoint, request(method, path, fields), false);
-      expect([reply.slice(9, 12), reply], `${method} ${path} ${fields}`).toEqual(["403", expect.stringMatching(/request (Host|Origin) is not this endpoint/)]);
+      expect([reply.slice(9, 12), reply], `${method} ${path} ${fields}`).toEqual([
+        "403",
+        expect.stringMatching(/request (Host|Origin) is not this endpoint/),
+      ]);
     }
   }
   // Only the five calls that named the endpoint ran.

@@ -107,10 +107,9 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
     CO_TRY(check_exec_allowed(context, "script"));
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    const ssh::ExecStreams run =
-        CO_TRY(co_await ssh::exec_command_streams(session.ssh->connection(), std::move(line), std::move(script), limit,
-                                                  fmt::format("remote script timed out after {}s", limit.count()),
-                                                  "opening script channel timed out"));
+    const ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
+        session.ssh->connection(), std::move(line), std::move(script), limit,
+        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
     co_return exec_result(session, run.result);
 }
 

@@ -55,8 +55,8 @@ LoopbackListener listen_on_loopback(bool v6) {
         ::getsockname(made, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         return {};
     }
-    const USHORT port = v6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
-                           : reinterpret_cast<sockaddr_in&>(address).sin_port;
+    const USHORT port =
+        v6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port : reinterpret_cast<sockaddr_in&>(address).sin_port;
     return {::ntohs(port), socket};
 }
 

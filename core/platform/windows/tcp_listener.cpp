@@ -55,8 +55,7 @@ IoResult<std::vector<std::byte>> listeners(ULONG family) {
     std::vector<std::byte> table(16 << 10);
     while (true) {
         auto size = static_cast<DWORD>(table.size());
-        const DWORD result =
-            ::GetExtendedTcpTable(table.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
+        const DWORD result = ::GetExtendedTcpTable(table.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
         if (result == NO_ERROR) return table;
         if (result != ERROR_INSUFFICIENT_BUFFER) return failure(result);
         // Sockets may have been opened since the size was given.
