@@ -34,7 +34,7 @@ function isHidden(code: number): boolean {
 }
 
 /** The text with every hidden character written out as its code, so that the user reads what would run. */
-export function visiblePieces(text: string): { text: string; hidden: boolean }[] {
+function visiblePieces(text: string): { text: string; hidden: boolean }[] {
   const pieces: { text: string; hidden: boolean }[] = [];
   let plainStart = 0;
   for (let at = 0; at < text.length; ) {
@@ -49,6 +49,13 @@ export function visiblePieces(text: string): { text: string; hidden: boolean }[]
   }
   if (plainStart < text.length) pieces.push({ text: text.slice(plainStart), hidden: false });
   return pieces;
+}
+
+/** The same as one text, for places that show a line of it. */
+function revealHidden(text: string): string {
+  return visiblePieces(text)
+    .map((piece) => piece.text)
+    .join("");
 }
 
 function characterCount(text: string): number {
@@ -80,7 +87,12 @@ export function ApprovalSummary({ prompt: { tool, clientName, hostLabel, command
   return (
     <Notice>
       <p className="font-semibold text-primary">
-        {buildApprovalSentence(tool, clientName, hostLabel, previewLine(commandPreview))}
+        {buildApprovalSentence(
+          tool,
+          revealHidden(clientName),
+          revealHidden(hostLabel),
+          previewLine(revealHidden(commandPreview)),
+        )}
       </p>
       {meta && (
         <div className="mt-1 flex items-start justify-between gap-3 text-2xs">
@@ -96,7 +108,7 @@ function HostTag({ tag }: { tag: string }) {
   const production = /prod|生产|线上/i.test(tag);
   return (
     <Badge tone={production ? "danger" : "accent"} className={cx(production && "font-bold!")}>
-      #{tag}
+      #{revealHidden(tag)}
     </Badge>
   );
 }
@@ -107,7 +119,7 @@ export function ApprovalFacts({ prompt: { tool, clientName, hostLabel, hostGroup
     <div className="wrap-anywhere grid grid-cols-2 gap-x-4 gap-y-2 text-secondary">
       <p>
         <Cpu size={13} className="mr-1.5 inline align-[-2px]" />
-        AI 客户端：<code className="text-primary">{clientName || "unknown"}</code>
+        AI 客户端：<code className="text-primary">{revealHidden(clientName) || "unknown"}</code>
       </p>
       <p>
         调用工具：<span className="text-primary">{toolTitle(tool, language)}</span>{" "}
@@ -116,9 +128,9 @@ export function ApprovalFacts({ prompt: { tool, clientName, hostLabel, hostGroup
       <p className="col-span-2 flex flex-wrap items-center gap-1.5">
         <Server size={13} />
         <span>
-          目标主机：<span className="select-text font-semibold text-primary">{hostLabel}</span>
+          目标主机：<span className="select-text font-semibold text-primary">{revealHidden(hostLabel)}</span>
         </span>
-        {hostGroup && <Badge>{hostGroup}</Badge>}
+        {hostGroup && <Badge>{revealHidden(hostGroup)}</Badge>}
         {[...new Set(hostTags)].map((tag) => (
           <HostTag key={tag} tag={tag} />
         ))}
@@ -136,7 +148,7 @@ export function ApprovalReasons({ prompt: { riskReasons } }: Props) {
           key={reason}
           className="wrap-anywhere rounded border border-warning/30 bg-warning/10 px-2 py-0.5 text-2xs text-warning"
         >
-          ⚠ {reason}
+          ⚠ {revealHidden(reason)}
         </li>
       ))}
     </ul>
@@ -145,7 +157,7 @@ export function ApprovalReasons({ prompt: { riskReasons } }: Props) {
 
 export function ApprovalPreview({ prompt: { riskLevel, commandPreview } }: Props) {
   // Closed, the details would leave unseen whatever the headline cuts off.
-  const whole = !/[\n\r]/.test(commandPreview) && previewLine(commandPreview) === commandPreview;
+  const whole = !/[\n\r]/.test(commandPreview) && previewLine(commandPreview) === revealHidden(commandPreview);
   const [open, setOpen] = useState(riskLevel === "high" || riskLevel === "critical" || !whole);
   const lines = commandPreview.split("\n").length;
   return (
