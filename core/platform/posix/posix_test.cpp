@@ -96,40 +96,42 @@ TEST(PosixTcpTable, AnyListenerOfAnotherUserThatTakesTheConnectionCounts) {
     const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n";
     const std::string v4_loopback = "0100007F", v4_any = "00000000", v4_other = "0200007F";
     const std::string v6_any(32, '0'), v6_loopback = std::string(24, '0') + "01000000";
+    const std::string v6_mapped = std::string(16, '0') + "FFFF0000" + v4_loopback;
     const posix::TableAddress ip4{{127, 0, 0, 1}, false};
     posix::TableAddress ip6{};
     ip6.bytes[15] = 1;
     ip6.is_v6 = true;
 
     struct Case {
-        std::string table;
-        bool v6_table;
+        std::string v4_table, v6_table;
         const posix::TableAddress& address;
         ListenerOwner owner;
     };
     const Case cases[] = {
-        {header + row(v4_loopback, "0A", me), false, ip4, calling_user},
-        {header + row(v4_loopback, "0A", 1001), false, ip4, other_user},
-        {row(v4_any, "0A", 0), false, ip4, other_user},
-        {row(v4_loopback, "0A", me) + row(v4_any, "0A", 1001), false, ip4, other_user},
-        {row(v4_any, "0A", 1001) + row(v4_loopback, "0A", me), false, ip4, other_user},
-        {row(v4_other, "0A", 1001), false, ip4, nobody},
-        {row(v4_loopback, "01", 1001), false, ip4, nobody},
-        {row(v4_loopback, "0A", 1001), false, ip6, nobody},
-        {row(v6_any, "0A", 1001), true, ip4, other_user},
-        {row(v6_any, "0A", 1001), true, ip6, other_user},
-        {row(v6_loopback, "0A", me), true, ip6, calling_user},
-        {row(v6_loopback, "0A", 1001), true, ip4, nobody},
-        {row(std::string(16, '0') + "FFFF0000" + v4_loopback, "0A", 1001), true, ip4, other_user},
-        {"garbage\n\n" + row(v4_loopback, "0A", me), false, ip4, calling_user},
+        {header + row(v4_loopback, "0A", me), header, ip4, calling_user},
+        {header + row(v4_loopback, "0A", 1001), "", ip4, other_user},
+        {row(v4_any, "0A", 0), "", ip4, other_user},
+        {row(v4_loopback, "0A", me) + row(v4_any, "0A", 1001), "", ip4, other_user},
+        {row(v4_any, "0A", 1001) + row(v4_loopback, "0A", me), "", ip4, other_user},
+        {row(v4_loopback, "0A", me), row(v6_any, "0A", 1001), ip4, other_user},
+        {row(v4_other, "0A", 1001), "", ip4, nobody},
+        {row(v4_loopback, "01", 1001), "", ip4, nobody},
+        {row(v4_loopback, "0A", 1001), "", ip6, nobody},
+        {"", row(v6_any, "0A", 1001), ip6, other_user},
+        {"", row(v6_loopback, "0A", me), ip6, calling_user},
+        {"", row(v6_loopback, "0A", 1001), ip4, nobody},
+        {"", row(v6_mapped, "0A", 1001), ip4, other_user},
+        {"garbage\n\n" + row(v4_loopback, "0A", me), "", ip4, calling_user},
+        {row(v4_loopback, "0A", me) + "   1: 0100007F:XYZ 00000000:0000 0A 0 0 0 1000\n", "", ip4, other_user},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(posix::owner_in_table(test.table, test.v6_table, test.address, 0x4AB2, me, nobody), test.owner)
-            << test.table;
+        auto sockets = posix::listening_in_table(test.v4_table, false);
+        const auto more = posix::listening_in_table(test.v6_table, true);
+        sockets.insert(sockets.end(), more.begin(), more.end());
+        EXPECT_EQ(posix::owner_among(sockets, test.address, 0x4AB2, me), test.owner) << test.v4_table << test.v6_table;
     }
-    // A port that nothing takes, and the verdict of an earlier table, which a later one cannot undo.
-    EXPECT_EQ(posix::owner_in_table(row(v4_loopback, "0A", 1001), false, ip4, 0x4AB3, me, nobody), nobody);
-    EXPECT_EQ(posix::owner_in_table(row(v4_loopback, "0A", me), false, ip4, 0x4AB2, me, other_user), other_user);
+    EXPECT_EQ(posix::owner_among(posix::listening_in_table(row(v4_loopback, "0A", 1001), false), ip4, 0x4AB3, me),
+              nobody);
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
 #include "platform/tcp_listener.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/posix/system_call.h"
 #include "platform/posix/tcp_table.h"
 
 namespace tessaron::platform {
@@ -16,50 +26,42 @@ namespace {
 
 constexpr std::string_view listening_state = "0A";
 
-/// The kernel prints an address as 32-bit words in the machine's byte order, each as eight upper-case hex digits.
-std::string table_text(std::span<const std::uint8_t> bytes, std::uint16_t port) {
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += 4) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, bytes.data() + at, 4);
-        std::array<char, 9> digits{};
-        std::snprintf(digits.data(), digits.size(), "%08X", word);
-        text += digits.data();
+std::optional<std::uint32_t> hex_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char digit : digits) {
+        const int nibble = digit >= '0' && digit <= '9'   ? digit - '0'
+                           : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                           : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                                                          : -1;
+        if (nibble < 0) return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(nibble);
     }
-    std::array<char, 6> port_digits{};
-    std::snprintf(port_digits.data(), port_digits.size(), ":%04X", port);
-    return text + port_digits.data();
+    return value;
 }
 
-/// The local addresses in one table of the sockets that take a connection to `address`.
-std::vector<std::string> candidates(bool v6_table, const TableAddress& address, std::uint16_t port) {
-    const std::array<std::uint8_t, 16> any{};
-    std::vector<std::string> found;
-    if (!address.is_v6 && !v6_table) {
-        found.push_back(table_text(std::span(address.bytes).first(4), port));
-        found.push_back(table_text(std::span(any).first(4), port));
-    } else if (v6_table) {
-        // A socket on "::" takes IPv4 too unless it was made for IPv6 alone, which the table does not show.
-        found.push_back(table_text(any, port));
-        if (address.is_v6) {
-            found.push_back(table_text(address.bytes, port));
-        } else {
-            std::array<std::uint8_t, 16> mapped{};
-            mapped[10] = mapped[11] = 0xFF;
-            std::memcpy(mapped.data() + 12, address.bytes.data(), 4);
-            found.push_back(table_text(mapped, port));
-        }
+std::optional<std::uint32_t> decimal_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
     }
-    return found;
+    if (value > 0xFFFF'FFFF) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
 }
 
-bool equal_ignoring_case(std::string_view one, std::string_view other) {
-    if (one.size() != other.size()) return false;
-    for (std::size_t at = 0; at < one.size(); ++at) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(one[at]) != lower(other[at])) return false;
+/// The kernel prints an address as 32-bit words of memory, each read in the machine's byte order, in hex.
+std::optional<TableAddress> table_address(std::string_view hex, bool v6) {
+    const std::size_t words = v6 ? 4 : 1;
+    if (hex.size() != 8 * words) return std::nullopt;
+    TableAddress address{.is_v6 = v6};
+    for (std::size_t word = 0; word < words; ++word) {
+        const auto value = hex_number(hex.substr(8 * word, 8));
+        if (!value) return std::nullopt;
+        std::memcpy(address.bytes.data() + 4 * word, &*value, 4);
     }
-    return true;
+    return address;
 }
 
 std::vector<std::string_view> words(std::string_view line) {
@@ -74,27 +76,116 @@ std::vector<std::string_view> words(std::string_view line) {
     }
 }
 
+bool is_any(const TableAddress& address) {
+    return std::all_of(address.bytes.begin(), address.bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+bool same_address(const TableAddress& one, const TableAddress& other) {
+    return one.is_v6 == other.is_v6 && std::memcmp(one.bytes.data(), other.bytes.data(), one.is_v6 ? 16 : 4) == 0;
+}
+
+bool takes(const ListeningSocket& socket, const TableAddress& address, std::uint16_t port) {
+    if (socket.port != port) return false;
+    if (!socket.address.is_v6)
+        return !address.is_v6 && (is_any(socket.address) || same_address(socket.address, address));
+    // A socket on "::" takes IPv4 too unless it was made for IPv6 alone, which neither table shows.
+    if (is_any(socket.address)) return true;
+    if (address.is_v6) return same_address(socket.address, address);
+    TableAddress mapped{.is_v6 = true};
+    mapped.bytes[10] = mapped.bytes[11] = 0xFF;
+    std::memcpy(mapped.bytes.data() + 12, address.bytes.data(), 4);
+    return same_address(socket.address, mapped);
+}
+
+/// The listening TCP sockets of one family, from the kernel's socket monitoring interface. Fails where that is shut
+/// to the program.
+IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
+    const Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!channel) return last_error();
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = family;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = 1U << TCP_LISTEN;
+    sockaddr_nl kernel{.nl_family = AF_NETLINK};
+    if (::sendto(channel.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                 sizeof kernel) < 0) {
+        return last_error();
+    }
+    std::vector<ListeningSocket> found;
+    std::array<char, 32 << 10> buffer{};
+    while (true) {
+        const ssize_t size = uninterrupted([&] { return ::recv(channel.get(), buffer.data(), buffer.size(), 0); });
+        if (size < 0) return last_error();
+        if (size == 0) return io_failure(std::errc::protocol_error);
+        const auto received = static_cast<std::size_t>(size);
+        for (std::size_t offset = 0; offset + sizeof(nlmsghdr) <= received;) {
+            nlmsghdr header{};
+            std::memcpy(&header, buffer.data() + offset, sizeof header);
+            if (header.nlmsg_len < sizeof header || offset + header.nlmsg_len > received) {
+                return io_failure(std::errc::protocol_error);
+            }
+            if (header.nlmsg_type == NLMSG_DONE) return found;
+            if (header.nlmsg_type == NLMSG_ERROR) return io_failure(std::errc::protocol_error);
+            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && header.nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                inet_diag_msg record{};
+                std::memcpy(&record, buffer.data() + offset + NLMSG_HDRLEN, sizeof record);
+                ListeningSocket socket{.address = {.is_v6 = record.idiag_family == AF_INET6},
+                                       .port = ntohs(record.id.idiag_sport),
+                                       .uid = record.idiag_uid};
+                std::memcpy(socket.address.bytes.data(), record.id.idiag_src, socket.address.is_v6 ? 16 : 4);
+                found.push_back(socket);
+            }
+            offset += NLMSG_ALIGN(header.nlmsg_len);
+        }
+    }
+}
+
+IoResult<std::vector<ListeningSocket>> read_table(bool v6) {
+    auto table = read_file(v6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+    // Without IPv6 there is no such table, and nothing listens there.
+    if (!table && v6 && table.error() == std::errc::no_such_file_or_directory) return std::vector<ListeningSocket>();
+    if (!table) return std::unexpected(table.error());
+    return listening_in_table(*table, v6);
+}
+
 }  // namespace
 
-ListenerOwner owner_in_table(std::string_view table, bool v6_table, const TableAddress& address, std::uint16_t port,
-                             std::uint32_t uid, ListenerOwner owner) {
-    const std::vector<std::string> wanted = candidates(v6_table, address, port);
-    while (!table.empty() && owner != ListenerOwner::other_user) {
+std::vector<ListeningSocket> listening_in_table(std::string_view table, bool v6_table) {
+    std::vector<ListeningSocket> found;
+    while (!table.empty()) {
         const std::size_t end = std::min(table.find('\n'), table.size());
         const std::vector<std::string_view> fields = words(table.substr(0, end));
         table.remove_prefix(std::min(end + 1, table.size()));
         // sl, local address, remote address, state, queues, timer, retransmits, uid, ...
         if (fields.size() < 8 || fields[3] != listening_state) continue;
-        bool matches = false;
-        for (const std::string& candidate : wanted) matches = matches || equal_ignoring_case(fields[1], candidate);
-        if (!matches) continue;
-        std::uint32_t owner_uid = 0;
-        bool is_number = !fields[7].empty();
-        for (const char digit : fields[7]) {
-            is_number = is_number && digit >= '0' && digit <= '9';
-            owner_uid = owner_uid * 10 + static_cast<std::uint32_t>(digit - '0');
+        const std::size_t colon = fields[1].find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto address = table_address(fields[1].substr(0, colon), v6_table);
+        const auto port = hex_number(fields[1].substr(colon + 1));
+        const auto uid = decimal_number(fields[7]);
+        if (!address || !port || *port > 0xFFFF || !uid) {
+            found.push_back({.readable = false});
+            continue;
         }
-        owner = is_number && owner_uid == uid ? ListenerOwner::calling_user : ListenerOwner::other_user;
+        found.push_back({*address, static_cast<std::uint16_t>(*port), *uid});
+    }
+    return found;
+}
+
+ListenerOwner owner_among(std::span<const ListeningSocket> sockets, const TableAddress& address, std::uint16_t port,
+                          std::uint32_t uid) {
+    ListenerOwner owner = ListenerOwner::nobody;
+    for (const ListeningSocket& socket : sockets) {
+        if (!socket.readable) return ListenerOwner::other_user;
+        if (!takes(socket, address, port)) continue;
+        if (socket.uid != uid) return ListenerOwner::other_user;
+        owner = ListenerOwner::calling_user;
     }
     return owner;
 }
@@ -106,19 +197,19 @@ IoResult<ListenerOwner> tcp_listener_owner(std::string_view address, std::uint16
     const std::string text(address);
     if (::inet_pton(AF_INET, text.c_str(), parsed.bytes.data()) != 1) {
         if (::inet_pton(AF_INET6, text.c_str(), parsed.bytes.data()) != 1) {
-            return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+            return io_failure(std::errc::invalid_argument);
         }
         parsed.is_v6 = true;
     }
-    ListenerOwner owner = ListenerOwner::nobody;
-    for (const bool v6_table : {false, true}) {
-        auto table = read_file(v6_table ? "/proc/net/tcp6" : "/proc/net/tcp");
-        // Without IPv6 there is no such table, and nothing listens there.
-        if (!table && v6_table && table.error() == std::errc::no_such_file_or_directory) continue;
-        if (!table) return std::unexpected(table.error());
-        owner = posix::owner_in_table(*table, v6_table, parsed, port, ::geteuid(), owner);
+    std::vector<posix::ListeningSocket> sockets;
+    for (const bool v6 : {false, true}) {
+        // The tables of /proc list every connection too, and take far longer where there are many.
+        auto listening = posix::ask_kernel(v6 ? AF_INET6 : AF_INET);
+        if (!listening) listening = posix::read_table(v6);
+        if (!listening) return std::unexpected(listening.error());
+        sockets.insert(sockets.end(), listening->begin(), listening->end());
     }
-    return owner;
+    return posix::owner_among(sockets, parsed, port, ::geteuid());
 }
 
 }  // namespace tessaron::platform
