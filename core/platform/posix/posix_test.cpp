@@ -1,5 +1,6 @@
 // What only this system has: permission bits, links, signals, the XDG folders and the session bus.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -83,6 +84,19 @@ TEST(SecretService, AnAbsentOrSilentBusIsUnavailable) {
     }
     // On a busy machine the time can be up before the listener has had its caller.
     (void)connect_agent_stream();
+}
+
+TEST(PosixLimits, TakesAllTheFilesItMayOpen) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    raise_open_file_limit();
+    rlimit after{};
+    ::getrlimit(RLIMIT_NOFILE, &after);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(after.rlim_cur, before.rlim_max);
 }
 
 TEST(PosixTcpTable, AnyListenerOfAnotherUserThatTakesTheConnectionCounts) {
