@@ -49,7 +49,7 @@ private:
 
     Task<json::Object> judge_and_run() {
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
-        const McpPolicyDecision outline = CO_TRY(judge(request_for({})));
+        CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
         if (!prepared) {
             // The user is not asked about a call that cannot run, and it is logged as refused, whatever the policy.
