@@ -18,7 +18,7 @@ public:
         : data_dir_(std::move(data_dir)), require_desktop_(require_desktop) {}
 
     Async<> start() {
-        if (auto found = co_await discover_desktop_runtime(data_dir_)) {
+        if (auto found = co_await discover()) {
             connected_ = *std::move(found);
             remark("connected to running Tessaron GUI at " + connected_->url);
         } else if (can_serve_locally()) {
@@ -54,8 +54,20 @@ private:
 
     bool can_serve_locally() const { return !require_desktop_ && is_desktop_installed(data_dir_); }
 
-    Async<bool> reconnect(const JsonRpcRequest& request) {
+    /// An endpoint that is not trusted is treated as no endpoint, and the reason is told once and given with refusals.
+    Task<DesktopEndpoint> discover() {
         auto found = co_await discover_desktop_runtime(data_dir_);
+        if (found || !is_untrusted_endpoint(found.error())) {
+            distrust_.reset();
+        } else if (distrust_ != found.error().chain()) {
+            distrust_ = found.error().chain();
+            remark(untrusted_endpoint_remark(found.error()));
+        }
+        co_return found;
+    }
+
+    Async<bool> reconnect(const JsonRpcRequest& request) {
+        auto found = co_await discover();
         if (!found) co_return false;
         connected_ = *std::move(found);
         if (remembered_initialize_ && request.method != "initialize") {
@@ -86,7 +98,9 @@ private:
     Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message) {
         if (request.is_notification()) co_return std::nullopt;
         if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
-        if (!can_serve_locally()) co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_));
+        if (!can_serve_locally()) {
+            co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_), distrust_.value_or(""));
+        }
         if (!local_server_) {
             auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
             if (!opened) co_return local_vault_failure_reply(request, opened.error());
@@ -99,6 +113,7 @@ private:
     const bool require_desktop_;
     std::optional<DesktopEndpoint> connected_;
     std::optional<std::string> remembered_initialize_;
+    std::optional<std::string> distrust_;  ///< why the endpoint of the runtime file is not used
     std::unique_ptr<LocalServer> local_server_;
 };
 

@@ -49,6 +49,7 @@ Result<int> run_bridge_main(std::span<const std::string_view> arguments) {
 
 int main(int argc, char** argv) {
     tessaron::platform::ignore_broken_pipes();
+    tessaron::platform::raise_open_file_limit();
     const auto status = tessaron::bridge::run_bridge_main(std::vector<std::string_view>(argv + 1, argv + argc));
     tessaron::stop_runtime();
     if (!status) std::fputs(fmt::format("Error: {}\n", status.error()).c_str(), stderr);

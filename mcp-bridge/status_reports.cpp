@@ -15,11 +15,19 @@ Result<void> print(const json::Object& report) {
     return write_stdout_line(json::to_text(report, json::Style::pretty));
 }
 
+/// A desktop program that is not trusted counts as not running, and standard error says why.
+std::optional<DesktopEndpoint> discover(const Path& data_dir) {
+    auto found = block_on(discover_desktop_runtime(data_dir));
+    if (found) return *std::move(found);
+    if (is_untrusted_endpoint(found.error())) remark(untrusted_endpoint_remark(found.error()));
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<bool> print_desktop_status(const Path& data_dir) {
     const bool installed = is_desktop_installed(data_dir);
-    const auto desktop = block_on(discover_desktop_runtime(data_dir));
+    const auto desktop = discover(data_dir);
     TRY(print({{"dataDir", platform::path_to_utf8(data_dir)},
                {"downloadUrl", product::website_url},
                {"installed", installed},
@@ -37,7 +45,7 @@ Result<void> print_relay_status(const BridgeOptions& options, const Path& data_d
     }
     const bool authenticated = !is_blank(options.relay_token.value_or(""));
     return print({{"authenticated", authenticated},
-                  {"localDesktopRunning", block_on(discover_desktop_runtime(data_dir)).has_value()},
+                  {"localDesktopRunning", discover(data_dir).has_value()},
                   {"message", fmt::format("Stage 2 Cloud Relay / Enterprise MCP Gateway handshake endpoint validated. "
                                           "Obtain an OAuth token at {} or deploy a self-hosted Tessaron Gateway.",
                                           product::website_url)},

@@ -61,10 +61,25 @@ McpAuditLog::McpAuditLog(const Path& data_dir)
     : path_(data_dir / audit_log_file), lock_path_(data_dir / ".mcp_audit.lock") {}
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
+    return append_through(std::move(entry), std::nullopt);
+}
+
+McpAuditEntry McpAuditLog::append(McpAuditEntry entry, McpAuditReservation reservation) {
+    return append_through(std::move(entry), std::move(reservation));
+}
+
+Result<McpAuditReservation> McpAuditLog::reserve() const {
+    TRY(platform::create_folders(path_.parent_path()));
+    File lock = TRY(open_lock_file());
+    File log = TRY(File::open(path_, OpenMode::append, owner_only));
+    return McpAuditReservation(std::move(lock), std::move(log));
+}
+
+McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
     for (std::string* text : {&entry.tool, &entry.summary, &entry.client_name, &entry.host_label}) make_storable(*text);
     if (entry.error) make_storable(*entry.error);
 
-    if (const auto written = write_linked(entry); !written) {
+    if (const auto written = write_linked(entry, std::move(reservation)); !written) {
         log_warn("tessaron_core::mcp", "failed writing the MCP audit log: {}", written.error());
         const auto unwritten = unwritten_.lock();
         link_audit_entry(entry, unwritten->empty() ? genesis_hash : unwritten->back().entry_hash);
@@ -124,8 +139,12 @@ std::string McpAuditLog::export_csv() const {
     return audit_csv(parse_audit_entries(read_all().value_or("")));
 }
 
+platform::IoResult<File> McpAuditLog::open_lock_file() const {
+    return File::open(lock_path_, OpenMode::append, owner_only);
+}
+
 platform::IoResult<File> McpAuditLog::lock() const {
-    auto file = File::open(lock_path_, OpenMode::append, owner_only);
+    auto file = open_lock_file();
     if (!file) return file;
     if (const auto locked = file->lock(); !locked) return std::unexpected(locked.error());
     return file;
@@ -137,10 +156,21 @@ platform::IoResult<std::string> McpAuditLog::read_all() const {
     return text;
 }
 
-Result<void> McpAuditLog::write_linked(McpAuditEntry& entry) {
+Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, std::optional<McpAuditReservation> reservation) {
     TRY(platform::create_folders(path_.parent_path()));
-    const File held = TRY(lock());
-    File file = TRY(File::open(path_, OpenMode::append, owner_only));
+    std::optional<File> held;
+    if (reservation) {
+        TRY(reservation->lock_.lock());
+        held = std::move(reservation->lock_);
+    } else {
+        held = TRY(lock());
+    }
+    // Retention may have put a new file in place of the one reserved, or clearing have removed it.
+    const auto reserved_status = reservation ? reservation->log_.status() : platform::IoResult<platform::FileStatus>();
+    const auto current_status = platform::file_status(path_);
+    const bool still_reserved =
+        reservation && reserved_status && current_status && reserved_status->is_same_file(*current_status);
+    File file = still_reserved ? std::move(reservation->log_) : TRY(File::open(path_, OpenMode::append, owner_only));
     const auto tail = TRY(read_tail(file, 1));
     return append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash));
 }

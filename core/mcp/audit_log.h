@@ -9,6 +9,16 @@
 
 namespace tessaron::mcp {
 
+/// The two files that writing one entry takes, opened before a call runs and held until its entry is written, so that
+/// nothing opened meanwhile, in this program or another, can keep the entry from the disk.
+class McpAuditReservation {
+    friend class McpAuditLog;
+    McpAuditReservation(platform::File lock, platform::File log) : lock_(std::move(lock)), log_(std::move(log)) {}
+
+    platform::File lock_;
+    platform::File log_;
+};
+
 /// The hash-chained log of tool calls in a data folder. The file is the only state, so any number of threads and
 /// programs can keep one chain. Every call blocks, and none fails: verification is the way to find damage.
 class McpAuditLog {
@@ -18,6 +28,11 @@ public:
     /// Redacts the entry, links it to the file's last record and writes it, at a cost that does not grow with the log.
     /// Gives the entry as it is stored.
     McpAuditEntry append(McpAuditEntry entry);
+    /// The same, through the files of `reservation`.
+    McpAuditEntry append(McpAuditEntry entry, McpAuditReservation reservation);
+
+    /// Fails, with the reason, when an entry could not be written now. A call must then not run.
+    Result<McpAuditReservation> reserve() const;
 
     /// The last 500 entries, oldest first, less those older than `days` (0: of any age).
     std::vector<McpAuditEntry> list_entries(uint32_t days) const;
@@ -32,12 +47,14 @@ public:
     std::string export_csv() const;
 
 private:
+    McpAuditEntry append_through(McpAuditEntry entry, std::optional<McpAuditReservation> reservation);
     /// Keeps every other user of the log out until it is dropped. The lock has a file of its own because retention
     /// replaces the log's.
     platform::IoResult<platform::File> lock() const;
+    platform::IoResult<platform::File> open_lock_file() const;
     /// A missing file is empty.
     platform::IoResult<std::string> read_all() const;
-    Result<void> write_linked(McpAuditEntry& entry);
+    Result<void> write_linked(McpAuditEntry& entry, std::optional<McpAuditReservation> reservation);
 
     const Path path_;
     const Path lock_path_;

@@ -13,7 +13,9 @@ namespace {
 // The text is part of the program and a test reads all of it, so nothing here doubts its shape.
 const json::Value& catalog() {
     static const json::Value document = with_sorted_keys(
-        json::parse(replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url)).value());
+        json::parse(replace_all(replace_all(embedded::catalog_text, "{websiteUrl}", product::website_url),
+                                "{docsBaseUrl}", product::docs_base_url))
+            .value());
     return document;
 }
 
@@ -53,8 +55,12 @@ json::Array catalog_prompt_list() {
     return descriptors;
 }
 
+const json::Value& catalog_server() {
+    return catalog().at("server");
+}
+
 std::string_view catalog_server_name() {
-    return text_of(catalog().at("server"), "name");
+    return text_of(catalog_server(), "name");
 }
 
 std::string_view catalog_instructions() {

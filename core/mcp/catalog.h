@@ -15,6 +15,8 @@ namespace tessaron::mcp {
 const json::Array& catalog_tools();
 /// The prompt descriptors, as prompts/list gives them.
 json::Array catalog_prompt_list();
+/// Its name, protocol versions, and the addresses of the product's web page and documentation.
+const json::Value& catalog_server();
 std::string_view catalog_server_name();
 std::string_view catalog_instructions();
 /// The hint for an error code, with its placeholders.

@@ -10,7 +10,9 @@
 #include "mcp/http_reply.h"
 #include "mcp/http_request.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/runtime_file.h"
 #include "mcp/service.h"
+#include "net/dial.h"
 #include "session/core.h"
 
 namespace tessaron::mcp {
@@ -43,8 +45,30 @@ bool carries_token(const HttpHead& head, std::string_view token) {
     return constant_time_equals(trim(value.substr(7)), token);
 }
 
+bool names_endpoint(const HttpEndpointIdentity& identity, std::string_view authority) {
+    return std::ranges::find(identity.authorities, ascii_lower(authority)) != identity.authorities.end();
+}
+
+/// A client that is not a browser sends no Origin; a browser always does, "null" included.
+std::optional<std::string> foreign_reply(const HttpHead& head, const HttpEndpointIdentity& identity) {
+    if (!head.headers.contains("host") || head.repeated.contains("host") ||
+        !names_endpoint(identity, head.header("host"))) {
+        return error_reply(403, "request Host is not this endpoint");
+    }
+    if (!head.headers.contains("origin")) return std::nullopt;
+    constexpr std::string_view scheme = "http://";
+    const std::string origin = ascii_lower(head.header("origin"));
+    if (head.repeated.contains("origin") || !origin.starts_with(scheme) ||
+        !names_endpoint(identity, std::string_view(origin).substr(scheme.size()))) {
+        return error_reply(403, "request Origin is not this endpoint");
+    }
+    return std::nullopt;
+}
+
 /// The reply to everything but an authorised JSON-RPC message.
-std::optional<std::string> fixed_reply(const HttpHead& head, std::string_view token) {
+std::optional<std::string> fixed_reply(const HttpHead& head, const HttpEndpointIdentity& identity) {
+    if (auto refused = foreign_reply(head, identity)) return refused;
+    const std::string_view token = identity.token;
     if (head.method == "OPTIONS") return preflight_reply();
     if (head.method == "GET" && head.path == "/health") return json_reply(200, health_document());
     if (head.method == "GET" && head.path == "/.well-known/oauth-protected-resource") {
@@ -76,11 +100,12 @@ Async<std::string> jsonrpc_reply(McpService& service, const HttpHead& head, std:
     co_return response ? json_reply(200, *response, session_id) : accepted_reply();
 }
 
-Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service, std::string_view token) {
+Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service,
+                                             const HttpEndpointIdentity& identity) {
     HttpRequestReader reader(stream, {});
     const auto head = co_await reader.read_head();
     if (!head) co_return std::unexpected(head.error());
-    const auto fixed = fixed_reply(*head, token);
+    const auto fixed = fixed_reply(*head, identity);
     const auto body = co_await reader.read_body(*head, !fixed);
     if (!body) co_return std::unexpected(body.error());
     if (fixed) co_return *fixed;
@@ -96,8 +121,8 @@ Task<void> drain(ByteStream& stream) {
     }
 }
 
-Task<void> serve(net::DuplexStream& stream, McpService& service, std::string_view token) {
-    auto reply = co_await read_and_answer(stream, service, token);
+Task<void> serve(net::DuplexStream& stream, McpService& service, const HttpEndpointIdentity& identity) {
+    auto reply = co_await read_and_answer(stream, service, identity);
     if (!reply && reply.error().status == 0) co_return ok();
     if (!reply) reply = error_reply(reply.error().status, reply.error().message);
     CO_TRY(co_await with_timeout(write_limit, stream.write(*reply)));
@@ -114,9 +139,20 @@ Task<void> close_when_cancelled(ByteStream& stream) {
 
 }  // namespace
 
-Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service, std::string_view token) {
+HttpEndpointIdentity::HttpEndpointIdentity(std::string token, std::string_view bind_host, uint16_t port)
+    : token(std::move(token)) {
+    const std::string host = ascii_lower(bare_host(bind_host));
+    for (const std::string_view name : {"localhost", "127.0.0.1", "::1"}) {
+        // The name may lead to either address.
+        if (name == "localhost" || host == name || host == "localhost")
+            authorities.push_back(net::authority(name, port));
+    }
+}
+
+Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service,
+                                   const HttpEndpointIdentity& identity) {
     // A failure here is the peer's going away, which is nobody's concern.
-    std::ignore = co_await race(serve(stream, service, token), close_when_cancelled(stream));
+    std::ignore = co_await race(serve(stream, service, identity), close_when_cancelled(stream));
 }
 
 }  // namespace tessaron::mcp

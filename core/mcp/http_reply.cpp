@@ -13,11 +13,13 @@ std::string_view reason_phrase(int status) {
         case 202: return "Accepted";
         case 204: return "No Content";
         case 401: return "Unauthorized";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 413: return "Payload Too Large";
         case 423: return "Locked";
         case 431: return "Request Header Fields Too Large";
+        case 503: return "Service Unavailable";
         default: return "Bad Request";
     }
 }

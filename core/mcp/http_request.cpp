@@ -21,8 +21,11 @@ HttpHead parse_head(std::string_view bytes) {
     request_line.resize(2);
     HttpHead head{std::string(request_line[0]), std::string(request_line[1].substr(0, request_line[1].find('?')))};
     for (const std::string_view line : std::span(lines).subspan(1)) {
-        if (const auto field = split_once(line, ":"))
-            head.headers[ascii_lower(trim(field->first))] = trim(field->second);
+        const auto field = split_once(line, ":");
+        if (!field) continue;
+        std::string name = ascii_lower(trim(field->first));
+        if (head.headers.contains(name)) head.repeated.insert(name);
+        head.headers[std::move(name)] = trim(field->second);
     }
     return head;
 }
@@ -39,6 +42,7 @@ std::string_view HttpHead::header(std::string_view name) const {
 }
 
 Async<HttpRead<HttpHead>> HttpRequestReader::read_head() {
+    deadline_ = std::chrono::steady_clock::now() + limits_.head;
     while (buffer_.size() <= longest_head) {
         const size_t searched = buffer_.size() - std::min<size_t>(buffer_.size(), 3);
         if (!(co_await fill(head_read_size, limits_.head)).value_or(false)) co_return refuse();
@@ -51,6 +55,7 @@ Async<HttpRead<HttpHead>> HttpRequestReader::read_head() {
 }
 
 Async<HttpRead<std::string>> HttpRequestReader::read_body(const HttpHead& head, bool keep) {
+    deadline_ = std::chrono::steady_clock::now() + limits_.whole_body;
     std::string body;
     if (ascii_lower(head.header("transfer-encoding")).contains("chunked")) {
         const auto read = co_await read_chunks(keep ? &body : nullptr);
@@ -68,8 +73,9 @@ Task<bool> HttpRequestReader::fill(size_t most, Duration limit) {
     buffer_.erase(0, std::exchange(consumed_, 0));
     const size_t held = buffer_.size();
     buffer_.resize(held + most);
-    const auto size =
-        co_await with_timeout(limit, stream_.read(std::span(buffer_).subspan(held)), "chunked body read timeout");
+    const Duration left = std::max(Duration::zero(), deadline_ - std::chrono::steady_clock::now());
+    const auto size = co_await with_timeout(std::min(limit, left), stream_.read(std::span(buffer_).subspan(held)),
+                                            "chunked body read timeout");
     buffer_.resize(held + size.value_or(0));
     if (!size) co_return fail(size.error());
     co_return *size > 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/byte_stream.h"
@@ -10,7 +12,8 @@ namespace tessaron::mcp {
 struct HttpHead {
     std::string method;
     std::string path;                                         ///< without the query
-    std::map<std::string, std::string, std::less<>> headers;  ///< by lower-case name
+    std::map<std::string, std::string, std::less<>> headers;  ///< by lower-case name; the last of a name holds
+    std::set<std::string, std::less<>> repeated;              ///< the lower-case names given more than once
 
     /// Empty when absent.
     std::string_view header(std::string_view name) const;
@@ -25,10 +28,11 @@ struct HttpRefusal {
 template <class T>
 using HttpRead = std::expected<T, HttpRefusal>;
 
-/// How long one read may wait.
+/// How long a peer may take. A peer that sends a byte now and then still has to finish in time.
 struct HttpTimeLimits {
-    Duration head = 15s;
-    Duration body = 30s;
+    Duration head = 15s;        ///< the whole header block
+    Duration body = 30s;        ///< one read of the body
+    Duration whole_body = 60s;  ///< the whole body
 };
 
 /// Reads the one request of a connection, leniently and in bounded memory.
@@ -55,6 +59,7 @@ private:
     const HttpTimeLimits limits_;
     std::string buffer_;
     size_t consumed_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace tessaron::mcp

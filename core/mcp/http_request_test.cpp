@@ -7,13 +7,14 @@
 namespace tessaron::mcp {
 namespace {
 
-/// Gives its text a byte at a time, and then ends or stalls.
+/// Gives its text a byte at a time, each after `pause`, and then ends or stalls.
 class Trickle final : public ByteStream {
 public:
-    Trickle(std::string_view text, bool stalls) : text_(text), stalls_(stalls) {}
+    Trickle(std::string_view text, bool stalls, Duration pause = {}) : text_(text), stalls_(stalls), pause_(pause) {}
 
     Task<size_t> read(std::span<char> buffer) override {
         if (text_.empty() && stalls_) CO_TRY(co_await sleep_for(1h));
+        if (pause_ > Duration::zero()) CO_TRY(co_await sleep_for(pause_));
         const size_t size = text_.copy(buffer.data(), 1);
         text_.remove_prefix(size);
         co_return size;
@@ -24,6 +25,7 @@ public:
 private:
     std::string_view text_;
     const bool stalls_;
+    const Duration pause_;
 };
 
 /// The body, or else the status and the message of the refusal.
@@ -60,6 +62,23 @@ TEST(HttpRequest, GivesUpOnAStalledPeer) {
     EXPECT_EQ(*block_on(read_request("POST /m", true)), "0");
     EXPECT_EQ(*block_on(read_request(counted + "a", true)), "0");
     EXPECT_EQ(*block_on(read_request(chunked + "5\r\na", true)), refused + "chunked body read timeout");
+}
+
+TEST(HttpRequest, GivesUpOnAPeerThatSendsAByteNowAndThen) {
+    // Each byte comes well within the time that one read may take, and the request as a whole still runs out of time.
+    const auto read = [](std::string text, HttpTimeLimits limits) -> Task<std::string> {
+        Trickle stream(text, false, 5ms);
+        HttpRequestReader reader(stream, limits);
+        const auto head = co_await reader.read_head();
+        if (!head) co_return fmt::format("head {}", head.error().status);
+        const auto body = co_await reader.read_body(*head, true);
+        co_return body ? *body : fmt::format("body {}", body.error().status);
+    };
+    const std::string head = "POST /mcp\r\nContent-Length: 200\r\n\r\n";
+    const std::string body(200, 'x');
+    EXPECT_EQ(*block_on(read(head + body, {.head = 100ms, .body = 1s, .whole_body = 10s})), "head 0");
+    EXPECT_EQ(*block_on(read(head + body, {.head = 10s, .body = 1s, .whole_body = 200ms})), "body 0");
+    EXPECT_EQ(*block_on(read(head + body, {.head = 10s, .body = 1s, .whole_body = 10s})), body);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "mcp/catalog.h"
 #include "mcp/http_connection.h"
+#include "mcp/http_reply.h"
 #include "mcp/runtime_file.h"
 #include "net/dial.h"
 #include "net/listener.h"
@@ -24,18 +25,35 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
     return fmt::format("http://{}/mcp", net::authority(bind_host(settings), port));
 }
 
+/// Connections served at once. An agent has one at a time, or a few; every descriptor beyond these is kept for the
+/// tools and the audit log, however many a stranger opens.
+constexpr size_t most_connections = 64;
+
+/// Tells a connection beyond the limit why it is closed, without waiting for it.
+Async<> turn_away(net::SocketStream& stream) {
+    const std::string reply = error_reply(503, "too many connections; try again later");
+    std::ignore = co_await with_timeout(100ms, stream.write(reply));
+    stream.close();
+}
+
 /// Returns, with the listener closed, when it is cancelled.
-Async<> accept_connections(net::Listener listener, McpService& service, const std::string& token, JobSet& connections) {
+Async<> accept_connections(net::Listener listener, McpService& service, const HttpEndpointIdentity& identity,
+                           JobSet& connections) {
     while (auto accepted = co_await listener.accept()) {
-        connections.spawn([&service, token, stream = *std::move(accepted)]() mutable {
-            return handle_mcp_http_connection(stream, service, token);
+        if (connections.size() >= most_connections) {
+            co_await turn_away(*accepted);
+            continue;
+        }
+        connections.spawn([&service, &identity, stream = *std::move(accepted)]() mutable {
+            return handle_mcp_http_connection(stream, service, identity);
         });
     }
 }
 
-Async<> serve(net::Listener listener, McpService& service, std::string token, std::shared_ptr<Event> port_released) {
+Async<> serve(net::Listener listener, McpService& service, HttpEndpointIdentity identity,
+              std::shared_ptr<Event> port_released) {
     JobSet connections;
-    co_await accept_connections(std::move(listener), service, token, connections);
+    co_await accept_connections(std::move(listener), service, identity, connections);
     connections.cancel();
     port_released->set();
     std::ignore = co_await shielded(connections.wait());
@@ -86,9 +104,11 @@ Task<McpHttpRuntime::State> McpHttpRuntime::start(const McpSettings& settings) {
     const State state{listener.port(), endpoint_url(settings, listener.port())};
 
     port_released_ = std::make_shared<Event>();
-    server_ = servers_.spawn([this, listener = std::move(listener), token, released = port_released_]() mutable {
-        return serve(std::move(listener), service_, token, released);
-    });
+    HttpEndpointIdentity identity(token, host, listener.port());
+    server_ = servers_.spawn(
+        [this, listener = std::move(listener), identity = std::move(identity), released = port_released_]() mutable {
+            return serve(std::move(listener), service_, std::move(identity), released);
+        });
 
     // Without the file the endpoint still serves the clients that were given its address.
     const McpRuntimeDiscovery discovery{platform::process_id(), state.url, settings.auth_token,

@@ -69,7 +69,8 @@ std::optional<McpPolicyDecision> forbid_change(const McpPolicyRequest& request, 
                                                McpHostPolicy policy) {
     if (is_exec_tool(request.tool) && !settings.allow_exec) {
         return denial(medium, "全局设置已关闭 AI 命令执行权限",
-                      "MCP command execution is disabled by Tessaron settings (allowExec = false)");
+                      fmt::format("MCP {} execution is disabled by Tessaron settings (allowExec = false)",
+                                  request.tool == "ssh_exec_script" ? "script" : "command"));
     }
     if (is_sftp_write_tool(request.tool) && !settings.allow_sftp_write) {
         return denial(medium, "全局设置已关闭 AI SFTP 写入权限",

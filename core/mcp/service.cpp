@@ -17,10 +17,13 @@ McpService::McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approv
                 approval_limits),
       audit_log(core.storage().data_dir) {}
 
-Async<> McpService::audit(McpAuditEntry entry) {
+Async<> McpService::audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
     entry.id = new_uuid();
     entry.timestamp_ms = unix_millis();
-    const McpAuditEntry stored = co_await blocking([&] { return audit_log.append(std::move(entry)); });
+    const McpAuditEntry stored = co_await blocking([&] {
+        return reservation ? audit_log.append(std::move(entry), *std::move(reservation))
+                           : audit_log.append(std::move(entry));
+    });
     if (sinks.audit) sinks.audit(stored);
 }
 

@@ -31,7 +31,8 @@ struct McpService {
     McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approval_limits = {});
 
     /// Gives the entry its id and time, then logs and announces it, even in a cancelled task.
-    Async<> audit(McpAuditEntry entry);
+    /// With a reservation, through its files.
+    Async<> audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation = std::nullopt);
 
     void announce_sessions() const {
         if (sinks.sessions_changed) sinks.sessions_changed();

@@ -22,7 +22,8 @@ public:
           target_(resolve_target(service.core, tool_ ? tool_->addressing : Addressing::none, arguments_)) {}
 
     Async<json::Value> answer() {
-        auto outcome = co_await judge_and_run();
+        auto outcome = co_await reserve_audit();
+        if (outcome) outcome = co_await judge_and_run();
         co_await audit(outcome);
         if (outcome) co_return shape(*std::move(outcome));
         const std::string error = outcome.error().chain();
@@ -31,17 +32,28 @@ public:
     }
 
 private:
+    /// A call whose entry could not be written is not made: the log is what tells the user what agents have done.
+    Task<json::Object> reserve_audit() {
+        auto reserved = co_await blocking([&] { return service_.audit_log.reserve(); });
+        if (!reserved) {
+            log_error("tessaron_core::mcp", "refused MCP tool={}: the audit log cannot be written: {}", call_.tool,
+                      reserved.error());
+            co_return fail(
+                "[AUDIT_UNAVAILABLE] The audit log cannot be written ({}), so the call was not run. Next step: Ask the "
+                "user to check the disk and the data folder of Tessaron before retrying.",
+                reserved.error().chain());
+        }
+        reservation_ = *std::move(reserved);
+        co_return json::Object();
+    }
+
     Task<json::Object> judge_and_run() {
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
-        const McpPolicyDecision outline = CO_TRY(judge(request_for({})));
+        CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
         if (!prepared) {
-            // The user is not asked about a call that cannot run.
-            if (outline.outcome == McpPolicyOutcome::allow) {
-                decision_ = "allow";
-            } else {
-                risk_level_ = McpRiskLevel::medium;
-            }
+            // The user is not asked about a call that cannot run, and it is logged as refused, whatever the policy.
+            risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
         CO_TRY(co_await authorize(request_for(std::move(prepared->judged)), prepared->preview));
@@ -100,7 +112,8 @@ private:
                                .host_label = target_.label,
                                .risk_level = std::string(enum_name(risk_level_)),
                                .decision = decision_,
-                               .approval_scope = approval_scope_});
+                               .approval_scope = approval_scope_},
+                              std::exchange(reservation_, std::nullopt));
     }
 
     json::Value shape(json::Value result) const {
@@ -122,6 +135,7 @@ private:
     std::string decision_ = "denied";
     std::optional<std::string> approval_scope_;
     std::optional<std::string_view> refusal_code_;
+    std::optional<McpAuditReservation> reservation_;
 };
 
 }  // namespace

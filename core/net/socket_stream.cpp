@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/write.hpp>
+#include <cstring>
 
 #include "base/runtime.h"
 #include "platform/socket.h"
@@ -36,6 +37,21 @@ SocketStream::SocketStream(Socket socket) : socket_(std::move(socket)) {
 
 Result<SocketStream> SocketStream::adopt(platform::Handle handle) {
     return SocketStream(TRY(socket_on(new_strand(), std::move(handle))));
+}
+
+Result<std::pair<std::string, uint16_t>> SocketStream::peer_address() const {
+    boost::system::error_code error;
+    const auto peer = socket_.remote_endpoint(error);
+    if (error) return fail(error);
+    const int family = peer.protocol().family();
+    asio::ip::tcp::endpoint tcp;
+    if ((family != asio::ip::tcp::v4().family() && family != asio::ip::tcp::v6().family()) ||
+        peer.size() > tcp.capacity()) {
+        return fail("not a TCP socket");
+    }
+    std::memcpy(tcp.data(), peer.data(), peer.size());
+    tcp.resize(peer.size());
+    return std::pair(tcp.address().to_string(), tcp.port());
 }
 
 Result<Socket> SocketStream::release_to(const Strand& strand) && {

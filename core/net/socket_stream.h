@@ -24,6 +24,9 @@ public:
     Task<void> send_eof() override;
     void close() override;
 
+    /// The numeric address and the port of the far end of a TCP socket.
+    Result<std::pair<std::string, uint16_t>> peer_address() const;
+
     /// Gives the socket up, for a library that does its own reading and writing on `strand`.
     Result<Socket> release_to(const Strand& strand) &&;
 

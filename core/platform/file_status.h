@@ -18,10 +18,16 @@ struct FileStatus {
     std::int64_t modified_seconds = 0;  ///< Since 1970, rounded down; negative before.
     std::int64_t created_seconds = 0;   ///< The modification time where the file system keeps no birth time.
     std::uint32_t permissions = 0;      ///< POSIX bits, 07777. Windows gives 0666 or 0444, folders with 0111.
+    /// Together they tell one file from another that took its name. Both 0 in a folder listing on Windows.
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
 
     bool is_file() const { return kind == FileKind::regular; }
     bool is_directory() const { return kind == FileKind::directory; }
     bool is_symlink() const { return kind == FileKind::symlink; }
+    bool is_same_file(const FileStatus& other) const {
+        return node != 0 && device == other.device && node == other.node;
+    }
 };
 
 }  // namespace tessaron::platform

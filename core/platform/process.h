@@ -19,6 +19,10 @@ bool is_process_alive(std::uint32_t id);
 /// Makes a write to a closed socket or pipe an error, where it would otherwise end the process.
 void ignore_broken_pipes();
 
+/// Lets the process open as many files and sockets as the system allows it, where the default is lower. Call it once,
+/// at start.
+void raise_open_file_limit();
+
 /// Keeps the heap from growing with the largest block the process has ever freed. Call it before other threads start.
 void keep_heap_lean();
 

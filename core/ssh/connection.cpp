@@ -56,12 +56,12 @@ Task<ChannelPtr> Connection::open_shell_channel(ShellOptions options) {
     co_return channel;
 }
 
-Task<ChannelPtr> Connection::open_exec_channel(std::string command) {
+Task<ChannelPtr> Connection::open_exec_channel(std::string command, std::string_view timeout_text) {
     // libssh would run only what comes before it, which is another command.
     if (command.contains('\0')) co_return fail("remote command cannot contain a NUL character");
     const Duration limit = limits_.channel_request;
-    const auto channel = CO_TRY(
-        co_await with_timeout(limit, open_session(target(), {ErrorOutput::keep}), "opening exec channel timed out"));
+    const auto channel =
+        CO_TRY(co_await with_timeout(limit, open_session(target(), {ErrorOutput::keep}), std::string(timeout_text)));
     const auto exec = [&](ssh_channel raw) { return ssh_channel_request_exec(raw, command.c_str()); };
     CO_TRY(co_await with_timeout(limit, channel->request(exec), "starting the remote command timed out"));
     co_return channel;

@@ -37,7 +37,9 @@ public:
     /// A login shell on a pseudo-terminal, with the agent forwarded when the host asks for that.
     Task<ChannelPtr> open_shell_channel(ShellOptions options);
     /// A running command; see exec.h. Reading gives its standard output.
-    Task<ChannelPtr> open_exec_channel(std::string command);
+    /// `timeout_text` says what was being opened when the time runs out.
+    Task<ChannelPtr> open_exec_channel(std::string command,
+                                       std::string_view timeout_text = "opening exec channel timed out");
 
     // The calls from here to `cancel_remote_forward` have no time limit of their own: wrap them in `with_timeout`.
 

@@ -46,9 +46,9 @@ Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Dur
 }
 
 Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
-                                       std::string timeout_text) {
+                                       std::string timeout_text, std::string open_timeout_text) {
     const Stopwatch watch;
-    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
+    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command), open_timeout_text));
     ExecStreams streams;
     const auto feed = [&]() -> Task<void> {
         streams.input_written = co_await channel->write(input);

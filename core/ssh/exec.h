@@ -27,8 +27,9 @@ struct ExecStreams {
     Result<void> input_written;  ///< A command may well end without reading all of its input.
 };
 
-/// The same, while `input` and an end of file go to the command. The limit fails with `timeout_text`.
+/// The same, while `input` and an end of file go to the command. The limit fails with `timeout_text`, and a channel
+/// that does not open in time with `open_timeout_text`.
 Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
-                                       std::string timeout_text);
+                                       std::string timeout_text, std::string open_timeout_text);
 
 }  // namespace tessaron::ssh

@@ -1,8 +1,9 @@
-import { appendFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, mkdirSync, readFileSync, rmdirSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startHeadless } from "../support";
 import { auditChain, auditHash, auditLines } from "../support/audit-chain";
-import { Agent, auditLogPath, enableMcp, readAuditLog } from "../support/mcp";
+import { Agent, auditLogPath, enableMcp, readAuditLog, startWithAgent } from "../support/mcp";
 
 const DAY = 86_400_000;
 
@@ -71,6 +72,33 @@ test("a log that cannot be used does not verify, and its entries are still liste
   await agent.call("unwritten");
   expect(await app.invoke("mcp_get_audit_log")).toMatchObject([{ tool: "unwritten" }]);
   expect(await verify()).toEqual({ valid: false, count: 0, brokenIndex: 0 });
+});
+
+test("a call whose record cannot be written does not run", async () => {
+  const { app, server, agent } = await startWithAgent({ defaultPolicy: "allow", requireApprovalForHighRisk: false });
+  const path = auditLogPath(app.dataDir);
+  const marker = join(server.home, "ran");
+  mkdirSync(path);
+  for (const args of [
+    { host_name: "web", command: `touch ${marker}` },
+    { host_name: "web", command: "uptime" },
+  ]) {
+    const { isError, text } = await agent.call("ssh_exec", args);
+    expect([isError, text]).toEqual([
+      true,
+      expect.stringMatching(/^\[AUDIT_UNAVAILABLE\] The audit log cannot be written \(.+\), so the call was not run/),
+    ]);
+  }
+  expect(existsSync(marker)).toBe(false);
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([
+    { tool: "ssh_exec", ok: false, decision: "denied" },
+    { tool: "ssh_exec", ok: false, decision: "denied" },
+  ]);
+
+  rmdirSync(path);
+  expect((await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` })).isError).toBe(false);
+  expect(existsSync(marker)).toBe(true);
+  expect(readAuditLog(app.dataDir)).toMatchObject([{ tool: "ssh_exec", ok: true, decision: "allow" }]);
 });
 
 test("retention drops old records, but never mends a broken chain", async () => {

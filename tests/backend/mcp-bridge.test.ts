@@ -15,6 +15,7 @@ import {
   run,
   startHeadless,
   tempDir,
+  waitFor,
   writeFiles,
 } from "../support";
 import { Agent, enableMcp, readAuditLog } from "../support/mcp";
@@ -103,6 +104,69 @@ test("the status reports find the desktop program in its usual folder", async ()
   await app.kill();
   expect(await bridge(["--check-desktop"], "", home)).toMatchObject({ status: 1, stdout: report(true, null) });
 });
+
+/** Listens on a free loopback port as the user "nobody", answers every request as a healthy desktop would, and keeps
+ * all that reaches it. */
+async function strangerListener() {
+  const port = await freePort();
+  const script = `
+    const server = require("node:net").createServer((socket) => {
+      socket.on("error", () => {}).on("data", (data) => process.stdout.write(data.toString("base64") + "\\n"));
+      socket.end("HTTP/1.1 200 OK\\r\\nContent-Length: 0\\r\\n\\r\\n");
+    });
+    server.listen(${port}, "127.0.0.1", () => process.stderr.write("listening\\n"));`;
+  const stranger = new Process(
+    "setpriv",
+    ["--reuid=65534", "--regid=65534", "--clear-groups", process.execPath, "-e", script],
+    {
+      ownStdout: true,
+    },
+  );
+  let heard = "";
+  stranger.child.stdout.setEncoding("utf8").on("data", (chunk: string) => {
+    heard += chunk;
+  });
+  await waitFor(() => stranger.output.includes("listening"));
+  return { url: `http://127.0.0.1:${port}/mcp`, heard: () => Buffer.from(heard, "base64").toString() };
+}
+
+test.skipIf(process.getuid?.() !== 0)(
+  "the token goes to no listener of another user, nor to a desktop that has ended",
+  async () => {
+    const token = "desktop-secret-token";
+    const stranger = await strangerListener();
+    const staleFile = (url: string, pid: number) =>
+      writeFiles(tempDir(), { "mcp-runtime.json": JSON.stringify({ pid, url, token, version: product.version }) });
+    const input = lines({ id: 1, method: "initialize", params: {} }, toolCall);
+    const taken = "the listener on 127.0.0.1:\\d+ belongs to another user of this system";
+
+    const stale = staleFile(stranger.url, process.pid);
+    const automatic = await bridge(["--data-dir", stale, "--require-desktop"], input);
+    expect(replies(automatic.stdout)[1].result).toEqual({
+      content: [{ type: "text", text: unavailable(`not currently running .*\\(${taken}\\)`) }],
+      isError: true,
+    });
+    expect(automatic.stderr).toMatch(
+      new RegExp(`Tessaron desktop is not currently running: not sending the token .*${taken}`),
+    );
+    const explicit = await bridge(["--endpoint", stranger.url, "--token", token], lines(toolCall));
+    expect(replies(explicit.stdout)[0].result.content[0].text).toMatch(new RegExp(taken));
+    expect(await bridge(["--check-desktop", "--data-dir", stale])).toMatchObject({
+      status: 1,
+      stdout: expect.stringContaining('"running": false'),
+      stderr: expect.stringMatching(taken),
+    });
+    expect(stranger.heard()).toBe("");
+
+    // The user's own listener, but the program that wrote the file has gone: its port may be anyone's next.
+    const desktop = await scriptedDesktop((response) => response.end("{}"));
+    const ended = new Process("true");
+    await once(ended.child, "exit");
+    const gone = await bridge(["--data-dir", staleFile(desktop.url, ended.pid), "--require-desktop"], input);
+    expect(replies(gone.stdout)[1].result.content[0].text).toMatch(/has ended/);
+    expect(desktop.received).toEqual([]);
+  },
+);
 
 test("it links neither a window toolkit nor the HTTP client", async () => {
   expect(await run("ldd", [programPath("tessaron-mcp")])).not.toMatch(/gtk|webkit|X11|wayland|curl/);

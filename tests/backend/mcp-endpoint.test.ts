@@ -22,8 +22,15 @@ function open({ port }: McpEndpoint) {
   return socket;
 }
 
-/** Sends the bytes and gives all that comes back. */
-const raw = (endpoint: McpEndpoint, bytes: string) => text(open(endpoint).end(bytes));
+/** Sends the bytes, with the endpoint's own Host after the first line unless they name one, and gives all that comes
+ * back. */
+function raw(endpoint: McpEndpoint, bytes: string, addHost = true) {
+  const lineEnd = bytes.indexOf("\r\n");
+  const named = /\r\nhost:/i.test(bytes.slice(0, bytes.indexOf("\r\n\r\n") + 2));
+  const request =
+    named || !addHost ? bytes : `${bytes.slice(0, lineEnd)}\r\nHost: 127.0.0.1:${endpoint.port}${bytes.slice(lineEnd)}`;
+  return text(open(endpoint).end(request));
+}
 
 const rpc = async (endpoint: McpEndpoint, method: string, params?: Json, headers = {}): Promise<Json> =>
   (await postMcp(endpoint, { id: 1, method, params }, headers)).json();
@@ -109,7 +116,7 @@ test("oversized and malformed requests get their replies while others stall", as
   expect(await raw(endpoint, "OPTIONS *\r\n\r\n")).toHaveLength(267);
   const cases: [string, number, string][] = [
     ["GET /health?x\r\n\r\n", 200, `"server":"tessaron-mcp","tools":20,"version":"${product.version}"}`],
-    ["GET /.well-known/oauth-protected-resource\r\nHost: h:1\r\n\r\n", 200, '"resource":"http://h:1/mcp"'],
+    ["GET /.well-known/oauth-protected-resource\r\n\r\n", 200, `"resource":"http://127.0.0.1:${endpoint.port}/mcp"`],
     ["POST /health\r\n\r\n", 404, "endpoint not found"],
     ["\u0000\u00ff\r\n\r\n", 404, "endpoint not found"],
     ["\r\n\r\n", 404, "endpoint not found"],
@@ -132,6 +139,81 @@ test("oversized and malformed requests get their replies while others stall", as
     const reply = await raw(endpoint, request);
     expect([reply.slice(9, 12), reply], request.slice(0, 150)).toEqual([`${status}`, expect.stringContaining(part)]);
   }
+});
+
+test("only clients that name the endpoint itself are served: no other Host, no web page of another origin", async () => {
+  const { app, endpoint } = await start();
+  const { port, token } = endpoint;
+  const call = '{"id":1,"method":"tools/call","params":{"name":"list_hosts"}}';
+  const request = (method: string, path: string, fields: string[]) =>
+    [
+      `${method} ${path} HTTP/1.1`,
+      ...fields,
+      `Authorization: Bearer ${token}`,
+      `Content-Length: ${call.length}`,
+      "",
+      call,
+    ].join("\r\n");
+  const own = `Host: 127.0.0.1:${port}`;
+  const served = [
+    [own],
+    [`Host: localhost:${port}`],
+    [`Host: LocalHost:${port}`],
+    [own, `Origin: http://127.0.0.1:${port}`],
+    [own, `Origin: http://localhost:${port}`],
+  ];
+  const refused = [
+    [],
+    [`Host: evil.example:${port}`],
+    [`Host: 127.0.0.1.nip.io:${port}`],
+    ["Host: 127.0.0.1.nip.io"],
+    ["Host: 127.0.0.1"],
+    [`Host: 127.0.0.1:${port + 1}`],
+    [`Host: [::1]:${port}`],
+    ["Host: "],
+    [`Host: evil.example:${port}`, own],
+    [own, `Host: evil.example:${port}`],
+    [own, `Origin: http://localhost:${port}.evil`],
+    [own, `Origin: http://127.0.0.1:${port}.nip.io`],
+    [own, "Origin: null"],
+    [own, "Origin: "],
+    [own, `Origin: https://127.0.0.1:${port}`],
+    [own, `Origin: HTTP://EVIL.EXAMPLE:${port}`],
+    [own, `Origin: http://evil.example`],
+    [own, `Origin: http://127.0.0.1:${port}`, "Origin: http://evil.example"],
+  ];
+  for (const [method, path, status] of [
+    ["POST", "/mcp", "200"],
+    ["GET", "/health", "200"],
+    ["GET", "/.well-known/oauth-protected-resource", "200"],
+    ["OPTIONS", "/mcp", "204"],
+  ]) {
+    for (const fields of served) {
+      const reply = await raw(endpoint, request(method, path, fields));
+      expect(reply.slice(9, 12), `${method} ${path} ${fields}`).toBe(status);
+    }
+    for (const fields of refused) {
+      const reply = await raw(endpoint, request(method, path, fields), false);
+      expect([reply.slice(9, 12), reply], `${method} ${path} ${fields}`).toEqual([
+        "403",
+        expect.stringMatching(/request (Host|Origin) is not this endpoint/),
+      ]);
+    }
+  }
+  // Only the five calls that named the endpoint ran.
+  expect(readAuditLog(app.dataDir)).toHaveLength(served.length);
+});
+
+test("a stranger's idle connections are bounded and leave the tools their descriptors", async () => {
+  const { app, endpoint } = await start();
+  const idle = Array.from({ length: 64 }, () => open(endpoint).resume());
+  await Promise.all(idle.map((socket) => once(socket, "connect")));
+  await waitFor(async () => (await raw(endpoint, "GET /health\r\n\r\n")).includes("503 Service Unavailable"));
+  for (const socket of idle) socket.destroy();
+  await waitFor(async () => (await postMcp(endpoint, ping)).status === 200);
+  const listed = await postMcp(endpoint, { id: 1, method: "tools/call", params: { name: "list_hosts" } });
+  expect((await listed.json()).result.isError).toBe(false);
+  expect(readAuditLog(app.dataDir)).toHaveLength(1);
 });
 
 test("a locked vault refuses every message, and a new token", async () => {

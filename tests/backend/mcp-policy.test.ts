@@ -37,7 +37,7 @@ test("every path of a call leaves one audit entry", async () => {
     "denied deny failed medium",
     "approved once failed medium",
     "denied failed medium",
-    "allow failed low",
+    "denied failed medium",
     "denied failed medium",
   ]);
 });

@@ -1,7 +1,7 @@
 import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { expect, test } from "vitest";
-import { type Json, tempDir, writeFiles } from "../support";
+import { type Json, startRelay, tempDir, writeFiles } from "../support";
 import { readAuditLog, startWithAgent } from "../support/mcp";
 import { installServerTools } from "../support/server-tools";
 
@@ -97,6 +97,34 @@ test("failures reach the agent with their codes", async () => {
   }
   expect(readAuditLog(app.dataDir).filter((entry) => entry.error && !entry.ok)).toHaveLength(cases.length);
 });
+
+test("a script says what stopped it: a call that could not be made, the switch, a channel that never opened", async () => {
+  const { app, server, agent, succeed } = await start();
+  const missing = join(tempDir(), "missing.sh");
+  expect((await agent.call("ssh_exec_script", { host_name: "web", local_script_path: missing })).isError).toBe(true);
+  // Though the policy would have let it run, a call that could not be prepared is a refused one.
+  expect(readAuditLog(app.dataDir).at(-1)).toMatchObject({ decision: "denied", riskLevel: "medium", ok: false });
+
+  const relay = await startRelay(server.port);
+  await app.saveHost(server, { name: "far", port: relay.port });
+  const { sessionId } = await succeed("ssh_connect", { host_name: "far" });
+  relay.freeze();
+  expect(await agent.call("ssh_exec_script", { session_id: sessionId, script: "id" })).toMatchObject({
+    isError: true,
+    text: expect.stringMatching(/^\[TRANSFER_TIMEOUT\] opening script channel timed out/),
+  });
+  relay.thaw();
+
+  await app.updateSettings({ mcp: { allowExec: false } });
+  for (const [tool, args, what] of [
+    ["ssh_exec_script", { host_name: "web", script: "id" }, "script"],
+    ["ssh_exec", { host_name: "web", command: "id" }, "command"],
+  ] as const) {
+    expect((await agent.call(tool, args)).text).toMatch(
+      new RegExp(`^\\[EXEC_DISABLED\\] MCP ${what} execution is disabled by Tessaron settings \\(allowExec = false\\)`),
+    );
+  }
+}, 60_000);
 
 test("output is redacted and capped, and a secret that the summary cuts stays hidden", async () => {
   const { app, succeed } = await start();

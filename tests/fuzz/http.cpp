@@ -19,8 +19,9 @@ mcp::McpService* new_service() {
 }
 
 std::string authorised_post(std::string_view body) {
-    return fmt::format("POST /mcp HTTP/1.1\r\nAuthorization: Bearer token\r\nContent-Length: {}\r\n\r\n{}", body.size(),
-                       body);
+    return fmt::format(
+        "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:1\r\nAuthorization: Bearer token\r\nContent-Length: {}\r\n\r\n{}",
+        body.size(), body);
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ void fuzz(std::string_view input) {
     static mcp::McpService& service = *new_service();  // never destroyed: the pools outlive this function
     const std::string request = input.starts_with('{') ? authorised_post(input) : std::string(input);
     RecordedPeer agent(request);
-    block_on(mcp::handle_mcp_http_connection(agent, service, "token"));
+    static const mcp::HttpEndpointIdentity identity("token", "127.0.0.1", 1);
+    block_on(mcp::handle_mcp_http_connection(agent, service, identity));
 
     if (agent.heard.empty()) return;
     require(agent.heard.starts_with("HTTP/1.1 "));

@@ -39,6 +39,7 @@ std::optional<StartOptions> read_options(std::span<const std::string_view> argum
 
 int serve(const StartOptions& options) {
     platform::ignore_broken_pipes();
+    platform::raise_open_file_limit();
     platform::keep_heap_lean();
     LineShell shell;
     const auto app = App::start(shell, options);

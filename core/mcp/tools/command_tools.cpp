@@ -18,7 +18,6 @@ using std::chrono::seconds;
 using Environment = std::map<std::string, std::string>;
 
 constexpr uint64_t longest_local_script = 2 << 20;
-constexpr size_t script_preview_length = 1200;
 
 json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
     return {{"autoConnected", session.auto_connected},
@@ -29,7 +28,14 @@ json::Object exec_result(const TargetSession& session, const ssh::ExecResult& ru
             {"stdout", run.out}};
 }
 
+/// The switch may have been turned off while the call waited for its approval.
+Result<void> check_exec_allowed(const ToolContext& context, std::string_view what) {
+    if (context.core.storage().settings.read()->mcp.allow_exec) return ok();
+    return fail("MCP {} execution is disabled by Tessaron settings (allowExec = false)", what);
+}
+
 Task<json::Object> run_command(const ToolContext& context, std::string line) {
+    CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     const ssh::ExecResult run = CO_TRY(
         co_await ssh::exec_command(session.ssh->connection(), std::move(line), context.arguments.timeout(60, 600)));
@@ -98,11 +104,12 @@ Result<std::string> interpreter_line(const Arguments& arguments, const Environme
 }
 
 Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script) {
+    CO_TRY(check_exec_allowed(context, "script"));
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    const ssh::ExecStreams run =
-        CO_TRY(co_await ssh::exec_command_streams(session.ssh->connection(), std::move(line), std::move(script), limit,
-                                                  fmt::format("remote script timed out after {}s", limit.count())));
+    const ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
+        session.ssh->connection(), std::move(line), std::move(script), limit,
+        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
     co_return exec_result(session, run.result);
 }
 
@@ -118,7 +125,8 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
         co_await blocking(
             [&] { note_local_reads(judged, {platform::path_from_utf8(*path)}, context.core.storage().data_dir); });
     }
-    co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, shorten(script, script_preview_length)),
+    // The user is shown all that would run: a request holds at most 8 MiB, and a local script 2 MiB.
+    co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, script),
                            [&context, line, script] { return run_script(context, line, script); }};
 }
 

@@ -76,12 +76,18 @@ json::Value tool_success(json::Value value) {
 }
 
 std::string format_coded_error(std::string_view code, std::string_view detail) {
-    const std::string_view hint = catalog_common_error(code).value();
+    const auto hint = catalog_common_error(code);
+    if (!hint) return fmt::format("[{}] {}", code, detail);
     // A hint has at most one placeholder, and the detail is not searched for more.
+    std::string filled(*hint);
     for (const std::string_view placeholder : {"{detail}", "{host}", "{id}"}) {
-        if (hint.contains(placeholder)) return fmt::format("[{}] {}", code, replace_all(hint, placeholder, detail));
+        if (filled.contains(placeholder)) {
+            filled = replace_all(filled, placeholder, detail);
+            break;
+        }
     }
-    return with_next_step(code, detail, hint);
+    if (detail.empty() || filled.contains(detail)) return fmt::format("[{}] {}", code, filled);
+    return with_next_step(code, detail, filled);
 }
 
 std::string classify_tool_error(std::string_view tool, std::string_view error) {

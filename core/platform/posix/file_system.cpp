@@ -32,6 +32,8 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
         .modified_seconds = found.stx_mtime.tv_sec,
         .created_seconds = (found.stx_mask & STATX_BTIME) != 0 ? found.stx_btime.tv_sec : found.stx_mtime.tv_sec,
         .permissions = found.stx_mode & 07777U,
+        .device = (std::uint64_t{found.stx_dev_major} << 32) | found.stx_dev_minor,
+        .node = found.stx_ino,
     };
 }
 

@@ -1,10 +1,12 @@
 // What only this system has: permission bits, links, signals, the XDG folders and the session bus.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include "platform/key_store.h"
+#include "platform/posix/tcp_table.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/ssh_agent.h"
 #include "platform/testing/peers.h"
@@ -82,6 +84,68 @@ TEST(SecretService, AnAbsentOrSilentBusIsUnavailable) {
     }
     // On a busy machine the time can be up before the listener has had its caller.
     (void)connect_agent_stream();
+}
+
+TEST(PosixLimits, TakesAllTheFilesItMayOpen) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    raise_open_file_limit();
+    rlimit after{};
+    ::getrlimit(RLIMIT_NOFILE, &after);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+}
+
+TEST(PosixTcpTable, AnyListenerOfAnotherUserThatTakesTheConnectionCounts) {
+    using enum ListenerOwner;
+    constexpr std::uint32_t me = 1000;
+    // Lines as the kernel writes them: the address in 32-bit words of the machine's order, then the port, in hex.
+    const auto row = [](std::string_view local, std::string_view state, int uid) {
+        return "   0: " + std::string(local) + ":4AB2 00000000:0000 " + std::string(state) +
+               " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 1 1\n";
+    };
+    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n";
+    const std::string v4_loopback = "0100007F", v4_any = "00000000", v4_other = "0200007F";
+    const std::string v6_any(32, '0'), v6_loopback = std::string(24, '0') + "01000000";
+    const std::string v6_mapped = std::string(16, '0') + "FFFF0000" + v4_loopback;
+    const posix::TableAddress ip4{{127, 0, 0, 1}, false};
+    posix::TableAddress ip6{};
+    ip6.bytes[15] = 1;
+    ip6.is_v6 = true;
+
+    struct Case {
+        std::string v4_table, v6_table;
+        const posix::TableAddress& address;
+        ListenerOwner owner;
+    };
+    const Case cases[] = {
+        {header + row(v4_loopback, "0A", me), header, ip4, calling_user},
+        {header + row(v4_loopback, "0A", 1001), "", ip4, other_user},
+        {row(v4_any, "0A", 0), "", ip4, other_user},
+        {row(v4_loopback, "0A", me) + row(v4_any, "0A", 1001), "", ip4, other_user},
+        {row(v4_any, "0A", 1001) + row(v4_loopback, "0A", me), "", ip4, other_user},
+        {row(v4_loopback, "0A", me), row(v6_any, "0A", 1001), ip4, other_user},
+        {row(v4_other, "0A", 1001), "", ip4, nobody},
+        {row(v4_loopback, "01", 1001), "", ip4, nobody},
+        {row(v4_loopback, "0A", 1001), "", ip6, nobody},
+        {"", row(v6_any, "0A", 1001), ip6, other_user},
+        {"", row(v6_loopback, "0A", me), ip6, calling_user},
+        {"", row(v6_loopback, "0A", 1001), ip4, nobody},
+        {"", row(v6_mapped, "0A", 1001), ip4, other_user},
+        {"garbage\n\n" + row(v4_loopback, "0A", me), "", ip4, calling_user},
+        {row(v4_loopback, "0A", me) + "   1: 0100007F:XYZ 00000000:0000 0A 0 0 0 1000\n", "", ip4, other_user},
+    };
+    for (const Case& test : cases) {
+        auto sockets = posix::listening_in_table(test.v4_table, false);
+        const auto more = posix::listening_in_table(test.v6_table, true);
+        sockets.insert(sockets.end(), more.begin(), more.end());
+        EXPECT_EQ(posix::owner_among(sockets, test.address, 0x4AB2, me), test.owner) << test.v4_table << test.v6_table;
+    }
+    EXPECT_EQ(posix::owner_among(posix::listening_in_table(row(v4_loopback, "0A", 1001), false), ip4, 0x4AB3, me),
+              nobody);
 }
 
 }  // namespace

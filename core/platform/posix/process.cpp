@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,6 +45,15 @@ bool is_process_alive(std::uint32_t id) {
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);  // likewise a write past the limit on file sizes
+}
+
+void raise_open_file_limit() {
+    // The soft limit is often 1024 while the hard one is far higher; only the soft one was kept low for old programs
+    // that pass descriptors to select(), which this one does not use.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void keep_heap_lean() {

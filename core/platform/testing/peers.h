@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,5 +20,13 @@ struct LoopedPort {
 
 /// A serial port that gives back what it is sent.
 LoopedPort looped_serial_port();
+
+struct LoopbackListener {
+    std::uint16_t port = 0;  ///< 0 when the system offers no such address
+    std::shared_ptr<void> socket;
+};
+
+/// A TCP socket that listens on 127.0.0.1, or on ::1, on a port that the system picks.
+LoopbackListener listen_on_loopback(bool v6);
 
 }  // namespace tessaron::platform::fixtures

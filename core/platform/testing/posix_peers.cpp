@@ -1,4 +1,6 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -39,6 +41,29 @@ LoopedPort looped_serial_port() {
         }
     };
     return {path.data(), std::make_shared<std::jthread>(std::move(echo))};
+}
+
+LoopbackListener listen_on_loopback(bool v6) {
+    auto socket = std::make_shared<Handle>(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_storage address{};
+    socklen_t size = v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (v6) {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_addr = in6addr_loopback;
+    } else {
+        auto& in4 = reinterpret_cast<sockaddr_in&>(address);
+        in4.sin_family = AF_INET;
+        in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    if (::bind(socket->get(), reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+        ::listen(socket->get(), 1) != 0 ||
+        ::getsockname(socket->get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return {};
+    }
+    const in_port_t port =
+        v6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port : reinterpret_cast<sockaddr_in&>(address).sin_port;
+    return {ntohs(port), socket};
 }
 
 }  // namespace tessaron::platform::fixtures

@@ -56,7 +56,10 @@ IoResult<FileStatus> windows::status_of(HANDLE file) {
     if (!::GetFileInformationByHandle(file, &record)) return last_error();
     FILE_ATTRIBUTE_TAG_INFO tag{};
     ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag);
-    return status_from(record, tag.ReparseTag);
+    FileStatus status = status_from(record, tag.ReparseTag);
+    status.device = record.dwVolumeSerialNumber;
+    status.node = join(record.nFileIndexHigh, record.nFileIndexLow);
+    return status;
 }
 
 IoResult<FileStatus> file_status(const Path& path, Links links) {

@@ -41,6 +41,10 @@ void ignore_broken_pipes() {
     // Such a write is only ever an error here.
 }
 
+void raise_open_file_limit() {
+    // Handles have no limit of this kind; the C runtime's limit applies to its own streams, which are not used.
+}
+
 void keep_heap_lean() {
     // The system's heap returns large blocks by itself.
 }

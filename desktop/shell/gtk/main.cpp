@@ -34,6 +34,7 @@ Path web_profile_dir() {
 
 int run(bool automation, const StartOptions& options = {}) {
     platform::ignore_broken_pipes();
+    platform::raise_open_file_limit();
     platform::keep_heap_lean();
     const auto shell = gtk::GtkShell::create({.profile_dir = web_profile_dir(), .automation = automation});
     if (!shell) {

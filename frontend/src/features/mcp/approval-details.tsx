@@ -13,6 +13,70 @@ function previewLine(preview: string): string {
   return start === line ? line : `${start}...`;
 }
 
+/** Characters that show as nothing, or move the text around them: control characters but the line feed and the tab,
+ * soft hyphens, zero-width characters, direction marks and overrides, invisible operators, tags. */
+function isHidden(code: number): boolean {
+  const ranges: [number, number][] = [
+    [0x00, 0x08],
+    [0x0b, 0x1f],
+    [0x7f, 0x9f],
+    [0xad, 0xad],
+    [0x61c, 0x61c],
+    [0x180e, 0x180e],
+    [0x200b, 0x200f],
+    [0x2028, 0x202e],
+    [0x2060, 0x206f],
+    [0xfeff, 0xfeff],
+    [0xfff9, 0xfffb],
+    [0xe0000, 0xe007f],
+  ];
+  return ranges.some(([first, last]) => code >= first && code <= last);
+}
+
+/** The text with every hidden character written out as its code, so that the user reads what would run. */
+function visiblePieces(text: string): { text: string; hidden: boolean }[] {
+  const pieces: { text: string; hidden: boolean }[] = [];
+  let plainStart = 0;
+  for (let at = 0; at < text.length; ) {
+    const code = text.codePointAt(at) ?? 0;
+    const size = code > 0xffff ? 2 : 1;
+    if (isHidden(code)) {
+      if (at > plainStart) pieces.push({ text: text.slice(plainStart, at), hidden: false });
+      pieces.push({ text: `\\u{${code.toString(16).toUpperCase().padStart(4, "0")}}`, hidden: true });
+      plainStart = at + size;
+    }
+    at += size;
+  }
+  if (plainStart < text.length) pieces.push({ text: text.slice(plainStart), hidden: false });
+  return pieces;
+}
+
+/** The same as one text, for places that show a line of it. */
+function revealHidden(text: string): string {
+  return visiblePieces(text)
+    .map((piece) => piece.text)
+    .join("");
+}
+
+function characterCount(text: string): number {
+  let count = 0;
+  for (const _ of text) count++;
+  return count;
+}
+
+function VisibleText({ text }: { text: string }) {
+  return visiblePieces(text).map((piece, index) =>
+    piece.hidden ? (
+      // biome-ignore lint/suspicious/noArrayIndexKey: the pieces never move
+      <mark key={index} className="rounded-sm bg-warning/20 px-0.5 text-warning">
+        {piece.text}
+      </mark>
+    ) : (
+      piece.text
+    ),
+  );
+}
+
 interface Props {
   prompt: McpApprovalPrompt;
 }
@@ -23,7 +87,12 @@ export function ApprovalSummary({ prompt: { tool, clientName, hostLabel, command
   return (
     <Notice>
       <p className="font-semibold text-primary">
-        {buildApprovalSentence(tool, clientName, hostLabel, previewLine(commandPreview))}
+        {buildApprovalSentence(
+          tool,
+          revealHidden(clientName),
+          revealHidden(hostLabel),
+          previewLine(revealHidden(commandPreview)),
+        )}
       </p>
       {meta && (
         <div className="mt-1 flex items-start justify-between gap-3 text-2xs">
@@ -39,7 +108,7 @@ function HostTag({ tag }: { tag: string }) {
   const production = /prod|生产|线上/i.test(tag);
   return (
     <Badge tone={production ? "danger" : "accent"} className={cx(production && "font-bold!")}>
-      #{tag}
+      #{revealHidden(tag)}
     </Badge>
   );
 }
@@ -50,7 +119,7 @@ export function ApprovalFacts({ prompt: { tool, clientName, hostLabel, hostGroup
     <div className="wrap-anywhere grid grid-cols-2 gap-x-4 gap-y-2 text-secondary">
       <p>
         <Cpu size={13} className="mr-1.5 inline align-[-2px]" />
-        AI 客户端：<code className="text-primary">{clientName || "unknown"}</code>
+        AI 客户端：<code className="text-primary">{revealHidden(clientName) || "unknown"}</code>
       </p>
       <p>
         调用工具：<span className="text-primary">{toolTitle(tool, language)}</span>{" "}
@@ -59,9 +128,9 @@ export function ApprovalFacts({ prompt: { tool, clientName, hostLabel, hostGroup
       <p className="col-span-2 flex flex-wrap items-center gap-1.5">
         <Server size={13} />
         <span>
-          目标主机：<span className="select-text font-semibold text-primary">{hostLabel}</span>
+          目标主机：<span className="select-text font-semibold text-primary">{revealHidden(hostLabel)}</span>
         </span>
-        {hostGroup && <Badge>{hostGroup}</Badge>}
+        {hostGroup && <Badge>{revealHidden(hostGroup)}</Badge>}
         {[...new Set(hostTags)].map((tag) => (
           <HostTag key={tag} tag={tag} />
         ))}
@@ -79,7 +148,7 @@ export function ApprovalReasons({ prompt: { riskReasons } }: Props) {
           key={reason}
           className="wrap-anywhere rounded border border-warning/30 bg-warning/10 px-2 py-0.5 text-2xs text-warning"
         >
-          ⚠ {reason}
+          ⚠ {revealHidden(reason)}
         </li>
       ))}
     </ul>
@@ -87,7 +156,10 @@ export function ApprovalReasons({ prompt: { riskReasons } }: Props) {
 }
 
 export function ApprovalPreview({ prompt: { riskLevel, commandPreview } }: Props) {
-  const [open, setOpen] = useState(riskLevel === "high" || riskLevel === "critical");
+  // Closed, the details would leave unseen whatever the headline cuts off.
+  const whole = !/[\n\r]/.test(commandPreview) && previewLine(commandPreview) === revealHidden(commandPreview);
+  const [open, setOpen] = useState(riskLevel === "high" || riskLevel === "critical" || !whole);
+  const lines = commandPreview.split("\n").length;
   return (
     <div className="space-y-1.5">
       <Button
@@ -98,7 +170,18 @@ export function ApprovalPreview({ prompt: { riskLevel, commandPreview } }: Props
       >
         {open ? "收起原始命令与参数明细" : "展开原始命令与参数明细"}
       </Button>
-      {open && <CodeBlock className="max-h-[200px]">{commandPreview || "(empty)"}</CodeBlock>}
+      {open && (
+        <>
+          <CodeBlock className="max-h-[200px]">
+            {commandPreview ? <VisibleText text={commandPreview} /> : "(empty)"}
+          </CodeBlock>
+          {lines > 1 && (
+            <p className="text-right text-2xs text-muted">
+              共 {lines} 行，{characterCount(commandPreview)} 个字符；滚动查看全部
+            </p>
+          )}
+        </>
+      )}
     </div>
   );
 }

@@ -1,0 +1,215 @@
+#include "platform/tcp_listener.h"
+
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/handle.h"
+#include "platform/posix/system_call.h"
+#include "platform/posix/tcp_table.h"
+
+namespace tessaron::platform {
+namespace posix {
+namespace {
+
+constexpr std::string_view listening_state = "0A";
+
+std::optional<std::uint32_t> hex_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char digit : digits) {
+        const int nibble = digit >= '0' && digit <= '9'   ? digit - '0'
+                           : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                           : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                                                          : -1;
+        if (nibble < 0) return std::nullopt;
+        value = (value << 4) | static_cast<std::uint32_t>(nibble);
+    }
+    return value;
+}
+
+std::optional<std::uint32_t> decimal_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    if (value > 0xFFFF'FFFF) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+/// The kernel prints an address as 32-bit words of memory, each read in the machine's byte order, in hex.
+std::optional<TableAddress> table_address(std::string_view hex, bool v6) {
+    const std::size_t words = v6 ? 4 : 1;
+    if (hex.size() != 8 * words) return std::nullopt;
+    TableAddress address{.is_v6 = v6};
+    for (std::size_t word = 0; word < words; ++word) {
+        const auto value = hex_number(hex.substr(8 * word, 8));
+        if (!value) return std::nullopt;
+        std::memcpy(address.bytes.data() + 4 * word, &*value, 4);
+    }
+    return address;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> found;
+    while (true) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos) return found;
+        line.remove_prefix(start);
+        const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+        found.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+}
+
+bool is_any(const TableAddress& address) {
+    return std::all_of(address.bytes.begin(), address.bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
+bool same_address(const TableAddress& one, const TableAddress& other) {
+    return one.is_v6 == other.is_v6 && std::memcmp(one.bytes.data(), other.bytes.data(), one.is_v6 ? 16 : 4) == 0;
+}
+
+bool takes(const ListeningSocket& socket, const TableAddress& address, std::uint16_t port) {
+    if (socket.port != port) return false;
+    if (!socket.address.is_v6)
+        return !address.is_v6 && (is_any(socket.address) || same_address(socket.address, address));
+    // A socket on "::" takes IPv4 too unless it was made for IPv6 alone, which neither table shows.
+    if (is_any(socket.address)) return true;
+    if (address.is_v6) return same_address(socket.address, address);
+    TableAddress mapped{.is_v6 = true};
+    mapped.bytes[10] = mapped.bytes[11] = 0xFF;
+    std::memcpy(mapped.bytes.data() + 12, address.bytes.data(), 4);
+    return same_address(socket.address, mapped);
+}
+
+/// The listening TCP sockets of one family, from the kernel's socket monitoring interface. Fails where that is shut
+/// to the program.
+IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
+    const Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!channel) return last_error();
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = family;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = 1U << TCP_LISTEN;
+    sockaddr_nl kernel{.nl_family = AF_NETLINK};
+    if (::sendto(channel.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                 sizeof kernel) < 0) {
+        return last_error();
+    }
+    std::vector<ListeningSocket> found;
+    std::array<char, 32 << 10> buffer{};
+    while (true) {
+        const ssize_t size = uninterrupted([&] { return ::recv(channel.get(), buffer.data(), buffer.size(), 0); });
+        if (size < 0) return last_error();
+        if (size == 0) return io_failure(std::errc::protocol_error);
+        const auto received = static_cast<std::size_t>(size);
+        for (std::size_t offset = 0; offset + sizeof(nlmsghdr) <= received;) {
+            nlmsghdr header{};
+            std::memcpy(&header, buffer.data() + offset, sizeof header);
+            if (header.nlmsg_len < sizeof header || offset + header.nlmsg_len > received) {
+                return io_failure(std::errc::protocol_error);
+            }
+            if (header.nlmsg_type == NLMSG_DONE) return found;
+            if (header.nlmsg_type == NLMSG_ERROR) return io_failure(std::errc::protocol_error);
+            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY && header.nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                inet_diag_msg record{};
+                std::memcpy(&record, buffer.data() + offset + NLMSG_HDRLEN, sizeof record);
+                ListeningSocket socket{.address = {.is_v6 = record.idiag_family == AF_INET6},
+                                       .port = ntohs(record.id.idiag_sport),
+                                       .uid = record.idiag_uid};
+                std::memcpy(socket.address.bytes.data(), record.id.idiag_src, socket.address.is_v6 ? 16 : 4);
+                found.push_back(socket);
+            }
+            offset += NLMSG_ALIGN(header.nlmsg_len);
+        }
+    }
+}
+
+IoResult<std::vector<ListeningSocket>> read_table(bool v6) {
+    auto table = read_file(v6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+    // Without IPv6 there is no such table, and nothing listens there.
+    if (!table && v6 && table.error() == std::errc::no_such_file_or_directory) return std::vector<ListeningSocket>();
+    if (!table) return std::unexpected(table.error());
+    return listening_in_table(*table, v6);
+}
+
+}  // namespace
+
+std::vector<ListeningSocket> listening_in_table(std::string_view table, bool v6_table) {
+    std::vector<ListeningSocket> found;
+    while (!table.empty()) {
+        const std::size_t end = std::min(table.find('\n'), table.size());
+        const std::vector<std::string_view> fields = words(table.substr(0, end));
+        table.remove_prefix(std::min(end + 1, table.size()));
+        // sl, local address, remote address, state, queues, timer, retransmits, uid, ...
+        if (fields.size() < 8 || fields[3] != listening_state) continue;
+        const std::size_t colon = fields[1].find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto address = table_address(fields[1].substr(0, colon), v6_table);
+        const auto port = hex_number(fields[1].substr(colon + 1));
+        const auto uid = decimal_number(fields[7]);
+        if (!address || !port || *port > 0xFFFF || !uid) {
+            found.push_back({.readable = false});
+            continue;
+        }
+        found.push_back({*address, static_cast<std::uint16_t>(*port), *uid});
+    }
+    return found;
+}
+
+ListenerOwner owner_among(std::span<const ListeningSocket> sockets, const TableAddress& address, std::uint16_t port,
+                          std::uint32_t uid) {
+    ListenerOwner owner = ListenerOwner::nobody;
+    for (const ListeningSocket& socket : sockets) {
+        if (!socket.readable) return ListenerOwner::other_user;
+        if (!takes(socket, address, port)) continue;
+        if (socket.uid != uid) return ListenerOwner::other_user;
+        owner = ListenerOwner::calling_user;
+    }
+    return owner;
+}
+
+}  // namespace posix
+
+IoResult<ListenerOwner> tcp_listener_owner(std::string_view address, std::uint16_t port) {
+    posix::TableAddress parsed;
+    const std::string text(address);
+    if (::inet_pton(AF_INET, text.c_str(), parsed.bytes.data()) != 1) {
+        if (::inet_pton(AF_INET6, text.c_str(), parsed.bytes.data()) != 1) {
+            return io_failure(std::errc::invalid_argument);
+        }
+        parsed.is_v6 = true;
+    }
+    std::vector<posix::ListeningSocket> sockets;
+    for (const bool v6 : {false, true}) {
+        // The tables of /proc list every connection too, and take far longer where there are many.
+        auto listening = posix::ask_kernel(v6 ? AF_INET6 : AF_INET);
+        if (!listening) listening = posix::read_table(v6);
+        if (!listening) return std::unexpected(listening.error());
+        sockets.insert(sockets.end(), listening->begin(), listening->end());
+    }
+    return posix::owner_among(sockets, parsed, port, ::geteuid());
+}
+
+}  // namespace tessaron::platform
