@@ -52,14 +52,20 @@ public:
     bool resolve(const std::string& prompt_id, McpApprovalScope scope);
 
 private:
+    /// A grant covers no call rated higher than the highest that it was given for.
+    struct HostGrant {
+        int64_t until_ms = 0;
+        McpRiskLevel level = McpRiskLevel::low;
+    };
     struct Grants {
-        std::set<std::pair<std::string, std::string>> session;  // grant key and tool
-        std::map<std::string, int64_t> host_until_ms;
+        std::map<std::pair<std::string, std::string>, McpRiskLevel> session;  // by grant key and tool
+        std::map<std::string, HostGrant> host;
     };
 
     std::optional<McpApprovalScope> earlier_grant(const ApprovalRequest& request);
     Async<ApprovalOutcome> ask_user(const ApprovalRequest& request);
-    Async<> keep_grant(const ApprovalRequest& request, McpApprovalScope scope);
+    /// What has been kept of the answer: a scope that was not offered, or that cannot cover a call, is kept as once.
+    Async<McpApprovalScope> keep_grant(const ApprovalRequest& request, McpApprovalScope scope);
 
     const PromptSink show_;
     const PatternSink remember_;

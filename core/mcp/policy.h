@@ -46,7 +46,13 @@ struct McpPolicyDecision {
     bool allow_remember_pattern = false;
     bool allow_host_30m = false;
     bool production = false;
+    /// Some of what the call runs cannot be read from its text. No grant covers such a call.
+    bool opaque = false;
 };
+
+/// Whether an earlier grant may cover a call so decided: one whose rating saw all that runs, below critical, and not
+/// on a production host.
+bool may_be_covered(const McpPolicyDecision& decision);
 
 /// Decides whether a call runs, needs the user's approval or is refused. Pure, and never fails.
 McpPolicyDecision evaluate_tool_policy(const McpPolicyRequest& request, const McpSettings& settings);

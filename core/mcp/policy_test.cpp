@@ -113,7 +113,7 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
                                   {.host_id = "h2", .tool = "ssh_exec", .command_prefix = "ls"},
                                   {.tool = "run_snippet", .command_prefix = "ls"},
                                   {.tool = "ssh_exec", .command_prefix = " "},
-                                  {.tool = "sftp_write_file", .command_prefix = "/srv/app"}};
+                                  {.host_id = "h1", .tool = "sftp_write_file", .command_prefix = "/srv/app"}};
     EXPECT_THAT(decide(exec(" git pull origin main")).reasons, ElementsAre("命中已记住的安全批准规则"));
     for (const auto* command : {"git pullx", "sudo git pull", "git pull | sh", "git pull > f", "git pull\nid", "ls"}) {
         EXPECT_FALSE(runs(exec(command))) << command;
@@ -123,6 +123,66 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
          {"/srv/app-secrets", "/srv/app/../x", "/srv/app/..\\x", "/srv/app\\x", "/srv/app/.bashrc"}) {
         EXPECT_FALSE(runs(write(path))) << path;
     }
+}
+
+TEST_F(Policy, APatternCoversItsOwnPlaceAndLevelOnly) {
+    settings.require_approval_for_high_risk = false;
+    settings.approved_patterns = {{.host_id = "h1", .tool = "ssh_exec", .command_prefix = "systemctl"},
+                                  {.tool = "ssh_exec", .command_prefix = "uptime"},
+                                  {.tool = "ssh_exec", .command_prefix = "df", .server = "loopback:2222"}};
+    // By the words that run, whatever the quotes and spaces.
+    for (const auto* command : {"systemctl status nginx", "'systemctl'  status nginx"}) {
+        EXPECT_TRUE(runs(exec(command))) << command;
+    }
+    EXPECT_FALSE(runs(exec("systemctlx status")));
+    // Rated higher than the medium call approved, as every pattern of an earlier build counts.
+    EXPECT_FALSE(runs(exec("systemctl restart nginx")));
+    settings.approved_patterns[0].risk_level = McpRiskLevel::high;
+    EXPECT_TRUE(runs(exec("systemctl restart nginx")));
+
+    // A pattern without a saved host covers the server that it was approved on, and a pattern of an earlier build
+    // that named neither covers nothing.
+    EXPECT_FALSE(runs(exec("uptime")));
+    EXPECT_FALSE(runs(exec("df -h")));
+    host = {.label = "quick", .grant_key = "s1", .server = "loopback:2222"};
+    EXPECT_TRUE(runs(exec("df -h")));
+    EXPECT_FALSE(runs(exec("uptime")));
+    host.server = "10.0.0.1:2222";
+    EXPECT_FALSE(runs(exec("df -h")));
+}
+
+TEST_F(Policy, NothingIsOfferedOrRememberedForWhatTheRatingCannotSee) {
+    settings.approved_patterns = {
+        {.host_id = "h1", .tool = "ssh_exec", .command_prefix = "a=rm;", .risk_level = McpRiskLevel::high}};
+    for (const auto* command : {"a=rm; $a -rf /srv", "$(printf rm) -rf /", "echo aWQ= | base64 -d | sh"}) {
+        const McpPolicyDecision decision = decide(exec(command));
+        if (!decision.opaque) continue;
+        EXPECT_GE(decision.risk_level, McpRiskLevel::high) << command;
+        EXPECT_FALSE(decision.allow_host_30m || decision.allow_remember_pattern) << command;
+        EXPECT_FALSE(may_be_covered(decision)) << command;
+    }
+}
+
+TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    settings.host_policies = {
+        {"h1", McpHostPolicy::allow}, {"h2", McpHostPolicy::readonly}, {"h3", McpHostPolicy::deny}};
+    host.same_server = {{.id = "h2"}};
+    EXPECT_THAT(decide(exec("ls")).message, HasSubstr("read-only policy mode"));
+    EXPECT_EQ(verdict({.tool = "sftp_read_file"}), "allow low");
+    host.same_server.push_back({.id = "h3"});
+    EXPECT_EQ(verdict({.tool = "sftp_read_file"}), "deny high");
+
+    // A session or an address without a saved host.
+    host = {.label = "quick", .grant_key = "s1", .server = "loopback:22", .same_server = {{.id = "h3"}}};
+    EXPECT_EQ(verdict(exec("ls")), "deny high");
+    host.adhoc = true;
+    settings.allow_adhoc_connect = true;
+    EXPECT_EQ(verdict({.tool = "ssh_connect"}), "deny high");
+
+    host = {.label = "quick", .grant_key = "s1", .same_server = {{.id = "h4", .group = "prod"}}};
+    EXPECT_TRUE(decide(exec("ls")).production);
+    EXPECT_EQ(verdict(exec("ls")), "ask high");
 }
 
 TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {

@@ -32,6 +32,7 @@ public:
 
 private:
     Task<json::Object> judge_and_run() {
+        co_await find_same_server(service_.core, target_);
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         const McpPolicyDecision outline = CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -114,7 +115,7 @@ private:
     const McpToolCall& call_;
     const Arguments arguments_;
     const Tool* const tool_;
-    const ResolvedTarget target_;
+    ResolvedTarget target_;
     const ToolContext context_{service_, service_.core, arguments_, target_};
     const std::shared_ptr<const AppSettings> settings_ = service_.core.storage().settings.read();
 

@@ -1,6 +1,7 @@
 #include "mcp/tools/target.h"
 
 #include "base/text.h"
+#include "mcp/same_server.h"
 #include "mcp/tools/best_match.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
@@ -22,7 +23,10 @@ ResolvedTarget saved_host_target(const HostConfig& host) {
              .group = host.group,
              .tags = host.tags},
             nullptr,
-            host.protocol};
+            host.protocol,
+            std::nullopt,
+            host.protocol == HostProtocol::serial ? "" : host.host,
+            host.port};
 }
 
 ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std::string& session_id) {
@@ -41,6 +45,8 @@ ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std:
     target.home_dir = info.home_dir;
     target.session = *session;
     target.protocol = HostProtocol::ssh;
+    target.address = info.host;
+    target.port = info.port;
     return target;
 }
 
@@ -85,9 +91,13 @@ ResolvedTarget exact_host_target(const Hosts& hosts, const Arguments& arguments)
 
 ResolvedTarget adhoc_target(const Arguments& arguments) {
     const std::string host = arguments.text("host").value_or("ad-hoc");
-    return {{.label = fmt::format("{}@{} (ad-hoc)", arguments.text("username").value_or("unknown"), host),
-             .grant_key = "adhoc:" + host,
-             .adhoc = true}};
+    const uint64_t port = arguments.number("port").value_or(22);
+    ResolvedTarget target{{.label = fmt::format("{}@{} (ad-hoc)", arguments.text("username").value_or("unknown"), host),
+                           .grant_key = "adhoc:" + host,
+                           .adhoc = true}};
+    target.address = arguments.text("host").value_or("");
+    target.port = port <= UINT16_MAX ? static_cast<uint16_t>(port) : 22;
+    return target;
 }
 
 }  // namespace
@@ -106,6 +116,20 @@ ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const A
     }
     if (addressing == session || addressing == any_session) return unresolved(missing_argument("session_id"));
     return addressing == exact_host ? exact_host_target(*hosts, arguments) : named_host_target(core, *hosts, arguments);
+}
+
+Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
+    if (target.address.empty()) co_return;
+    const auto identity = co_await server_identity(target.address);
+    target.server = server_key(identity, target.address, target.port);
+    const auto hosts = core.storage().hosts.read();
+    for (const HostConfig& host : *hosts) {
+        if (host.protocol == HostProtocol::serial || host.port != target.port || host.id == target.host_id) continue;
+        const auto other = co_await server_identity(host.host);
+        if (std::ranges::any_of(other, [&](const std::string& name) { return identity.contains(name); })) {
+            target.same_server.push_back({host.id, host.name, host.group, host.tags});
+        }
+    }
 }
 
 Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& target) {
