@@ -85,13 +85,16 @@ McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
                   "allowAdhocConnect or specify a saved host_id/host_name)");
 }
 
-McpPolicyDecision judge_download(const McpPolicyRequest& request, McpHostPolicy policy, bool production) {
+McpPolicyDecision judge_download(const McpPolicyRequest& request, const McpSettings& settings, McpHostPolicy policy,
+                                 bool production) {
     McpPolicyDecision decision{ask, medium, {"从远程主机下载文件写入本地磁盘"}};
-    const bool sensitive = request.writes_data_folder || writes_any(request, is_sensitive_local_path);
+    const bool sensitive = request.local_write == LocalWrite::sensitive;
     if (sensitive) add_reason(decision, critical, "目标本地目录属于系统或凭据敏感路径");
+    if (request.local_write == LocalWrite::elsewhere) add_reason(decision, high, "目标本地目录不在下载目录中");
     if (production) add_reason(decision, medium, "来源主机属于生产环境 (prod)");
     decision.allow_host_30m = !sensitive && !production;
-    if (decision.allow_host_30m && policy == McpHostPolicy::allow) decision.outcome = allow;
+    const bool high_asks = decision.risk_level == high && settings.require_approval_for_high_risk;
+    if (decision.allow_host_30m && !high_asks && policy == McpHostPolicy::allow) decision.outcome = allow;
     return decision;
 }
 
@@ -162,7 +165,7 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     if (is_exec_tool(request.tool)) decision = rate_command(request);
     if (is_sftp_write_tool(request.tool)) decision = rate_remote_write(request);
     // What leaves this machine can be read back by the agent, keys and the vault's files included.
-    if (request.reads_data_folder || std::ranges::any_of(request.sources, is_sensitive_local_path)) {
+    if (request.reads_secrets) {
         add_reason(decision, critical, "调用读取的本地文件属于系统或凭据敏感路径");
     }
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
@@ -189,7 +192,7 @@ McpPolicyDecision judge(const McpPolicyRequest& request, const McpSettings& sett
     }
     if (request.tool == "ssh_connect" && request.target.adhoc) return judge_adhoc_connect(settings);
     if (request.tool == "ssh_connect" || is_read_only_tool(request.tool)) return {allow, low};
-    if (request.tool == "sftp_download") return judge_download(request, policy, production);
+    if (request.tool == "sftp_download") return judge_download(request, settings, policy, production);
     return judge_change(request, settings, policy, production);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mcp/call_target.h"
+#include "mcp/local_places.h"
 #include "safety/risk_level.h"
 #include "storage/mcp_settings.h"
 
@@ -27,12 +28,10 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
-    /// sftp_download: a file would land in the data folder, beside the settings, the audit log or the keys.
-    bool writes_data_folder = false;
-    /// The local files that the call reads and sends to the host, with their links resolved.
-    std::vector<std::string> sources;
-    /// One of them lies in the data folder.
-    bool reads_data_folder = false;
+    /// sftp_download: where the worst placed of its files lands.
+    LocalWrite local_write = LocalWrite::none;
+    /// A local file that the call reads and sends to the host holds keys or credentials, or lies in the data folder.
+    bool reads_secrets = false;
 };
 
 enum class McpPolicyOutcome { allow, ask, deny };

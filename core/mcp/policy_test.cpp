@@ -27,7 +27,7 @@ protected:
 
     static McpPolicyRequest exec(std::string command) { return {.tool = "ssh_exec", .command = std::move(command)}; }
     static McpPolicyRequest write(std::string path) { return {.tool = "sftp_write_file", .path = std::move(path)}; }
-    static McpPolicyRequest download(std::string path) { return {.tool = "sftp_download", .path = std::move(path)}; }
+    static McpPolicyRequest download(LocalWrite where) { return {.tool = "sftp_download", .local_write = where}; }
 
     bool runs(McpPolicyRequest request) const { return decide(std::move(request)).outcome == McpPolicyOutcome::allow; }
 
@@ -49,11 +49,13 @@ TEST_F(Policy, AsksForChangesByDefault) {
 TEST_F(Policy, AllowStopsAtRisk) {
     settings.default_policy = McpDefaultPolicy::allow;
     EXPECT_EQ(verdict(exec("ls")), "allow medium pattern host");
-    EXPECT_EQ(verdict(download("/home/u/in")), "allow medium host");
-    EXPECT_EQ(verdict(download("/home/u/.ssh")), "ask critical");
+    EXPECT_EQ(verdict(download(LocalWrite::downloads)), "allow medium host");
+    EXPECT_EQ(verdict(download(LocalWrite::elsewhere)), "ask high host");
+    EXPECT_EQ(verdict(download(LocalWrite::sensitive)), "ask critical");
     EXPECT_EQ(verdict(exec("systemctl restart x")), "ask high host");
     settings.require_approval_for_high_risk = false;
     EXPECT_EQ(verdict(exec("systemctl restart x")), "allow high host");
+    EXPECT_EQ(verdict(download(LocalWrite::elsewhere)), "allow high host");
     EXPECT_EQ(verdict(exec("reboot")), "ask critical");
 }
 
@@ -62,22 +64,17 @@ TEST_F(Policy, RatesEverythingThatACallRunsOrWrites) {
     EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "'", .other_commands = {"reboot; sh"}}), "ask critical");
     EXPECT_EQ(verdict({.tool = "sftp_manage", .action = "rename", .path = "/tmp/a", .other_paths = {"/etc/sudoers"}}),
               "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_download", .path = "/home/u", .other_paths = {"/home/u/.bashrc"}}),
-              "ask critical");
     EXPECT_EQ(verdict(write(".ssh/config")), "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/.ssh/id_ed25519"}}), "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .reads_data_folder = true}), "ask critical");
-    EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "ls", .sources = {"/home/u/.aws/credentials"}}),
-              "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/notes"}}),
-              "allow medium pattern host");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .reads_secrets = true}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "ls", .reads_secrets = true}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv"}), "allow medium pattern host");
 }
 
 TEST_F(Policy, RefusesInOrderOfPrecedence) {
     settings.host_policies["h1"] = McpHostPolicy::inherit;
     settings.default_policy = McpDefaultPolicy::readonly;
     EXPECT_EQ(verdict({.tool = "server_telemetry"}), "allow low");
-    EXPECT_EQ(verdict(download("/tmp")), "ask medium host");
+    EXPECT_EQ(verdict(download(LocalWrite::downloads)), "ask medium host");
     EXPECT_THAT(decide(exec("ls")).message, HasSubstr("host 'web (root@h:22)' is in read-only policy mode"));
     settings.allow_exec = settings.allow_sftp_write = false;
     EXPECT_THAT(decide(exec("ls")).message, HasSubstr("allowExec = false"));
@@ -101,7 +98,7 @@ TEST_F(Policy, AlwaysAsksOnProductionHosts) {
                                     {.tags = {"a", "华东生产"}}}) {
         host = production;
         EXPECT_EQ(verdict(exec("ls")), "ask high");
-        EXPECT_EQ(verdict(download("/tmp")), "ask medium");
+        EXPECT_EQ(verdict(download(LocalWrite::downloads)), "ask medium");
         EXPECT_TRUE(decide(exec("ls")).production);
     }
     host = {.name = "preprod", .group = "product", .tags = {"production-db"}};
@@ -193,12 +190,6 @@ TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
     }
     for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {
         EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
-    for (const auto* path : {"/etc", "/usr/lib/../bin", "C:\\Windows\\.\\System32", "/home/u/.aws/x"}) {
-        EXPECT_TRUE(is_sensitive_local_path(path)) << path;
-    }
-    for (const auto* path : {"", "/home/u/binaries", "C:\\Users\\u\\Downloads"}) {
-        EXPECT_FALSE(is_sensitive_local_path(path)) << path;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/async.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "mcp/local_places.h"
 #include "mcp/tools/best_match.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/tool.h"
@@ -117,6 +118,8 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     if (const auto path = context.arguments.text("local_script_path"); path && !context.arguments.text("script")) {
         co_await blocking(
             [&] { note_local_reads(judged, {platform::path_from_utf8(*path)}, context.core.storage().data_dir); });
+        // The script goes to the host whatever its name.
+        if (holds_secret(script)) judged.reads_secrets = true;
     }
     co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, shorten(script, script_preview_length)),
                            [&context, line, script] { return run_script(context, line, script); }};

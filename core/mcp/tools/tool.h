@@ -36,7 +36,7 @@ struct Tool {
     bool redacted = true;
 };
 
-/// Tells the policy which local files a call reads, where their links lead. It blocks.
+/// Tells the policy whether the local files that a call reads, where their links lead, hold secrets. It blocks.
 void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir);
 
 /// The `prepare` of a tool whose arguments do not matter to the policy.
