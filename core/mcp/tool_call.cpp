@@ -57,6 +57,7 @@ private:
         PreparedCall prepared = CO_TRY(co_await tool_->prepare(context_));
         if (target_.error) co_return fail(*target_.error);
         if (prepared.preview.empty()) prepared.preview = call_.tool;
+        audited_ = prepared.audited;
         co_return prepared;
     }
 
@@ -92,7 +93,7 @@ private:
 
     Async<> audit(const Result<json::Object>& outcome) {
         return service_.audit({.tool = call_.tool,
-                               .summary = call_summary_text(call_.tool, arguments_),
+                               .summary = audited_.empty() ? call_summary_text(call_.tool, arguments_) : audited_,
                                .ok = outcome.has_value(),
                                .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
                                .duration_ms = stopwatch_.millis(),
@@ -123,6 +124,8 @@ private:
     std::string decision_ = "denied";
     std::optional<std::string> approval_scope_;
     std::optional<std::string_view> refusal_code_;
+    /// The command as it runs, once the call has been prepared.
+    std::string audited_;
 };
 
 }  // namespace

@@ -25,6 +25,8 @@ struct PreparedCall {
     McpPolicyRequest judged;  ///< without the tool and the target
     std::string preview;      ///< empty: the tool's name
     std::move_only_function<Task<json::Object>()> run;
+    /// What the audit log records of the call, the whole command as the host will run it; empty: the call's summary.
+    std::string audited = {};
 };
 
 struct Tool {
