@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "mcp/audit_chain.h"
 #include "mcp/audit_csv.h"
+#include "mcp/tool_classes.h"
 #include "platform/file_system.h"
 #include "safety/redact.h"
 #include "storage/file_names.h"
@@ -20,7 +21,7 @@ using platform::OpenMode;
 
 constexpr size_t most_listed = 500;
 constexpr size_t longest_text = 4096;
-/// A summary holds the whole command that ran, which the tools keep below this.
+/// The summary of an exec tool holds the whole command that ran, which the tools keep below this.
 constexpr size_t longest_summary = 5 << 20;
 /// A listing reads no more than this from the end of the log, however long its entries are.
 constexpr uint64_t longest_tail = 64 << 20;
@@ -66,7 +67,7 @@ McpAuditLog::McpAuditLog(const Path& data_dir)
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
     for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
-    make_storable(entry.summary, longest_summary);
+    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
     if (entry.error) make_storable(*entry.error);
 
     if (const auto written = write_linked(entry); !written) {
