@@ -12,7 +12,7 @@ const lastAudit = (dataDir: string) => {
 };
 
 test("a grant covers the calls that it was given for, and no call rated higher", async () => {
-  const { app, server, agent, answered, succeed } = await startWithAgent();
+  const { app, server, answered, succeed } = await startWithAgent();
   const exec = (command: string) => ({ host_name: "web", command, cwd: server.home });
 
   await answered("session", "ssh_exec", exec("uptime"));
