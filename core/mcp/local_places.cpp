@@ -122,8 +122,8 @@ bool is_sensitive_local_path(std::string_view path) {
 bool holds_secret(std::string_view head) {
     for (size_t begin = head.find("-----BEGIN "); begin != std::string_view::npos;
          begin = head.find("-----BEGIN ", begin + 1)) {
-        const std::string_view label = head.substr(begin, head.find('\n', begin) - begin);
-        if (label.substr(0, 80).contains("PRIVATE KEY")) return true;
+        const std::string_view label = head.substr(begin, 80);
+        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
     }
     return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return head.contains(mark); });
 }

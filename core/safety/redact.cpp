@@ -114,30 +114,27 @@ bool is_key_space(char c) {
 }
 
 /// Where the lines of a key that start at `body` end: its base64 runs, with their escaped line breaks, and the
-/// "Name: value" lines of an encrypted key. What follows them is not the key, so it stays for whoever reads the text.
-/// A short run ends a key only after a whole line of one, or before the closing line.
+/// fields of an encrypted key. What follows them is not the key, so it stays for whoever reads the text.
+/// A short run, which may be a word of a command, belongs to the key only with its padding or before the closing line.
 size_t key_lines_end(std::string_view text, size_t body, std::string_view footer) {
-    constexpr size_t whole_line = 60;
     constexpr size_t shortest_run = 16;
     size_t end = body;
-    size_t previous_run = 0;
     for (size_t position = body;;) {
         const size_t start = skip_while(text, position, is_key_space);
         const size_t run_end = skip_while(text, start, is_key_char);
         const std::string_view run = text.substr(start, run_end - start);
         const bool before_footer = text.substr(skip_while(text, run_end, is_key_space)).starts_with(footer);
-        if (!run.empty() &&
-            (run.size() >= shortest_run || run.contains('=') || previous_run >= whole_line || before_footer)) {
+        if (!run.empty() && (run.size() >= shortest_run || run.contains('=') || before_footer)) {
             end = run_end;
-            previous_run = run.size();
             if (run_end < text.size() && !is_key_space(text[run_end])) return end;
             position = run_end;
             continue;
         }
-        const size_t name_end = skip_while(text, start, [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
-        if (name_end == start || !text.substr(name_end).starts_with(": ")) return end;
-        end = first_of(text, "\r\n", name_end);
-        previous_run = 0;
+        // The two fields of an encrypted key, with their plain values only.
+        const std::string_view field = text.substr(start);
+        if (!field.starts_with("Proc-Type: ") && !field.starts_with("DEK-Info: ")) return end;
+        end = skip_while(text, text.find(": ", start) + 2,
+                         [](char c) { return is_ascii_alphanumeric(c) || c == ',' || c == '-'; });
         position = end;
     }
 }

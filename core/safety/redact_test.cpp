@@ -68,11 +68,14 @@ TEST(Redact, HidesOnlyTheKeyAfterAHeader) {
     const Cases cases{
         {"echo -----BEGIN PRIVATE KEY-----; rm -rf /srv", "echo [REDACTED_PRIVATE_KEY]; rm -rf /srv"},
         {"echo '-----BEGIN PRIVATE KEY-----\\n" + line + "\\nAB==' > k; id", "echo '[REDACTED_PRIVATE_KEY]' > k; id"},
-        {"x -----BEGIN PRIVATE KEY----- " + line + " " + line + " Zm9v\nEOF\nchmod 600 k",
+        {"x -----BEGIN PRIVATE KEY----- " + line + " " + line + " Zm9v=\nEOF\nchmod 600 k",
          "x [REDACTED_PRIVATE_KEY]\nEOF\nchmod 600 k"},
+        {": -----BEGIN PRIVATE KEY-----\n" + line + "\nreboot", ": [REDACTED_PRIVATE_KEY]\nreboot"},
         {"-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00FF\n\n" + line +
              "\n-----END RSA PRIVATE KEY-----\nnext",
          "[REDACTED_PRIVATE_KEY]\nnext"},
+        {"echo -----BEGIN PRIVATE KEY----- X: ; reboot", "echo [REDACTED_PRIVATE_KEY] X: ; reboot"},
+        {"echo -----BEGIN PRIVATE KEY----- DEK-Info: AES; reboot", "echo [REDACTED_PRIVATE_KEY]; reboot"},
         {"echo \"-----BEGIN PRIVATE KEY-----\"; reboot; echo \"-----END PRIVATE KEY-----\"",
          "echo \"[REDACTED_PRIVATE_KEY]\"; reboot; echo \"-----END PRIVATE KEY-----\""},
     };
@@ -97,6 +100,10 @@ TEST(Redact, GetsThroughHostileText) {
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
         const std::string text = repeated(piece, 300'000);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;
+    }
+    for (const std::string_view piece :
+         {"-----BEGIN PRIVATE KEY----- ", "-----BEGIN PRIVATE KEY-----\nDEK-Info: x\n"}) {
+        EXPECT_EQ(redact_secrets(repeated(piece, 100'000)).size(), 100'000 * 23) << piece;
     }
 }
 
