@@ -186,9 +186,13 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
 
 McpPolicyDecision judge(const McpPolicyRequest& request, const McpSettings& settings, bool production) {
     const McpHostPolicy policy = effective_policy(request.target, settings);
-    if (policy == McpHostPolicy::deny) {
+    const auto hop = std::ranges::find_if(request.target.through, [&](const McpSavedHostRef& host) {
+        return policy_of(host.id, settings) == McpHostPolicy::deny;
+    });
+    if (policy == McpHostPolicy::deny || hop != request.target.through.end()) {
+        const std::string& label = policy == McpHostPolicy::deny ? request.target.label : hop->name;
         return denial(high, "该主机已被策略设为禁止 MCP 访问",
-                      fmt::format("MCP access to host '{}' is denied by per-host policy", request.target.label));
+                      fmt::format("MCP access to host '{}' is denied by per-host policy", label));
     }
     if (request.tool == "ssh_connect" && request.target.adhoc) return judge_adhoc_connect(settings);
     if (request.tool == "ssh_connect" || is_read_only_tool(request.tool)) return {allow, low};

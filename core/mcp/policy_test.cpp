@@ -177,6 +177,12 @@ TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
     settings.allow_adhoc_connect = true;
     EXPECT_EQ(verdict({.tool = "ssh_connect"}), "deny high");
 
+    // Nor is a denied host a jump host.
+    host = {.label = "inner", .host_id = "h1", .through = {{.id = "h5"}, {.id = "h3"}}};
+    EXPECT_EQ(verdict({.tool = "ssh_connect"}), "deny high");
+    host.through = {{.id = "h2"}};
+    EXPECT_EQ(verdict(exec("ls")), "allow medium pattern host");
+
     host = {.label = "quick", .grant_key = "s1", .same_server = {{.id = "h4", .group = "prod"}}};
     EXPECT_TRUE(decide(exec("ls")).production);
     EXPECT_EQ(verdict(exec("ls")), "ask high");

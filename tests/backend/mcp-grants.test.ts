@@ -92,9 +92,17 @@ test("a server denied under one name is denied under every other", async () => {
   }
   expect(existsSync(join(server.home, "reached"))).toBe(false);
 
-  // Another port is another server.
+  // Another port is another server, unless the way there passes the denied one.
   const other = await startSshd();
   const open = await app.saveHost(other, { name: "open", host: "localhost" });
+  const behind = await app.saveHost(other, { name: "behind", jumpHostId: names[1].host_id });
+  for (const args of [
+    { host_id: behind.id },
+    { host: other.host, port: other.port, username: "u", jump_host_id: names[0].host_id },
+  ] as Json[]) {
+    const tool = "host" in args ? "ssh_connect" : "ssh_exec";
+    expect((await agent.call(tool, { command: "true", ...args })).text, JSON.stringify(args)).toMatch(/denied by/);
+  }
   expect((await agent.call("ssh_exec", { host_id: open.id, command: "true" })).isError).toBe(false);
 });
 

@@ -96,6 +96,7 @@ ResolvedTarget adhoc_target(const Arguments& arguments) {
                            .grant_key = "adhoc:" + host,
                            .adhoc = true}};
     target.address = arguments.text("host").value_or("");
+    target.jump_host_id = arguments.text("jump_host_id");
     target.port = port <= UINT16_MAX ? static_cast<uint16_t>(port) : 22;
     return target;
 }
@@ -118,16 +119,51 @@ ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const A
     return addressing == exact_host ? exact_host_target(*hosts, arguments) : named_host_target(core, *hosts, arguments);
 }
 
-Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
-    if (target.address.empty()) co_return;
-    const auto identity = co_await server_identity(target.address);
-    target.server = server_key(identity, target.address, target.port);
-    const auto hosts = core.storage().hosts.read();
-    for (const HostConfig& host : *hosts) {
-        if (host.protocol == HostProtocol::serial || host.port != target.port || host.id == target.host_id) continue;
+namespace {
+
+/// The saved hosts that name the server of `address` and `port`, but `except`.
+Async<std::vector<McpSavedHostRef>> hosts_of_server(const Hosts& hosts, const std::set<std::string>& identity,
+                                                    uint16_t port, const std::optional<std::string>& except) {
+    std::vector<McpSavedHostRef> found;
+    for (const HostConfig& host : hosts) {
+        if (host.protocol == HostProtocol::serial || host.port != port || host.id == except) continue;
         const auto other = co_await server_identity(host.host);
         if (std::ranges::any_of(other, [&](const std::string& name) { return identity.contains(name); })) {
-            target.same_server.push_back({host.id, host.name, host.group, host.tags});
+            found.push_back({host.id, host.name, host.group, host.tags});
+        }
+    }
+    co_return found;
+}
+
+/// The jump hosts of `first`, nearest first, each once.
+std::vector<const HostConfig*> jump_chain(const Hosts& hosts, std::optional<std::string> first) {
+    constexpr size_t longest_chain = 16;
+    std::vector<const HostConfig*> chain;
+    while (first && chain.size() < longest_chain) {
+        const auto hop = std::ranges::find(hosts, *first, &HostConfig::id);
+        if (hop == hosts.end() || std::ranges::find(chain, &*hop) != chain.end()) break;
+        chain.push_back(&*hop);
+        first = hop->jump_host_id;
+    }
+    return chain;
+}
+
+}  // namespace
+
+Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
+    const auto hosts = core.storage().hosts.read();
+    if (!target.address.empty()) {
+        const auto identity = co_await server_identity(target.address);
+        target.server = server_key(identity, target.address, target.port);
+        target.same_server = co_await hosts_of_server(*hosts, identity, target.port, target.host_id);
+    }
+    const auto own = target.host_id ? std::ranges::find(*hosts, *target.host_id, &HostConfig::id) : hosts->end();
+    const std::optional<std::string> first_hop = own == hosts->end() ? target.jump_host_id : own->jump_host_id;
+    for (const HostConfig* hop : jump_chain(*hosts, first_hop)) {
+        target.through.push_back({hop->id, hop->name, hop->group, hop->tags});
+        const auto identity = co_await server_identity(hop->host);
+        for (McpSavedHostRef& other : co_await hosts_of_server(*hosts, identity, hop->port, hop->id)) {
+            target.through.push_back(std::move(other));
         }
     }
 }

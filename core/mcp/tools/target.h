@@ -27,11 +27,14 @@ struct ResolvedTarget : McpCallTarget {
     /// Where the server is, as the host or session names it; empty for a serial line or no host.
     std::string address;
     uint16_t port = 0;
+    /// An ad-hoc connection's first jump host; a saved host's are found from its record.
+    std::optional<std::string> jump_host_id;
 };
 
 ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const Arguments& arguments);
 
-/// Finds the server's key and the saved hosts that name the same server, looking names up as need be.
+/// Finds the server's key, the saved hosts that name the same server and the jump hosts on the way, looking names up as
+/// need be.
 Async<> find_same_server(TessaronCore& core, ResolvedTarget& target);
 
 struct TargetSession {
