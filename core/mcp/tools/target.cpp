@@ -1,5 +1,6 @@
 #include "mcp/tools/target.h"
 
+#include "base/async.h"
 #include "base/text.h"
 #include "mcp/same_server.h"
 #include "mcp/tools/best_match.h"
@@ -121,19 +122,7 @@ ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const A
 
 namespace {
 
-/// The saved hosts that name the server of `address` and `port`, but `except`.
-Async<std::vector<McpSavedHostRef>> hosts_of_server(const Hosts& hosts, const std::set<std::string>& identity,
-                                                    uint16_t port, const std::optional<std::string>& except) {
-    std::vector<McpSavedHostRef> found;
-    for (const HostConfig& host : hosts) {
-        if (host.protocol == HostProtocol::serial || host.port != port || host.id == except) continue;
-        const auto other = co_await server_identity(host.host);
-        if (std::ranges::any_of(other, [&](const std::string& name) { return identity.contains(name); })) {
-            found.push_back({host.id, host.name, host.group, host.tags});
-        }
-    }
-    co_return found;
-}
+using Identities = std::map<std::string, std::set<std::string>, std::less<>>;
 
 /// The jump hosts of `first`, nearest first, each once.
 std::vector<const HostConfig*> jump_chain(const Hosts& hosts, std::optional<std::string> first) {
@@ -148,23 +137,73 @@ std::vector<const HostConfig*> jump_chain(const Hosts& hosts, std::optional<std:
     return chain;
 }
 
+/// Looks the names up side by side, so that a slow name costs one time limit, not one each.
+Async<Identities> look_up(std::set<std::string> names) {
+    Identities found;
+    std::vector<Task<void>> lookups;
+    for (const std::string& name : names) {
+        lookups.push_back([](std::string name, Identities& found) -> Task<void> {
+            auto identity = co_await server_identity(name);
+            found[name] = std::move(identity);
+            co_return ok();
+        }(name, found));
+    }
+    std::ignore = co_await when_all(std::move(lookups));
+    co_return found;
+}
+
+/// A name that was not looked up, as when the call was cancelled meanwhile, stands for itself.
+std::set<std::string> identity_of(const Identities& identities, const std::string& name) {
+    const auto found = identities.find(name);
+    return found == identities.end() ? std::set<std::string>{name} : found->second;
+}
+
+/// The saved hosts but `except` that name the server at `address` and `port`.
+std::vector<McpSavedHostRef> hosts_of_server(const Hosts& hosts, const Identities& identities,
+                                             const std::string& address, uint16_t port,
+                                             const std::optional<std::string>& except) {
+    const std::set<std::string> identity = identity_of(identities, address);
+    std::vector<McpSavedHostRef> found;
+    for (const HostConfig& host : hosts) {
+        if (host.protocol == HostProtocol::serial || host.port != port || host.id == except) continue;
+        const std::set<std::string> other = identity_of(identities, host.host);
+        if (std::ranges::any_of(other, [&](const std::string& name) { return identity.contains(name); })) {
+            found.push_back({host.id, host.name, host.group, host.tags});
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
     const auto hosts = core.storage().hosts.read();
-    if (!target.address.empty()) {
-        const auto identity = co_await server_identity(target.address);
-        target.server = server_key(identity, target.address, target.port);
-        target.same_server = co_await hosts_of_server(*hosts, identity, target.port, target.host_id);
-    }
     const auto own = target.host_id ? std::ranges::find(*hosts, *target.host_id, &HostConfig::id) : hosts->end();
-    const std::optional<std::string> first_hop = own == hosts->end() ? target.jump_host_id : own->jump_host_id;
-    for (const HostConfig* hop : jump_chain(*hosts, first_hop)) {
+    const auto chain = jump_chain(*hosts, own == hosts->end() ? target.jump_host_id : own->jump_host_id);
+
+    std::set<uint16_t> ports;
+    std::set<std::string> names;
+    if (!target.address.empty()) {
+        ports.insert(target.port);
+        names.insert(target.address);
+    }
+    for (const HostConfig* hop : chain) {
+        ports.insert(hop->port);
+        names.insert(hop->host);
+    }
+    for (const HostConfig& host : *hosts) {
+        if (ports.contains(host.port)) names.insert(host.host);
+    }
+    const Identities identities = co_await look_up(std::move(names));
+
+    if (!target.address.empty()) {
+        target.server = server_key(identity_of(identities, target.address), target.address, target.port);
+        target.same_server = hosts_of_server(*hosts, identities, target.address, target.port, target.host_id);
+    }
+    for (const HostConfig* hop : chain) {
         target.through.push_back({hop->id, hop->name, hop->group, hop->tags});
-        const auto identity = co_await server_identity(hop->host);
-        for (McpSavedHostRef& other : co_await hosts_of_server(*hosts, identity, hop->port, hop->id)) {
-            target.through.push_back(std::move(other));
-        }
+        std::ranges::move(hosts_of_server(*hosts, identities, hop->host, hop->port, hop->id),
+                          std::back_inserter(target.through));
     }
 }
 
