@@ -65,9 +65,8 @@ std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& 
     const auto in_session = grants->session.find({target.grant_key, request.call.tool});
     if (in_session != grants->session.end() && decision.risk_level <= in_session->second) return session;
 
-    std::erase_if(grants->host, [now = unix_millis()](const auto& grant) { return grant.second.until_ms <= now; });
-    const auto on_host = target.host_id ? grants->host.find(*target.host_id) : grants->host.end();
-    const bool granted = on_host != grants->host.end() && decision.risk_level <= on_host->second.level;
+    std::erase_if(grants->host_until_ms, [now = unix_millis()](const auto& grant) { return grant.second <= now; });
+    const bool granted = target.host_id && grants->host_until_ms.contains(*target.host_id);
     return granted && decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
 }
 
@@ -103,11 +102,7 @@ Async<McpApprovalScope> Approvals::keep_grant(const ApprovalRequest& request, Mc
         co_return session;
     }
     if (scope == host_30m && target.host_id && decision.allow_host_30m) {
-        const auto grants = grants_.lock();
-        HostGrant& grant = grants->host[*target.host_id];
-        if (grant.until_ms <= unix_millis()) grant.level = level;
-        grant.until_ms = unix_millis(wall_time() + limits_.host_grant);
-        raise_to(grant.level, level);
+        grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
         co_return host_30m;
     }
     // A pattern without a saved host belongs to the server of the session, and with neither it has nothing to cover.

@@ -52,14 +52,11 @@ public:
     bool resolve(const std::string& prompt_id, McpApprovalScope scope);
 
 private:
-    /// A grant covers no call rated higher than the highest that it was given for.
-    struct HostGrant {
-        int64_t until_ms = 0;
-        McpRiskLevel level = McpRiskLevel::low;
-    };
     struct Grants {
-        std::map<std::pair<std::string, std::string>, McpRiskLevel> session;  // by grant key and tool
-        std::map<std::string, HostGrant> host;
+        /// By grant key and tool: the highest level approved, above which a call asks again.
+        std::map<std::pair<std::string, std::string>, McpRiskLevel> session;
+        /// Every tool on the host, until then.
+        std::map<std::string, int64_t> host_until_ms;
     };
 
     std::optional<McpApprovalScope> earlier_grant(const ApprovalRequest& request);

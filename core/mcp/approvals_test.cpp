@@ -81,19 +81,15 @@ TEST_F(Approval, NoGrantCoversProductionCriticalOrOpaqueCalls) {
     }
 }
 
-TEST_F(Approval, AGrantCoversNoCallRatedHigherThanTheOneApproved) {
+TEST_F(Approval, ASessionGrantCoversNoCallRatedHigherThanTheOneApproved) {
     start();
     EXPECT_EQ(scope_when(session), "session");
     decision.risk_level = McpRiskLevel::high;
     EXPECT_EQ(scope_when(deny), "deny");
     EXPECT_EQ(scope_when(session), "session");
     EXPECT_EQ(scope_when(deny), "session");
-
-    call.tool = "sftp_upload";
     decision.risk_level = McpRiskLevel::low;
-    EXPECT_EQ(scope_when(host_30m), "host_30m");
-    decision.risk_level = McpRiskLevel::medium;
-    EXPECT_EQ(scope_when(deny), "deny");
+    EXPECT_EQ(scope_when(deny), "session");
 }
 
 TEST_F(Approval, KeepsOnlyWhatTheDecisionOffered) {

@@ -11,7 +11,7 @@ const lastAudit = (dataDir: string) => {
   return [decision, approvalScope].filter(Boolean).join(" ");
 };
 
-test("a grant covers the calls that it was given for, and no call rated higher", async () => {
+test("a grant covers the calls that it was given for, and no call rated higher or critical", async () => {
   const { app, server, answered, succeed } = await startWithAgent();
   const exec = (command: string) => ({ host_name: "web", command, cwd: server.home });
 
@@ -24,14 +24,14 @@ test("a grant covers the calls that it was given for, and no call rated higher",
   }
   expect(existsSync(join(server.home, "made"))).toBe(false);
 
-  // A 30-minute grant covers every tool on the host, up to the level approved.
+  // A 30-minute grant covers every tool on the host, but no critical call.
   const session_id = (await succeed("ssh_connect", { host_name: "web" })).sessionId;
   await answered("host30m", "sftp_write_file", { session_id, remote_path: "a.txt", content: "a" });
   await succeed("sftp_write_file", { session_id, remote_path: "b.txt", content: "b" });
   expect(lastAudit(app.dataDir)).toBe("approved host_30m");
-  const removal = await answered("deny", "sftp_manage", { session_id, action: "delete", path: "b.txt" });
-  expect(removal.prompt.riskLevel).toBe("high");
-  expect(existsSync(join(server.home, "b.txt"))).toBe(true);
+  const job = { session_id, remote_path: "sub/../.bash_profile", content: "x" };
+  expect((await answered("deny", "sftp_write_file", job)).prompt.riskLevel).toBe("critical");
+  expect(existsSync(join(server.home, ".bash_profile"))).toBe(false);
 });
 
 test("a scope that was not offered is audited as what it was: once", async () => {
