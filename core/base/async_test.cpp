@@ -50,6 +50,14 @@ TEST(Async, ATaskThatThrowsIsReportedAndFails) {
     };
     EXPECT_FALSE(block_on(when_both(throwing(), forever())));
     EXPECT_EQ(reported, "broken");
+
+    // A thrown text is the message; anything else is only known to be no text.
+    report_exception(std::make_exception_ptr("thrown text"));
+    EXPECT_EQ(reported, "thrown text");
+    report_exception(std::make_exception_ptr(std::string("thrown string")));
+    EXPECT_EQ(reported, "thrown string");
+    report_exception(std::make_exception_ptr(42));
+    EXPECT_EQ(reported, "non-string panic payload");
 }
 
 TEST(Async, ASemaphoreKeepsItsLimitWhileWaitersGiveUp) {

@@ -32,8 +32,14 @@ void report_exception(const std::exception_ptr& exception) {
         std::rethrow_exception(exception);
     } catch (const std::exception& error) {
         exception_sink.load()(error.what());
+    } catch (const char* text) {
+        exception_sink.load()(text ? text : "non-string panic payload");
+    } catch (const std::string& text) {
+        exception_sink.load()(text);
+    } catch (std::string_view text) {
+        exception_sink.load()(text);
     } catch (...) {
-        exception_sink.load()("unknown exception");
+        exception_sink.load()("non-string panic payload");
     }
 }
 

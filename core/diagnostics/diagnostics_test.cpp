@@ -38,7 +38,8 @@ TEST_F(Diagnostics, ReportQuotesTheLatestWithinLimits) {
                       Not(HasSubstr("Saved Hosts:"))));
 
     std::string log;
-    for (int line = 1; line <= 250; ++line) log += fmt::format("line {} Bearer abc\r\n", line);
+    for (int line = 1; line <= 250; ++line)
+        log += fmt::format("line {} Bearer abc Bearer [REDACTED] password=[REDACTED]\r\n", line);
     write("logs/tessaron.log", log);
     for (const auto* name : {"crash-1.log", "crash.log", "crash-9.txt"}) write(Path("logs") / name, "unquoted");
     write("logs/crash-2.log", "\xFF");
@@ -47,7 +48,7 @@ TEST_F(Diagnostics, ReportQuotesTheLatestWithinLimits) {
 
     const std::string report = build_diagnostics_report(folder, false, DiagnosticsSummary{2, 1, true});
     EXPECT_THAT(report, HasSubstr("Saved Hosts:     2\nActive Sessions: 1\nMCP Enabled:     true\n\n---"));
-    EXPECT_THAT(report, HasSubstr("---\nline 51 Bearer [REDACTED]\n"));
+    EXPECT_THAT(report, HasSubstr("---\nline 51 Bearer [REDACTED] Bearer [REDACTED] password=[REDACTED]\n"));
     EXPECT_THAT(report, HasSubstr("Recent Crash Reports (found: 4)"));
     EXPECT_THAT(report,
                 EndsWith("\n--- crash-4.log ---\n" + std::string(16383, 'a') +

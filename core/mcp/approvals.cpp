@@ -58,14 +58,16 @@ bool Approvals::resolve(const std::string& prompt_id, McpApprovalScope scope) {
 }
 
 std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& request) {
-    if (request.decision.production || request.decision.risk_level == McpRiskLevel::critical) return std::nullopt;
+    const McpPolicyDecision& decision = request.decision;
+    if (!may_be_covered(decision)) return std::nullopt;
     const McpCallTarget& target = request.call.target;
     const auto grants = grants_.lock();
-    if (grants->session.contains({target.grant_key, request.call.tool})) return session;
+    const auto in_session = grants->session.find({target.grant_key, request.call.tool});
+    if (in_session != grants->session.end() && decision.risk_level <= in_session->second) return session;
 
     std::erase_if(grants->host_until_ms, [now = unix_millis()](const auto& grant) { return grant.second <= now; });
     const bool granted = target.host_id && grants->host_until_ms.contains(*target.host_id);
-    return granted && request.decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
+    return granted && decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
 }
 
 Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
@@ -85,21 +87,37 @@ Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
     }
     if (!answer) co_return refused({}, fmt::format("MCP approval channel closed for '{}'", request.call.tool));
     if (*answer == deny) co_return refused("APPROVAL_REJECTED", call + " was rejected by user");
-    co_await keep_grant(request, *answer);
-    co_return approved(*answer);
+    co_return approved(co_await keep_grant(request, *answer));
 }
 
-Async<> Approvals::keep_grant(const ApprovalRequest& request, McpApprovalScope scope) {
+Async<McpApprovalScope> Approvals::keep_grant(const ApprovalRequest& request, McpApprovalScope scope) {
     const McpCallTarget& target = request.call.target;
     const McpPolicyDecision& decision = request.decision;
+    const McpRiskLevel level = decision.risk_level;
+    if (!may_be_covered(decision)) co_return once;
     if (scope == session) {
-        grants_.lock()->session.emplace(target.grant_key, request.call.tool);
-    } else if (scope == host_30m && target.host_id && decision.allow_host_30m) {
-        grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
-    } else if (scope == command_pattern && decision.suggested_pattern && decision.allow_remember_pattern) {
-        co_await remember_(
-            {new_uuid(), target.host_id, request.call.tool, *decision.suggested_pattern, unix_seconds()});
+        const auto grants = grants_.lock();
+        const auto [grant, added] = grants->session.try_emplace({target.grant_key, request.call.tool}, level);
+        raise_to(grant->second, level);
+        co_return session;
     }
+    if (scope == host_30m && target.host_id && decision.allow_host_30m) {
+        grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
+        co_return host_30m;
+    }
+    // A pattern without a saved host belongs to the server of the session, and with neither it has nothing to cover.
+    const bool has_place = target.host_id || !target.server.empty();
+    if (scope == command_pattern && decision.suggested_pattern && decision.allow_remember_pattern && has_place) {
+        co_await remember_({.id = new_uuid(),
+                            .host_id = target.host_id,
+                            .tool = request.call.tool,
+                            .command_prefix = *decision.suggested_pattern,
+                            .created_at = unix_seconds(),
+                            .risk_level = level,
+                            .server = target.host_id ? std::nullopt : std::optional(target.server)});
+        co_return command_pattern;
+    }
+    co_return once;
 }
 
 }  // namespace tessaron::mcp

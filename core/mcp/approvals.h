@@ -53,13 +53,16 @@ public:
 
 private:
     struct Grants {
-        std::set<std::pair<std::string, std::string>> session;  // grant key and tool
+        /// By grant key and tool: the highest level approved, above which a call asks again.
+        std::map<std::pair<std::string, std::string>, McpRiskLevel> session;
+        /// Every tool on the host, until then.
         std::map<std::string, int64_t> host_until_ms;
     };
 
     std::optional<McpApprovalScope> earlier_grant(const ApprovalRequest& request);
     Async<ApprovalOutcome> ask_user(const ApprovalRequest& request);
-    Async<> keep_grant(const ApprovalRequest& request, McpApprovalScope scope);
+    /// What has been kept of the answer: a scope that was not offered, or that cannot cover a call, is kept as once.
+    Async<McpApprovalScope> keep_grant(const ApprovalRequest& request, McpApprovalScope scope);
 
     const PromptSink show_;
     const PatternSink remember_;

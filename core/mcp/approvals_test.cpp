@@ -66,28 +66,58 @@ TEST_F(Approval, AHostGrantCoversEveryToolUntilItExpires) {
     EXPECT_EQ(scope_when(deny), "deny");
 }
 
-TEST_F(Approval, NoGrantCoversProductionOrCriticalCalls) {
+TEST_F(Approval, NoGrantCoversProductionCriticalOrOpaqueCalls) {
     start();
     scope_when(host_30m);
-    decision.production = true;
+    scope_when(session);
+    for (const McpPolicyDecision& uncovered :
+         {McpPolicyDecision{.allow_host_30m = true, .production = true},
+          McpPolicyDecision{.risk_level = McpRiskLevel::critical, .allow_host_30m = true},
+          McpPolicyDecision{.risk_level = McpRiskLevel::high, .allow_host_30m = true, .opaque = true}}) {
+        decision = uncovered;
+        EXPECT_EQ(scope_when(deny), "deny");
+        // Nor is a grant kept from such a call: it is approved once.
+        EXPECT_EQ(scope_when(session), "once");
+    }
+}
+
+TEST_F(Approval, ASessionGrantCoversNoCallRatedHigherThanTheOneApproved) {
+    start();
     EXPECT_EQ(scope_when(session), "session");
+    decision.risk_level = McpRiskLevel::high;
     EXPECT_EQ(scope_when(deny), "deny");
-    decision = {.risk_level = McpRiskLevel::critical, .allow_host_30m = true};
-    EXPECT_EQ(scope_when(deny), "deny");
+    EXPECT_EQ(scope_when(session), "session");
+    EXPECT_EQ(scope_when(deny), "session");
+    decision.risk_level = McpRiskLevel::low;
+    EXPECT_EQ(scope_when(deny), "session");
 }
 
 TEST_F(Approval, KeepsOnlyWhatTheDecisionOffered) {
     start();
     scope_when(command_pattern);
     decision.allow_remember_pattern = decision.allow_host_30m = false;
-    EXPECT_EQ(scope_when(command_pattern), "command_pattern");
+    EXPECT_EQ(scope_when(command_pattern), "once");
     ASSERT_EQ(patterns.size(), 1u);
     EXPECT_EQ(patterns[0].command_prefix, "ls");
     EXPECT_EQ(patterns[0].host_id, "h1");
+    EXPECT_EQ(patterns[0].risk_level, McpRiskLevel::medium);
+    EXPECT_EQ(patterns[0].server, std::nullopt);
 
-    EXPECT_EQ(scope_when(host_30m), "host_30m");
+    // Offered or not, a host grant needs a saved host.
+    EXPECT_EQ(scope_when(host_30m), "once");
     decision.allow_host_30m = true;
     EXPECT_EQ(scope_when(deny), "deny");
+    call.target.host_id.reset();
+    EXPECT_EQ(scope_when(host_30m), "once");
+
+    // Without a saved host, a pattern belongs to the server, and without a server to nothing.
+    decision.allow_remember_pattern = true;
+    call.target.server = "loopback:2222";
+    EXPECT_EQ(scope_when(command_pattern), "command_pattern");
+    EXPECT_EQ(patterns.at(1).server, "loopback:2222");
+    call.target.server.clear();
+    EXPECT_EQ(scope_when(command_pattern), "once");
+    EXPECT_EQ(patterns.size(), 2u);
 }
 
 TEST_F(Approval, TellsItsRefusalsApart) {

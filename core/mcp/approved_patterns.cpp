@@ -1,6 +1,7 @@
 #include "mcp/approved_patterns.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "base/text.h"
 #include "mcp/tool_classes.h"
@@ -9,27 +10,39 @@
 namespace tessaron::mcp {
 namespace {
 
+/// By the words that the shell will see, so that neither quotes nor spacing decide.
 bool covers_command(std::string_view prefix, std::string_view command) {
-    const std::string_view rest = command.substr(prefix.size());
-    return (rest.empty() || rest.starts_with(' ')) && is_simple_command(command);
+    if (!is_simple_command(command)) return false;
+    const auto wanted = split_shell_words(prefix);
+    const auto given = split_shell_words(command);
+    if (wanted.size() != 1 || given.size() != 1 || wanted[0].empty()) return false;
+    return given[0].size() >= wanted[0].size() &&
+           std::ranges::equal(wanted[0], given[0] | std::views::take(wanted[0].size()));
 }
 
 bool covers_path(std::string_view prefix, std::string_view path) {
+    if (!path.starts_with(prefix)) return false;
     const std::string rest = replace_all(path.substr(prefix.size()), "\\", "/");
     const bool below = rest.empty() || prefix.ends_with('/') || path[prefix.size()] == '/';
     return below && std::ranges::count(split(rest, "/"), "..") == 0;
 }
 
+bool applies_to(const McpApprovedPattern& pattern, const McpCallTarget& target) {
+    if (pattern.host_id) return pattern.host_id == target.host_id;
+    return pattern.server && !target.server.empty() && *pattern.server == target.server;
+}
+
 }  // namespace
 
-bool matches_approved_pattern(std::span<const McpApprovedPattern> patterns, const std::optional<std::string>& host_id,
-                              std::string_view tool, std::string_view text) {
+bool matches_approved_pattern(std::span<const McpApprovedPattern> patterns, const McpCallTarget& target,
+                              std::string_view tool, std::string_view text, McpRiskLevel level) {
     text = trim(text);
     const auto covers = is_exec_tool(tool) ? covers_command : covers_path;
     return std::ranges::any_of(patterns, [&](const McpApprovedPattern& pattern) {
         const std::string_view prefix = trim(pattern.command_prefix);
-        const bool applies = pattern.tool == tool && (!pattern.host_id || pattern.host_id == host_id);
-        return applies && !prefix.empty() && text.starts_with(prefix) && covers(prefix, text);
+        const bool applies = pattern.tool == tool && applies_to(pattern, target) &&
+                             level <= pattern.risk_level.value_or(McpRiskLevel::medium);
+        return applies && !prefix.empty() && covers(prefix, text);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "mcp/audit_chain.h"
 #include "mcp/audit_csv.h"
+#include "mcp/tool_classes.h"
 #include "platform/file_system.h"
 #include "safety/redact.h"
 #include "storage/file_names.h"
@@ -20,11 +21,15 @@ using platform::OpenMode;
 
 constexpr size_t most_listed = 500;
 constexpr size_t longest_text = 4096;
+/// The summary of an exec tool holds the whole command that ran, which the tools keep below this.
+constexpr size_t longest_summary = 5 << 20;
+/// A listing reads no more than this from the end of the log, however long its entries are.
+constexpr uint64_t longest_tail = 64 << 20;
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
 
 /// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
-void make_storable(std::string& text) {
-    text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest_text));
+void make_storable(std::string& text, size_t longest = longest_text) {
+    text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest));
 }
 
 int64_t cutoff_ms(uint32_t days) {
@@ -40,7 +45,7 @@ Result<std::vector<McpAuditEntry>> read_tail(const File& file, size_t count) {
         text.resize(TRY(file.read_at(start, text)));
         if (start > 0) text.erase(0, text.find('\n'));
         auto entries = parse_audit_entries(text);
-        if (entries.size() >= count || start == 0) return entries;
+        if (entries.size() >= count || start == 0 || window >= longest_tail) return entries;
     }
 }
 
@@ -76,7 +81,8 @@ Result<McpAuditReservation> McpAuditLog::reserve() const {
 }
 
 McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
-    for (std::string* text : {&entry.tool, &entry.summary, &entry.client_name, &entry.host_label}) make_storable(*text);
+    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
+    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
     if (entry.error) make_storable(*entry.error);
 
     if (const auto written = write_linked(entry, std::move(reservation)); !written) {

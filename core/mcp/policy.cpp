@@ -23,16 +23,46 @@ bool is_production_tag(std::string_view text) {
 }
 
 bool host_is_production(const McpCallTarget& host) {
+    const auto is_production = [](const McpSavedHostRef& other) {
+        return is_production_tag(other.group) || std::ranges::any_of(other.tags, is_production_tag) ||
+               is_production_tag(other.name);
+    };
     return is_production_tag(host.group) || std::ranges::any_of(host.tags, is_production_tag) ||
-           is_production_tag(host.name) || is_production_tag(host.label);
+           is_production_tag(host.name) || is_production_tag(host.label) ||
+           std::ranges::any_of(host.same_server, is_production);
 }
 
-/// Never `inherit`.
-McpHostPolicy effective_policy(const McpCallTarget& host, const McpSettings& settings) {
-    const auto own = host.host_id ? settings.host_policies.find(*host.host_id) : settings.host_policies.end();
-    if (own != settings.host_policies.end() && own->second != McpHostPolicy::inherit) return own->second;
+/// From the most open to the strictest.
+int strictness(McpHostPolicy policy) {
+    switch (policy) {
+        case McpHostPolicy::allow: return 0;
+        case McpHostPolicy::inherit:
+        case McpHostPolicy::ask: return 1;
+        case McpHostPolicy::readonly: return 2;
+        case McpHostPolicy::deny: return 3;
+    }
+    return 3;
+}
+
+McpHostPolicy default_host_policy(const McpSettings& settings) {
     if (settings.default_policy == McpDefaultPolicy::allow) return McpHostPolicy::allow;
     return settings.default_policy == McpDefaultPolicy::readonly ? McpHostPolicy::readonly : McpHostPolicy::ask;
+}
+
+McpHostPolicy policy_of(const std::optional<std::string>& host_id, const McpSettings& settings) {
+    const auto own = host_id ? settings.host_policies.find(*host_id) : settings.host_policies.end();
+    if (own != settings.host_policies.end() && own->second != McpHostPolicy::inherit) return own->second;
+    return default_host_policy(settings);
+}
+
+/// The strictest policy of every saved host that names the call's server. Never `inherit`.
+McpHostPolicy effective_policy(const McpCallTarget& host, const McpSettings& settings) {
+    McpHostPolicy policy = policy_of(host.host_id, settings);
+    for (const McpSavedHostRef& other : host.same_server) {
+        const McpHostPolicy others = policy_of(other.id, settings);
+        if (strictness(others) > strictness(policy)) policy = others;
+    }
+    return policy;
 }
 
 McpPolicyDecision denial(McpRiskLevel level, std::string reason, std::string message) {
@@ -55,13 +85,16 @@ McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
                   "allowAdhocConnect or specify a saved host_id/host_name)");
 }
 
-McpPolicyDecision judge_download(const McpPolicyRequest& request, McpHostPolicy policy, bool production) {
+McpPolicyDecision judge_download(const McpPolicyRequest& request, const McpSettings& settings, McpHostPolicy policy,
+                                 bool production) {
     McpPolicyDecision decision{ask, medium, {"从远程主机下载文件写入本地磁盘"}};
-    const bool sensitive = request.writes_data_folder || writes_any(request, is_sensitive_local_path);
+    const bool sensitive = request.local_write == LocalWrite::sensitive;
     if (sensitive) add_reason(decision, critical, "目标本地目录属于系统或凭据敏感路径");
+    if (request.local_write == LocalWrite::elsewhere) add_reason(decision, high, "目标本地目录不在下载目录中");
     if (production) add_reason(decision, medium, "来源主机属于生产环境 (prod)");
     decision.allow_host_30m = !sensitive && !production;
-    if (decision.allow_host_30m && policy == McpHostPolicy::allow) decision.outcome = allow;
+    const bool high_asks = decision.risk_level == high && settings.require_approval_for_high_risk;
+    if (decision.allow_host_30m && !high_asks && policy == McpHostPolicy::allow) decision.outcome = allow;
     return decision;
 }
 
@@ -88,9 +121,12 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     CommandRiskAnalysis analysis = analyze_command_risk(request.command);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
+    decision.opaque = analysis.opaque;
     for (const std::string& command : request.other_commands) {
         const CommandRiskAnalysis other = analyze_command_risk(command);
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
+        raise_to(decision.risk_level, other.risk_level);
+        decision.opaque = decision.opaque || other.opaque;
     }
     if (request.tool == "ssh_exec_script" && decision.risk_level < high) add_reason(decision, high, "多行脚本执行");
     return decision;
@@ -118,7 +154,8 @@ McpPolicyDecision rate_remote_write(const McpPolicyRequest& request) {
 
 bool is_remembered(const McpPolicyRequest& request, const McpPolicyDecision& decision, const McpSettings& settings) {
     const std::string text = is_exec_tool(request.tool) ? request.command : decision.suggested_pattern.value_or("");
-    return matches_approved_pattern(settings.approved_patterns, request.target.host_id, request.tool, text);
+    return may_be_covered(decision) && matches_approved_pattern(settings.approved_patterns, request.target,
+                                                                request.tool, text, decision.risk_level);
 }
 
 McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSettings& settings, McpHostPolicy policy,
@@ -129,16 +166,16 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     if (is_exec_tool(request.tool)) decision = rate_command(request);
     if (is_sftp_write_tool(request.tool)) decision = rate_remote_write(request);
     // What leaves this machine can be read back by the agent, keys and the vault's files included.
-    if (request.reads_data_folder || std::ranges::any_of(request.sources, is_sensitive_local_path)) {
+    if (request.reads_secrets) {
         add_reason(decision, critical, "调用读取的本地文件属于系统或凭据敏感路径");
     }
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
     if (production || decision.risk_level == critical) return decision;
 
-    decision.allow_host_30m = true;
+    decision.allow_host_30m = !decision.opaque;
     if (decision.risk_level == high && settings.require_approval_for_high_risk) return decision;
 
-    decision.allow_remember_pattern = decision.suggested_pattern && decision.risk_level < high;
+    decision.allow_remember_pattern = decision.suggested_pattern && decision.risk_level < high && !decision.opaque;
     if (policy == McpHostPolicy::allow) {
         decision.outcome = allow;
     } else if (is_remembered(request, decision, settings)) {
@@ -150,17 +187,25 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
 
 McpPolicyDecision judge(const McpPolicyRequest& request, const McpSettings& settings, bool production) {
     const McpHostPolicy policy = effective_policy(request.target, settings);
-    if (policy == McpHostPolicy::deny) {
+    const auto hop = std::ranges::find_if(request.target.through, [&](const McpSavedHostRef& host) {
+        return policy_of(host.id, settings) == McpHostPolicy::deny;
+    });
+    if (policy == McpHostPolicy::deny || hop != request.target.through.end()) {
+        const std::string& label = policy == McpHostPolicy::deny ? request.target.label : hop->name;
         return denial(high, "该主机已被策略设为禁止 MCP 访问",
-                      fmt::format("MCP access to host '{}' is denied by per-host policy", request.target.label));
+                      fmt::format("MCP access to host '{}' is denied by per-host policy", label));
     }
     if (request.tool == "ssh_connect" && request.target.adhoc) return judge_adhoc_connect(settings);
     if (request.tool == "ssh_connect" || is_read_only_tool(request.tool)) return {allow, low};
-    if (request.tool == "sftp_download") return judge_download(request, policy, production);
+    if (request.tool == "sftp_download") return judge_download(request, settings, policy, production);
     return judge_change(request, settings, policy, production);
 }
 
 }  // namespace
+
+bool may_be_covered(const McpPolicyDecision& decision) {
+    return !decision.production && !decision.opaque && decision.risk_level != critical;
+}
 
 McpPolicyDecision evaluate_tool_policy(const McpPolicyRequest& request, const McpSettings& settings) {
     const bool production = !request.target.adhoc && host_is_production(request.target);

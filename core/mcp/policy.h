@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mcp/call_target.h"
+#include "mcp/local_places.h"
 #include "safety/risk_level.h"
 #include "storage/mcp_settings.h"
 
@@ -27,12 +28,10 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
-    /// sftp_download: a file would land in the data folder, beside the settings, the audit log or the keys.
-    bool writes_data_folder = false;
-    /// The local files that the call reads and sends to the host, with their links resolved.
-    std::vector<std::string> sources;
-    /// One of them lies in the data folder.
-    bool reads_data_folder = false;
+    /// sftp_download: where the worst placed of its files lands.
+    LocalWrite local_write = LocalWrite::none;
+    /// A local file that the call reads and sends to the host holds keys or credentials, or lies in the data folder.
+    bool reads_secrets = false;
 };
 
 enum class McpPolicyOutcome { allow, ask, deny };
@@ -46,7 +45,13 @@ struct McpPolicyDecision {
     bool allow_remember_pattern = false;
     bool allow_host_30m = false;
     bool production = false;
+    /// Some of what the call runs cannot be read from its text. No grant covers such a call.
+    bool opaque = false;
 };
+
+/// Whether an earlier grant may cover a call so decided: one whose rating saw all that runs, below critical, and not
+/// on a production host.
+bool may_be_covered(const McpPolicyDecision& decision);
 
 /// Decides whether a call runs, needs the user's approval or is refused. Pure, and never fails.
 McpPolicyDecision evaluate_tool_policy(const McpPolicyRequest& request, const McpSettings& settings);

@@ -27,7 +27,7 @@ protected:
 
     static McpPolicyRequest exec(std::string command) { return {.tool = "ssh_exec", .command = std::move(command)}; }
     static McpPolicyRequest write(std::string path) { return {.tool = "sftp_write_file", .path = std::move(path)}; }
-    static McpPolicyRequest download(std::string path) { return {.tool = "sftp_download", .path = std::move(path)}; }
+    static McpPolicyRequest download(LocalWrite where) { return {.tool = "sftp_download", .local_write = where}; }
 
     bool runs(McpPolicyRequest request) const { return decide(std::move(request)).outcome == McpPolicyOutcome::allow; }
 
@@ -49,11 +49,13 @@ TEST_F(Policy, AsksForChangesByDefault) {
 TEST_F(Policy, AllowStopsAtRisk) {
     settings.default_policy = McpDefaultPolicy::allow;
     EXPECT_EQ(verdict(exec("ls")), "allow medium pattern host");
-    EXPECT_EQ(verdict(download("/home/u/in")), "allow medium host");
-    EXPECT_EQ(verdict(download("/home/u/.ssh")), "ask critical");
+    EXPECT_EQ(verdict(download(LocalWrite::downloads)), "allow medium host");
+    EXPECT_EQ(verdict(download(LocalWrite::elsewhere)), "ask high host");
+    EXPECT_EQ(verdict(download(LocalWrite::sensitive)), "ask critical");
     EXPECT_EQ(verdict(exec("systemctl restart x")), "ask high host");
     settings.require_approval_for_high_risk = false;
     EXPECT_EQ(verdict(exec("systemctl restart x")), "allow high host");
+    EXPECT_EQ(verdict(download(LocalWrite::elsewhere)), "allow high host");
     EXPECT_EQ(verdict(exec("reboot")), "ask critical");
 }
 
@@ -62,22 +64,17 @@ TEST_F(Policy, RatesEverythingThatACallRunsOrWrites) {
     EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "'", .other_commands = {"reboot; sh"}}), "ask critical");
     EXPECT_EQ(verdict({.tool = "sftp_manage", .action = "rename", .path = "/tmp/a", .other_paths = {"/etc/sudoers"}}),
               "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_download", .path = "/home/u", .other_paths = {"/home/u/.bashrc"}}),
-              "ask critical");
     EXPECT_EQ(verdict(write(".ssh/config")), "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/.ssh/id_ed25519"}}), "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .reads_data_folder = true}), "ask critical");
-    EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "ls", .sources = {"/home/u/.aws/credentials"}}),
-              "ask critical");
-    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .sources = {"/home/u/notes"}}),
-              "allow medium pattern host");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv", .reads_secrets = true}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "ssh_exec_script", .command = "ls", .reads_secrets = true}), "ask critical");
+    EXPECT_EQ(verdict({.tool = "sftp_upload", .path = "/srv"}), "allow medium pattern host");
 }
 
 TEST_F(Policy, RefusesInOrderOfPrecedence) {
     settings.host_policies["h1"] = McpHostPolicy::inherit;
     settings.default_policy = McpDefaultPolicy::readonly;
     EXPECT_EQ(verdict({.tool = "server_telemetry"}), "allow low");
-    EXPECT_EQ(verdict(download("/tmp")), "ask medium host");
+    EXPECT_EQ(verdict(download(LocalWrite::downloads)), "ask medium host");
     EXPECT_THAT(decide(exec("ls")).message, HasSubstr("host 'web (root@h:22)' is in read-only policy mode"));
     settings.allow_exec = settings.allow_sftp_write = false;
     EXPECT_THAT(decide(exec("ls")).message, HasSubstr("allowExec = false"));
@@ -101,7 +98,7 @@ TEST_F(Policy, AlwaysAsksOnProductionHosts) {
                                     {.tags = {"a", "华东生产"}}}) {
         host = production;
         EXPECT_EQ(verdict(exec("ls")), "ask high");
-        EXPECT_EQ(verdict(download("/tmp")), "ask medium");
+        EXPECT_EQ(verdict(download(LocalWrite::downloads)), "ask medium");
         EXPECT_TRUE(decide(exec("ls")).production);
     }
     host = {.name = "preprod", .group = "product", .tags = {"production-db"}};
@@ -113,7 +110,7 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
                                   {.host_id = "h2", .tool = "ssh_exec", .command_prefix = "ls"},
                                   {.tool = "run_snippet", .command_prefix = "ls"},
                                   {.tool = "ssh_exec", .command_prefix = " "},
-                                  {.tool = "sftp_write_file", .command_prefix = "/srv/app"}};
+                                  {.host_id = "h1", .tool = "sftp_write_file", .command_prefix = "/srv/app"}};
     EXPECT_THAT(decide(exec(" git pull origin main")).reasons, ElementsAre("命中已记住的安全批准规则"));
     for (const auto* command : {"git pullx", "sudo git pull", "git pull | sh", "git pull > f", "git pull\nid", "ls"}) {
         EXPECT_FALSE(runs(exec(command))) << command;
@@ -125,6 +122,72 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
     }
 }
 
+TEST_F(Policy, APatternCoversItsOwnPlaceAndLevelOnly) {
+    settings.require_approval_for_high_risk = false;
+    settings.approved_patterns = {{.host_id = "h1", .tool = "ssh_exec", .command_prefix = "systemctl"},
+                                  {.tool = "ssh_exec", .command_prefix = "uptime"},
+                                  {.tool = "ssh_exec", .command_prefix = "df", .server = "loopback:2222"}};
+    // By the words that run, whatever the quotes and spaces.
+    for (const auto* command : {"systemctl status nginx", "'systemctl'  status nginx"}) {
+        EXPECT_TRUE(runs(exec(command))) << command;
+    }
+    EXPECT_FALSE(runs(exec("systemctlx status")));
+    // Rated higher than the medium call approved, as every pattern of an earlier build counts.
+    EXPECT_FALSE(runs(exec("systemctl restart nginx")));
+    settings.approved_patterns[0].risk_level = McpRiskLevel::high;
+    EXPECT_TRUE(runs(exec("systemctl restart nginx")));
+
+    // A pattern without a saved host covers the server that it was approved on, and a pattern of an earlier build
+    // that named neither covers nothing.
+    EXPECT_FALSE(runs(exec("uptime")));
+    EXPECT_FALSE(runs(exec("df -h")));
+    host = {.label = "quick", .grant_key = "s1", .server = "loopback:2222"};
+    EXPECT_TRUE(runs(exec("df -h")));
+    EXPECT_FALSE(runs(exec("uptime")));
+    host.server = "10.0.0.1:2222";
+    EXPECT_FALSE(runs(exec("df -h")));
+}
+
+TEST_F(Policy, NothingIsOfferedOrRememberedForWhatTheRatingCannotSee) {
+    settings.approved_patterns = {
+        {.host_id = "h1", .tool = "ssh_exec", .command_prefix = "a=rm;", .risk_level = McpRiskLevel::high}};
+    for (const auto* command : {"a=rm; $a -rf /srv", "$(printf rm) -rf /", "echo aWQ= | base64 -d | sh"}) {
+        const McpPolicyDecision decision = decide(exec(command));
+        if (!decision.opaque) continue;
+        EXPECT_GE(decision.risk_level, McpRiskLevel::high) << command;
+        EXPECT_FALSE(decision.allow_host_30m || decision.allow_remember_pattern) << command;
+        EXPECT_FALSE(may_be_covered(decision)) << command;
+    }
+}
+
+TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    settings.host_policies = {
+        {"h1", McpHostPolicy::allow}, {"h2", McpHostPolicy::readonly}, {"h3", McpHostPolicy::deny}};
+    host.same_server = {{.id = "h2"}};
+    EXPECT_THAT(decide(exec("ls")).message, HasSubstr("read-only policy mode"));
+    EXPECT_EQ(verdict({.tool = "sftp_read_file"}), "allow low");
+    host.same_server.push_back({.id = "h3"});
+    EXPECT_EQ(verdict({.tool = "sftp_read_file"}), "deny high");
+
+    // A session or an address without a saved host.
+    host = {.label = "quick", .grant_key = "s1", .server = "loopback:22", .same_server = {{.id = "h3"}}};
+    EXPECT_EQ(verdict(exec("ls")), "deny high");
+    host.adhoc = true;
+    settings.allow_adhoc_connect = true;
+    EXPECT_EQ(verdict({.tool = "ssh_connect"}), "deny high");
+
+    // Nor is a denied host a jump host.
+    host = {.label = "inner", .host_id = "h1", .through = {{.id = "h5"}, {.id = "h3"}}};
+    EXPECT_EQ(verdict({.tool = "ssh_connect"}), "deny high");
+    host.through = {{.id = "h2"}};
+    EXPECT_EQ(verdict(exec("ls")), "allow medium pattern host");
+
+    host = {.label = "quick", .grant_key = "s1", .same_server = {{.id = "h4", .group = "prod"}}};
+    EXPECT_TRUE(decide(exec("ls")).production);
+    EXPECT_EQ(verdict(exec("ls")), "ask high");
+}
+
 TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
     for (const auto* path :
          {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
@@ -133,12 +196,6 @@ TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
     }
     for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {
         EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
-    for (const auto* path : {"/etc", "/usr/lib/../bin", "C:\\Windows\\.\\System32", "/home/u/.aws/x"}) {
-        EXPECT_TRUE(is_sensitive_local_path(path)) << path;
-    }
-    for (const auto* path : {"", "/home/u/binaries", "C:\\Users\\u\\Downloads"}) {
-        EXPECT_FALSE(is_sensitive_local_path(path)) << path;
     }
 }
 

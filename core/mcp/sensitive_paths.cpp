@@ -15,26 +15,6 @@ constexpr std::string_view remote_prefixes[] = {
 constexpr std::string_view remote_endings[] = {"/authorized_keys/", "/.bashrc/", "/.zshrc/", "/.profile/",
                                                "/.bash_profile/"};
 
-constexpr std::string_view local_pieces[] = {"/.ssh",
-                                             "/authorized_keys",
-                                             "/.gnupg",
-                                             "/.aws",
-                                             "/.kube",
-                                             "/start menu/programs/startup",
-                                             "/windows/system32",
-                                             "/windows/syswow64",
-                                             "/etc/",
-                                             "/usr/bin",
-                                             "/usr/local/bin",
-                                             "/bin/",
-                                             "/sbin/",
-                                             "/launchagents",
-                                             "/launchdaemons",
-                                             "/.bashrc",
-                                             "/.zshrc",
-                                             "/.profile",
-                                             "/.vault.key"};
-
 /// In lower case, with a slash before and after every name, so that a folder matches as its content does.
 std::string normalise(std::string_view path) {
     std::string normal = "/";
@@ -66,13 +46,6 @@ bool is_sensitive_remote_path(std::string_view path, std::string_view home_dir) 
         const std::string normal = normalise(from_root(reading, home_dir));
         return std::ranges::any_of(remote_prefixes, [&](auto prefix) { return normal.starts_with(prefix); }) ||
                std::ranges::any_of(remote_endings, [&](auto ending) { return normal.ends_with(ending); });
-    });
-}
-
-bool is_sensitive_local_path(std::string_view path) {
-    return in_either_reading(trim(path), [](std::string_view reading) {
-        const std::string normal = normalise(reading);
-        return std::ranges::any_of(local_pieces, [&](auto piece) { return normal.contains(piece); });
     });
 }
 

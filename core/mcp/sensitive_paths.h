@@ -10,7 +10,4 @@ namespace tessaron::mcp {
 /// `home_dir`.
 bool is_sensitive_remote_path(std::string_view path, std::string_view home_dir = "/");
 
-/// Whether a local path holds credentials, programs or what runs at login.
-bool is_sensitive_local_path(std::string_view path);
-
 }  // namespace tessaron::mcp

@@ -29,12 +29,15 @@ Async<> McpService::audit(McpAuditEntry entry, std::optional<McpAuditReservation
 
 Async<> McpService::remember_approved_pattern(McpApprovedPattern pattern) {
     const auto is_same = [&](const McpApprovedPattern& other) {
-        return other.host_id == pattern.host_id && other.tool == pattern.tool &&
+        return other.host_id == pattern.host_id && other.server == pattern.server && other.tool == pattern.tool &&
                other.command_prefix == pattern.command_prefix;
     };
     const auto add = [&](AppSettings& settings) {
         auto& patterns = settings.mcp.approved_patterns;
-        if (std::ranges::none_of(patterns, is_same)) patterns.push_back(pattern);
+        const auto same = std::ranges::find_if(patterns, is_same);
+        if (same == patterns.end()) return patterns.push_back(pattern);
+        // The rule covers what it was given for, now as before.
+        if (same->risk_level.value_or(McpRiskLevel::medium) < pattern.risk_level) same->risk_level = pattern.risk_level;
     };
     // The call has been approved, and runs whether or not the settings can be saved.
     std::ignore = co_await blocking([&] { return update_settings(core.storage(), add); });

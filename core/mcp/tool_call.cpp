@@ -48,6 +48,7 @@ private:
     }
 
     Task<json::Object> judge_and_run() {
+        co_await find_same_server(service_.core, target_);
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -68,6 +69,7 @@ private:
         PreparedCall prepared = CO_TRY(co_await tool_->prepare(context_));
         if (target_.error) co_return fail(*target_.error);
         if (prepared.preview.empty()) prepared.preview = call_.tool;
+        audited_ = prepared.audited;
         co_return prepared;
     }
 
@@ -103,7 +105,7 @@ private:
 
     Async<> audit(const Result<json::Object>& outcome) {
         return service_.audit({.tool = call_.tool,
-                               .summary = call_summary_text(call_.tool, arguments_),
+                               .summary = audited_.empty() ? call_summary_text(call_.tool, arguments_) : audited_,
                                .ok = outcome.has_value(),
                                .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
                                .duration_ms = stopwatch_.millis(),
@@ -127,7 +129,7 @@ private:
     const McpToolCall& call_;
     const Arguments arguments_;
     const Tool* const tool_;
-    const ResolvedTarget target_;
+    ResolvedTarget target_;
     const ToolContext context_{service_, service_.core, arguments_, target_};
     const std::shared_ptr<const AppSettings> settings_ = service_.core.storage().settings.read();
 
@@ -136,6 +138,8 @@ private:
     std::optional<std::string> approval_scope_;
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
+    /// The command as it runs, once the call has been prepared.
+    std::string audited_;
 };
 
 }  // namespace

@@ -27,4 +27,7 @@ std::vector<Path> file_system_roots();
 
 std::optional<Path> executable_path();
 
+/// The folders of `PATH`, in order, as written; an empty entry is "." (the current folder).
+std::vector<Path> program_search_path();
+
 }  // namespace tessaron::platform

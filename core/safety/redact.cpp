@@ -105,6 +105,40 @@ bool is_token_char(char c) {
     return is_ascii_alphanumeric(c) || c == '_' || c == '-';
 }
 
+bool is_key_char(char c) {
+    return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=' || c == '\\';
+}
+
+bool is_key_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// Where the lines of a key that start at `body` end: its base64 runs, with their escaped line breaks, and the
+/// fields of an encrypted key. What follows them is not the key, so it stays for whoever reads the text.
+/// A short run, which may be a word of a command, belongs to the key only with its padding or before the closing line.
+size_t key_lines_end(std::string_view text, size_t body, std::string_view footer) {
+    constexpr size_t shortest_run = 16;
+    size_t end = body;
+    for (size_t position = body;;) {
+        const size_t start = skip_while(text, position, is_key_space);
+        const size_t run_end = skip_while(text, start, is_key_char);
+        const std::string_view run = text.substr(start, run_end - start);
+        const bool before_footer = text.substr(skip_while(text, run_end, is_key_space)).starts_with(footer);
+        if (!run.empty() && (run.size() >= shortest_run || run.contains('=') || before_footer)) {
+            end = run_end;
+            if (run_end < text.size() && !is_key_space(text[run_end])) return end;
+            position = run_end;
+            continue;
+        }
+        // The two fields of an encrypted key, with their plain values only.
+        const std::string_view field = text.substr(start);
+        if (!field.starts_with("Proc-Type: ") && !field.starts_with("DEK-Info: ")) return end;
+        end = skip_while(text, text.find(": ", start) + 2,
+                         [](char c) { return is_ascii_alphanumeric(c) || c == ',' || c == '-'; });
+        position = end;
+    }
+}
+
 std::optional<Finding> private_key_block(std::string_view text, size_t start, size_t label) {
     constexpr std::string_view dashes = "-----";
     constexpr std::string_view end_mark = "-----END ";
@@ -113,13 +147,28 @@ std::optional<Finding> private_key_block(std::string_view text, size_t start, si
     const size_t body = label_end + dashes.size();
     if (!text.substr(label, label_end - label).contains("PRIVATE KEY")) return Finding::none_before(body);
 
-    const size_t footer = text.find(end_mark, body);
-    const size_t footer_end = footer == npos ? npos : text.find(dashes, footer + end_mark.size());
+    // Only a key is hidden, so that a header cannot hide the text that comes after it.
+    const size_t lines_end = key_lines_end(text, body, end_mark);
+    const size_t footer = skip_while(text, lines_end, is_key_space);
+    if (!text.substr(footer).starts_with(end_mark)) return Finding{start, lines_end, "[REDACTED_PRIVATE_KEY]"};
+    const size_t footer_end = text.find(dashes, footer + end_mark.size());
     return Finding{start, footer_end == npos ? text.size() : footer_end + dashes.size(), "[REDACTED_PRIVATE_KEY]"};
 }
 
+/// Whether a value is a marker that an earlier redaction left, and nothing more, so that a text can be redacted twice.
+bool is_marker_at(std::string_view text, size_t position, std::string_view delimiters) {
+    constexpr std::string_view marker = "[REDACTED";
+    if (!text.substr(position).starts_with(marker)) return false;
+    const size_t close =
+        skip_while(text, position + marker.size(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+    return close < text.size() && text[close] == ']' &&
+           (close + 1 == text.size() || delimiters.contains(text[close + 1]));
+}
+
 std::optional<Finding> bearer_token(std::string_view text, size_t, size_t token) {
-    return Finding{token, first_of(text, "\t\n\r \"'),;]}", token), "[REDACTED]"};
+    constexpr std::string_view delimiters = "\t\n\r \"'),;]}";
+    if (is_marker_at(text, token, delimiters)) return std::nullopt;
+    return Finding{token, first_of(text, delimiters, token), "[REDACTED]"};
 }
 
 std::optional<Finding> url_credentials(std::string_view text, size_t, size_t authority) {
@@ -154,8 +203,9 @@ size_t closing_quote(std::string_view text, size_t opening, std::string_view bre
 
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
-    if (!value) return std::nullopt;
-    if (!is_quote_at(text, *value)) return Finding{*value, first_of(text, "\t\n\r &,;]}", *value), "[REDACTED]"};
+    constexpr std::string_view delimiters = "\t\n\r &,;]}";
+    if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
+    if (!is_quote_at(text, *value)) return Finding{*value, first_of(text, delimiters, *value), "[REDACTED]"};
     const size_t after = std::min(closing_quote(text, *value, "") + 1, text.size());
     return Finding{*value, after, fmt::format("{0}[REDACTED]{0}", text[*value])};
 }

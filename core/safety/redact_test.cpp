@@ -18,7 +18,7 @@ std::string repeated(std::string_view text, size_t times) {
 TEST(Redact, HidesSecretsInLogs) {
     const Cases cases{
         {"a -----BEGIN RSA PRIVATE KEY-----\nxx\n-----END RSA PRIVATE KEY----- b", "a [REDACTED_PRIVATE_KEY] b"},
-        {"a -----BEGIN PRIVATE KEY-----\ncut off", "a [REDACTED_PRIVATE_KEY]"},
+        {"a -----BEGIN PRIVATE KEY-----\ncut off", "a [REDACTED_PRIVATE_KEY]\ncut off"},
         {"Authorization: BEARER abc.def, x", "Authorization: BEARER [REDACTED], x"},
         {"socks5://u:p@host1:1080 HTTP://u:p@a@b/c", "socks5://[REDACTED]@host1:1080 HTTP://[REDACTED]@b/c"},
         {R"({"password": "a\"b", "x": 1})", R"({"password": "[REDACTED]", "x": 1})"},
@@ -62,11 +62,48 @@ TEST(Redact, LeavesOtherTextAlone) {
     for (const std::string& text : texts) EXPECT_EQ(redact_secrets(text), text);
 }
 
+// A key's header hides the key, and no more: what follows it is what somebody has to read.
+TEST(Redact, HidesOnlyTheKeyAfterAHeader) {
+    const std::string line = repeated("MIIEvQIBADANBgkqhkiG9w0BAQEFAASC", 2);
+    const Cases cases{
+        {"echo -----BEGIN PRIVATE KEY-----; rm -rf /srv", "echo [REDACTED_PRIVATE_KEY]; rm -rf /srv"},
+        {"echo '-----BEGIN PRIVATE KEY-----\\n" + line + "\\nAB==' > k; id", "echo '[REDACTED_PRIVATE_KEY]' > k; id"},
+        {"x -----BEGIN PRIVATE KEY----- " + line + " " + line + " Zm9v=\nEOF\nchmod 600 k",
+         "x [REDACTED_PRIVATE_KEY]\nEOF\nchmod 600 k"},
+        {": -----BEGIN PRIVATE KEY-----\n" + line + "\nreboot", ": [REDACTED_PRIVATE_KEY]\nreboot"},
+        {"-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,00FF\n\n" + line +
+             "\n-----END RSA PRIVATE KEY-----\nnext",
+         "[REDACTED_PRIVATE_KEY]\nnext"},
+        {"echo -----BEGIN PRIVATE KEY----- X: ; reboot", "echo [REDACTED_PRIVATE_KEY] X: ; reboot"},
+        {"echo -----BEGIN PRIVATE KEY----- DEK-Info: AES; reboot", "echo [REDACTED_PRIVATE_KEY]; reboot"},
+        {"echo \"-----BEGIN PRIVATE KEY-----\"; reboot; echo \"-----END PRIVATE KEY-----\"",
+         "echo \"[REDACTED_PRIVATE_KEY]\"; reboot; echo \"-----END PRIVATE KEY-----\""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+}
+
+TEST(Redact, CanRunTwice) {
+    for (const std::string& text : std::vector<std::string>{
+             "password=x&a=1 Bearer abc", R"({"password": "x", "secret": 'y'})", "socks5://u:p@h mysql://u:p@db",
+             "db_password=x AKIA" + repeated("A", 16) +
+                 " -----BEGIN PRIVATE KEY-----\nxx\n-----END PRIVATE KEY-----"}) {
+        const std::string once = redact_secrets(text);
+        EXPECT_EQ(redact_secrets(once), once);
+        EXPECT_EQ(diagnostics_redact(diagnostics_redact(text)), diagnostics_redact(text));
+    }
+    // A marker with more after it is no marker.
+    EXPECT_EQ(diagnostics_redact("Bearer [REDACTED password=[REDACTEDx"), "Bearer [REDACTED] password=[REDACTED]");
+}
+
 // A pass that looked at the rest of the text from each position would take hours over these.
 TEST(Redact, GetsThroughHostileText) {
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
         const std::string text = repeated(piece, 300'000);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;
+    }
+    for (const std::string_view piece :
+         {"-----BEGIN PRIVATE KEY----- ", "-----BEGIN PRIVATE KEY-----\nDEK-Info: x\n"}) {
+        EXPECT_EQ(redact_secrets(repeated(piece, 100'000)).size(), 100'000 * 23) << piece;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/record.h"
+#include "safety/risk_level.h"
 #include "storage/defaults.h"
 
 namespace tessaron {
@@ -18,10 +19,16 @@ constexpr auto enum_names(McpDefaultPolicy) {
 /// An approval that the user chose to remember.
 struct McpApprovedPattern {
     std::string id;
-    std::optional<std::string> host_id;  ///< none for every host
+    std::optional<std::string> host_id;  ///< none: the pattern belongs to `server`
     std::string tool;
     std::string command_prefix;
     int64_t created_at = 0;
+    /// The highest rating that the pattern covers, that of the call approved. Patterns of earlier builds have none,
+    /// and cover medium.
+    std::optional<McpRiskLevel> risk_level;
+    /// Without a saved host: the server of the session on which it was approved ("address:port"). Without either, the
+    /// pattern covers nothing.
+    std::optional<std::string> server;
 
     void keys(auto& key) {
         key("id", id, json::required);
@@ -29,6 +36,8 @@ struct McpApprovedPattern {
         key("tool", tool, json::required);
         key("commandPrefix", command_prefix, json::required);
         key("createdAt", created_at);
+        key("riskLevel", risk_level);
+        key("server", server);
     }
 };
 

@@ -4,7 +4,8 @@
 
 namespace tessaron {
 
-std::string render_snippet_template(std::string_view text, const std::map<std::string, std::string>& variables) {
+Result<std::string> render_snippet_template(std::string_view text, const std::map<std::string, std::string>& variables,
+                                            const SnippetValuePlacer& place) {
     std::string result;
     for (;;) {
         const auto opened = split_once(text, "{{");
@@ -20,8 +21,16 @@ std::string render_snippet_template(std::string_view text, const std::map<std::s
         }
         const auto [name, fallback] = split_once(key, ":").value_or(std::pair(key, ""));
         const auto found = variables.find(std::string(trim(name)));
-        result += found == variables.end() ? trim(fallback) : found->second;
+        if (found == variables.end()) {
+            result += trim(fallback);
+        } else {
+            result += place ? TRY(place(result, found->second)) : found->second;
+        }
     }
+}
+
+std::string render_snippet_template(std::string_view text, const std::map<std::string, std::string>& variables) {
+    return *render_snippet_template(text, variables, nullptr);
 }
 
 }  // namespace tessaron

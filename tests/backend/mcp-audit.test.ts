@@ -39,6 +39,31 @@ test("calls are chained, announced, and stored without their secrets", async () 
   expect(await verify()).toMatchObject({ valid: true, count: 1 });
 });
 
+test("an exec entry keeps the whole command as it ran, hiding only its secrets", async () => {
+  const { app, server, succeed } = await startWithAgent({ defaultPolicy: "allow" });
+  const summaries = () => readAuditLog(app.dataDir).map(({ summary }) => summary);
+  const long = "x".repeat(10_000);
+  const command = `echo -----BEGIN PRIVATE KEY----- >/dev/null; touch ran; echo password=hunter2 ${long}`;
+  await succeed("ssh_exec", { host_name: "web", command, cwd: server.home });
+  expect(existsSync(join(server.home, "ran"))).toBe(true);
+  expect(summaries().at(-1)).toBe(
+    `cd '${server.home}' && echo [REDACTED_PRIVATE_KEY] >/dev/null; touch ran; echo password=[REDACTED] ${long}`,
+  );
+
+  // A snippet's values are one argument each, and the command that the log names is the one that ran.
+  await app.invoke("upsert_snippet", { snippet: { title: "jobs", command: `cd ${server.home} && echo {{user}}` } });
+  const user = "cron; touch pwned #";
+  const { executedCommand, stdout } = await succeed("run_snippet", {
+    host_name: "web",
+    title: "jobs",
+    variables: { user },
+  });
+  expect(stdout).toBe(`${user}\n`);
+  expect(executedCommand).toBe(`cd ${server.home} && echo 'cron; touch pwned #'`);
+  expect(existsSync(join(server.home, "pwned"))).toBe(false);
+  expect(summaries().at(-1)).toBe(executedCommand);
+});
+
 test("any change to a record is found, at its line", async () => {
   const [first, second, third] = auditChain([{ version: 1 }, {}, {}]);
   const { app, path, store, verify } = await start([first, "", ` ${JSON.stringify(second)}\r`, third]);

@@ -16,6 +16,7 @@ test("the tab runs the endpoint and edits the policy", async () => {
   const approvedPatterns = [
     { id: "a", hostId: "h1", tool: "ssh_exec", commandPrefix: "git pull" },
     { id: "b", tool: "sftp_write_file", commandPrefix: "/srv/app" },
+    { id: "c", tool: "ssh_exec", commandPrefix: "df", riskLevel: "medium", server: "loopback:2222" },
   ];
   const ui = await openInChromium({
     settings: { mcp: { approvedPatterns } },
@@ -34,6 +35,9 @@ test("the tab runs the endpoint and edits the policy", async () => {
   expect(await isListening(port)).toBe(true);
   await ui.click("自检连通性 (Ping)");
   await ui.waitForText("20 个工具已就绪");
+  // A pattern of a quick connection names its server; one of an earlier build that named neither covers nothing.
+  await ui.waitForText("ssh_exec · df (loopback:2222)");
+  await ui.waitForText("sftp_write_file · /srv/app (不适用于任何主机)");
   await ui.screenshot("mcp settings");
 
   await ui.click("重置");
@@ -49,7 +53,7 @@ test("the tab runs the endpoint and edits the policy", async () => {
   await ui.select(hostPolicy, "禁止访问");
   await ui.waitForText("ssh_exec · git pull (web-1)");
   await ui.click("撤销该规则");
-  await expect.poll(stored).toMatchObject({ allowExec: false, hostPolicies: { h1: "deny" }, approvedPatterns: [{}] });
+  await expect.poll(stored).toMatchObject({ allowExec: false, hostPolicies: { h1: "deny" }, approvedPatterns: [{}, {}] });
   await ui.select(hostPolicy, "继承默认");
   await expect.poll(async () => (await stored()).hostPolicies).toEqual({});
 });

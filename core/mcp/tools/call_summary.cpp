@@ -7,16 +7,6 @@
 #include "safety/redact.h"
 
 namespace tessaron::mcp {
-namespace {
-
-/// Redacted first, because a secret that has been cut may no longer be recognised.
-std::string one_line(std::string_view text, size_t length) {
-    std::string line = shorten(redact_secrets(text), length);
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return line;
-}
-
-}  // namespace
 
 std::string call_summary_text(std::string_view tool, const Arguments& arguments) {
     const auto first_of = [&](std::initializer_list<std::string_view> keys, std::string_view otherwise = "") {
@@ -26,10 +16,11 @@ std::string call_summary_text(std::string_view tool, const Arguments& arguments)
         return std::string(otherwise);
     };
     // Of two arguments that name what is to run, the one that the tool obeys comes first.
-    if (tool == "ssh_exec") return one_line(first_of({"command"}, "exec"), 72);
+    // A command is kept whole, for the log must say what was asked to run.
+    if (tool == "ssh_exec") return redact_secrets(first_of({"command"}, "exec"));
     if (tool == "ssh_exec_script") {
         const auto script = arguments.text("script");
-        return script ? one_line(*script, 64) : first_of({"local_script_path"}, "script");
+        return script ? redact_secrets(*script) : first_of({"local_script_path"}, "script");
     }
     if (tool == "ssh_connect") return first_of({"host_name", "host_id", "host"}, "connect");
     if (tool == "run_snippet") return first_of({"snippet_id", "title"}, "snippet");

@@ -1,8 +1,10 @@
 #include "base/async.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "mcp/local_places.h"
 #include "mcp/tools/best_match.h"
 #include "mcp/tools/call_summary.h"
+#include "mcp/tools/shell_value.h"
 #include "mcp/tools/tool.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -18,6 +20,8 @@ using std::chrono::seconds;
 using Environment = std::map<std::string, std::string>;
 
 constexpr uint64_t longest_local_script = 2 << 20;
+/// The audit log keeps every command whole, so a longer one is not run.
+constexpr uint64_t longest_command = 4 << 20;
 
 json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
     return {{"autoConnected", session.auto_connected},
@@ -54,14 +58,22 @@ Result<void> refuse_nul(std::string_view command) {
     return command.contains('\0') ? fail("invalid NUL byte in command") : ok();
 }
 
+Result<std::string> whole_command(std::string command) {
+    if (command.size() > longest_command) {
+        return fail("command exceeds max allowed size ({} > {} bytes)", command.size(), longest_command);
+    }
+    return command;
+}
+
 Task<PreparedCall> ssh_exec(const ToolContext& context) {
     const std::string command = CO_TRY(context.arguments.required("command"));
     CO_TRY(refuse_nul(command));
     const auto cwd = context.arguments.text("cwd");
-    const std::string prefix = CO_TRY(change_directory(cwd));
+    const std::string line = CO_TRY(whole_command(CO_TRY(change_directory(cwd)) + command));
     co_return PreparedCall{{.command = command},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
-                           [&context, line = prefix + command] { return run_command(context, line); }};
+                           [&context, line] { return run_command(context, line); },
+                           line};
 }
 
 Result<std::string> read_local_script(const std::string& name) {
@@ -124,10 +136,13 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     if (const auto path = context.arguments.text("local_script_path"); path && !context.arguments.text("script")) {
         co_await blocking(
             [&] { note_local_reads(judged, {platform::path_from_utf8(*path)}, context.core.storage().data_dir); });
+        // The script goes to the host whatever its name.
+        if (holds_secret(script)) judged.reads_secrets = true;
     }
     // The user is shown all that would run: a request holds at most 8 MiB, and a local script 2 MiB.
+    std::string audited = CO_TRY(whole_command(line + '\n' + script));
     co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, script),
-                           [&context, line, script] { return run_script(context, line, script); }};
+                           [&context, line, script] { return run_script(context, line, script); }, std::move(audited)};
 }
 
 Task<json::Object> list_snippets(const ToolContext& context) {
@@ -155,7 +170,9 @@ Result<Snippet> find_snippet(const std::vector<Snippet>& snippets, const Argumen
 
 Task<PreparedCall> run_snippet(const ToolContext& context) {
     const Snippet snippet = CO_TRY(find_snippet(list_snippet_records(context.core.storage()), context.arguments));
-    const std::string command = render_snippet_template(snippet.command, context.arguments.text_map("variables"));
+    // Each value is one argument: an agent's text must not end the command that the user saved.
+    const std::string command = CO_TRY(whole_command(CO_TRY(
+        render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
     auto run = [&context, command, title = snippet.title]() -> Task<json::Object> {
         json::Object result = CO_TRY(co_await run_command(context, command));
@@ -164,7 +181,7 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         co_return result;
     };
     co_return PreparedCall{
-        {.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run)};
+        {.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run), command};
 }
 
 constexpr Tool tools[] = {

@@ -55,7 +55,7 @@ Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments) {
     return request;
 }
 
-/// It also names what of the user's the connection would use. A host that agents are denied is no jump host for them.
+/// It also names what of the user's the connection would use. Whether the jump host may be used is the policy's.
 Result<std::string> adhoc_preview(CoreStorage& storage, const QuickConnectRequest& request) {
     std::string preview = fmt::format("ssh_connect {}@{}", request.username, request.host);
     if (request.port != 22) preview += fmt::format("\n[port: {}]", request.port);
@@ -65,9 +65,6 @@ Result<std::string> adhoc_preview(CoreStorage& storage, const QuickConnectReques
     const auto hosts = storage.hosts.read();
     const auto jump = std::ranges::find(*hosts, *request.jump_host_id, &HostConfig::id);
     if (jump == hosts->end()) return fail("host not found: {}", *request.jump_host_id);
-    const McpPolicyDecision decision = evaluate_tool_policy(
-        {.tool = "ssh_connect", .target = {.label = jump->name, .host_id = jump->id}}, storage.settings.read()->mcp);
-    if (decision.outcome == McpPolicyOutcome::deny) return fail("{}", decision.message);
     return fmt::format("{}\n[jump host: {}]", preview, jump->name);
 }
 

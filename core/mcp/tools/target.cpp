@@ -1,6 +1,8 @@
 #include "mcp/tools/target.h"
 
+#include "base/async.h"
 #include "base/text.h"
+#include "mcp/same_server.h"
 #include "mcp/tools/best_match.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
@@ -22,7 +24,10 @@ ResolvedTarget saved_host_target(const HostConfig& host) {
              .group = host.group,
              .tags = host.tags},
             nullptr,
-            host.protocol};
+            host.protocol,
+            std::nullopt,
+            host.protocol == HostProtocol::serial ? "" : host.host,
+            host.port};
 }
 
 ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std::string& session_id) {
@@ -41,6 +46,8 @@ ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std:
     target.home_dir = info.home_dir;
     target.session = *session;
     target.protocol = HostProtocol::ssh;
+    target.address = info.host;
+    target.port = info.port;
     return target;
 }
 
@@ -85,9 +92,14 @@ ResolvedTarget exact_host_target(const Hosts& hosts, const Arguments& arguments)
 
 ResolvedTarget adhoc_target(const Arguments& arguments) {
     const std::string host = arguments.text("host").value_or("ad-hoc");
-    return {{.label = fmt::format("{}@{} (ad-hoc)", arguments.text("username").value_or("unknown"), host),
-             .grant_key = "adhoc:" + host,
-             .adhoc = true}};
+    const uint64_t port = arguments.number("port").value_or(22);
+    ResolvedTarget target{{.label = fmt::format("{}@{} (ad-hoc)", arguments.text("username").value_or("unknown"), host),
+                           .grant_key = "adhoc:" + host,
+                           .adhoc = true}};
+    target.address = arguments.text("host").value_or("");
+    target.jump_host_id = arguments.text("jump_host_id");
+    target.port = port <= UINT16_MAX ? static_cast<uint16_t>(port) : 22;
+    return target;
 }
 
 }  // namespace
@@ -106,6 +118,93 @@ ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const A
     }
     if (addressing == session || addressing == any_session) return unresolved(missing_argument("session_id"));
     return addressing == exact_host ? exact_host_target(*hosts, arguments) : named_host_target(core, *hosts, arguments);
+}
+
+namespace {
+
+using Identities = std::map<std::string, std::set<std::string>, std::less<>>;
+
+/// The jump hosts of `first`, nearest first, each once.
+std::vector<const HostConfig*> jump_chain(const Hosts& hosts, std::optional<std::string> first) {
+    constexpr size_t longest_chain = 16;
+    std::vector<const HostConfig*> chain;
+    while (first && chain.size() < longest_chain) {
+        const auto hop = std::ranges::find(hosts, *first, &HostConfig::id);
+        if (hop == hosts.end() || std::ranges::find(chain, &*hop) != chain.end()) break;
+        chain.push_back(&*hop);
+        first = hop->jump_host_id;
+    }
+    return chain;
+}
+
+/// Looks the names up side by side, so that a slow name costs one time limit, not one each.
+Async<Identities> look_up(std::set<std::string> names) {
+    Identities found;
+    std::vector<Task<void>> lookups;
+    for (const std::string& name : names) {
+        lookups.push_back([](std::string name, Identities& found) -> Task<void> {
+            auto identity = co_await server_identity(name);
+            found[name] = std::move(identity);
+            co_return ok();
+        }(name, found));
+    }
+    std::ignore = co_await when_all(std::move(lookups));
+    co_return found;
+}
+
+/// A name that was not looked up, as when the call was cancelled meanwhile, stands for itself.
+std::set<std::string> identity_of(const Identities& identities, const std::string& name) {
+    const auto found = identities.find(name);
+    return found == identities.end() ? std::set<std::string>{name} : found->second;
+}
+
+/// The saved hosts but `except` that name the server at `address` and `port`.
+std::vector<McpSavedHostRef> hosts_of_server(const Hosts& hosts, const Identities& identities,
+                                             const std::string& address, uint16_t port,
+                                             const std::optional<std::string>& except) {
+    const std::set<std::string> identity = identity_of(identities, address);
+    std::vector<McpSavedHostRef> found;
+    for (const HostConfig& host : hosts) {
+        if (host.protocol == HostProtocol::serial || host.port != port || host.id == except) continue;
+        const std::set<std::string> other = identity_of(identities, host.host);
+        if (std::ranges::any_of(other, [&](const std::string& name) { return identity.contains(name); })) {
+            found.push_back({host.id, host.name, host.group, host.tags});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
+    const auto hosts = core.storage().hosts.read();
+    const auto own = target.host_id ? std::ranges::find(*hosts, *target.host_id, &HostConfig::id) : hosts->end();
+    const auto chain = jump_chain(*hosts, own == hosts->end() ? target.jump_host_id : own->jump_host_id);
+
+    std::set<uint16_t> ports;
+    std::set<std::string> names;
+    if (!target.address.empty()) {
+        ports.insert(target.port);
+        names.insert(target.address);
+    }
+    for (const HostConfig* hop : chain) {
+        ports.insert(hop->port);
+        names.insert(hop->host);
+    }
+    for (const HostConfig& host : *hosts) {
+        if (ports.contains(host.port)) names.insert(host.host);
+    }
+    const Identities identities = co_await look_up(std::move(names));
+
+    if (!target.address.empty()) {
+        target.server = server_key(identity_of(identities, target.address), target.address, target.port);
+        target.same_server = hosts_of_server(*hosts, identities, target.address, target.port, target.host_id);
+    }
+    for (const HostConfig* hop : chain) {
+        target.through.push_back({hop->id, hop->name, hop->group, hop->tags});
+        std::ranges::move(hosts_of_server(*hosts, identities, hop->host, hop->port, hop->id),
+                          std::back_inserter(target.through));
+    }
 }
 
 Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& target) {

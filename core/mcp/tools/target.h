@@ -24,9 +24,18 @@ struct ResolvedTarget : McpCallTarget {
     HostProtocol protocol = HostProtocol::ssh;
     /// Why there is nothing to run on.
     std::optional<CoreError> error;
+    /// Where the server is, as the host or session names it; empty for a serial line or no host.
+    std::string address;
+    uint16_t port = 0;
+    /// An ad-hoc connection's first jump host; a saved host's are found from its record.
+    std::optional<std::string> jump_host_id;
 };
 
 ResolvedTarget resolve_target(TessaronCore& core, Addressing addressing, const Arguments& arguments);
+
+/// Finds the server's key, the saved hosts that name the same server and the jump hosts on the way, looking names up as
+/// need be.
+Async<> find_same_server(TessaronCore& core, ResolvedTarget& target);
 
 struct TargetSession {
     std::string id;

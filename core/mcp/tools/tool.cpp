@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/paths.h"
+#include "mcp/local_places.h"
 #include "platform/path.h"
 
 namespace tessaron::mcp {
@@ -18,8 +19,7 @@ void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, 
         std::error_code error;
         const Path absolute = std::filesystem::absolute(file, error);
         const Path real = canonical_or_same(error ? file : absolute);
-        judged.reads_data_folder = judged.reads_data_folder || platform::is_within(real, data_folder);
-        judged.sources.push_back(platform::path_to_utf8(real));
+        if (platform::is_within(real, data_folder) || is_secret_file(real)) judged.reads_secrets = true;
     }
 }
 

@@ -25,6 +25,8 @@ struct PreparedCall {
     McpPolicyRequest judged;  ///< without the tool and the target
     std::string preview;      ///< empty: the tool's name
     std::move_only_function<Task<json::Object>()> run;
+    /// What the audit log records of the call, the whole command as the host will run it; empty: the call's summary.
+    std::string audited = {};
 };
 
 struct Tool {
@@ -36,7 +38,7 @@ struct Tool {
     bool redacted = true;
 };
 
-/// Tells the policy which local files a call reads, where their links lead. It blocks.
+/// Tells the policy whether the local files that a call reads, where their links lead, hold secrets. It blocks.
 void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir);
 
 /// The `prepare` of a tool whose arguments do not matter to the policy.

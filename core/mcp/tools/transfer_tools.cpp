@@ -4,6 +4,7 @@
 
 #include "base/async.h"
 #include "base/paths.h"
+#include "mcp/local_places.h"
 #include "mcp/tools/tool.h"
 #include "mcp/tools/transfer_runner.h"
 #include "platform/path.h"
@@ -81,16 +82,20 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
     const auto planned = CO_TRY(co_await sftp::survey_download(files, remote_path, folder, *is_dir));
     const auto written = destinations(planned, local_destination);
 
-    const Path data_dir = co_await blocking([&] { return canonical_or_same(context.core.storage().data_dir); });
-    const bool writes_data_folder = std::ranges::any_of(
-        planned, [&](const PlannedFile& file) { return platform::is_within(file.local, data_dir); });
+    const std::string download_dir = context.core.storage().settings.read()->default_download_dir;
+    const LocalWrite local_write = co_await blocking([&] {
+        const LocalPlaces places = find_local_places(context.core.storage().data_dir, download_dir);
+        LocalWrite worst = rate_local_write(folder, places);
+        for (const PlannedFile& file : planned) worst = std::max(worst, rate_local_write(file.local, places));
+        return worst;
+    });
 
     const std::string folder_text = platform::path_to_utf8(folder);
     const TransferStarter start = [=, &context, &files, filter = only(written, local_destination)](auto sink) {
         return context.core.transfers().start_download(files, remote_path, folder_text, *is_dir, std::move(sink),
                                                        filter);
     };
-    co_return PreparedCall{{.path = folder_text, .other_paths = written, .writes_data_folder = writes_data_folder},
+    co_return PreparedCall{{.path = folder_text, .other_paths = written, .local_write = local_write},
                            fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),
                            [&context, start] { return run_mcp_file_transfer(context.service, start); }};
 }

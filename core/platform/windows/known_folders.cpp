@@ -1,6 +1,7 @@
 #include "platform/known_folders.h"
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/windows/win32.h"
 
 #include <shlobj.h>
@@ -50,6 +51,18 @@ std::optional<Path> executable_path() {
         windows::wide_text_from([](wchar_t* text, DWORD size) { return ::GetModuleFileNameW(nullptr, text, size); });
     if (!path) return std::nullopt;
     return *path;
+}
+
+std::vector<Path> program_search_path() {
+    std::vector<Path> folders;
+    const std::string list = environment_variable("PATH").value_or("");
+    for (size_t start = 0;;) {
+        const size_t end = std::min(list.find(';', start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        folders.push_back(entry.empty() ? Path(".") : path_from_utf8(entry));
+        if (end == list.size()) return folders;
+        start = end + 1;
+    }
 }
 
 }  // namespace tessaron::platform

@@ -9,6 +9,10 @@ export interface McpApprovedPattern {
   tool: string;
   commandPrefix: string;
   createdAt: number;
+  /** The highest rating covered; none: medium. */
+  riskLevel?: McpRiskLevel | null;
+  /** Without a saved host, the server ("address:port") that the rule belongs to. */
+  server?: string | null;
 }
 
 /** What the settings hold and the status repeats. */

@@ -98,16 +98,16 @@ export function HostPolicySection() {
 export function RememberedSection() {
   const { hosts, removeMcpApprovedPattern } = useStoreFields("hosts", "removeMcpApprovedPattern");
   const { approvedPatterns } = useMcpSettings().mcp;
-  const scope = (hostId?: string | null) =>
-    hostId ? (hosts.find((host) => host.id === hostId)?.name ?? hostId) : "全部非生产主机";
+  const scope = (hostId?: string | null, server?: string | null) =>
+    hostId ? (hosts.find((host) => host.id === hostId)?.name ?? hostId) : (server ?? "不适用于任何主机");
   if (approvedPatterns.length === 0) return null;
   return (
     <Section title={`已记住的自动批准规则（${approvedPatterns.length}）`} icon={ListChecks}>
       <ul className="divide-y">
-        {approvedPatterns.map(({ id, tool, commandPrefix, hostId }) => (
+        {approvedPatterns.map(({ id, tool, commandPrefix, hostId, server }) => (
           <li key={id} className="flex items-center gap-2 py-1">
             <code className="wrap-anywhere grow select-text text-2xs">
-              {tool} · {commandPrefix} ({scope(hostId)})
+              {tool} · {commandPrefix} ({scope(hostId, server)})
             </code>
             <IconButton
               icon={Trash2}

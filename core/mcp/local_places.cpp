@@ -1,0 +1,145 @@
+#include "mcp/local_places.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "platform/file.h"
+#include "platform/known_folders.h"
+#include "platform/path.h"
+#include "platform/process.h"
+
+namespace tessaron::mcp {
+namespace {
+
+/// How much of a file is read to tell what it holds.
+constexpr size_t sniffed_bytes = 64 << 10;
+
+// Lower case, a slash before and after every name.
+constexpr std::string_view known_pieces[] = {
+    // Credentials, wherever they lie.
+    "/.ssh/", "/authorized_keys/", "/.gnupg/", "/.aws/", "/.kube/", "/.docker/", "/.azure/", "/.password-store/",
+    "/.vault.key/", "/keyrings/",
+    // What starts at login or boot, and the programs that run.
+    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/etc/", "/usr/bin/", "/usr/sbin/",
+    "/usr/local/bin/", "/usr/local/sbin/", "/bin/", "/sbin/", "/lib/systemd/", "/usr/lib/systemd/", "/var/spool/cron/",
+    "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
+    "/.bash_logout/"};
+
+// Names of files that hold keys or passwords, in lower case.
+constexpr std::string_view secret_names[] = {
+    "id_rsa", "id_dsa",  "id_ecdsa",         "id_ed25519",  "id_ecdsa_sk", "id_ed25519_sk", "identity", ".netrc",
+    "_netrc", ".pgpass", ".git-credentials", "credentials", ".vault.key",  "secring.gpg",   ".htpasswd"};
+constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb"};
+
+// What the content of such a file starts with, or holds near its start.
+constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
+                                             "aws_secret_access_key", "client-key-data:", "\x03\xd9\xa2\x9a",
+                                             "\xfe\xed\xfe\xed"};
+
+/// In lower case, with a slash before and after every name, so that a folder matches as its content does.
+std::string normalise(std::string_view path) {
+    std::string normal = "/";
+    for (const std::string_view name : split(replace_all(path, "\\", "/"), "/")) {
+        if (name == "..") {
+            if (normal.size() > 1) normal.resize(normal.rfind('/', normal.size() - 2) + 1);
+        } else if (!name.empty() && name != ".") {
+            normal += ascii_lower(name) + '/';
+        }
+    }
+    return normal;
+}
+
+/// Compared without case, which may only make more places sensitive.
+bool lies_in(const Path& path, const Path& folder) {
+    if (folder.empty()) return false;
+    const std::string inner = normalise(platform::path_to_utf8(path));
+    return inner.starts_with(normalise(platform::path_to_utf8(folder)));
+}
+
+Path real_or_same(const Path& path) {
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(path, error);
+    return canonical_or_same(error ? path : absolute);
+}
+
+/// A dot-file or dot-folder in the home folder, or anything inside one.
+bool is_home_dot_entry(const Path& path, const Path& home) {
+    if (home.empty() || !lies_in(path, home)) return false;
+    const std::string rest =
+        normalise(platform::path_to_utf8(path)).substr(normalise(platform::path_to_utf8(home)).size());
+    return rest.starts_with('.');
+}
+
+}  // namespace
+
+LocalPlaces find_local_places(const Path& data_dir, std::string_view download_dir) {
+    LocalPlaces places;
+    places.home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
+    if (!is_blank(download_dir)) places.downloads.push_back(real_or_same(platform::path_from_utf8(trim(download_dir))));
+    if (const auto downloads = platform::known_folder(platform::KnownFolder::downloads)) {
+        places.downloads.push_back(real_or_same(*downloads));
+    }
+    places.data_dir = real_or_same(data_dir);
+    if (const auto program = platform::executable_path())
+        places.sensitive.push_back(real_or_same(program->parent_path()));
+    for (const std::string_view name : {"XDG_CONFIG_HOME", "APPDATA"}) {
+        if (const auto folder = platform::environment_variable(name); folder && !is_blank(*folder)) {
+            places.sensitive.push_back(real_or_same(platform::path_from_utf8(*folder)));
+        }
+    }
+    // A relative entry is the folder that a shell happens to be in, so it names this one.
+    for (const Path& folder : platform::program_search_path()) places.sensitive.push_back(real_or_same(folder));
+    return places;
+}
+
+LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
+    // A file is put in place by a rename, which replaces a link; the folders on the way are followed.
+    std::error_code error;
+    const Path folder =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(written.parent_path(), error), error);
+    const Path path = error ? written : folder / written.filename();
+    const auto in = [&](const Path& folder) { return lies_in(path, folder); };
+    if (is_sensitive_local_path(platform::path_to_utf8(path)) || is_home_dot_entry(path, places.home) ||
+        std::ranges::any_of(places.sensitive, in)) {
+        return LocalWrite::sensitive;
+    }
+    const bool in_downloads = std::ranges::any_of(places.downloads, [&](const Path& folder) {
+        return platform::is_within(path, folder) && !platform::is_within(places.data_dir, folder);
+    });
+    if (in(places.data_dir) && !in_downloads) return LocalWrite::sensitive;
+    return in_downloads ? LocalWrite::downloads : LocalWrite::elsewhere;
+}
+
+bool is_sensitive_local_path(std::string_view path) {
+    path = trim(path);
+    if (path.empty()) return false;
+    const std::string normal = normalise(path);
+    return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
+}
+
+bool holds_secret(std::string_view head) {
+    for (size_t begin = head.find("-----BEGIN "); begin != std::string_view::npos;
+         begin = head.find("-----BEGIN ", begin + 1)) {
+        const std::string_view label = head.substr(begin, 80);
+        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+    }
+    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return head.contains(mark); });
+}
+
+bool is_secret_file(const Path& path) {
+    const std::string text = platform::path_to_utf8(path);
+    const std::string name = ascii_lower(platform::path_to_utf8(path.filename()));
+    if (is_sensitive_local_path(text) || std::ranges::find(secret_names, name) != std::end(secret_names) ||
+        std::ranges::any_of(secret_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
+        return true;
+    }
+    auto file = platform::File::open(path, platform::OpenMode::read);
+    if (!file) return false;
+    std::string head(sniffed_bytes, '\0');
+    head.resize(file->read_at(0, head).value_or(0));
+    return holds_secret(head);
+}
+
+}  // namespace tessaron::mcp

@@ -1,0 +1,83 @@
+#include "mcp/local_places.h"
+
+#include "base/paths.h"
+#include "platform/testing/fixtures.h"
+
+namespace tessaron::mcp {
+namespace {
+
+using platform::fixtures::InFolder;
+using LocalFiles = InFolder;
+
+TEST(LocalPlaces, RateADownloadByWhatItsFilesWouldDo) {
+    const LocalPlaces places{.home = "/home/u",
+                             .downloads = {"/home/u/Downloads", "/data/downloads"},
+                             .sensitive = {"/home/u/bin", "/opt/tessaron", "/home/u/conf"},
+                             .data_dir = "/data"};
+    const std::vector<std::pair<std::string, LocalWrite>> cases{
+        {"/home/u/Downloads/report.pdf", LocalWrite::downloads},
+        {"/data/downloads/a/b.txt", LocalWrite::downloads},
+        {"/home/u/notes/a.txt", LocalWrite::elsewhere},
+        {"/tmp/x", LocalWrite::elsewhere},
+        {"/home/u/.bash_profile", LocalWrite::sensitive},
+        {"/home/u/.config/autostart/x.desktop", LocalWrite::sensitive},
+        {"/home/u/.local/share/systemd/user/x.service", LocalWrite::sensitive},
+        {"/home/u/Downloads/.ssh/authorized_keys", LocalWrite::sensitive},
+        {"/home/u/BIN/tool", LocalWrite::sensitive},
+        {"/home/u/conf/x", LocalWrite::sensitive},
+        {"/opt/tessaron/tessaron-mcp", LocalWrite::sensitive},
+        {"/data/settings.json", LocalWrite::sensitive},
+        {"/data/downloads/../.vault.key", LocalWrite::sensitive},
+        {"/usr/local/bin/x", LocalWrite::sensitive},
+        {"/etc/xdg/autostart/x.desktop", LocalWrite::sensitive},
+        {"/home/other/.profile", LocalWrite::sensitive},
+        {"C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\x.lnk",
+         LocalWrite::sensitive},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(rate_local_write(path, places), expected) << path;
+
+    // A download folder that is the data folder itself leaves the data folder sensitive.
+    const LocalPlaces whole{.home = "/home/u", .downloads = {"/data"}, .data_dir = "/data"};
+    EXPECT_EQ(rate_local_write("/data/hosts.json", whole), LocalWrite::sensitive);
+}
+
+TEST(LocalPlaces, TheSearchPathAndTheProgramFolderAreSensitive) {
+    const platform::fixtures::ScopedVariable path("PATH", "/usr/bin::/home/u/.local/bin:relative");
+    const LocalPlaces places = find_local_places("/data", "");
+    const auto has = [&](const Path& folder) {
+        return std::ranges::find(places.sensitive, folder) != places.sensitive.end();
+    };
+    EXPECT_TRUE(has("/home/u/.local/bin"));
+    EXPECT_TRUE(has(std::filesystem::current_path()));
+    EXPECT_TRUE(has(std::filesystem::current_path() / "relative"));
+    EXPECT_TRUE(has(canonical_or_same(platform::executable_path().value().parent_path())));
+}
+
+TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
+    const std::string key_line = "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW";
+    const std::vector<std::pair<Path, std::string>> secrets{
+        {"backup/work", "-----BEGIN OPENSSH PRIVATE KEY-----\n" + key_line + "\n"},
+        {"notes/key.txt", "config\n-----BEGIN EC PRIVATE KEY-----\nMHcCAQEE\n"},
+        {"a/server", "PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\n"},
+        {"b/blob", std::string("openssh-key-v1\0\0\0\0", 18)},
+        {"c/cfg", "[default]\naws_secret_access_key = x\n"},
+        {"d/id_ed25519", "anything"},
+        {"e/deploy.PPK", "anything"},
+        {"f/.ssh/config", "Host x"},
+        {"g/.netrc", "machine x"},
+    };
+    for (const auto& [name, content] : secrets) EXPECT_TRUE(is_secret_file(write(name, content))) << name;
+
+    for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
+             {"site/index.html", "<html>"},
+             {"certs/server.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"},
+             {"keys/id_ed25519.pub", "ssh-ed25519 AAAA x"},
+             {"docs/about-keys.md", "A PRIVATE KEY is kept secret."}}) {
+        EXPECT_FALSE(is_secret_file(write(name, content))) << name;
+    }
+    // Only the start is read.
+    EXPECT_FALSE(is_secret_file(write("big", std::string(1 << 20, 'x') + "-----BEGIN PRIVATE KEY-----")));
+}
+
+}  // namespace
+}  // namespace tessaron::mcp

@@ -1,0 +1,90 @@
+#include "mcp/same_server.h"
+
+#include <map>
+
+#include "base/async.h"
+#include "base/clock.h"
+#include "base/guarded.h"
+#include "base/text.h"
+#include "net/dial.h"
+
+namespace tessaron::mcp {
+namespace {
+
+namespace ip = asio::ip;
+
+constexpr std::string_view loopback = "loopback";
+constexpr Duration kept_for = 30s;
+constexpr Duration longest_look_up = 5s;
+constexpr size_t most_kept = 1024;
+
+struct Known {
+    std::set<std::string> identity;
+    std::chrono::steady_clock::time_point until;
+};
+
+Guarded<std::map<std::string, Known, std::less<>>>& known_names() {
+    static auto& names = *new Guarded<std::map<std::string, Known, std::less<>>>();
+    return names;
+}
+
+/// Connecting to the unspecified address reaches this machine too.
+bool is_this_machine(ip::address address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = ip::make_address_v4(ip::v4_mapped, address.to_v6());
+    }
+    if (address.is_v4()) return address.to_v4().to_bytes()[0] == 127 || address.is_unspecified();
+    return address.is_loopback() || address.is_unspecified();
+}
+
+std::string address_text(ip::address address) {
+    if (is_this_machine(address)) return std::string(loopback);
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = ip::make_address_v4(ip::v4_mapped, address.to_v6());
+    }
+    if (address.is_v6()) {
+        ip::address_v6 v6 = address.to_v6();
+        v6.scope_id(0);
+        return v6.to_string();
+    }
+    return address.to_string();
+}
+
+std::string plain_name(std::string_view host) {
+    std::string name = ascii_lower(trim(host));
+    if (name.starts_with('[') && name.ends_with(']')) name = name.substr(1, name.size() - 2);
+    while (name.ends_with('.')) name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+Async<std::set<std::string>> server_identity(std::string host) {
+    const std::string name = plain_name(host);
+    std::set<std::string> identity{name};
+    if (name == "localhost" || name.ends_with(".localhost")) identity.insert(std::string(loopback));
+    if (name.empty()) co_return identity;
+    {
+        const auto names = known_names().lock();
+        if (const auto found = names->find(name);
+            found != names->end() && found->second.until > std::chrono::steady_clock::now()) {
+            co_return found->second.identity;
+        }
+    }
+    // A name that takes long to look up is compared as it is written.
+    const auto found = co_await with_timeout(longest_look_up, net::resolve(name, 0));
+    for (const auto& endpoint : found.value_or(std::vector<ip::tcp::endpoint>())) {
+        identity.insert(address_text(endpoint.address()));
+    }
+    const auto names = known_names().lock();
+    if (names->size() >= most_kept) names->clear();
+    (*names)[name] = {identity, std::chrono::steady_clock::now() + kept_for};
+    co_return identity;
+}
+
+std::string server_key(const std::set<std::string>& identity, std::string_view host, uint16_t port) {
+    const std::string address = identity.contains(std::string(loopback)) ? std::string(loopback) : plain_name(host);
+    return net::authority(address, port);
+}
+
+}  // namespace tessaron::mcp
