@@ -119,6 +119,11 @@ bool Connection::is_alive() const {
     return !target().transport()->has_ended();
 }
 
+std::optional<CoreError> Connection::end_reason() const {
+    const Transport& transport = *target().transport();
+    return transport.has_ended() ? std::optional(transport.end_reason()) : std::nullopt;
+}
+
 Task<void> Connection::wait_ended() const {
     // Holds the transport alone, so that waiting does not keep the connection open.
     return

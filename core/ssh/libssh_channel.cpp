@@ -14,6 +14,10 @@ constexpr size_t discard_step = 128 * 1024;
 constexpr size_t write_step = 256 * 1024;
 /// What libssh may grant beyond our window, with room to spare.
 constexpr size_t window_slack = 4 * 1024 * 1024;
+/// How long a hung-up shell has to end before the channel is closed under it.
+constexpr Duration hang_up_limit = 2s;
+/// How long a new channel waits for the ones that are closing.
+constexpr Duration closings_limit = 2s;
 
 /// The numbers that Linux gives the signals of RFC 4254; 127 for any other, which makes the exit code 255.
 uint32_t signal_number(std::string_view name) {
@@ -105,6 +109,8 @@ Async<> LibsshChannel::serve(Call opener) {
 }
 
 Task<void> LibsshChannel::live(Call opener) {
+    // Dropbear refuses a channel that opens while another is between its close and the server's answer.
+    if (!raw_) CO_TRY(co_await transport_->wait_for_closings(closings_limit));
     // The open is seen through even when nobody waits for it any more, or the server would keep the channel.
     const Result<void> opened = co_await transport_->complete(
         [&](ssh_session session) { return raw_ || attach(session) ? opener(raw_) : SSH_ERROR; });
@@ -122,6 +128,7 @@ Task<void> LibsshChannel::live(Call opener) {
         ssh_channel_free(std::exchange(raw_, nullptr));
         return SSH_OK;
     }));
+    if (std::exchange(counted_closing_, false)) transport_->count_closing(-1);
     co_return ok();
 }
 
@@ -163,10 +170,14 @@ Task<void> LibsshChannel::retire() {
     transport_->wake();
     if (options_.is_terminal && !closed_by_server_) {
         // Other servers hang a closed terminal up themselves. Dropbear keeps its shell until the connection ends.
-        CO_TRY(transport_->call([this](ssh_session session) {
-            const bool is_dropbear = std::string_view(ssh_get_serverbanner(session)).contains("dropbear");
-            return is_dropbear ? ssh_channel_request_send_signal(raw_, "HUP") : SSH_OK;
+        bool hung_up = false;
+        CO_TRY(transport_->call([&](ssh_session session) {
+            hung_up = std::string_view(ssh_get_serverbanner(session)).contains("dropbear");
+            return hung_up ? ssh_channel_request_send_signal(raw_, "HUP") : SSH_OK;
         }));
+        if (hung_up) {
+            std::ignore = co_await with_timeout(hang_up_limit, chores_.wait_until([this] { return closed_by_server_; }));
+        }
     }
     CO_TRY(co_await transport_->repeat([this](ssh_session) { return ssh_channel_close(raw_); }, SSH_AGAIN));
     co_return co_await chores_.wait_until([this] { return closed_by_server_; });
@@ -212,7 +223,12 @@ void LibsshChannel::on_end(bool closed) {
     });
     if (!closed) return;
     closed_by_server_ = true;
+    begin_closing();
     chores_.notify_all();
+}
+
+void LibsshChannel::begin_closing() {
+    if (!std::exchange(counted_closing_, true)) transport_->count_closing(1);
 }
 
 void LibsshChannel::on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal) {
@@ -302,6 +318,7 @@ void LibsshChannel::close() {
     });
     asio::post(transport_->strand(), [self = shared_from_this()] {
         self->closing_ = true;
+        if (self->raw_) self->begin_closing();
         self->chores_.notify_all();
     });
 }

@@ -73,6 +73,7 @@ private:
     size_t on_data(std::string_view buffered, bool is_error_output);
     void announce_data();
     void on_end(bool closed);
+    void begin_closing();
     void on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal);
 
     const TransportPtr transport_;
@@ -95,6 +96,7 @@ private:
     bool announcing_ = false;
     bool closing_ = false;
     bool closed_by_server_ = false;
+    bool counted_closing_ = false;
 };
 
 }  // namespace tessaron::ssh

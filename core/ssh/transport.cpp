@@ -115,6 +115,17 @@ bool Transport::is_congested() const {
     return ssh_get_status(session_) & SSH_WRITE_PENDING;
 }
 
+void Transport::count_closing(int change) {
+    closings_ += change;
+    if (closings_ == 0) wake();
+}
+
+Task<void> Transport::wait_for_closings(Duration limit) {
+    if (closings_ == 0) co_return ok();
+    const auto settled = co_await with_timeout(limit, progressed_.wait_until([this] { return closings_ == 0; }));
+    co_return settled || settled.error().code() == std::errc::timed_out ? ok() : settled;
+}
+
 void Transport::wake() {
     ++progress_;
     progressed_.notify_all();
