@@ -14,8 +14,6 @@ constexpr size_t discard_step = 128 * 1024;
 constexpr size_t write_step = 256 * 1024;
 /// What libssh may grant beyond our window, with room to spare.
 constexpr size_t window_slack = 4 * 1024 * 1024;
-/// How long a hung-up shell has to end before the channel is closed under it.
-constexpr Duration hang_up_limit = 2s;
 /// How long a new channel waits for the ones that are closing.
 constexpr Duration closings_limit = 2s;
 
@@ -170,14 +168,10 @@ Task<void> LibsshChannel::retire() {
     transport_->wake();
     if (options_.is_terminal && !closed_by_server_) {
         // Other servers hang a closed terminal up themselves. Dropbear keeps its shell until the connection ends.
-        bool hung_up = false;
-        CO_TRY(transport_->call([&](ssh_session session) {
-            hung_up = std::string_view(ssh_get_serverbanner(session)).contains("dropbear");
-            return hung_up ? ssh_channel_request_send_signal(raw_, "HUP") : SSH_OK;
+        CO_TRY(transport_->call([this](ssh_session session) {
+            const bool is_dropbear = std::string_view(ssh_get_serverbanner(session)).contains("dropbear");
+            return is_dropbear ? ssh_channel_request_send_signal(raw_, "HUP") : SSH_OK;
         }));
-        if (hung_up) {
-            std::ignore = co_await with_timeout(hang_up_limit, chores_.wait_until([this] { return closed_by_server_; }));
-        }
     }
     CO_TRY(co_await transport_->repeat([this](ssh_session) { return ssh_channel_close(raw_); }, SSH_AGAIN));
     co_return co_await chores_.wait_until([this] { return closed_by_server_; });

@@ -42,7 +42,8 @@ std::string telnet_naws(TerminalSize size) {
 
 std::string TelnetNegotiator::opening(TerminalSize size) {
     size_ = size;
-    for (const char offered : {suppress_go_ahead, terminal_type, naws}) ours_[uint8_t(offered)].stance = Stance::want_yes;
+    for (const char offered : {suppress_go_ahead, terminal_type, naws})
+        ours_[uint8_t(offered)].stance = Stance::want_yes;
     return std::string{iac, will, suppress_go_ahead, iac, will, terminal_type, iac, will, naws} + telnet_naws(size_);
 }
 

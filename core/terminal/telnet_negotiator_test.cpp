@@ -54,13 +54,13 @@ TEST(TelnetNegotiator, AnswersOnlyWhatChanges) {
     const struct {
         std::string input, replies;
     } cases[] = {
-        {times(100, "\xFF\xFD\x63"), "fffc63"},                  // a refusal is said once
+        {times(100, "\xFF\xFD\x63"), "fffc63"},  // a refusal is said once
         {times(100, "\xFF\xFB\x05"), "fffe05"},
         {times(50, "\xFF\xFD\x63\xFF\xFE\x63"), times(50, "fffc63")},  // unless the server took note
-        {times(100, "\xFF\xFD\x18\xFF\xFD\x03"), ""},           // our own offers, and then what is in force
+        {times(100, "\xFF\xFD\x18\xFF\xFD\x03"), ""},                  // our own offers, and then what is in force
         {times(100, "\xFF\xFB\x01"), "fffd01"},
         {"\xFF\xFB\x01\xFF\xFC\x01\xFF\xFC\x01\xFF\xFB\x01", "fffd01fffe01fffd01"},
-        {"\xFF\xFE\x18\xFF\xFE\x18\xFF\xFD\x18", "fffb18"},   // withdrawn, then asked for again
+        {"\xFF\xFE\x18\xFF\xFE\x18\xFF\xFD\x18", "fffb18"},  // withdrawn, then asked for again
     };
     for (const auto& [input, replies] : cases) {
         TelnetNegotiator negotiator("vt");

@@ -77,10 +77,7 @@ describe.skipIf(!hasPrivateAccounts)("tinysshd", () => {
 });
 
 test("an account that may only use SFTP lists and moves files, and its commands get the server's refusal", async () => {
-  const [server, app] = await Promise.all([
-    startSshd({ config: ["ForceCommand internal-sftp"] }),
-    startHeadless(),
-  ]);
+  const [server, app] = await Promise.all([startSshd({ config: ["ForceCommand internal-sftp"] }), startHeadless()]);
   const session = await app.connect(server);
   expect(session.homeDir).toBe("");
   await roundTrip(app, server, session);

@@ -3,9 +3,9 @@ import { userInfo } from "node:os";
 import { join } from "node:path";
 import { Account, type AccountOptions, hasPrivateAccounts } from "./account";
 import { freePort, isListening, LOOPBACK } from "./ports";
-import { waitFor } from "./wait";
 import { type Process, run, signalAll } from "./process";
 import { generateKey, type KeyOptions, type SshKey } from "./ssh-keys";
+import { waitFor } from "./wait";
 
 /** Starts the server's program on a port and waits until it listens. */
 type Launch = (port: number, hostKey: SshKey) => Promise<Process>;
