@@ -37,6 +37,7 @@ Task<void> start_shell(LibsshChannel& channel, const ShellOptions& options, bool
 }
 
 Task<std::shared_ptr<LibsshChannel>> open_session(const Hop& hop, ChannelOptions options) {
+    options.is_session = true;
     return LibsshChannel::open(hop.transport(), options, ssh_channel_open_session);
 }
 

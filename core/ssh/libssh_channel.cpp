@@ -107,8 +107,8 @@ Async<> LibsshChannel::serve(Call opener) {
 }
 
 Task<void> LibsshChannel::live(Call opener) {
-    // Dropbear refuses a channel that opens while another is between its close and the server's answer.
-    if (!raw_) CO_TRY(co_await transport_->wait_for_closings(closings_limit));
+    // Dropbear refuses, or closes at once, a session channel that opens while another is between the two closes.
+    if (options_.is_session) CO_TRY(co_await transport_->wait_for_closings(closings_limit));
     // The open is seen through even when nobody waits for it any more, or the server would keep the channel.
     const Result<void> opened = co_await transport_->complete(
         [&](ssh_session session) { return raw_ || attach(session) ? opener(raw_) : SSH_ERROR; });
@@ -222,7 +222,7 @@ void LibsshChannel::on_end(bool closed) {
 }
 
 void LibsshChannel::begin_closing() {
-    if (!std::exchange(counted_closing_, true)) transport_->count_closing(1);
+    if (options_.is_session && !std::exchange(counted_closing_, true)) transport_->count_closing(1);
 }
 
 void LibsshChannel::on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal) {

@@ -16,6 +16,9 @@ struct ChannelOptions {
     ErrorOutput error_output = ErrorOutput::drop;
     uint32_t window = default_window;
     bool is_terminal = false;
+    /// A session channel (shell, command, subsystem): one opens only when no other is half closed, since Dropbear
+    /// refuses it otherwise. Forwarded connections come and go too often to wait.
+    bool is_session = false;
 };
 
 /// A `Channel` on a `Transport`. Private to this library.

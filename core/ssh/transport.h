@@ -68,10 +68,9 @@ public:
     void condemn(CoreError reason) { fault_ = std::move(reason); }
     /// Channels announce their coming (1) and going (-1), so that a server cannot open them without bound.
     void count_channel(int change) { channels_ += change; }
-    /// Channels announce when their close begins (1) and when both sides have closed them (-1).
+    /// Session channels announce when their close begins (1) and when both sides have closed them (-1).
     void count_closing(int change);
-    /// Waits, at most `limit`, until no channel is half closed. A server may mistake a channel opened meanwhile for
-    /// the one that is going.
+    /// Waits, at most `limit`, until no session channel is half closed.
     Task<void> wait_for_closings(Duration limit);
 
 private:
