@@ -37,7 +37,7 @@ struct Exchange {
                                 without_key(endpoint.url)));
         if (!response.is_success()) {
             const std::string body = (co_await response.read_all()).value_or("");
-            co_return fail("AI API returned HTTP {}: {}", response.status, excerpt(utf8_lossy(body)));
+            co_return fail("AI API returned HTTP {}: {}", response.status, excerpt(body));
         }
         const auto types = response.values_of("Content-Type");
         const bool streamed = endpoint.streaming && !types.empty() && types.front().contains("text/event-stream");
@@ -74,7 +74,7 @@ struct Exchange {
     }
 
     std::string excerpt(std::string_view complaint) const {
-        return std::string(first_chars(without_key(complaint), max_excerpt_chars));
+        return peer_text(without_key(complaint), max_excerpt_chars);
     }
 };
 

@@ -2,7 +2,12 @@
 
 namespace tessaron {
 
-CoreError::CoreError(std::string message, std::error_code code) : layers_{std::move(message)}, code_(code) {}
+// The one place where errors are made: none may leave without words, whatever a library or peer gave us.
+CoreError::CoreError(std::string message, std::error_code code) : layers_{std::move(message)}, code_(code) {
+    if (layers_.front().find_first_not_of(" \t\r\n") != std::string::npos) return;
+    layers_.front() = code ? code.message() : "";
+    if (layers_.front().empty()) layers_.front() = "unexplained failure";
+}
 
 CoreError::CoreError(std::error_code code) : CoreError(code.message(), code) {}
 

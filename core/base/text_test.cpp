@@ -30,6 +30,17 @@ TEST(Utf8, ACutNeverSplitsACharacter) {
     EXPECT_EQ(text + stream.finish(), "a😀\uFFFD中\uFFFD");
 }
 
+TEST(Utf8, APeersWordsShowEveryByteAndHideNothing) {
+    using namespace std::string_literals;
+    EXPECT_EQ(peer_text("HTTP/1.1 403 \0\1garbage\x1b[2J\r"s), "HTTP/1.1 403 \\x00\\x01garbage\\x1b[2J\\x0d");
+    EXPECT_EQ(peer_text("caf\xe9 \xc3\x28 中"), "caf\\xe9 \\xc3( 中");
+    EXPECT_EQ(peer_text("admin\u202Etxt.exe\u200B\u0085"), "admin\\u{202e}txt.exe\\u{200b}\\u{85}");
+    EXPECT_EQ(peer_text("中文abc", 3), "中文a…");
+    EXPECT_EQ(peer_text("abc", 3), "abc");
+    EXPECT_EQ(CoreError("").chain(), "unexplained failure");
+    EXPECT_EQ(CoreError(" ", std::make_error_code(std::errc::broken_pipe)).chain(), "Broken pipe");
+}
+
 TEST(Base64, ReadsOnlyTheCanonicalForm) {
     for (const std::string bytes : {"", "f", "fo", "foo", "\xFF\xFE\xFD\xFC"}) {
         EXPECT_EQ(*base64_decode(base64_encode(bytes)), bytes);

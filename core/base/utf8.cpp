@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 
+#include <fmt/format.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -69,6 +70,36 @@ std::string utf8_lossy(std::string_view bytes) {
         append_char(text, replacement_char);
         bytes.remove_prefix(valid + decode_char(bytes.substr(valid)).size);
     }
+}
+
+namespace {
+
+/// Characters that change how the text around them reads, or that draw nothing at all.
+bool is_hidden(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD || code == 0x061C ||
+           (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+}  // namespace
+
+std::string peer_text(std::string_view bytes, size_t most) {
+    std::string text;
+    for (size_t shown = 0; !bytes.empty(); ++shown) {
+        if (shown == most) return text + "…";
+        const DecodedChar next = decode_char(bytes);
+        if (!next.valid) {
+            for (const char byte : bytes.substr(0, next.size)) text += fmt::format("\\x{:02x}", uint8_t(byte));
+        } else if (next.code < 0x80 && is_hidden(next.code)) {
+            text += fmt::format("\\x{:02x}", uint32_t(next.code));
+        } else if (is_hidden(next.code)) {
+            text += fmt::format("\\u{{{:x}}}", uint32_t(next.code));
+        } else {
+            text += bytes.substr(0, next.size);
+        }
+        bytes.remove_prefix(next.size);
+    }
+    return text;
 }
 
 size_t char_count(std::string_view text) {

@@ -23,6 +23,10 @@ bool is_utf8(std::string_view bytes);
 /// `bytes` with each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+/// What a peer sent, fit to be shown inside a message: control characters, invisible direction marks and bytes that
+/// are not UTF-8 are written as escapes (\x1b, \u{202e}), and the text is cut to `most` characters, with "…" after.
+std::string peer_text(std::string_view bytes, size_t most = 200);
+
 size_t char_count(std::string_view text);
 std::string_view first_chars(std::string_view text, size_t count);
 std::string_view last_chars(std::string_view text, size_t count);

@@ -1,5 +1,7 @@
 #include "cloud/account_http.h"
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "cloud/maker_services.h"
 
 namespace tessaron::cloud {
@@ -13,7 +15,8 @@ Async<AccountReply> read_account_response(http::Response& response) {
 }  // namespace
 
 std::string AccountReply::message_or(std::string_view fallback) const {
-    return text_member(body, "message", fallback);
+    const std::string said = text_member(body, "message", "");
+    return is_blank(said) ? std::string(fallback) : peer_text(said);
 }
 
 std::string text_member(const json::Value& object, std::string_view key, std::string_view fallback) {

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "cloud/account_http.h"
 #include "crypto/digest.h"
@@ -99,7 +100,8 @@ Result<void> take_tokens(StoredAccount& account, const json::Value& reply) {
 Result<StoredAccount> read_new_account(const AccountReply& reply) {
     if (reply.status != 200) {
         const bool described = reply.body.is_object() && reply.body.get_object().contains("error_description");
-        return fail("{}", text_member(reply.body, described ? "error_description" : "message", no_token));
+        const std::string said = text_member(reply.body, described ? "error_description" : "message", "");
+        return fail("{}", is_blank(said) ? std::string(no_token) : peer_text(said));
     }
     const json::Value& user = json::member(reply.body, "user");
     StoredAccount account{

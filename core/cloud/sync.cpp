@@ -105,8 +105,8 @@ Task<void> upload(const Remote& remote, std::string text) {
                                           .body = std::move(text)});
     auto response = CO_TRY(with_context(std::move(sent), "推送加密同步密库至 {} 失败", remote.file_url));
     if (response.is_success()) co_return ok();
-    const std::string refusal = utf8_lossy((co_await response.read_all()).value_or(""));
-    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, first_chars(refusal, quoted_refusal_chars));
+    const std::string refusal = (co_await response.read_all()).value_or("");
+    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, peer_text(refusal, quoted_refusal_chars));
 }
 
 Task<std::string> download(const Remote& remote) {

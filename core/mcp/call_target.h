@@ -30,7 +30,7 @@ struct McpCallTarget {
     std::string label = "local";
     /// What an approval "for this session" is remembered under.
     std::string grant_key = "local";
-    /// Where the host's relative paths start.
+    /// Where the host's relative paths start; empty when the session has not learnt it yet.
     std::string home_dir = "/";
     /// ssh_connect to a host that is not saved.
     bool adhoc = false;

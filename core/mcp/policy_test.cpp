@@ -197,6 +197,11 @@ TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
     for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {
         EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
+    // A home that is not known yet may be root's, or the root folder.
+    for (const auto* path : {"~/.ssh/id_ed25519", ".ssh/config", "etc/passwd"}) {
+        EXPECT_TRUE(is_sensitive_remote_path(path, "")) << path;
+        EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "mcp/sensitive_paths.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "base/text.h"
@@ -42,10 +43,16 @@ std::string from_root(std::string_view path, std::string_view home_dir) {
 }  // namespace
 
 bool is_sensitive_remote_path(std::string_view path, std::string_view home_dir) {
+    // A home folder that is not known yet may be any of those that the rules name.
+    constexpr std::string_view possible_homes[] = {"/", "/root"};
+    const auto homes = home_dir.empty() ? std::span<const std::string_view>(possible_homes)
+                                        : std::span<const std::string_view>(&home_dir, 1);
     return in_either_reading(trim(path), [&](std::string_view reading) {
-        const std::string normal = normalise(from_root(reading, home_dir));
-        return std::ranges::any_of(remote_prefixes, [&](auto prefix) { return normal.starts_with(prefix); }) ||
-               std::ranges::any_of(remote_endings, [&](auto ending) { return normal.ends_with(ending); });
+        return std::ranges::any_of(homes, [&](std::string_view home) {
+            const std::string normal = normalise(from_root(reading, home));
+            return std::ranges::any_of(remote_prefixes, [&](auto prefix) { return normal.starts_with(prefix); }) ||
+                   std::ranges::any_of(remote_endings, [&](auto ending) { return normal.ends_with(ending); });
+        });
     });
 }
 

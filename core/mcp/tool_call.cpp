@@ -7,6 +7,7 @@
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
+#include "sftp/remote_files.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -68,6 +69,12 @@ private:
         if (target_.error && tool_->addressing == Addressing::session) co_return fail(*target_.error);
         PreparedCall prepared = CO_TRY(co_await tool_->prepare(context_));
         if (target_.error) co_return fail(*target_.error);
+        // Relative paths are judged from the home folder, which the SFTP channel that the call will use can tell.
+        const bool writes = prepared.judged.path || !prepared.judged.other_paths.empty();
+        if (writes && target_.session && target_.home_dir.empty()) {
+            const std::string home = co_await sftp::home_folder(target_.session->files());
+            if (home.starts_with('/')) target_.home_dir = home;
+        }
         if (prepared.preview.empty()) prepared.preview = call_.tool;
         audited_ = prepared.audited;
         co_return prepared;
@@ -129,7 +136,7 @@ private:
     const McpToolCall& call_;
     const Arguments arguments_;
     const Tool* const tool_;
-    ResolvedTarget target_;
+    ResolvedTarget target_;  ///< Its home folder may be learnt before the call is judged.
     const ToolContext context_{service_, service_.core, arguments_, target_};
     const std::shared_ptr<const AppSettings> settings_ = service_.core.storage().settings.read();
 

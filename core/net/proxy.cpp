@@ -33,13 +33,13 @@ Task<std::string> http_connect_read_reply(ByteStream& stream) {
         if (count == 0) co_return fail("proxy closed connection during HTTP CONNECT");
         head += byte;
     }
-    co_return utf8_lossy(head);
+    co_return head;
 }
 
 Result<void> check_status(std::string_view line) {
     const auto fields = split_words(line);
     const uint16_t status = fields.size() > 1 ? parse_number<uint16_t>(fields[1]).value_or(0) : 0;
-    if (status < 200 || status > 299) return fail("HTTP CONNECT proxy rejected tunnel: {}", line);
+    if (status < 200 || status > 299) return fail("HTTP CONNECT proxy rejected tunnel: {}", peer_text(line));
     return ok();
 }
 

@@ -36,6 +36,8 @@ public:
 
     /// False once the connection has ended; such a session is no longer handed out.
     virtual bool is_alive() const = 0;
+    /// Why the connection ended by itself, once it has and when that is known.
+    virtual std::optional<std::string> end_reason() const { return std::nullopt; }
     /// Whether each pane opens a device that can have only one holder.
     virtual bool reopens_device() const { return false; }
     /// `size` is usable.

@@ -5,10 +5,13 @@
 namespace tessaron {
 namespace {
 
+/// A session whose connection has ended is not handed out, but the caller learns why.
 template <class Kind>
 Result<std::shared_ptr<Kind>> require(const SessionPtr& session, const std::string& session_id) {
-    if (auto wanted = std::dynamic_pointer_cast<Kind>(session)) return wanted;
-    return fail("SSH session not found: {}", session_id);
+    auto wanted = std::dynamic_pointer_cast<Kind>(session);
+    if (wanted && wanted->is_alive()) return wanted;
+    if (!wanted) return fail("SSH session not found: {}", session_id);
+    return fail("SSH session not found: {}: {}", session_id, wanted->end_reason().value_or("its connection has ended"));
 }
 
 }  // namespace
@@ -29,11 +32,11 @@ std::vector<std::string> SessionRegistry::ids() const {
 }
 
 Result<SessionPtr> SessionRegistry::get_session(const std::string& session_id) const {
-    return require<Session>(find_alive(session_id), session_id);
+    return require<Session>(find(session_id), session_id);
 }
 
 Result<SshSessionPtr> SessionRegistry::get_ssh_session(const std::string& session_id) const {
-    return require<SshSession>(find_alive(session_id), session_id);
+    return require<SshSession>(find(session_id), session_id);
 }
 
 std::vector<ActiveSessionInfo> SessionRegistry::list_active_sessions() const {
@@ -46,10 +49,10 @@ std::vector<ActiveSessionInfo> SessionRegistry::list_active_sessions() const {
     return rows;
 }
 
-SessionPtr SessionRegistry::find_alive(const std::string& session_id) const {
+SessionPtr SessionRegistry::find(const std::string& session_id) const {
     const auto sessions = sessions_.lock();
     const auto found = sessions->find(session_id);
-    return found != sessions->end() && found->second->is_alive() ? found->second : nullptr;
+    return found != sessions->end() ? found->second : nullptr;
 }
 
 }  // namespace tessaron

@@ -23,7 +23,7 @@ public:
     std::vector<ActiveSessionInfo> list_active_sessions() const;
 
 private:
-    SessionPtr find_alive(const std::string& session_id) const;
+    SessionPtr find(const std::string& session_id) const;
 
     Guarded<std::map<std::string, SessionPtr>> sessions_;
 };

@@ -9,13 +9,7 @@
 namespace tessaron {
 namespace {
 
-constexpr Duration home_dir_limit = 3s;
 constexpr Duration sftp_channel_limit = 20s;
-
-Async<std::string> find_home_dir(ssh::ConnectionPtr connection) {
-    const auto printed = co_await ssh::exec_command(std::move(connection), "pwd", home_dir_limit);
-    co_return non_blank(printed ? printed->out : "").value_or("/");
-}
 
 Task<sftp::Link> open_sftp_channel(ssh::ConnectionPtr connection) {
     auto channel = co_await with_timeout(sftp_channel_limit, connection->open_subsystem("sftp", sftp::largest_window),
@@ -30,13 +24,16 @@ Task<sftp::Link> open_sftp_channel(ssh::ConnectionPtr connection) {
 Task<SshSessionPtr> SshSession::open(ssh::Connector& connector, const HostConfig& host,
                                      ssh::HostKeyPromptFn ask_trust) {
     auto connection = CO_TRY(co_await connector.connect_ssh(host, std::move(ask_trust)));
-    std::string home_dir = co_await find_home_dir(connection);
     CO_TRY(co_await check_cancelled());
-    co_return std::make_shared<SshSession>(host, std::move(connection), std::move(home_dir));
+    // A connection that ended during the login, or right after it, is not reported as open.
+    if (const auto lost = connection->end_reason()) co_return fail(*lost);
+    co_return std::make_shared<SshSession>(host, std::move(connection));
 }
 
-SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string home_dir)
-    : Session(host, fmt::format("{}@{}", host.username, host.host), std::move(home_dir)),
+// The home folder is not asked for here: a server may allow one channel only, or end the connection when one
+// closes, or answer commands with a refusal. It is learnt over SFTP when the files are first wanted.
+SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection)
+    : Session(host, fmt::format("{}@{}", host.username, host.host), ""),
       connection_(std::move(connection)),
       info_{
           .session_id = id(),
@@ -44,7 +41,6 @@ SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, st
           .host = host.host,
           .port = host.port,
           .username = host.username,
-          .home_dir = Session::home_dir(),
           .source_host_id = non_blank(host.id),
           .private_key_path = non_blank(host.private_key_path),
           .keepalive_sec = host.keepalive_sec,
@@ -53,9 +49,19 @@ SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, st
           .session_id = id(),
           .server = fmt::format("{}:{}", host.host, host.port),
           .encoding = host.encoding.value_or(""),
-          .home = Session::home_dir(),
           .slot = sftp::SftpClientSlot([connection = connection_] { return open_sftp_channel(connection); }),
       } {}
+
+ActiveSessionInfo SshSession::info() const {
+    ActiveSessionInfo info = info_;
+    info.home_dir = files_.home.get();
+    return info;
+}
+
+std::optional<std::string> SshSession::end_reason() const {
+    const auto reason = connection_->end_reason();
+    return reason ? std::optional(reason->chain()) : std::nullopt;
+}
 
 Task<PaneStreamPtr> SshSession::open_pane_stream(TerminalSize size) {
     const ssh::ShellOptions options{term_type(), size.cols, size.rows};

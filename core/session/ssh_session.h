@@ -14,7 +14,7 @@ struct ActiveSessionInfo {
     std::string host;
     uint16_t port = 0;
     std::string username;
-    std::string home_dir;
+    std::string home_dir;  ///< Empty until known.
     std::optional<std::string> source_host_id;
 
     // Known to the back end only.
@@ -34,19 +34,21 @@ struct ActiveSessionInfo {
 
 class SshSession final : public Session {
 public:
-    /// Connects, logs in and asks for the home folder. `host` has its secrets decrypted.
+    /// Connects and logs in. `host` has its secrets decrypted.
     static Task<std::shared_ptr<SshSession>> open(ssh::Connector& connector, const HostConfig& host,
                                                   ssh::HostKeyPromptFn ask_trust);
 
-    SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string home_dir);
+    SshSession(const HostConfig& host, ssh::ConnectionPtr connection);
 
     const ssh::ConnectionPtr& connection() const { return connection_; }
-    const ActiveSessionInfo& info() const { return info_; }
+    /// With the home folder once it is known, and empty until then.
+    ActiveSessionInfo info() const;
     /// For the operations of core/sftp, while the caller holds the session.
     sftp::RemoteFiles& files() { return files_; }
     Guarded<MetricsBaseline>& metrics_baseline() { return metrics_baseline_; }
 
     bool is_alive() const override { return connection_->is_alive(); }
+    std::optional<std::string> end_reason() const override;
     Task<PaneStreamPtr> open_pane_stream(TerminalSize size) override;
     Async<> close() override;
 

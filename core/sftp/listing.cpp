@@ -80,18 +80,24 @@ Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::stri
     co_return DirListing<SftpEntry>{directory, std::move(rows)};
 }
 
-std::string expand_tilde(std::string_view path, const std::string& home) {
-    if (path.empty() || path == "~") return ".";
-    return path.starts_with("~/") ? join_remote_path(home, path.substr(2)) : std::string(path);
+Async<std::string> expand_tilde(RemoteFiles& files, std::string_view path) {
+    if (path.empty() || path == "~") co_return ".";
+    if (!path.starts_with("~/")) co_return std::string(path);
+    co_return join_remote_path(co_await home_folder(files), path.substr(2));
 }
 
 }  // namespace
 
 Task<DirListing<SftpEntry>> remote_list_dir(RemoteFiles& files, std::string path) {
     if (path.contains('\0')) co_return fail("invalid remote path containing NUL byte");
-    const std::string directory =
-        co_await path_as_meant(files, expand_tilde(path, files.home), expand_tilde(trim(path), files.home));
-    co_return co_await files.slot.with_retry([&](Client& client) { return remote_list_dir_impl(client, directory); });
+    std::string given = co_await expand_tilde(files, path);
+    std::string trimmed = co_await expand_tilde(files, trim(path));
+    const std::string directory = co_await path_as_meant(files, std::move(given), std::move(trimmed));
+    auto listing =
+        co_await files.slot.with_retry([&](Client& client) { return remote_list_dir_impl(client, directory); });
+    // The start folder, resolved, is the home folder.
+    if (listing && directory == "." && files.home.get().empty()) files.home.remember(listing->path);
+    co_return listing;
 }
 
 Task<bool> remote_stat(RemoteFiles& files, std::string path) {

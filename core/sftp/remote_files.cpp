@@ -11,6 +11,14 @@ Async<std::string> path_as_meant(RemoteFiles& files, std::string given, std::str
     co_return failed_with(found, Status::no_such_file) ? trimmed : given;
 }
 
+Async<std::string> home_folder(RemoteFiles& files) {
+    if (std::string known = files.home.get(); !known.empty()) co_return known;
+    const auto resolved = co_await files.slot.with_retry([](Client& client) { return client.real_path("."); });
+    if (!resolved || resolved->empty()) co_return ".";
+    files.home.remember(*resolved);
+    co_return *resolved;
+}
+
 Task<std::string> resolve_remote_path(RemoteFiles& files, std::string_view text) {
     std::string trimmed = CO_TRY(validate_remote_path(text));
     co_return co_await path_as_meant(files, normalize_remote_path(text), std::move(trimmed));

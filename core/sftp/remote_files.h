@@ -1,17 +1,33 @@
 #pragma once
 
+#include "base/guarded.h"
 #include "sftp/client_slot.h"
 
 namespace tessaron::sftp {
+
+/// The user's home folder, once the server has told it. Usable from any thread.
+class RememberedHome {
+public:
+    /// Empty while unknown.
+    std::string get() const { return home_.copy(); }
+    void remember(std::string home) { *home_.lock() = std::move(home); }
+
+private:
+    Guarded<std::string> home_;
+};
 
 /// The files of one session's host: what the remote operations and transfers work on.
 struct RemoteFiles {
     std::string session_id;
     std::string server;    ///< The same for every session that reaches the same files.
     std::string encoding;  ///< The host's encoding label, or empty.
-    std::string home;
+    RememberedHome home;
     SftpClientSlot slot;
 };
+
+/// The home folder: the server's start folder, asked for once with SFTP (REALPATH of "."), which takes no channel
+/// beyond the session's SFTP one. "." when the server cannot say; that is not remembered.
+Async<std::string> home_folder(RemoteFiles& files);
 
 /// Names may begin and end with white space, so a path that exists as `given` stands; otherwise `trimmed` is meant.
 Async<std::string> path_as_meant(RemoteFiles& files, std::string given, std::string trimmed);

@@ -37,6 +37,7 @@ Task<void> start_shell(LibsshChannel& channel, const ShellOptions& options, bool
 }
 
 Task<std::shared_ptr<LibsshChannel>> open_session(const Hop& hop, ChannelOptions options) {
+    options.is_session = true;
     return LibsshChannel::open(hop.transport(), options, ssh_channel_open_session);
 }
 
@@ -117,6 +118,11 @@ Strand Connection::strand() const {
 
 bool Connection::is_alive() const {
     return !target().transport()->has_ended();
+}
+
+std::optional<CoreError> Connection::end_reason() const {
+    const Transport& transport = *target().transport();
+    return transport.has_ended() ? std::optional(transport.end_reason()) : std::nullopt;
 }
 
 Task<void> Connection::wait_ended() const {

@@ -62,6 +62,8 @@ public:
     bool is_alive() const;
     /// Waits until that is so.
     Task<void> wait_ended() const;
+    /// Why it is no longer alive; nothing while it is.
+    std::optional<CoreError> end_reason() const;
 
     /// Cancels the remaining remote forwards, then takes leave of the server and its jump hosts. Each step has a time
     /// limit, and afterwards the connection is over whatever the peers did. Runs even in a cancelled task.

@@ -95,7 +95,12 @@ private:
 
     Task<void> shake_hands(const HostConfig& host) {
         CO_TRY(configure_session(transport(), host.legacy_compat));
-        CO_TRY(with_context(co_await transport().handshake(), "SSH handshake with {}:{} failed", host.host, host.port));
+        const auto exchanged = co_await with_timeout(
+            limits_.key_exchange, transport().handshake(),
+            fmt::format("{}: no SSH version line and key exchange within {} s", handshake_timeout_text(host),
+                        std::chrono::duration_cast<std::chrono::seconds>(limits_.key_exchange).count()));
+        if (!exchanged && exchanged.error().code() == std::errc::timed_out) co_return exchanged;
+        CO_TRY(with_context(exchanged, "SSH handshake with {}:{} failed", host.host, host.port));
         co_return co_await verify_server_host_key(transport(), host, connector_.storage_,
                                                   {ask_trust_, connector_.host_key_prompts_, limits_.prompt});
     }

@@ -14,6 +14,8 @@ constexpr size_t discard_step = 128 * 1024;
 constexpr size_t write_step = 256 * 1024;
 /// What libssh may grant beyond our window, with room to spare.
 constexpr size_t window_slack = 4 * 1024 * 1024;
+/// How long a new channel waits for the ones that are closing.
+constexpr Duration closings_limit = 2s;
 
 /// The numbers that Linux gives the signals of RFC 4254; 127 for any other, which makes the exit code 255.
 uint32_t signal_number(std::string_view name) {
@@ -105,6 +107,8 @@ Async<> LibsshChannel::serve(Call opener) {
 }
 
 Task<void> LibsshChannel::live(Call opener) {
+    // Dropbear refuses, or closes at once, a session channel that opens while another is between the two closes.
+    if (options_.is_session) CO_TRY(co_await transport_->wait_for_closings(closings_limit));
     // The open is seen through even when nobody waits for it any more, or the server would keep the channel.
     const Result<void> opened = co_await transport_->complete(
         [&](ssh_session session) { return raw_ || attach(session) ? opener(raw_) : SSH_ERROR; });
@@ -122,6 +126,7 @@ Task<void> LibsshChannel::live(Call opener) {
         ssh_channel_free(std::exchange(raw_, nullptr));
         return SSH_OK;
     }));
+    if (std::exchange(counted_closing_, false)) transport_->count_closing(-1);
     co_return ok();
 }
 
@@ -212,7 +217,12 @@ void LibsshChannel::on_end(bool closed) {
     });
     if (!closed) return;
     closed_by_server_ = true;
+    begin_closing();
     chores_.notify_all();
+}
+
+void LibsshChannel::begin_closing() {
+    if (options_.is_session && !std::exchange(counted_closing_, true)) transport_->count_closing(1);
 }
 
 void LibsshChannel::on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal) {
@@ -308,6 +318,7 @@ void LibsshChannel::close() {
     });
     asio::post(transport_->strand(), [self = shared_from_this()] {
         self->closing_ = true;
+        if (self->raw_) self->begin_closing();
         self->chores_.notify_all();
     });
 }

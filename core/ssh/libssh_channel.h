@@ -16,6 +16,9 @@ struct ChannelOptions {
     ErrorOutput error_output = ErrorOutput::drop;
     uint32_t window = default_window;
     bool is_terminal = false;
+    /// A session channel (shell, command, subsystem): one opens only when no other is half closed, since Dropbear
+    /// refuses it otherwise. Forwarded connections come and go too often to wait.
+    bool is_session = false;
 };
 
 /// A `Channel` on a `Transport`. Private to this library.
@@ -74,6 +77,7 @@ private:
     size_t on_data(std::string_view buffered, bool is_error_output);
     void announce_data();
     void on_end(bool closed);
+    void begin_closing();
     void on_exit(std::optional<uint32_t> status, std::optional<uint32_t> signal);
 
     const TransportPtr transport_;
@@ -96,6 +100,7 @@ private:
     bool announcing_ = false;
     bool closing_ = false;
     bool closed_by_server_ = false;
+    bool counted_closing_ = false;
 };
 
 }  // namespace tessaron::ssh

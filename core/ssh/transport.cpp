@@ -16,6 +16,9 @@ constexpr int polls_per_turn = 64;
 /// Our own writes wait for the socket, but libssh answers a server that asks and asks and never reads.
 constexpr uint64_t most_unsent_packets = 100'000;
 constexpr int most_channels = 8192;
+constexpr size_t longest_library_text = 300;
+/// A server may send other lines before its version line; libssh cuts each at 128 bytes but takes any number.
+constexpr uint64_t most_bytes_before_version = 1024 * 128;
 
 CoreError closed_by_us() {
     return CoreError("SSH connection closed", std::make_error_code(std::errc::not_connected));
@@ -103,11 +106,24 @@ Task<void> Transport::global_request(Call request) {
 }
 
 CoreError Transport::last_error() const {
-    return CoreError(utf8_lossy(ssh_get_error(session_)));
+    const std::string_view said = session_ ? ssh_get_error(session_) : "";
+    // libssh's texts quote what the server sent: its banner, its disconnect message, its refusals.
+    return CoreError(said.empty() ? "the SSH library gave no reason" : peer_text(said, longest_library_text));
 }
 
 bool Transport::is_congested() const {
     return ssh_get_status(session_) & SSH_WRITE_PENDING;
+}
+
+void Transport::count_closing(int change) {
+    closings_ += change;
+    if (closings_ == 0) wake();
+}
+
+Task<void> Transport::wait_for_closings(Duration limit) {
+    if (closings_ == 0) co_return ok();
+    const auto settled = co_await with_timeout(limit, progressed_.wait_until([this] { return closings_ == 0; }));
+    co_return settled || settled.error().code() == std::errc::timed_out ? ok() : settled;
 }
 
 void Transport::wake() {
@@ -134,6 +150,9 @@ void Transport::settle() {
     if (!started_) return;
     if (ssh_get_status(session_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) {
         return end(acceptor_ ? last_error().context("SSH connection lost") : last_error());
+    }
+    if (!acceptor_ && counter_.in_bytes > most_bytes_before_version && !ssh_get_serverbanner(session_)) {
+        return end(CoreError("the server sent more than 1024 lines before its SSH version line"));
     }
     if (!is_congested()) packets_sent_ = packets_.out_packets;
     if (packets_.out_packets - packets_sent_ > most_unsent_packets) {

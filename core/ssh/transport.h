@@ -68,6 +68,10 @@ public:
     void condemn(CoreError reason) { fault_ = std::move(reason); }
     /// Channels announce their coming (1) and going (-1), so that a server cannot open them without bound.
     void count_channel(int change) { channels_ += change; }
+    /// Session channels announce when their close begins (1) and when both sides have closed them (-1).
+    void count_closing(int change);
+    /// Waits, at most `limit`, until no session channel is half closed.
+    Task<void> wait_for_closings(Duration limit);
 
 private:
     using Socket = net::SocketStream::Socket;
@@ -92,6 +96,7 @@ private:
     ssh_counter_struct packets_{};
     uint64_t packets_sent_ = 0;  ///< How many had been written when the socket last had taken them all.
     int channels_ = 0;
+    int closings_ = 0;
     std::chrono::steady_clock::time_point last_heard_;
     bool started_ = false;
     bool said_goodbye_ = false;

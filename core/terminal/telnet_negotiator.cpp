@@ -42,6 +42,8 @@ std::string telnet_naws(TerminalSize size) {
 
 std::string TelnetNegotiator::opening(TerminalSize size) {
     size_ = size;
+    for (const char offered : {suppress_go_ahead, terminal_type, naws})
+        ours_[uint8_t(offered)].stance = Stance::want_yes;
     return std::string{iac, will, suppress_go_ahead, iac, will, terminal_type, iac, will, naws} + telnet_naws(size_);
 }
 
@@ -54,7 +56,8 @@ TelnetNegotiator::Output TelnetNegotiator::feed(std::string_view bytes) {
 
 std::string TelnetNegotiator::resize(TerminalSize size) {
     size_ = size;
-    return naws_enabled_ || !has_heard_ ? telnet_naws(size) : "";
+    const Stance naws_stance = ours_[uint8_t(naws)].stance;
+    return naws_stance == Stance::yes || (naws_stance == Stance::want_yes && !has_heard_) ? telnet_naws(size) : "";
 }
 
 TelnetNegotiator::State TelnetNegotiator::step(char byte, Output& output) {
@@ -92,13 +95,39 @@ TelnetNegotiator::State TelnetNegotiator::in_subnegotiation(char byte) {
 }
 
 std::string TelnetNegotiator::answer(char option) {
-    if (option == naws && (verb_ == do_ || verb_ == dont)) {
-        naws_enabled_ = verb_ == do_;
-        return naws_enabled_ ? std::string{iac, will, naws} + telnet_naws(size_) : "";
+    const bool is_ours = verb_ == do_ || verb_ == dont;
+    const bool wants_on = verb_ == do_ || verb_ == will;
+    const bool agrees = is_ours ? option == suppress_go_ahead || option == terminal_type || option == naws
+                                : option == suppress_go_ahead || option == echo;
+    Side& side = (is_ours ? ours_ : theirs_)[uint8_t(option)];
+    const bool was_on = side.stance == Stance::yes;
+    std::string reply = settle(side, option, wants_on, agrees, is_ours);
+    // The size follows each time the server takes the report up, whoever asked first.
+    if (is_ours && option == naws && !was_on && side.stance == Stance::yes) reply += telnet_naws(size_);
+    return reply;
+}
+
+/// One step of RFC 1143's state machine, for a side on which we never change our mind of our own accord.
+std::string TelnetNegotiator::settle(Side& side, char option, bool wants_on, bool agrees, bool is_ours) {
+    const char yes = is_ours ? will : do_;
+    const char no = is_ours ? wont : dont;
+    if (!wants_on) side.refused = false;
+    switch (side.stance) {
+        case Stance::no:
+            if (!wants_on) return "";
+            if (agrees) {
+                side.stance = Stance::yes;
+                return {iac, yes, option};
+            }
+            return std::exchange(side.refused, true) ? "" : std::string{iac, no, option};
+        case Stance::yes:
+            if (wants_on) return "";
+            side.stance = Stance::no;
+            return {iac, no, option};
+        case Stance::want_no: side.stance = Stance::no; return "";
+        case Stance::want_yes: side.stance = wants_on ? Stance::yes : Stance::no; return "";
     }
-    if (verb_ == do_) return {iac, option == suppress_go_ahead || option == terminal_type ? will : wont, option};
-    if (verb_ == will) return {iac, option == suppress_go_ahead || option == echo ? do_ : dont, option};
-    return "";
+    std::unreachable();
 }
 
 std::string TelnetNegotiator::answer_subnegotiation() const {

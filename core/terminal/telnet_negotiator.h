@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "terminal/pane_stream.h"
 
 namespace tessaron {
@@ -12,6 +14,10 @@ std::string telnet_naws(TerminalSize size);
 
 /// The client's side of telnet's option negotiation (RFC 854), apart from any connection. It agrees to suppressing
 /// go-ahead, to the server's echo, and to telling its terminal type and window size; it refuses all else.
+///
+/// Each option has a state on either side, as in RFC 1143, so that only a change is answered: a request for what is
+/// already in force, or the answer to our own request, gets no reply, and a refusal is not repeated until the server
+/// has taken note of it. Two ends that answer every request would otherwise echo each other without end.
 class TelnetNegotiator {
 public:
     struct Output {
@@ -34,7 +40,14 @@ private:
     State step(char byte, Output& output);
     State after_command(char command, Output& output);
     State in_subnegotiation(char byte);
+    enum class Stance : uint8_t { no, yes, want_no, want_yes };
+    struct Side {
+        Stance stance = Stance::no;
+        bool refused = false;  ///< Until the server says that it will not, or asks us not to.
+    };
+
     std::string answer(char option);
+    std::string settle(Side& side, char option, bool wants_on, bool agrees, bool is_ours);
     std::string answer_subnegotiation() const;
 
     std::string term_type_;
@@ -44,7 +57,8 @@ private:
     std::string subnegotiation_;
     /// The size is offered unasked, so reports go out until the server has been heard from.
     bool has_heard_ = false;
-    bool naws_enabled_ = false;
+    std::array<Side, 256> ours_{};    ///< What we do: the server's DO and DONT.
+    std::array<Side, 256> theirs_{};  ///< What the server does: its WILL and WONT.
 };
 
 }  // namespace tessaron

@@ -13,9 +13,9 @@ TEST(TelnetNegotiator, AnswersTheSameWhereverTheInputIsCut) {
     } cases[] = {
         {"a\xFF\xFFz\xFF\xF1!", "a\xFFz!", ""},
         {"\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x05", "", "fffd01fffd03fffe05"},
-        {"\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x18", "", "fffc01fffb03fffb18"},
+        {"\xFF\xFD\x01\xFF\xFD\x03\xFF\xFD\x18", "", "fffc01"},
         {"\xFF\xFC\x01x\xFF\xFE\x18y", "xy", ""},
-        {"\xFF\xFD\x1F", "", "fffb1ffffa1f00ffff0018fff0"},
+        {"\xFF\xFD\x1F", "", "fffa1f00ffff0018fff0"},
         {"\xFF\xFA\x18\x01\xFF\xF0$", "$", "fffa18007674fff0"},
         {"\xFF\xFA\x18\x01\xFF\xFF" + std::string(1100, 'x') + "\xFF\xF0$", "$", "fffa18007674fff0"},
         {"\xFF\xFA\x18\x01\xFF\x07$\xFF\xFA\x20\x01\xFF\xF0", "$", ""},
@@ -38,10 +38,35 @@ TEST(TelnetNegotiator, ReportsTheCurrentSizeOnlyWhileItIsWanted) {
     EXPECT_EQ(hex_encode(negotiator.resize({70'000, 30})), "fffa1fffffffff001efff0");
     negotiator.feed("login: ");
     EXPECT_EQ(negotiator.resize({100, 40}), "");
-    EXPECT_EQ(hex_encode(negotiator.feed("\xFF\xFD\x1F").replies), "fffb1ffffa1f00640028fff0");
+    EXPECT_EQ(hex_encode(negotiator.feed("\xFF\xFD\x1F").replies), "fffa1f00640028fff0");
     EXPECT_NE(negotiator.resize({90, 40}), "");
-    negotiator.feed("\xFF\xFE\x1F");
+    EXPECT_EQ(hex_encode(negotiator.feed("\xFF\xFE\x1F").replies), "fffc1f");
     EXPECT_EQ(negotiator.resize({80, 24}), "");
+    EXPECT_EQ(hex_encode(negotiator.feed("\xFF\xFD\x1F").replies), "fffb1ffffa1f00500018fff0");
+}
+
+TEST(TelnetNegotiator, AnswersOnlyWhatChanges) {
+    const auto times = [](int count, std::string_view command) {
+        std::string repeated;
+        for (int i = 0; i < count; ++i) repeated += command;
+        return repeated;
+    };
+    const struct {
+        std::string input, replies;
+    } cases[] = {
+        {times(100, "\xFF\xFD\x63"), "fffc63"},  // a refusal is said once
+        {times(100, "\xFF\xFB\x05"), "fffe05"},
+        {times(50, "\xFF\xFD\x63\xFF\xFE\x63"), times(50, "fffc63")},  // unless the server took note
+        {times(100, "\xFF\xFD\x18\xFF\xFD\x03"), ""},                  // our own offers, and then what is in force
+        {times(100, "\xFF\xFB\x01"), "fffd01"},
+        {"\xFF\xFB\x01\xFF\xFC\x01\xFF\xFC\x01\xFF\xFB\x01", "fffd01fffe01fffd01"},
+        {"\xFF\xFE\x18\xFF\xFE\x18\xFF\xFD\x18", "fffb18"},  // withdrawn, then asked for again
+    };
+    for (const auto& [input, replies] : cases) {
+        TelnetNegotiator negotiator("vt");
+        negotiator.opening({80, 24});
+        EXPECT_EQ(hex_encode(negotiator.feed(input).replies), replies) << hex_encode(input);
+    }
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ test("bad answers give clear texts, and neither they nor the log hold the key", 
   const { app, service } = await setUp();
   const padding = "错".repeat(350);
   const cases: [(call: AiCall) => unknown, RegExp][] = [
-    [(call) => call.answer(`${padding}${KEY} is wrong`, 401), /^AI API returned HTTP 401: 错{350}\[REDACTED\]$/],
+    [(call) => call.answer(`${padding}${KEY} is wrong`, 401), /^AI API returned HTTP 401: 错{350}\[REDACTED\]…$/],
     [(call) => call.answer("<html>"), /^failed parsing AI JSON response: ./],
     [
       (call) => call.answer({ choices: [{ message: { content: " " } }] }),

@@ -107,7 +107,7 @@ test("refusals are explained, and no sync is recorded", async () => {
   full.overrides["/f.json"] = { status: 507, body: "满".repeat(600) };
   await app.updateSettings({ cloudSync: { endpointUrl: `${full.origin}/f.json`, username: "" } });
   expect(await app.failure("cloud_sync_test")).toBe("云同步服务端返回错误 (HTTP 507)");
-  expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}`);
+  expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}…`);
   expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(["Bearer wrong", "Bearer wrong"]);
 
   await app.updateSettings({ cloudSync: { endpointUrl: NO_SERVICES } });

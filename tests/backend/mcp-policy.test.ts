@@ -79,7 +79,7 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
   expect((await answered("deny", "ssh_connect", adhoc)).text).toMatch(/^\[APPROVAL_REJECTED\] /);
   const { prompt, value } = await answered("once", "ssh_connect", adhoc);
   expect(prompt.commandPreview).toBe(`ssh_connect ${username}@${host}\n[port: ${port}]\n[key: ${key.path}]`);
-  expect(value.homeDir).toBe(server.home);
+  expect(value.sessionId).toHaveLength(36);
 });
 
 test("an exact name beats a part of one", async () => {

@@ -27,7 +27,7 @@ test("the official client runs every tool of the catalogue against a real server
 
   await check("list_hosts", { query: "WE" }, { count: 1, hosts: [{ id: host.id }] });
   await check("list_sessions", {}, { count: 1, sessions: [{ sessionId: session_id, sourceHostId: host.id }] });
-  await check("ssh_connect", { session_id: " ", host_id: host.id }, { sessionId: session_id, homeDir: server.home });
+  await check("ssh_connect", { session_id: " ", host_id: host.id }, { sessionId: session_id, homeDir: "" });
   const script = { script: 'echo "$A $_N"\npwd', env: { A: "it's $x", _N: 5, SKIPPED: null }, cwd: "/usr" };
   await check("ssh_exec_script", script, { stdout: "it's $x 5\n/usr\n", autoConnected: false });
   await check("list_snippets", { category: "MINE" }, { count: 1, snippets: [snippet] });

@@ -5,7 +5,7 @@ test("a session is listed, runs commands, and takes its panes along when it ends
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);
   const { sessionId, hostId, homeDir } = await app.connect(server, { name: "saved" });
   const quick = await app.invoke("quick_connect", { req: server.login });
-  expect(homeDir).toBe(server.home);
+  expect(homeDir).toBe(""); // learnt over SFTP when the files are first wanted
   expect((await app.invoke("list_hosts"))[0].lastConnectedAt).toBeGreaterThan(0);
   expect(await app.invoke("list_active_ssh_sessions")).toEqual(
     expect.arrayContaining([

@@ -31,7 +31,7 @@ describe.for([
 ])("$name", ({ start, skip }) => {
   test.skipIf(!hasPrivateAccounts)("takes a password, and refuses a wrong one", async () => {
     const [server, app] = await Promise.all([start({ password: PASSWORD }), startHeadless()]);
-    expect((await app.connect(server, byPassword)).homeDir).toBe(server.home);
+    expect((await app.connect(server, byPassword)).sessionId).toHaveLength(36);
     await expect(app.connect(server, { ...byPassword, password: "wrong" })).rejects.toThrow(
       new Error(`authentication failed for ${account(server)}`),
     );

@@ -56,6 +56,7 @@ async function scripted(app: Backend) {
   return {
     session,
     socket,
+    heard: () => heard,
     hears: (hex: string) =>
       waitFor(
         () => heard.endsWith(hex),
@@ -127,4 +128,19 @@ test("a refused and a broken connection say so", async () => {
   await hears("fff0");
   socket.resetAndDestroy();
   expect(await pane.waitForClose()).toBe("Telnet connection error: Connection reset by peer");
+});
+
+test("a server that repeats its requests is answered once, and only for what changes", async () => {
+  const app = await startHeadless();
+  const { session, socket, heard, hears } = await scripted(app);
+  const pane = await app.openPane(session);
+  await hears("fff0");
+  const opening = heard();
+  const repeat = (hex: string, count: number) => Buffer.from(hex.repeat(count), "hex");
+  // Unknown options, then the offers we made ourselves, each many times over, and then a mark.
+  socket.write(Buffer.concat([repeat("fffd63", 100), repeat("fffb05", 100), repeat("fffd18fffd03", 50)]));
+  socket.write(Buffer.from("fffd01", "hex"));
+  await hears("fffc01");
+  expect(heard()).toBe(`${opening}fffc63fffe05fffc01`);
+  await pane.close();
 });

@@ -97,7 +97,8 @@ void fuzz(std::string_view input) {
     const auto open = [&]() -> Task<Link> {
         co_return Link{std::make_shared<ScriptedServer>(input.substr(1)), new_strand()};
     };
-    RemoteFiles files{.home = "/home", .slot = SftpClientSlot(open)};
+    RemoteFiles files{.slot = SftpClientSlot(open)};
+    files.home.remember("/home");
     const auto action = input[0] == 'd' ? download : input[0] == 'u' ? upload : list;
     std::ignore = block_on(action(files));
 }

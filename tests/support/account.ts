@@ -18,6 +18,8 @@ export interface AccountOptions {
   unprivileged?: boolean;
   /** The server's PAM `auth` lines, in place of the password check. Needs private accounts. */
   pamAuth?: string[];
+  /** The server sees a /tmp that only root may write to, as servers that check every folder above a key insist. */
+  privateTmp?: boolean;
 }
 
 const UNPRIVILEGED_ID = 54_321;
@@ -66,7 +68,7 @@ export class Account {
     chmodSync(this.dir, 0o755);
   }
 
-  private async writeSystemFiles({ password, unprivileged, pamAuth }: AccountOptions): Promise<void> {
+  private async writeSystemFiles({ password, unprivileged, pamAuth, privateTmp }: AccountOptions): Promise<void> {
     const id = unprivileged ? UNPRIVILEGED_ID : 0;
     const hash = password ? (await run("openssl", ["passwd", "-6", "-stdin"], { input: password })).trim() : "*";
     const auth = pamAuth ?? ["auth required pam_unix.so nodelay"];
@@ -85,6 +87,13 @@ export class Account {
       "mount -t tmpfs -o mode=755 none /run",
       "mount -t tmpfs none /var/log",
       "mkdir -m 755 /run/sshd",
+      ...(privateTmp
+        ? [
+            `mkdir /run/account && mount --bind '${this.dir}' /run/account`,
+            "mount -t tmpfs -o mode=755 none /tmp",
+            `mkdir -p '${this.dir}' && mount --bind /run/account '${this.dir}'`,
+          ]
+        : []),
       'exec "$@"',
     ];
     writeScript(this.dir, "enter", steps.join("\n"));

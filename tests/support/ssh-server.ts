@@ -2,9 +2,10 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { userInfo } from "node:os";
 import { join } from "node:path";
 import { Account, type AccountOptions, hasPrivateAccounts } from "./account";
-import { freePort, LOOPBACK } from "./ports";
+import { freePort, isListening, LOOPBACK } from "./ports";
 import { type Process, run, signalAll } from "./process";
 import { generateKey, type KeyOptions, type SshKey } from "./ssh-keys";
+import { waitFor } from "./wait";
 
 /** Starts the server's program on a port and waits until it listens. */
 type Launch = (port: number, hostKey: SshKey) => Promise<Process>;
@@ -155,6 +156,27 @@ export async function startDropbear(options: AccountOptions & { args?: string[] 
     const args = ["-F", "-E", "-m", "-r", converted, "-p", `${LOOPBACK}:${port}`, ...(options.args ?? [])];
     const process = account.startServer("/usr/sbin/dropbear", args);
     await process.waitForOutput("Not backgrounding");
+    return process;
+  });
+}
+
+/**
+ * tinysshd, one process per connection as from inetd. It serves a single channel, and ends the connection when that
+ * closes. Needs private accounts, since it reads the keys in the account's own home folder.
+ */
+export async function startTinysshd(options: AccountOptions = {}): Promise<SshServer> {
+  if (!hasPrivateAccounts) throw new Error("tinysshd needs root");
+  const account = await Account.create({ ...options, privateTmp: true });
+  const keys = join(account.dir, "tinyssh");
+  await run("/usr/sbin/tinysshd-makekey", ["-q", keys]);
+  return SshServer.start(account, "ed25519", async (port) => {
+    const server = `EXEC:/usr/sbin/tinysshd -v -x sftp=/usr/lib/openssh/sftp-server ${keys}`;
+    const listener = `TCP-LISTEN:${port},bind=${LOOPBACK},reuseaddr,fork`;
+    const process = account.startServer("socat", [listener, server]);
+    await waitFor(
+      () => isListening(port),
+      () => `port ${port} of tinysshd`,
+    );
     return process;
   });
 }

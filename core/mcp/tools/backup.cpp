@@ -67,7 +67,7 @@ Task<void> fill_backup(sftp::RemoteFiles& files, sftp::Client& client, const std
 Task<std::string> make_backup(sftp::RemoteFiles& files, const std::string& path) {
     std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, path));
     const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    const std::string folder = backup_folder(files.home);
+    const std::string folder = backup_folder(co_await sftp::home_folder(files));
     CO_TRY(co_await sftp::remote_mkdir_all(*client, folder));
     const std::string backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
     const Result<void> filled = co_await fill_backup(files, *client, folder, backup, std::move(bytes));

@@ -96,7 +96,7 @@ Task<json::Object> restore(sftp::RemoteFiles& files, std::string backup, std::st
 Task<PreparedCall> sftp_rollback(const ToolContext& context) {
     const std::string backup = CO_TRY(context.arguments.required("backup_path"));
     const std::string target = CO_TRY(context.arguments.required("target_path"));
-    if (!is_backup_path(backup, files_of(context).home)) {
+    if (!is_backup_path(backup, co_await sftp::home_folder(files_of(context)))) {
         co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
     }
     co_return PreparedCall{{.path = target},

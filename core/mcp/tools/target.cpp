@@ -34,7 +34,7 @@ ResolvedTarget session_target(TessaronCore& core, const Hosts& hosts, const std:
     const auto session = core.sessions().get_ssh_session(session_id);
     if (!session) return {{.label = "session:" + session_id, .grant_key = session_id}, nullptr, {}, session.error()};
 
-    const ActiveSessionInfo& info = (*session)->info();
+    const ActiveSessionInfo info = (*session)->info();
     const HostConfig* host = best_match(
         hosts, [&](const HostConfig& saved) { return saved.id == info.source_host_id; },
         [&](const HostConfig& saved) {

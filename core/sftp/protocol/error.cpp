@@ -31,7 +31,7 @@ std::error_code code_of(Status status) {
 
 CoreError status_error(Status status, std::string_view message) {
     if (message.empty()) return CoreError(code_of(status));
-    return CoreError(utf8_lossy(message.substr(0, longest_message)), code_of(status));
+    return CoreError(peer_text(message, longest_message), code_of(status));
 }
 
 bool has_status(const CoreError& error, Status status) {

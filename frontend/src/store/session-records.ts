@@ -66,7 +66,7 @@ export function listedSession(info: ActiveSessionInfo, earlier: SessionRecord | 
     ...earlier,
     hostLabel: describeTarget(info),
     hostId: earlier?.hostId ?? info.sourceHostId ?? undefined,
-    homeDir: info.homeDir || earlier?.homeDir || "/",
+    homeDir: info.homeDir || earlier?.homeDir || "",
     status: "connected",
   };
 }

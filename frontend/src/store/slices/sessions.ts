@@ -60,7 +60,7 @@ export const sessionsSlice: Slice<SessionsSlice> = (set, get) => {
         protocol: protocolOf(target),
         encoding: target.encoding || "utf-8",
         hostLabel: describeTarget(target),
-        homeDir: homeDir || "/",
+        homeDir,
         status: "connected",
       };
       openSession(session);
