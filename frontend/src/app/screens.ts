@@ -1,5 +1,5 @@
 import type { ComponentType } from "react";
-import type { TabRecord } from "@/store";
+import type { PaneNode, TabRecord } from "@/store";
 import { lazyScreen } from "@/ui";
 
 /** Every panel and dialog that the windows host, with its properties. Most take none and read the store. */
@@ -11,6 +11,7 @@ export interface Screens {
   HostKeyModal: ComponentType;
   AuthPromptModal: ComponentType;
   LockScreenModal: ComponentType;
+  SplitView: ComponentType<{ tab: TabRecord; node: PaneNode; shown: boolean }>;
   CommandPalette: ComponentType;
   ShortcutsModal: ComponentType;
   PasteConfirmModal: ComponentType;
@@ -48,7 +49,8 @@ export const screens: Screens = {
   AuthPromptModal: lazyScreen(() => import("@/features/prompts/auth-prompt-modal"), "AuthPromptModal"),
   LockScreenModal: lazyScreen(() => import("@/features/lock/lock-screen-modal"), "LockScreenModal"),
 
-  // Terminal workspace
+  // Terminal workspace: the terminal widget is half of all the code, and the first screen shows none.
+  SplitView: lazyScreen(() => import("@/features/terminal/split-view"), "SplitView"),
   CommandPalette: lazyScreen(() => import("@/features/palette/command-palette"), "CommandPalette"),
   ShortcutsModal: lazyScreen(() => import("@/features/shortcuts/shortcuts-modal"), "ShortcutsModal"),
   PasteConfirmModal: lazyScreen(() => import("@/features/terminal/paste-confirm-modal"), "PasteConfirmModal"),
