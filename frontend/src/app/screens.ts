@@ -1,41 +1,40 @@
-import type { ComponentType } from "react";
 import type { PaneNode, TabRecord } from "@/store";
-import { lazyScreen } from "@/ui";
+import { type LazyScreen, lazyScreen } from "@/ui";
 
 /** Every panel and dialog that the windows host, with its properties. Most take none and read the store. */
 export interface Screens {
-  HostInventoryPanel: ComponentType;
-  HostModal: ComponentType;
-  SettingsModal: ComponentType;
-  KeyManagerModal: ComponentType;
-  HostKeyModal: ComponentType;
-  AuthPromptModal: ComponentType;
-  LockScreenModal: ComponentType;
-  SplitView: ComponentType<{ tab: TabRecord; node: PaneNode; shown: boolean }>;
-  CommandPalette: ComponentType;
-  ShortcutsModal: ComponentType;
-  PasteConfirmModal: ComponentType;
-  SnippetEditorDialog: ComponentType;
-  SnippetVariablePrompt: ComponentType;
-  SftpSidePanel: ComponentType<{ dualMode: boolean }>;
-  FileEditorModal: ComponentType;
-  ChmodModal: ComponentType;
-  SftpWorkspace: ComponentType<{
+  HostInventoryPanel: LazyScreen;
+  HostModal: LazyScreen;
+  SettingsModal: LazyScreen;
+  KeyManagerModal: LazyScreen;
+  HostKeyModal: LazyScreen;
+  AuthPromptModal: LazyScreen;
+  LockScreenModal: LazyScreen;
+  SplitView: LazyScreen<{ tab: TabRecord; node: PaneNode; shown: boolean }>;
+  CommandPalette: LazyScreen;
+  ShortcutsModal: LazyScreen;
+  PasteConfirmModal: LazyScreen;
+  SnippetEditorDialog: LazyScreen;
+  SnippetVariablePrompt: LazyScreen;
+  SftpSidePanel: LazyScreen<{ dualMode: boolean }>;
+  FileEditorModal: LazyScreen;
+  ChmodModal: LazyScreen;
+  SftpWorkspace: LazyScreen<{
     tab: TabRecord;
     standalone?: boolean;
     onSwitchStandaloneSession?: (sessionId: string) => void;
   }>;
-  TunnelsPanel: ComponentType;
-  SessionReplayModal: ComponentType;
-  TelemetryDashboard: ComponentType;
-  BatchExecModal: ComponentType;
-  AiPanel: ComponentType;
-  McpApprovalModal: ComponentType;
-  OnboardingModal: ComponentType;
-  AboutModal: ComponentType;
-  AccountFeedbackModal: ComponentType;
-  PrivacyConsentModal: ComponentType;
-  UpdatePrompt: ComponentType;
+  TunnelsPanel: LazyScreen;
+  SessionReplayModal: LazyScreen;
+  TelemetryDashboard: LazyScreen;
+  BatchExecModal: LazyScreen;
+  AiPanel: LazyScreen;
+  McpApprovalModal: LazyScreen;
+  OnboardingModal: LazyScreen;
+  AboutModal: LazyScreen;
+  AccountFeedbackModal: LazyScreen;
+  PrivacyConsentModal: LazyScreen;
+  UpdatePrompt: LazyScreen;
 }
 
 /** Each screen's code is fetched when it is first shown. */
