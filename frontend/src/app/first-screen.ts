@@ -1,6 +1,7 @@
 import { backend, isNativeRuntime } from "@/platform";
 import { appStore } from "@/store";
 import { preloadLocalShells } from "./chrome/session-buttons";
+import { narrowFontStacks } from "./installed-fonts";
 import { screens } from "./screens";
 import { readWindowMode } from "./window-mode";
 
@@ -23,6 +24,7 @@ function firstScreens() {
  * both are there: drawn before, the window would be drawn again as each arrived.
  */
 export function prepareFirstScreen(): Promise<void> {
+  narrowFontStacks("--font-sans", "--font-mono");
   const bootstrap = appStore.getState().bootstrap();
   bootstrap.then(loadUnreadFeedbackCount).catch(() => {});
   const ready = Promise.allSettled([
