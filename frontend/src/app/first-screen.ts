@@ -24,7 +24,6 @@ function firstScreens() {
  * both are there: drawn before, the window would be drawn again as each arrived.
  */
 export function prepareFirstScreen(): Promise<void> {
-  narrowFontStacks("--font-sans", "--font-mono");
   const bootstrap = appStore.getState().bootstrap();
   bootstrap.then(loadUnreadFeedbackCount).catch(() => {});
   const ready = Promise.allSettled([
@@ -32,8 +31,8 @@ export function prepareFirstScreen(): Promise<void> {
     preloadLocalShells(),
     ...firstScreens().map((screen) => screen.preload()),
   ]);
-  return Promise.race([
-    ready.then(() => undefined),
-    new Promise<void>((resolve) => setTimeout(resolve, longestWaitMs)),
-  ]);
+  const waited = new Promise<void>((resolve) => setTimeout(resolve, longestWaitMs));
+  // While the answers and the code are on their way.
+  narrowFontStacks("--font-sans", "--font-mono");
+  return Promise.race([ready.then(() => undefined), waited]);
 }
