@@ -1,10 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/app-root";
+import { prepareFirstScreen } from "./app/first-screen";
 import "./styles/index.css";
 
-createRoot(document.getElementById("root") as HTMLElement).render(
-  <StrictMode>
-    <AppRoot />
-  </StrictMode>,
+void prepareFirstScreen().then(() =>
+  createRoot(document.getElementById("root") as HTMLElement).render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  ),
 );

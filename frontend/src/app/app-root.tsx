@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { findShortcut } from "@/features/shortcuts/global-shortcuts";
-import { backend, isNativeRuntime, readWindowMode } from "@/platform";
-import { appStore, useAppStore } from "@/store";
+import { readWindowMode } from "@/platform";
+import { useAppStore } from "@/store";
 import { followBackendEvents } from "./backend-events";
 import { LockedTitleBar } from "./chrome/title-bar";
 import { MainWindow } from "./main-window";
@@ -29,17 +29,9 @@ function runShortcut(event: KeyboardEvent) {
   run();
 }
 
-async function loadUnreadFeedbackCount() {
-  if (!isNativeRuntime() || !(await backend.getMakerAccount()).loggedIn) return;
-  appStore.getState().setFeedbackUnreadCount((await backend.listMyFeedbacks()).unread_count ?? 0);
-}
-
+/** The store's bootstrap is under way: the page starts it before the first render. */
 function start(): () => void {
   const stopFollowing = followBackendEvents();
-  const { bootstrap } = appStore.getState();
-  bootstrap()
-    .then(loadUnreadFeedbackCount)
-    .catch(() => {});
   window.addEventListener("keydown", runShortcut);
   document.addEventListener("contextmenu", suppressNativeMenu);
   return () => {

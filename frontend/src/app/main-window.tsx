@@ -5,7 +5,7 @@ import { VirtualKeyBar } from "@/features/command-bars/virtual-key-bar";
 import { serveTerminalCommands } from "@/features/sftp/terminal-commands";
 import { SnippetsPanel } from "@/features/snippets/snippets-panel";
 import { isHarmonyMobileDevice } from "@/platform";
-import { isTerminalTab, type SidebarView, selectActiveTab, useAppStore, useStoreFields } from "@/store";
+import { isTerminalTab, type SidebarView, selectActiveTab, supportsSftp, useAppStore, useStoreFields } from "@/store";
 import { SideRail } from "./chrome/side-rail";
 import { StatusBar } from "./chrome/status-bar";
 import { TabBar } from "./chrome/tab-bar";
@@ -25,6 +25,12 @@ export function MainWindow() {
     const tab = selectActiveTab(state);
     return tab !== undefined && !isTerminalTab(tab);
   });
+  // Neither is fetched before it has something to show.
+  const telemetryShown = useAppStore((state) => {
+    const session = state.sessions[selectActiveTab(state)?.primarySessionId ?? ""];
+    return session !== undefined && supportsSftp(session);
+  });
+  const aiOpen = useAppStore((state) => state.aiOpen);
   const [virtualKeysOpen, setVirtualKeysOpen] = useState(isTouchDevice);
   const drawer = useSideDrawer();
   useBackGesture(drawer.open ? drawer.toggle : undefined);
@@ -46,10 +52,10 @@ export function MainWindow() {
           <WorkspaceArea />
           {!zenMode && !sftpTabShown && <QuickCommandBar />}
           {!zenMode && !sftpTabShown && <ComposeBar />}
-          {!zenMode && <Screen name="TelemetryDashboard" />}
+          {!zenMode && telemetryShown && <Screen name="TelemetryDashboard" />}
         </main>
         {!zenMode && <SnippetsPanel />}
-        {!zenMode && <Screen name="AiPanel" />}
+        {!zenMode && aiOpen && <Screen name="AiPanel" />}
       </div>
       {virtualKeysOpen && <VirtualKeyBar onClose={() => setVirtualKeysOpen(false)} />}
       <StatusBar>

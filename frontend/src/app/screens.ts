@@ -1,40 +1,40 @@
-import type { ComponentType } from "react";
-import type { TabRecord } from "@/store";
-import { lazyScreen } from "@/ui";
+import type { PaneNode, TabRecord } from "@/store";
+import { type LazyScreen, lazyScreen } from "@/ui";
 
 /** Every panel and dialog that the windows host, with its properties. Most take none and read the store. */
 export interface Screens {
-  HostInventoryPanel: ComponentType;
-  HostModal: ComponentType;
-  SettingsModal: ComponentType;
-  KeyManagerModal: ComponentType;
-  HostKeyModal: ComponentType;
-  AuthPromptModal: ComponentType;
-  LockScreenModal: ComponentType;
-  CommandPalette: ComponentType;
-  ShortcutsModal: ComponentType;
-  PasteConfirmModal: ComponentType;
-  SnippetEditorDialog: ComponentType;
-  SnippetVariablePrompt: ComponentType;
-  SftpSidePanel: ComponentType<{ dualMode: boolean }>;
-  FileEditorModal: ComponentType;
-  ChmodModal: ComponentType;
-  SftpWorkspace: ComponentType<{
+  HostInventoryPanel: LazyScreen;
+  HostModal: LazyScreen;
+  SettingsModal: LazyScreen;
+  KeyManagerModal: LazyScreen;
+  HostKeyModal: LazyScreen;
+  AuthPromptModal: LazyScreen;
+  LockScreenModal: LazyScreen;
+  SplitView: LazyScreen<{ tab: TabRecord; node: PaneNode; shown: boolean }>;
+  CommandPalette: LazyScreen;
+  ShortcutsModal: LazyScreen;
+  PasteConfirmModal: LazyScreen;
+  SnippetEditorDialog: LazyScreen;
+  SnippetVariablePrompt: LazyScreen;
+  SftpSidePanel: LazyScreen<{ dualMode: boolean }>;
+  FileEditorModal: LazyScreen;
+  ChmodModal: LazyScreen;
+  SftpWorkspace: LazyScreen<{
     tab: TabRecord;
     standalone?: boolean;
     onSwitchStandaloneSession?: (sessionId: string) => void;
   }>;
-  TunnelsPanel: ComponentType;
-  SessionReplayModal: ComponentType;
-  TelemetryDashboard: ComponentType;
-  BatchExecModal: ComponentType;
-  AiPanel: ComponentType;
-  McpApprovalModal: ComponentType;
-  OnboardingModal: ComponentType;
-  AboutModal: ComponentType;
-  AccountFeedbackModal: ComponentType;
-  PrivacyConsentModal: ComponentType;
-  UpdatePrompt: ComponentType;
+  TunnelsPanel: LazyScreen;
+  SessionReplayModal: LazyScreen;
+  TelemetryDashboard: LazyScreen;
+  BatchExecModal: LazyScreen;
+  AiPanel: LazyScreen;
+  McpApprovalModal: LazyScreen;
+  OnboardingModal: LazyScreen;
+  AboutModal: LazyScreen;
+  AccountFeedbackModal: LazyScreen;
+  PrivacyConsentModal: LazyScreen;
+  UpdatePrompt: LazyScreen;
 }
 
 /** Each screen's code is fetched when it is first shown. */
@@ -48,7 +48,8 @@ export const screens: Screens = {
   AuthPromptModal: lazyScreen(() => import("@/features/prompts/auth-prompt-modal"), "AuthPromptModal"),
   LockScreenModal: lazyScreen(() => import("@/features/lock/lock-screen-modal"), "LockScreenModal"),
 
-  // Terminal workspace
+  // Terminal workspace: the terminal widget is half of all the code, and the first screen shows none.
+  SplitView: lazyScreen(() => import("@/features/terminal/split-view"), "SplitView"),
   CommandPalette: lazyScreen(() => import("@/features/palette/command-palette"), "CommandPalette"),
   ShortcutsModal: lazyScreen(() => import("@/features/shortcuts/shortcuts-modal"), "ShortcutsModal"),
   PasteConfirmModal: lazyScreen(() => import("@/features/terminal/paste-confirm-modal"), "PasteConfirmModal"),

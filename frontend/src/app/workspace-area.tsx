@@ -1,6 +1,5 @@
 import { Radio } from "lucide-react";
 import { memo } from "react";
-import { SplitView } from "@/features/terminal/split-view";
 import { WelcomeScreen } from "@/features/welcome/welcome-screen";
 import { appStore, findPaneLeaf, isTerminalTab, selectActiveTab, type TabRecord, useStoreFields } from "@/store";
 import { keepFocus } from "@/ui";
@@ -29,7 +28,7 @@ function BroadcastBanner({ tabId }: { tabId: string }) {
 const TabView = memo(({ tab, shown }: { tab: TabRecord; shown: boolean }) => (
   <div role="tabpanel" aria-label={tab.title} hidden={!shown} className="absolute inset-0 flex flex-col">
     {isTerminalTab(tab) ? (
-      <SplitView tab={tab} node={findPaneLeaf(tab.root, tab.maximizedPaneId) ?? tab.root} shown={shown} />
+      <Screen name="SplitView" tab={tab} node={findPaneLeaf(tab.root, tab.maximizedPaneId) ?? tab.root} shown={shown} />
     ) : (
       <Screen name="SftpWorkspace" tab={tab} />
     )}

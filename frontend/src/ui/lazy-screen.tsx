@@ -18,6 +18,9 @@ class ScreenBoundary extends Component<{ children: ReactNode }, { failed: boolea
   }
 }
 
+/** A lazily loaded screen. `preload` fetches its code ahead, so that its first render shows it at once. */
+export type LazyScreen<Props extends object = object> = ComponentType<Props> & { preload(): Promise<void> };
+
 /**
  * A screen whose code is fetched when it is first shown: `lazyScreen(() => import("./about"), "AboutModal")`.
  * It is not built on Suspense, which holds back content that is ready for up to 300 ms.
@@ -26,16 +29,23 @@ export function lazyScreen<Name extends string, Props extends object>(
   load: () => Promise<Record<NoInfer<Name>, ComponentType<Props>>>,
   name: Name,
   fallback: ReactNode = null,
-): ComponentType<Props> {
+): LazyScreen<Props> {
   let loaded: Record<Name, ComponentType<Props>> | undefined;
+  let loading: Promise<Record<Name, ComponentType<Props>>> | undefined;
+  // A failed fetch is tried again the next time.
+  const fetch = () =>
+    (loading ??= load().then(
+      (fetched) => (loaded = fetched),
+      (error) => {
+        loading = undefined;
+        throw error;
+      },
+    ));
   // biome-ignore lint/correctness/noComponentHookFactories: called once per screen, at module level
-  return function LazyScreen(props) {
+  function LazyScreen(props: Props) {
     const [module, setModule] = useState(loaded);
     useEffect(() => {
-      load().then((fetched) => {
-        loaded = fetched;
-        setModule(fetched);
-      }, reportBrokenScreen);
+      if (!loaded) fetch().then(setModule, reportBrokenScreen);
     }, []);
     if (!module) return fallback;
     const Screen: ComponentType<Props> = module[name];
@@ -44,5 +54,6 @@ export function lazyScreen<Name extends string, Props extends object>(
         <Screen {...props} />
       </ScreenBoundary>
     );
-  };
+  }
+  return Object.assign(LazyScreen, { preload: () => fetch().then(() => undefined) });
 }

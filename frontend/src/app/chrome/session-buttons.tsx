@@ -1,13 +1,21 @@
 import { ArrowLeftRight, ChevronDown, Plus, Sparkles, Terminal } from "lucide-react";
-import { backend, isHarmonyBridge } from "@/platform";
+import { backend, isHarmonyBridge, type LocalShellProfile } from "@/platform";
 import { appStore, useTexts } from "@/store";
 import { Button, IconButton, openMenu, useLoaded } from "@/ui";
 
 const { openHostModal, openLocalSession, openDemoSession, openSftpTab } = appStore.getState();
 
+let knownShells: LocalShellProfile[] = [];
+
+/** Asked for before the first render, so that the button's menu does not appear a moment after the window. */
+export const preloadLocalShells = () =>
+  backend.listAvailableLocalShells().then((shells) => {
+    knownShells = shells;
+  });
+
 function LocalShellButton() {
   const { t } = useTexts();
-  const shells = useLoaded(backend.listAvailableLocalShells, []).filter((shell) => shell.available);
+  const shells = useLoaded(backend.listAvailableLocalShells, knownShells).filter((shell) => shell.available);
   const items = shells.map(({ id, label }) => ({ label, icon: Terminal, onSelect: () => openLocalSession(id, label) }));
   return (
     <div className="flex items-center">

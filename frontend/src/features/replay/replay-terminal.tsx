@@ -3,6 +3,7 @@ import { Terminal } from "@xterm/xterm";
 import { useEffect, useRef } from "react";
 import { terminalPalette } from "@/lib/themes";
 import { useAppStore } from "@/store";
+import "../terminal/terminal.css";
 import { batchScrollbarUpdates } from "../terminal/batch-scrollbar-updates";
 import { pickDisplaySettings, terminalOptions } from "../terminal/options";
 import type { Playback, PlaybackScreen } from "./playback";

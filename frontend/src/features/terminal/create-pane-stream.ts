@@ -13,6 +13,7 @@ import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
 import { TransferDetector } from "./transfer/transfer-detector";
+import "./terminal.css";
 
 const copyOnSelectDelayMs = 150;
 const bellToastIntervalMs = 4000;

@@ -1,0 +1,37 @@
+import { backend, isNativeRuntime, readWindowMode } from "@/platform";
+import { appStore } from "@/store";
+import { preloadLocalShells } from "./chrome/session-buttons";
+import { narrowFontStacks } from "./installed-fonts";
+import { screens } from "./screens";
+
+/** A back end slower than this gets the window drawn without its answers, which fill it in as they come. */
+const longestWaitMs = 500;
+
+async function loadUnreadFeedbackCount() {
+  if (!isNativeRuntime() || !(await backend.getMakerAccount()).loggedIn) return;
+  appStore.getState().setFeedbackUnreadCount((await backend.listMyFeedbacks()).unread_count ?? 0);
+}
+
+/** The screens that the first render of the window mounts. */
+function firstScreens() {
+  if (readWindowMode().standalone) return [screens.SftpWorkspace];
+  return [screens.HostInventoryPanel, screens.PrivacyConsentModal, screens.OnboardingModal, screens.UpdatePrompt];
+}
+
+/**
+ * Starts the store's bootstrap and fetches the code of the screens that the window shows first, and resolves once
+ * both are there: drawn before, the window would be drawn again as each arrived.
+ */
+export function prepareFirstScreen(): Promise<void> {
+  const bootstrap = appStore.getState().bootstrap();
+  bootstrap.then(loadUnreadFeedbackCount).catch(() => {});
+  const ready = Promise.allSettled([
+    bootstrap,
+    preloadLocalShells(),
+    ...firstScreens().map((screen) => screen.preload()),
+  ]);
+  const waited = new Promise<void>((resolve) => setTimeout(resolve, longestWaitMs));
+  // While the answers and the code are on their way.
+  narrowFontStacks("--font-sans", "--font-mono");
+  return Promise.race([ready.then(() => undefined), waited]);
+}
