@@ -1,7 +1,7 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import type { Json } from "../support";
+import { type Json, tempDir } from "../support";
 import { startWithAgent } from "../support/mcp";
 import { startSftp, tampering } from "../support/sftp";
 
@@ -86,6 +86,32 @@ test("the agent's file tools keep the bytes of a name", async () => {
   await succeed("sftp_manage", { session_id, action: "delete", path: entries[2].path });
   expect(names().sort()).toEqual(["caf\xe9", "dcaf\xe9"]);
   expect(readFileSync(Buffer.from(`${folder}/caf\xe9`, "latin1"), "utf8")).toBe("agent");
+
+  const local = tempDir("down");
+  const download = { session_id, remote_path: entries[0].path, local_dir: local };
+  expect(await succeed("sftp_download", download)).toMatchObject({ completed: 1, failed: 0 });
+  expect(readFileSync(Buffer.concat([Buffer.from(`${local}/d`), LATIN, Buffer.from("/inner")]), "utf8")).toBe("inner");
+  await succeed("sftp_manage", { session_id, action: "rename", path: entries[1].path, new_path: "names/plain" });
+  expect(names().sort()).toEqual(["dcaf\xe9", "plain"]);
+});
+
+test("the agent's file tools meet a server that does not answer, and a listing beyond the budget", async () => {
+  const policy = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
+  const env = { TESSARON_SFTP_ANSWER_LIMIT_MS: "500" };
+  const silent = await startWithAgent(policy, tampering("unanswered"), { env });
+  const session_id = await silent.connect();
+  mkdirSync(join(silent.server.home, "silent"));
+  const outcome = await silent.agent.call("sftp_list_dir", { session_id, path: "silent" });
+  expect(outcome).toMatchObject({
+    isError: true,
+    text: expect.stringContaining("SFTP server gave no answer within 0.5 s"),
+  });
+  expect(await silent.succeed("sftp_list_dir", { session_id, path: "." })).toMatchObject({ path: silent.server.home });
+
+  const large = await startWithAgent(policy, tampering("made-up-entries"));
+  mkdirSync(join(large.server.home, "entries-1000000"));
+  const huge = await large.agent.call("sftp_list_dir", { session_id: await large.connect(), path: "entries-1000000" });
+  expect(huge).toMatchObject({ isError: true, text: expect.stringContaining("directory listing is too large") });
 });
 
 test("a request that gets no answer fails alone, and its late answer is dropped", async () => {

@@ -102,34 +102,34 @@ Task<void> Multiplexer::expire_unanswered(Duration limit) {
         fmt::format("SFTP server gave no answer within {:g} s", std::chrono::duration<double>(limit).count());
     while (true) {
         CO_TRY(co_await condition_.wait_until([this] { return !open_.empty(); }));
-        struct Oldest {
-            Clock::time_point deadline;
-            Clock::time_point sent;
-        };
-        const std::optional<Oldest> oldest = condition_.read([&]() -> std::optional<Oldest> {
+        // Dropping answered requests from the front of the order changes nothing that a waiter looks at.
+        const std::optional<Clock::time_point> deadline = condition_.read([&]() -> std::optional<Clock::time_point> {
             const auto* first = oldest_open();
             if (!first) return std::nullopt;
-            const Clock::time_point sent = open_.at(first->second).sent;
-            return Oldest{std::max(sent, older_answered_) + limit, sent};
+            return std::max(open_.at(first->second).sent, older_answered_) + limit;
         });
-        if (!oldest) continue;
-        if (const Clock::time_point now = Clock::now(); now < oldest->deadline) {
-            CO_TRY(co_await sleep_for(std::chrono::duration_cast<Duration>(oldest->deadline - now)));
+        if (!deadline) continue;
+        if (const Clock::time_point now = Clock::now(); now < *deadline) {
+            CO_TRY(co_await sleep_for(std::chrono::duration_cast<Duration>(*deadline - now)));
             continue;
         }
-        // Nothing has come in since it went out: the stream is gone, not just this request.
-        if (last_read_ <= oldest->sent) co_return fail("SFTP request timed out");
-        const bool too_many = condition_.update([&] {
+        enum { answered, given_up, silent, too_many };
+        const auto outcome = condition_.update([&] {
             const auto* first = oldest_open();
-            if (!first || std::max(open_.at(first->second).sent, older_answered_) + limit > Clock::now()) return false;
+            if (!first) return answered;
+            const Open& open = open_.at(first->second);
+            if (std::max(open.sent, older_answered_) + limit > Clock::now()) return answered;
+            // Nothing has come in since it went out, so the stream may be gone as well.
+            const bool heard_nothing = last_read_ <= open.sent;
             const uint32_t id = first->second;
             order_.pop_front();
-            auto entry = open_.extract(id);
+            open_.extract(id).mapped().pending->settle(fail(status_error(Status::failure, no_answer)));
             abandoned_.insert(id);
-            entry.mapped().pending->settle(fail(status_error(Status::failure, no_answer)));
-            return abandoned_.size() > most_abandoned;
+            return heard_nothing ? silent : abandoned_.size() > most_abandoned ? too_many : given_up;
         });
-        if (too_many) co_return fail("SFTP server leaves requests unanswered");
+        // The others then fail as on a lost stream, to be tried again on a fresh one.
+        if (outcome == silent) co_return fail("SFTP request timed out");
+        if (outcome == too_many) co_return fail("SFTP server leaves requests unanswered");
     }
 }
 

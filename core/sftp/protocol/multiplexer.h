@@ -47,7 +47,7 @@ using Pending = std::shared_ptr<PendingReply>;
 ///
 /// A request fails on its own when, for `answer_limit`, neither it nor any request sent before it got a reply, so a
 /// long queue on a slow link keeps going while a request that the server passes over does not wait for ever. A reply
-/// that comes after that is dropped. When nothing at all came in meanwhile, the stream counts as lost.
+/// that comes after that is dropped. When nothing at all came in meanwhile, the stream counts as lost as well.
 class Multiplexer {
 public:
     /// Runs until `close`.

@@ -30,5 +30,8 @@ export function lastPathSegment(path: string): string {
  * U+DCFF, which the page keeps as it is to name the file again; here such a byte shows as "\xE9".
  */
 export function readablePath(text: string): string {
-  return text.replace(/[\uDC80-\uDCFF]/g, (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`);
+  return text.replace(
+    /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
+    (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
+  );
 }
