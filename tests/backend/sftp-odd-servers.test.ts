@@ -36,6 +36,12 @@ test("a name that is not UTF-8 keeps its identity in every file command", async 
   const inner = await files.call("list_dir", { path: `${remote}/d${wire(LATIN)}` });
   expect(inner).toMatchObject({ path: `${remote}/d${wire(LATIN)}`, entries: [{ name: "inner" }] });
 
+  const search = { baseDir: remote, query: "caf", searchContent: false, maxResults: 80 };
+  const hits = await files.call("search_remote", search);
+  expect(hits.map((hit: Json) => hit.path).sort()).toEqual([`${remote}/d${wire(LATIN)}`, latin, lookalike].sort());
+  const inContent = await files.call("search_remote", { ...search, query: "latin", searchContent: true });
+  expect(inContent).toEqual([{ path: latin, lineNumber: 1, preview: "latin", isDir: false }]);
+
   expect(await files.call("read_text", { path: latin })).toBe("latin");
   expect(await files.call("read_text", { path: lookalike })).toBe("lookalike");
   await files.call("write_text", { path: latin, content: "changed" });
