@@ -15,10 +15,11 @@ constexpr size_t most_readdirs_at_once = 32;
 constexpr size_t listing_budget = 192 * 1024 * 1024;
 std::atomic<size_t> listing_memory_taken = 0;
 
-/// What one entry takes at most until its listing has gone out: read here, described as a row, written as JSON and
-/// handed to the page.
-size_t entry_cost(std::string_view name, std::string_view long_name, size_t directory_size) {
-    return 1024 + 6 * name.size() + 2 * long_name.size() + 3 * directory_size;
+/// What one entry takes at most: as read here, and, for a listing that goes out as rows, until they have been written
+/// as JSON and handed to the page.
+size_t entry_cost(std::string_view name, std::string_view long_name, size_t directory_size, bool as_rows) {
+    const size_t read = 2 * sizeof(NamedEntry) + name.size() + long_name.size() + 64;
+    return as_rows ? read + 768 + 5 * name.size() + long_name.size() + 3 * directory_size : read;
 }
 
 Task<std::string> expect_name(Pending pending) {
@@ -32,7 +33,8 @@ Task<std::string> expect_name(Pending pending) {
 
 /// Gathers the replies to READDIR.
 struct DirectoryContents {
-    DirectoryContents(size_t directory_size, ListingMemory& memory) : directory_size(directory_size), memory(memory) {}
+    DirectoryContents(size_t directory_size, ListingMemory& memory, bool as_rows)
+        : directory_size(directory_size), memory(memory), as_rows(as_rows) {}
 
     Result<void> add(const Reply& reply) {
         Result<FieldReader> fields = reply.expect(PacketType::name);
@@ -47,7 +49,7 @@ struct DirectoryContents {
             const std::string_view long_name = TRY(fields->text());
             const Attributes attributes = TRY(fields->attributes());
             // Counted before it is kept, so that a listing too large for what is left stops at once.
-            if (!memory.take(entry_cost(name, long_name, directory_size)))
+            if (!memory.take(entry_cost(name, long_name, directory_size, as_rows)))
                 return fail("directory listing is too large");
             if (name != "." && name != "..") entries.push_back({std::string(name), std::string(long_name), attributes});
         }
@@ -56,6 +58,7 @@ struct DirectoryContents {
 
     const size_t directory_size;
     ListingMemory& memory;
+    const bool as_rows;
     std::vector<NamedEntry> entries;
     bool complete = false;
 };
@@ -131,7 +134,7 @@ Task<std::string> Client::read_link(std::string_view path) {
 Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path, ListingMemory* memory) {
     ListingMemory while_read;
     const RemoteHandle directory = CO_TRY(co_await open_handle(Request(PacketType::opendir, path)));
-    DirectoryContents contents(path.size(), memory ? *memory : while_read);
+    DirectoryContents contents(path.size(), memory ? *memory : while_read, memory != nullptr);
     // A reply holds about a hundred entries, so the longer a directory proves to be, the more is asked for at once.
     for (size_t count = 2; !contents.complete; count = std::min(count * 2, most_readdirs_at_once)) {
         std::vector<Pending> batch(count);

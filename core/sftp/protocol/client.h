@@ -59,8 +59,8 @@ public:
     Task<Attributes> lstat(std::string_view path);
     Task<std::string> real_path(std::string_view path);
     Task<std::string> read_link(std::string_view path);
-    /// Every entry but "." and "..", in the server's order. Fails when `memory` cannot hold them; without one, they
-    /// are counted only while they are read.
+    /// Every entry but "." and "..", in the server's order. Fails when `memory` cannot hold them as rows of a listing
+    /// that goes out; without one, they are counted as read, and only while they are.
     Task<std::vector<NamedEntry>> read_directory(std::string_view path, ListingMemory* memory = nullptr);
 
     Task<RemoteHandle> open(std::string_view path, uint32_t flags);
