@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "base/text.h"
@@ -12,6 +13,7 @@ template <class Entry>
 struct DirListing {
     std::string path;
     std::vector<Entry> entries;
+    std::shared_ptr<void> held;  ///< Not written: what the listing keeps while it lives, such as its share of memory.
 
     void keys(auto& key) {
         key("path", path);

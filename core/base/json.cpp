@@ -7,6 +7,7 @@
 
 #include "base/json_location.h"
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace tessaron::json {
 namespace {
@@ -64,8 +65,50 @@ private:
     std::vector<std::set<std::string>> seen_keys_;
 };
 
-Result<Value> parse_text(std::string_view text, bool keep_repeats) {
-    boost::json::basic_parser<Builder> parser(boost::json::parse_options{.max_depth = 128}, keep_repeats);
+std::optional<uint32_t> hex4(std::string_view text, size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    return parse_number<uint32_t>(text.substr(at, 4), 16);
+}
+
+/// The text with each lone surrogate escape of a byte replaced by that byte; nothing when it holds none.
+std::optional<std::string> unescape_bytes(std::string_view text) {
+    if (!text.contains("\\ud") && !text.contains("\\uD")) return std::nullopt;
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    bool changed = false;
+    for (size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '"') in_string = !in_string;
+        if (!in_string || c != '\\' || at + 1 == text.size()) {
+            out += c;
+            ++at;
+            continue;
+        }
+        const std::optional<uint32_t> code = text[at + 1] == 'u' ? hex4(text, at + 2) : std::nullopt;
+        size_t size = code ? 6 : 2;
+        if (code && *code >= 0xD800 && *code < 0xDC00) {
+            // A pair stands for one character, whatever its second half.
+            const std::optional<uint32_t> low = text.substr(at + 6, 2) == "\\u" ? hex4(text, at + 8) : std::nullopt;
+            if (low && *low >= 0xDC00 && *low < 0xE000) size = 12;
+        } else if (code && *code >= (byte_escape_base | 0x80) && *code <= (byte_escape_base | 0xFF)) {
+            out += static_cast<char>(*code & 0xFF);
+            at += 6;
+            changed = true;
+            continue;
+        }
+        out += text.substr(at, size);
+        at += size;
+    }
+    return changed ? std::optional(std::move(out)) : std::nullopt;
+}
+
+Result<Value> parse_text(std::string_view given, bool keep_repeats) {
+    // The bytes of escapes enter strings only; raw bytes that are not UTF-8 stay refused.
+    const std::optional<std::string> unescaped = is_utf8(given) ? unescape_bytes(given) : std::nullopt;
+    const std::string_view text = unescaped ? std::string_view(*unescaped) : given;
+    boost::json::basic_parser<Builder> parser(
+        boost::json::parse_options{.max_depth = 128, .allow_invalid_utf8 = unescaped.has_value()}, keep_repeats);
     boost::json::error_code error;
     const size_t used = parser.write_some(false, text.data(), text.size(), error);
     if (!error && used == text.size()) return parser.handler().take();

@@ -16,7 +16,11 @@ using Value = boost::json::value;
 using Object = boost::json::object;
 using Array = boost::json::array;
 
+/// Bytes that are not UTF-8, escaped in a string as the lone surrogates U+DC80 to U+DCFF.
+inline constexpr uint32_t byte_escape_base = 0xDC00;
+
 /// Parses one value, nested at most 128 deep. Errors end with their line and column. Of two equal keys the last holds.
+/// A lone surrogate escape of a byte (`byte_escape_base`) gives that byte.
 Result<Value> parse(std::string_view text);
 
 /// The same for a value that will be read as records: a repeated key is kept, behind `repeated_key_mark`, so that the

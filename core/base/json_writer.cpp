@@ -64,7 +64,14 @@ void Writer::string(std::string_view text) {
         text_ += text.substr(0, plain);
         if (plain == text.size()) break;
         const DecodedChar next = decode_char(text.substr(plain));
-        append_escaped(text_, next.code);
+        if (next.valid) {
+            append_escaped(text_, next.code);
+        } else {
+            // A byte that is no part of UTF-8, such as one of a file name, keeps its identity as a lone surrogate.
+            for (const char byte : text.substr(plain, next.size)) {
+                text_ += fmt::format("\\u{:04x}", byte_escape_base | static_cast<uint8_t>(byte));
+            }
+        }
         text.remove_prefix(plain + next.size);
     }
     text_ += '"';

@@ -10,7 +10,9 @@ namespace tessaron::json {
 
 enum class Style { compact, pretty };
 
-/// Writes JSON text. Bytes that are not UTF-8 become U+FFFD, and a fraction takes its shortest form.
+/// Writes JSON text. A fraction takes its shortest form, and each byte that is not part of UTF-8 becomes the lone
+/// surrogate escape "\\udcXX" (XX the byte, 80 to ff), which `parse` turns back into that byte. Text that is UTF-8
+/// travels as it is.
 class Writer {
 public:
     explicit Writer(Style style) : pretty_(style == Style::pretty) {}

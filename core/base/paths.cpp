@@ -17,6 +17,10 @@ std::string display_path(const Path& path) {
     return strip_verbatim_prefix(utf8_lossy(platform::path_to_utf8(path)));
 }
 
+std::string path_text(const Path& path) {
+    return strip_verbatim_prefix(platform::path_to_utf8(path));
+}
+
 std::string expand_home_path(std::string_view path) {
     if (!path.starts_with("~/") && !path.starts_with("~\\")) return std::string(path);
     const auto home = platform::known_folder(platform::KnownFolder::home);

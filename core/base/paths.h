@@ -15,6 +15,10 @@ std::string strip_verbatim_prefix(std::string_view path);
 /// The path as text for the user: valid UTF-8, without a long-path prefix.
 std::string display_path(const Path& path);
 
+/// The path as text that names it again, without a long-path prefix: a name that is not UTF-8 keeps its bytes, which
+/// JSON carries as escapes (`json::Writer`).
+std::string path_text(const Path& path);
+
 /// Replaces a leading "~/" or "~\" by the home folder, when there is one.
 std::string expand_home_path(std::string_view path);
 

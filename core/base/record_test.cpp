@@ -65,9 +65,27 @@ TEST(Record, RefusalsNameTheCauseAndThePlace) {
     }
 }
 
-TEST(Json, FractionsSurviveAndStrayBytesAreReplaced) {
+TEST(Json, FractionsSurvive) {
     EXPECT_EQ(json::to_text(*json::parse("[1.32, 0.3, 5.0, 1726000000.123456]")), "[1.32,0.3,5.0,1726000000.123456]");
-    EXPECT_EQ(json::to_text(std::string("a\xE4\xB8z")), "\"a\uFFFDz\"");
+}
+
+TEST(Json, BytesThatAreNotUtf8KeepTheirIdentity) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"caf\xE9", R"("caf\udce9")"},
+        {"caf\uFFFD", "\"caf\uFFFD\""},
+        {"a\xE4\xB8z", R"("a\udce4\udcb8z")"},
+        {"\xED\xA0\x80\xFF", R"("\udced\udca0\udc80\udcff")"},
+        {"\xF0\x9F\x93\xA9", "\"\xF0\x9F\x93\xA9\""},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(json::to_text(bytes), text);
+        EXPECT_EQ(json::from_text<std::string>(text), bytes) << text;
+    }
+    // Only the lone surrogates of bytes stand for bytes; a pair is one character, and other lone surrogates and raw
+    // bytes stay refused.
+    EXPECT_EQ(json::from_text<std::string>(R"("\ud83d\udce9 \\udce9")"), "\xF0\x9F\x93\xA9 \\udce9");
+    EXPECT_FALSE(json::parse(R"("\uDCE9\udc41")"));
+    EXPECT_FALSE(json::parse("[\"\xE9\", \"\\udce9\"]"));
 }
 
 }  // namespace

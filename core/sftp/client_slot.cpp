@@ -1,12 +1,29 @@
 #include "sftp/client_slot.h"
 
+#include "base/text.h"
+#include "platform/process.h"
+
 namespace tessaron::sftp {
+namespace {
+
+/// Tests shorten the wait for an answer through `TESSARON_SFTP_ANSWER_LIMIT_MS`.
+Duration answer_limit() {
+    static const Duration limit = [] {
+        const auto millis =
+            parse_number<uint32_t>(platform::environment_variable("TESSARON_SFTP_ANSWER_LIMIT_MS").value_or(""));
+        return millis && *millis > 0 ? Duration(std::chrono::milliseconds(*millis)) : Client::default_answer_limit;
+    }();
+    return limit;
+}
+
+}  // namespace
 
 Task<ClientPtr> SftpClientSlot::get_sftp_client() {
     const Semaphore::Permit turn = CO_TRY(co_await turn_.acquire());
     if (!client_ || !client_->is_open()) {
         Link link = CO_TRY(co_await open_());
-        client_ = CO_TRY(with_context(co_await Client::start(std::move(link)), "failed initializing SFTP subsystem"));
+        client_ = CO_TRY(with_context(co_await Client::start(std::move(link), answer_limit()),
+                                      "failed initializing SFTP subsystem"));
     }
     co_return client_;
 }

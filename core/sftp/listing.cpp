@@ -63,21 +63,29 @@ Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::stri
     const std::string directory =
         CO_TRY(with_context(co_await client.real_path(path), "failed resolving remote path '{}'", path));
     if (directory.size() > longest_path) co_return fail("failed resolving remote path '{}': answer too long", path);
-    const std::vector<NamedEntry> entries = CO_TRY(
-        with_context(co_await client.read_directory(directory), "failed reading remote directory '{}'", directory));
+    // Held until the rows have been written out, which the share allows for.
+    auto memory = std::make_shared<ListingMemory>();
+    std::vector<NamedEntry> entries = CO_TRY(with_context(co_await client.read_directory(directory, memory.get()),
+                                                          "failed reading remote directory '{}'", directory));
 
-    std::vector<SftpEntry> rows;
-    for (const NamedEntry& entry : entries) {
-        // A row named "a/b" would make its commands act on another directory.
-        if (validate_remote_entry_name(entry.name)) rows.push_back(describe(directory, entry));
-    }
+    // A large listing is described and sorted off the connection's lane, which its terminals share.
+    std::vector<SftpEntry> rows = co_await blocking([&] {
+        std::vector<SftpEntry> described;
+        described.reserve(entries.size());
+        for (const NamedEntry& entry : entries) {
+            // A row named "a/b" would make its commands act on another directory.
+            if (validate_remote_entry_name(entry.name)) described.push_back(describe(directory, entry));
+        }
+        std::vector<NamedEntry>().swap(entries);
+        return described;
+    });
     size_t next = 0;
     std::vector<Task<void>> workers;
     while (workers.size() < links_at_once) workers.push_back(follow_links(client, rows, next));
     CO_TRY(co_await when_all(std::move(workers)));
 
-    sort_file_list(rows);
-    co_return DirListing<SftpEntry>{directory, std::move(rows)};
+    co_await blocking([&] { sort_file_list(rows); });
+    co_return DirListing<SftpEntry>{directory, std::move(rows), std::move(memory)};
 }
 
 Async<std::string> expand_tilde(RemoteFiles& files, std::string_view path) {

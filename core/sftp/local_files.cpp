@@ -4,7 +4,6 @@
 
 #include "base/paths.h"
 #include "base/text.h"
-#include "base/utf8.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 
@@ -36,8 +35,8 @@ Path requested_folder(std::string_view path) {
 
 LocalFileEntry to_row(const platform::FolderEntry& entry) {
     return {
-        .name = utf8_lossy(platform::path_to_utf8(entry.path.filename())),
-        .path = display_path(entry.path),
+        .name = path_text(entry.path.filename()),
+        .path = path_text(entry.path),
         .is_dir = entry.status.is_directory(),
         .size = entry.status.is_directory() ? 0 : entry.status.size,
         .modified_ts = std::max<int64_t>(entry.status.modified_seconds, 0),
@@ -65,7 +64,7 @@ Result<DirListing<LocalFileEntry>> list_local_dir(std::string_view path) {
     const Path given = requested_folder(path);
     const Path folder = canonical_or_same(platform::is_folder(given) ? given : requested_folder(trim(path)));
     const auto entries = TRY(with_context(platform::list_folder(folder), "failed reading local directory {}", folder));
-    DirListing<LocalFileEntry> listing{.path = display_path(folder)};
+    DirListing<LocalFileEntry> listing{.path = path_text(folder)};
     std::ranges::transform(entries, std::back_inserter(listing.entries), to_row);
     sort_file_list(listing.entries);
     return listing;

@@ -24,7 +24,7 @@ std::vector<RemoteSearchHit> parse_content_hits(std::string_view output) {
         const auto [line, following] = split_once(rest, "\n").value_or(std::pair(rest, ""));
         const auto [number, text] = split_once(line, ":").value_or(std::pair(line, ""));
         hits.push_back(
-            {std::string(path), parse_number<uint32_t>(number), std::string(first_chars(trim(text), preview_chars))});
+            {std::string(path), parse_number<uint32_t>(number), utf8_lossy(first_chars(trim(text), preview_chars))});
         output = following;
     }
     return hits;

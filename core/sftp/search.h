@@ -32,6 +32,7 @@ struct RemoteSearch {
 
 std::string remote_search_command(const RemoteSearch& search);
 
+/// Reads the command's output as it came: the paths keep their bytes, the previews become text.
 std::vector<RemoteSearchHit> parse_remote_search_output(std::string_view output, bool in_content);
 
 }  // namespace tessaron::sftp

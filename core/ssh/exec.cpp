@@ -28,6 +28,7 @@ Task<void> collect(Channel& channel, ExecResult& result) {
     const ChannelExit exit = CO_TRY(co_await channel.wait_closed());
     result.out = utf8_lossy(output);
     if (cut || exit.error_output_cut) result.out += "\n[output truncated at 10 MiB limit]";
+    result.out_bytes = std::move(output);
     result.err = utf8_lossy(exit.error_output);
     result.exit_code = exit.signal ? 128 + *exit.signal : exit.status.value_or(0);
     co_return ok();

@@ -9,6 +9,7 @@ struct ExecResult {
     std::string err;         ///< Valid UTF-8.
     uint32_t exit_code = 0;  ///< 128 + n after signal n; 0 when the server reported nothing.
     uint64_t rtt_ms = 0;
+    std::string out_bytes;  ///< Standard output as it came, for output that names files. Not written.
 
     void keys(auto& key) {
         key("stdout", out);

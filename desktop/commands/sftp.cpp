@@ -33,7 +33,8 @@ Task<std::vector<RemoteSearchHit>> sftp_search_remote(App& app, std::string sess
     base_dir = co_await path_as_meant(session->files(), base_dir, std::string(trim(base_dir)));
     const std::string command = remote_search_command({base_dir, query, search_content, max_results});
     const ssh::ExecResult found = CO_TRY(co_await ssh::exec_command(session->connection(), command, search_limit));
-    co_return parse_remote_search_output(found.out, search_content);
+    // The paths keep their bytes, so that a hit opens the very file found.
+    co_return parse_remote_search_output(found.out_bytes, search_content);
 }
 
 Task<SftpService::TaskIds> sftp_upload(App& app, std::string session_id, std::vector<std::string> local_paths,

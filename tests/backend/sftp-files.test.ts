@@ -26,7 +26,7 @@ test("a listing describes and orders its entries", async () => {
 
   const listing = await files.call("list_dir", { path: ` ${remote}//./ ` });
   expect(listing.path).toBe(remote);
-  expect(namesOf(listing)).toEqual(["link", "z", "a", "B", "dangling", "n\uFFFD"]);
+  expect(namesOf(listing)).toEqual(["link", "z", "a", "B", "dangling", "n\uDCFF"]);
   expect(listing.entries[0]).toMatchObject({ isDir: true, isSymlink: true, linkTarget: "z" });
   expect(listing.entries[4]).toMatchObject({ isDir: false, linkTarget: "nowhere", permissionsStr: "lrwxrwxrwx" });
   expect(listing.entries[3]).toEqual({

@@ -9,9 +9,9 @@ import type { Transport } from "@modelcontextprotocol/sdk/shared/transport.js";
 import type { Args, Backend, Json } from "./backend";
 import { onCleanup } from "./cleanup";
 import { privateEnvironment, programPath, tempDir } from "./folders";
-import { startHeadless } from "./headless";
+import { type HeadlessOptions, startHeadless } from "./headless";
 import { freePort } from "./ports";
-import { startSshd } from "./ssh-server";
+import { type SshdOptions, startSshd } from "./ssh-server";
 
 export interface McpEndpoint {
   url: string;
@@ -85,8 +85,8 @@ export function readAuditLog(dataDir: string): Json[] {
 }
 
 /** The program with its endpoint on, a real sshd saved as "web", and an agent. New host keys are trusted. */
-export async function startWithAgent(mcp: Args = {}) {
-  const [app, server] = await Promise.all([startHeadless(), startSshd()]);
+export async function startWithAgent(mcp: Args = {}, sshd?: SshdOptions, options?: HeadlessOptions) {
+  const [app, server] = await Promise.all([startHeadless(options), startSshd(sshd)]);
   const host = await app.saveHost(server, { name: "web" });
   const endpoint = await enableMcp(app, { autoTrustKnownHosts: true, ...mcp });
   const agent = await Agent.overHttp(endpoint);

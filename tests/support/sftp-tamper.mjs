@@ -2,8 +2,9 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, WRITE, READ, OPENDIR, READDIR] = [2, 6, 5, 11, 12];
-const [STATUS, DATA, NAME] = [101, 103, 104];
+const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR] = [2, 4, 6, 5, 11, 12];
+const [STATUS, HANDLE, DATA, NAME] = [101, 102, 103, 104];
+const EOF = 1;
 
 const u32 = (number) => Buffer.from(Uint32Array.of(number).buffer).reverse();
 const text = (value) => Buffer.concat([u32(Buffer.byteLength(value)), Buffer.from(value)]);
@@ -15,6 +16,52 @@ const isListing = ({ type, asked }) => type === NAME && asked === READDIR;
 
 let writes = 0;
 const held = [];
+
+/** The first field of most requests: a path, or a handle. */
+const firstText = (body) => (body.length >= 4 ? body.subarray(4, 4 + body.readUInt32BE(0)).toString("latin1") : "");
+
+/** A folder named "entries-N" lists as N files, made up here, a hundred to a reply. */
+const made = new Map();
+const counts = new Map();
+const madeName = (index) => `file-${String(index).padStart(7, "0")}.log`;
+const madeEntry = (name) =>
+  Buffer.concat([
+    text(name),
+    text(`-rw-r--r--    1 ops      ops             0 Jan  1 00:00 ${name}`),
+    u32(4),
+    u32(0o100644),
+  ]);
+function listMadeUp({ type, id, body }) {
+  const count = type === OPENDIR && /\/entries-(\d+)$/.exec(firstText(body))?.[1];
+  if (count) {
+    const handle = `made-${id}`;
+    made.set(handle, 0);
+    counts.set(handle, Number(count));
+    return packet(HANDLE, id, text(handle));
+  }
+  const handle = firstText(body);
+  if (!made.has(handle)) return false;
+  if (type === CLOSE) {
+    made.delete(handle);
+    return packet(STATUS, id, u32(0), text(""), text(""));
+  }
+  const start = made.get(handle);
+  const total = counts.get(handle);
+  if (start >= total) return packet(STATUS, id, u32(EOF), text("End of file"), text(""));
+  const size = Math.min(100, total - start);
+  made.set(handle, start + size);
+  const entries = Array.from({ length: size }, (_, i) => madeEntry(madeName(start + i)));
+  return packet(NAME, id, u32(size), ...entries);
+}
+
+/** Requests that name a path with "silent" in it get no answer; with "late", one long after the client gave up. */
+function answerSlowly({ body, whole }) {
+  const path = firstText(body);
+  if (path.includes("silent")) return Buffer.alloc(0);
+  if (!path.includes("late")) return false;
+  setTimeout(() => server.stdin.write(whole), Number(process.env.SFTP_LATE_MS ?? 2000));
+  return Buffer.alloc(0);
+}
 
 // `request` may answer in the server's place, `reply` may replace the server's answer.
 const tricks = {
@@ -39,6 +86,8 @@ const tricks = {
       return Buffer.alloc(0);
     },
   },
+  "made-up-entries": { request: listMadeUp },
+  unanswered: { request: answerSlowly },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
     request({ type }) {
@@ -68,7 +117,7 @@ const asked = new Map();
 onPackets(process.stdin, (request) => {
   asked.set(request.id, request.type);
   const answer = trick.request?.(request);
-  if (answer) process.stdout.write(answer);
+  if (answer) answer.length && process.stdout.write(answer);
   else server.stdin.write(request.whole);
 });
 onPackets(server.stdout, (reply) => {

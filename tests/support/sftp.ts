@@ -1,7 +1,7 @@
 import { join } from "node:path";
 import type { Args, Backend, Json } from "./backend";
 import { repositoryRoot, tempDir } from "./folders";
-import { startHeadless } from "./headless";
+import { type HeadlessOptions, startHeadless } from "./headless";
 import { type SshdOptions, startSshd } from "./ssh-server";
 import { waitFor } from "./wait";
 
@@ -53,8 +53,8 @@ export function tampering(trick: string): SshdOptions {
 }
 
 /** A session on a new sshd, with an empty folder on either side. */
-export async function startSftp(options?: SshdOptions, host?: Args) {
-  const [server, app] = await Promise.all([startSshd(options), startHeadless()]);
+export async function startSftp(options?: SshdOptions, host?: Args, headless?: HeadlessOptions) {
+  const [server, app] = await Promise.all([startSshd(options), startHeadless(headless)]);
   const files = new RemoteFiles(app, (await app.connect(server, host)).sessionId);
   return { server, app, files, local: tempDir("local"), remote: tempDir("remote") };
 }

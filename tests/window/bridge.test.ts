@@ -19,9 +19,12 @@ describe("commands and events", () => {
     expect(await call(ui, "shell:set_title", { title: "x" })).toEqual({ error: "shell:set_title is not allowed" });
   });
 
-  test("a text with half a surrogate pair is still answered", async () => {
+  test("a text with half a surrogate pair is still answered, and a byte that is not UTF-8 is kept", async () => {
     const halved = () => (window as Json).__TESSARON__.invoke("x\ud83d").catch((error: string) => error);
     expect(await ui.evaluate(halved)).toBe("Command x\ufffd not found");
+    // A lone U+DC80 to U+DCFF is a byte that is not UTF-8, and comes back as it went.
+    const byte = () => (window as Json).__TESSARON__.invoke("x\udce9").catch((error: string) => error);
+    expect(await ui.evaluate(byte)).toBe("Command x\udce9 not found");
   });
 
   test("whoever awaits a reply runs before the event behind it in the same batch", async () => {

@@ -45,6 +45,23 @@ async function connected(remoteFiles: Files, localFiles: Files = {}, settings = 
   return { ui, server, local, remote };
 }
 
+test("names that look alike are two rows, each acting on its own file", async () => {
+  const { ui, remote } = await connected({ "names/": "" });
+  const named = (name: string) => Buffer.from(`${remote}/names/${name}`, "latin1");
+  writeFileSync(named("caf\xe9"), "latin");
+  writeFileSync(named("caf\xef\xbf\xbd"), "look-alike");
+
+  await ui.click(treeRow("names"));
+  const latin = { css: '[role=treeitem][aria-label="caf\\\\xE9"]' };
+  await ui.waitFor({ css: '[role=treeitem][aria-label="caf\uFFFD"]' });
+  await ui.screenshot("sftp-look-alike-names");
+  await chooseFromMenu(ui, latin, "删除");
+  await ui.click("确认删除");
+  await ui.waitForGone(latin);
+  const left = readdirSync(Buffer.from(`${remote}/names`), { encoding: "buffer" });
+  expect(left.map((name) => name.toString("latin1"))).toEqual(["caf\xef\xbf\xbd"]);
+});
+
 test("the side panel browses, searches, edits and takes drops", async () => {
   const { ui, local, remote } = await connected(
     { "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "" },
@@ -168,7 +185,7 @@ test("the workspace browses in step, compares and runs its tools", async () => {
   await shows(ui, REMOTE, `${remote}/site`);
   await ui.click(row(LOCAL, "mine"), { count: 2 });
   await ui.waitForText('同步浏览：远程不存在目录 "mine"');
-  await ui.waitFor(row(LOCAL, "n\uFFFD"));
+  await ui.waitFor(row(LOCAL, "n\\xFF"));
   await ui.click(inside(LOCAL, "后退"));
   await ui.click(row(LOCAL, "mine"));
   await shows(ui, REMOTE, `${remote}/site`);

@@ -1,5 +1,7 @@
 #include "sftp/protocol/client.h"
 
+#include <atomic>
+
 #include "base/async.h"
 
 namespace tessaron::sftp {
@@ -9,8 +11,16 @@ constexpr std::string_view limits_extension = "limits@openssh.com";
 constexpr std::string_view posix_rename_extension = "posix-rename@openssh.com";
 
 constexpr size_t most_readdirs_at_once = 32;
-/// The memory that one listing may take, which is room for some 700,000 entries.
+/// The memory that all listings at once may take.
 constexpr size_t listing_budget = 192 * 1024 * 1024;
+std::atomic<size_t> listing_memory_taken = 0;
+
+/// What one entry takes at most: as read here, and, for a listing that goes out as rows, until they have been written
+/// as JSON and handed to the page.
+size_t entry_cost(std::string_view name, std::string_view long_name, size_t directory_size, bool as_rows) {
+    const size_t read = 2 * sizeof(NamedEntry) + name.size() + long_name.size() + 64;
+    return as_rows ? read + 768 + 5 * name.size() + long_name.size() + 3 * directory_size : read;
+}
 
 Task<std::string> expect_name(Pending pending) {
     const Reply reply = CO_TRY(co_await pending->take());
@@ -23,6 +33,9 @@ Task<std::string> expect_name(Pending pending) {
 
 /// Gathers the replies to READDIR.
 struct DirectoryContents {
+    DirectoryContents(size_t directory_size, ListingMemory& memory, bool as_rows)
+        : directory_size(directory_size), memory(memory), as_rows(as_rows) {}
+
     Result<void> add(const Reply& reply) {
         Result<FieldReader> fields = reply.expect(PacketType::name);
         if (failed_with(fields, Status::end_of_file)) complete = true;
@@ -35,25 +48,42 @@ struct DirectoryContents {
             const std::string_view name = TRY(fields->text());
             const std::string_view long_name = TRY(fields->text());
             const Attributes attributes = TRY(fields->attributes());
+            // Counted before it is kept, so that a listing too large for what is left stops at once.
+            if (!memory.take(entry_cost(name, long_name, directory_size, as_rows)))
+                return fail("directory listing is too large");
             if (name != "." && name != "..") entries.push_back({std::string(name), std::string(long_name), attributes});
         }
-        memory += reply.size() + count * sizeof(NamedEntry);
-        return memory > listing_budget ? fail("directory listing is too large") : ok();
+        return ok();
     }
 
+    const size_t directory_size;
+    ListingMemory& memory;
+    const bool as_rows;
     std::vector<NamedEntry> entries;
-    size_t memory = 0;
     bool complete = false;
 };
 
 }  // namespace
 
+ListingMemory::~ListingMemory() {
+    listing_memory_taken -= bytes_;
+}
+
+bool ListingMemory::take(size_t bytes) {
+    if (listing_memory_taken.fetch_add(bytes) + bytes > listing_budget) {
+        listing_memory_taken -= bytes;
+        return false;
+    }
+    bytes_ += bytes;
+    return true;
+}
+
 Result<void> refuse_fifo(const Attributes& attributes, std::string_view path) {
     return attributes.kind() == EntryKind::fifo ? fail("'{}' is not a regular file", path) : ok();
 }
 
-Task<ClientPtr> Client::start(Link link, Duration silence_limit) {
-    auto client = std::make_shared<Client>(Multiplexer::start(std::move(link), silence_limit));
+Task<ClientPtr> Client::start(Link link, Duration answer_limit) {
+    auto client = std::make_shared<Client>(Multiplexer::start(std::move(link), answer_limit));
     CO_TRY(co_await client->negotiate());
     co_return client;
 }
@@ -101,9 +131,10 @@ Task<std::string> Client::read_link(std::string_view path) {
     return expect_name(send(PacketType::readlink, path));
 }
 
-Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path) {
+Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path, ListingMemory* memory) {
+    ListingMemory while_read;
     const RemoteHandle directory = CO_TRY(co_await open_handle(Request(PacketType::opendir, path)));
-    DirectoryContents contents;
+    DirectoryContents contents(path.size(), memory ? *memory : while_read, memory != nullptr);
     // A reply holds about a hundred entries, so the longer a directory proves to be, the more is asked for at once.
     for (size_t count = 2; !contents.complete; count = std::min(count * 2, most_readdirs_at_once)) {
         std::vector<Pending> batch(count);

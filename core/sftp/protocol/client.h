@@ -22,6 +22,21 @@ struct NamedEntry {
     Attributes attributes;
 };
 
+/// A share of the memory that all directory listings at once may take, which `read_directory` draws on as entries
+/// come in. The share is given back when this is dropped, so the holder keeps it while the entries live on.
+class ListingMemory {
+public:
+    ListingMemory() = default;
+    ListingMemory(const ListingMemory&) = delete;
+    ~ListingMemory();
+
+    /// Takes nothing, and answers false, when that would take the listings at once past their budget.
+    bool take(size_t bytes);
+
+private:
+    size_t bytes_ = 0;
+};
+
 /// Opening a named pipe would hang the server, and with it everything else on the channel.
 Result<void> refuse_fifo(const Attributes& attributes, std::string_view path);
 
@@ -30,8 +45,10 @@ Result<void> refuse_fifo(const Attributes& attributes, std::string_view path);
 /// A request that gets one reply is sent by the call itself, so several may be made first and awaited afterwards.
 class Client {
 public:
-    /// Exchanges versions and asks for the server's limits.
-    static Task<std::shared_ptr<Client>> start(Link link, Duration silence_limit = 60s);
+    /// Exchanges versions and asks for the server's limits. `answer_limit` bounds each wait for a reply.
+    static Task<std::shared_ptr<Client>> start(Link link, Duration answer_limit = default_answer_limit);
+
+    static constexpr Duration default_answer_limit = 30s;
 
     explicit Client(std::shared_ptr<Multiplexer> requests) : requests_(std::move(requests)) {}
     Client(const Client&) = delete;
@@ -42,8 +59,9 @@ public:
     Task<Attributes> lstat(std::string_view path);
     Task<std::string> real_path(std::string_view path);
     Task<std::string> read_link(std::string_view path);
-    /// Every entry but "." and "..", in the server's order.
-    Task<std::vector<NamedEntry>> read_directory(std::string_view path);
+    /// Every entry but "." and "..", in the server's order. Fails when `memory` cannot hold them as rows of a listing
+    /// that goes out; without one, they are counted as read, and only while they are.
+    Task<std::vector<NamedEntry>> read_directory(std::string_view path, ListingMemory* memory = nullptr);
 
     Task<RemoteHandle> open(std::string_view path, uint32_t flags);
     Task<void> set_permissions(std::string_view path, uint32_t mode);

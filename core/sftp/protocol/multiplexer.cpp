@@ -32,9 +32,9 @@ void PendingReply::settle(Result<Reply> reply) {
     arrived_.set();
 }
 
-std::shared_ptr<Multiplexer> Multiplexer::start(Link link, Duration silence_limit) {
+std::shared_ptr<Multiplexer> Multiplexer::start(Link link, Duration answer_limit) {
     auto multiplexer = std::make_shared<Multiplexer>(std::move(link));
-    Job::start(multiplexer->strand(), [multiplexer, silence_limit] { return multiplexer->run(silence_limit); });
+    Job::start(multiplexer->strand(), [multiplexer, answer_limit] { return multiplexer->run(answer_limit); });
     return multiplexer;
 }
 
@@ -48,7 +48,11 @@ Pending Multiplexer::send(Request request) {
     condition_.update([&] {
         if (failure_) return pending->settle(fail(*failure_));
         const uint32_t id = next_id_++;
-        open_.emplace(id, pending);
+        const uint64_t serial = next_serial_++;
+        // An id that wrapped around onto a request given up on must not take that one's late reply.
+        abandoned_.erase(id);
+        open_.emplace(id, Open{pending, serial, Clock::now()});
+        order_.emplace_back(serial, id);
         outgoing_.push_back(std::move(request).finish(id));
     });
     return pending;
@@ -62,8 +66,8 @@ bool Multiplexer::is_open() const {
     return condition_.read([this] { return !failure_; });
 }
 
-Async<> Multiplexer::run(Duration silence_limit) {
-    const Result<void> end = co_await race(race(read_replies(), write_requests()), watch_for_silence(silence_limit));
+Async<> Multiplexer::run(Duration answer_limit) {
+    const Result<void> end = co_await race(race(read_replies(), write_requests()), expire_unanswered(answer_limit));
     end ? close() : break_off(end.error().chain());
 }
 
@@ -73,7 +77,7 @@ Task<void> Multiplexer::read_replies() {
     while (true) {
         const size_t size = CO_TRY(co_await stream_->read({buffer.get(), read_size}));
         if (size == 0) co_return ok();
-        ++movements_;
+        last_read_ = Clock::now();
         for (std::string_view input(buffer.get(), size); !input.empty();) {
             std::optional<Reply> reply = CO_TRY(splitter.next(input));
             if (reply) CO_TRY(deliver(*std::move(reply)));
@@ -90,26 +94,70 @@ Task<void> Multiplexer::write_requests() {
         }));
         if (batch.empty()) co_return ok();
         CO_TRY(co_await stream_->write(batch));
-        ++movements_;
     }
 }
 
-Task<void> Multiplexer::watch_for_silence(Duration limit) {
+Task<void> Multiplexer::expire_unanswered(Duration limit) {
+    const std::string no_answer =
+        fmt::format("SFTP server gave no answer within {:g} s", std::chrono::duration<double>(limit).count());
     while (true) {
         CO_TRY(co_await condition_.wait_until([this] { return !open_.empty(); }));
-        const uint64_t before = movements_;
-        CO_TRY(co_await sleep_for(limit));
-        if (movements_ == before) co_return fail("SFTP request timed out");
+        // Dropping answered requests from the front of the order changes nothing that a waiter looks at.
+        const std::optional<Clock::time_point> deadline = condition_.read([&]() -> std::optional<Clock::time_point> {
+            const auto* first = oldest_open();
+            if (!first) return std::nullopt;
+            return std::max(open_.at(first->second).sent, older_answered_) + limit;
+        });
+        if (!deadline) continue;
+        if (const Clock::time_point now = Clock::now(); now < *deadline) {
+            CO_TRY(co_await sleep_for(std::chrono::duration_cast<Duration>(*deadline - now)));
+            continue;
+        }
+        enum { answered, given_up, silent, too_many };
+        const auto outcome = condition_.update([&] {
+            const auto* first = oldest_open();
+            if (!first) return answered;
+            const Open& open = open_.at(first->second);
+            if (std::max(open.sent, older_answered_) + limit > Clock::now()) return answered;
+            // Nothing has come in since it went out, so the stream may be gone as well.
+            const bool heard_nothing = last_read_ <= open.sent;
+            const uint32_t id = first->second;
+            order_.pop_front();
+            open_.extract(id).mapped().pending->settle(fail(status_error(Status::failure, no_answer)));
+            abandoned_.insert(id);
+            return heard_nothing ? silent : abandoned_.size() > most_abandoned ? too_many : given_up;
+        });
+        // The others then fail as on a lost stream, to be tried again on a fresh one.
+        if (outcome == silent) co_return fail("SFTP request timed out");
+        if (outcome == too_many) co_return fail("SFTP server leaves requests unanswered");
     }
+}
+
+const std::pair<uint64_t, uint32_t>* Multiplexer::oldest_open() {
+    while (!order_.empty()) {
+        const auto found = open_.find(order_.front().second);
+        if (found != open_.end() && found->second.serial == order_.front().first) return &order_.front();
+        order_.pop_front();
+    }
+    return nullptr;
 }
 
 Result<void> Multiplexer::deliver(Reply reply) {
     if (reply.type() == PacketType::version && reply.id() != protocol_version) {
         return fail("unsupported SFTP version {}", reply.id());
     }
-    const auto entry = condition_.update([&] { return open_.extract(reply.id()); });
-    if (!entry) return fail("SFTP reply to an unknown request");
-    entry.mapped()->settle(std::move(reply));
+    enum { known, dropped, unknown };
+    Pending pending;
+    const auto outcome = condition_.update([&] {
+        auto entry = open_.extract(reply.id());
+        if (!entry) return abandoned_.erase(reply.id()) ? dropped : unknown;
+        pending = std::move(entry.mapped().pending);
+        const auto* first = oldest_open();
+        if (!first || first->first > entry.mapped().serial) older_answered_ = Clock::now();
+        return known;
+    });
+    if (outcome == unknown) return fail("SFTP reply to an unknown request");
+    if (pending) pending->settle(std::move(reply));
     return ok();
 }
 
@@ -117,8 +165,10 @@ void Multiplexer::break_off(std::string_view reason) {
     condition_.update([&] {
         if (failure_) return;
         failure_ = status_error(Status::connection_lost, reason);
-        for (const auto& [id, pending] : std::exchange(open_, {})) pending->settle(fail(*failure_));
+        for (const auto& [id, open] : std::exchange(open_, {})) open.pending->settle(fail(*failure_));
         outgoing_.clear();
+        order_.clear();
+        abandoned_.clear();
     });
     stream_->close();
 }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/byte_stream.h"
 #include "base/clock.h"
@@ -41,12 +42,16 @@ private:
 using Pending = std::shared_ptr<PendingReply>;
 
 /// Carries any number of requests at once over one stream and matches the replies to them by id. Usable from any
-/// thread. When the stream breaks, falls silent or talks nonsense, every open and later request fails with
+/// thread. When the stream breaks or talks nonsense, every open and later request fails with
 /// `Status::connection_lost`.
+///
+/// A request fails on its own when, for `answer_limit`, neither it nor any request sent before it got a reply, so a
+/// long queue on a slow link keeps going while a request that the server passes over does not wait for ever. A reply
+/// that comes after that is dropped. When nothing at all came in meanwhile, the stream counts as lost as well.
 class Multiplexer {
 public:
-    /// Runs until `close`. `silence_limit` is how long the stream may stand still while requests are open.
-    static std::shared_ptr<Multiplexer> start(Link link, Duration silence_limit);
+    /// Runs until `close`.
+    static std::shared_ptr<Multiplexer> start(Link link, Duration answer_limit);
 
     /// Sends INIT, which must come first.
     Pending greet();
@@ -61,23 +66,39 @@ public:
     explicit Multiplexer(Link link) : stream_(std::move(link.stream)), strand_(std::move(link.strand)) {}
 
 private:
-    Async<> run(Duration silence_limit);
+    using Clock = std::chrono::steady_clock;
+
+    struct Open {
+        Pending pending;
+        uint64_t serial;  ///< Counts requests in the order sent, unlike the id, which wraps.
+        Clock::time_point sent;
+    };
+
+    Async<> run(Duration answer_limit);
     Task<void> read_replies();
     Task<void> write_requests();
-    Task<void> watch_for_silence(Duration limit);
+    Task<void> expire_unanswered(Duration limit);
     Result<void> deliver(Reply reply);
+    /// The oldest open request, after dropping answered ones from the front of `order_`.
+    const std::pair<uint64_t, uint32_t>* oldest_open();
     void break_off(std::string_view reason);
 
     static constexpr uint32_t protocol_version = 3;
+    /// Requests given up on whose replies may still come. More means the server is not answering at all.
+    static constexpr size_t most_abandoned = 4096;
 
     const std::shared_ptr<ByteStream> stream_;
     const Strand strand_;
-    uint64_t movements_ = 0;  ///< Reads and writes so far. Used on the strand only.
+    Clock::time_point last_read_ = Clock::now();  ///< Used on the strand only.
 
     Condition condition_;
     uint32_t next_id_ = protocol_version;
+    uint64_t next_serial_ = 0;
     std::deque<std::string> outgoing_;
-    std::unordered_map<uint32_t, Pending> open_;
+    std::unordered_map<uint32_t, Open> open_;
+    std::deque<std::pair<uint64_t, uint32_t>> order_;  ///< (serial, id) as sent; answered ones drop out lazily.
+    Clock::time_point older_answered_;                 ///< When a request older than all open ones last got its reply.
+    std::unordered_set<uint32_t> abandoned_;
     std::optional<CoreError> failure_;
 };
 

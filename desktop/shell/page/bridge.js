@@ -19,9 +19,12 @@ function invoke(command, args = {}) {
   });
 }
 
-// Half a surrogate pair has no UTF-8 form.
+// Half a surrogate pair has no UTF-8 form, and becomes U+FFFD. A lone U+DC80 to U+DCFF stays: it is how the back end
+// sends a byte of a file name that is not UTF-8, and it names that file again on the way back.
+const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+const keepByte = (unit) => (unit >= "\uDC80" && unit <= "\uDCFF" ? unit : "\uFFFD");
 function wellFormed(_key, value) {
-  return typeof value === "string" ? value.toWellFormed() : value;
+  return typeof value === "string" && !value.isWellFormed() ? value.replace(loneSurrogate, keepByte) : value;
 }
 
 // A listener to "terminal-data" that takes text gets such output as {paneId, text, size}; any other as

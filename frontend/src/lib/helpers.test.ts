@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import { formatBytes, formatSpeed, formatUnixTime, formatUptime } from "./format";
-import { joinRemotePath, parentPathAny } from "./paths";
+import { joinRemotePath, parentPathAny, readablePath } from "./paths";
 import { modeToPermissionString } from "./permissions";
 import { expandTemplate, extractTemplateVariables } from "./template";
 import { translateText } from "./texts";
@@ -43,6 +43,10 @@ test("remote paths are joined by one slash", () => {
     "/x",
     "/var/log",
   ]);
+});
+
+test("a byte that is not UTF-8 shows as its value, and a real character as itself", () => {
+  expect(readablePath("/srv/caf\udce9/x\udcff\ufffd \ud83d\udce9")).toBe("/srv/caf\\xE9/x\\xFF\ufffd \ud83d\udce9");
 });
 
 test("modes become permission strings", () => {

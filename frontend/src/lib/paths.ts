@@ -24,3 +24,14 @@ export function parentPathAny(path: string): string {
 export function lastPathSegment(path: string): string {
   return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 }
+
+/**
+ * A name or path for the eye. The back end sends a byte that is no part of UTF-8 as a lone surrogate from U+DC80 to
+ * U+DCFF, which the page keeps as it is to name the file again; here such a byte shows as "\xE9".
+ */
+export function readablePath(text: string): string {
+  return text.replace(
+    /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
+    (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
+  );
+}

@@ -1,6 +1,7 @@
 import { Shield } from "lucide-react";
 import { useState } from "react";
 import { toast } from "sonner";
+import { readablePath } from "@/lib/paths";
 import { backend } from "@/platform";
 import { appStore, type ChmodRequest, useAppStore } from "@/store";
 import { attempt, Button, Checkbox, Dialog, TextField, useBusy } from "@/ui";
@@ -52,7 +53,7 @@ function ChmodDialog({ request }: { request: ChmodRequest }) {
   return (
     <Dialog
       title="修改文件权限"
-      subtitle={<span className="select-text font-mono-code">{request.path}</span>}
+      subtitle={<span className="select-text font-mono-code">{readablePath(request.path)}</span>}
       icon={Shield}
       size="xs"
       onClose={close}

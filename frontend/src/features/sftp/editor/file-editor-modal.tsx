@@ -1,6 +1,7 @@
 import { FileCode, Save, X } from "lucide-react";
 import { type KeyboardEvent, useMemo, useState } from "react";
 import { toast } from "sonner";
+import { readablePath } from "@/lib/paths";
 import { backend } from "@/platform";
 import { appStore, type EditorRequest, useAppStore } from "@/store";
 import { attempt, Badge, Button, IconButton, Overlay, Segmented, useBusy } from "@/ui";
@@ -78,7 +79,7 @@ function Editor({ request }: { request: EditorRequest }) {
 
   async function write() {
     await backend.sftpWriteText(kind, sessionId, path, text);
-    toast.success(`已保存 ${path}`);
+    toast.success(`已保存 ${readablePath(path)}`);
     bumpSftpRefresh();
     if (appStore.getState().editorState === request) close();
   }
@@ -97,8 +98,8 @@ function Editor({ request }: { request: EditorRequest }) {
       <Overlay label={path} onClose={requestClose} className="h-[82vh] max-w-5xl">
         <header className="flex h-12 shrink-0 items-center gap-2 border-b pr-3 pl-4">
           <FileCode size={16} className="shrink-0 text-accent" />
-          <h2 title={path} className="min-w-0 truncate font-medium font-mono-code">
-            {path}
+          <h2 title={readablePath(path)} className="min-w-0 truncate font-medium font-mono-code">
+            {readablePath(path)}
           </h2>
           {dirty && <Badge tone="warning">● 未保存</Badge>}
           <div title="保存前逐行对比修改差异" className="mr-auto shrink-0 pl-1">

@@ -2,7 +2,7 @@
 import { ArrowUp, Download, HardDrive } from "lucide-react";
 import { useEffect } from "react";
 import { formatBytes } from "@/lib/format";
-import { parentPathAny } from "@/lib/paths";
+import { parentPathAny, readablePath } from "@/lib/paths";
 import { appStore, useStoreFields } from "@/store";
 import { Button, cx, IconButton, PanelHeader, WindowedList } from "@/ui";
 import { useDropZone } from "../drag-and-drop";
@@ -41,13 +41,13 @@ export function LocalPane({ actions, remoteFolder }: { actions: PanelActions; re
           <div className="flex h-full items-center gap-2 px-2 hover:bg-hover">
             <button
               type="button"
-              title={entry.path}
+              title={readablePath(entry.path)}
               className="flex h-full min-w-0 grow items-center gap-1.5"
               onDoubleClick={() => (entry.isDir ? loadLocalDir(entry.path) : upload(entry.path))}
               onKeyDown={(event) => event.key === "Enter" && entry.isDir && loadLocalDir(entry.path)}
             >
               <EntryIcon entry={entry} />
-              <span className="mr-auto truncate">{entry.name}</span>
+              <span className="mr-auto truncate">{readablePath(entry.name)}</span>
               {!entry.isDir && (
                 <span className="shrink-0 font-mono-code text-[10px] text-muted">{formatBytes(entry.size, 0)}</span>
               )}

@@ -1,5 +1,5 @@
 import { toast } from "sonner";
-import { joinRemotePath, remoteParentPath } from "@/lib/paths";
+import { joinRemotePath, readablePath, remoteParentPath } from "@/lib/paths";
 import { backend, isNativeRuntime, type SftpEntry } from "@/platform";
 import { appStore, type SessionRecord } from "@/store";
 import { attempt, confirmDialog, copyWithToast, pickFiles } from "@/ui";
@@ -78,10 +78,11 @@ export function panelActions(session: SessionRecord, { load }: RemoteTree) {
 
     async remove({ path, name, isDir }: SftpEntry) {
       const title = `确认删除远程${isDir ? "目录" : "文件"}？`;
-      if (!(await confirmDialog({ title, message: path, confirmLabel: "确认删除", danger: true }))) return;
+      const message = readablePath(path);
+      if (!(await confirmDialog({ title, message, confirmLabel: "确认删除", danger: true }))) return;
       await attempt("删除失败", async () => {
         await backend.sftpDelete(...at, path, isDir);
-        toast.success(`已删除 ${name}`);
+        toast.success(`已删除 ${readablePath(name)}`);
         await load(remoteParentPath(path));
       });
     },

@@ -1,6 +1,7 @@
 import { ChevronDown, ChevronUp, X } from "lucide-react";
 import { memo } from "react";
 import { formatBytes, formatSpeed } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import type { TransferStatus, TransferTask } from "@/platform";
 import { appStore, useStoreFields } from "@/store";
 import { Badge, Button, IconButton, Note, ProgressBar, type Tone } from "@/ui";
@@ -21,14 +22,14 @@ const QueueRow = memo(({ task }: { task: TransferTask }) => (
   <li title={task.error ?? task.remotePath} className="px-3 pb-1.5 text-2xs">
     <div className="flex h-5 items-center gap-1.5">
       <span className="text-accent">{task.direction === "upload" ? "↑" : "↓"}</span>
-      <span className="grow truncate">{task.fileName}</span>
+      <span className="grow truncate">{readablePath(task.fileName)}</span>
       <span className="shrink-0 text-muted tabular-nums">{looks[task.status].text(task)}</span>
       {isUnderWay(task) && (
         <IconButton size="xs" tone="danger" icon={X} label="取消传输" onClick={() => cancelTransfer(task.taskId)} />
       )}
     </div>
     <ProgressBar
-      label={task.fileName}
+      label={readablePath(task.fileName)}
       percent={transferPercent(task)}
       tone={looks[task.status].tone}
       className="h-1!"

@@ -2,6 +2,7 @@ import { ChevronDown, ChevronRight, FolderOpen, LoaderCircle } from "lucide-reac
 import { useRef } from "react";
 import { toast } from "sonner";
 import { formatBytes } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import { isDesktopShell, type SftpEntry } from "@/platform";
 import { cx, EmptyState, type MenuItem, openContextMenu, WindowedList } from "@/ui";
 import { dragSource, dropFolder, useDropZone, useNativeDrop } from "../drag-and-drop";
@@ -40,11 +41,11 @@ function SftpTreeRow({ row, hover, tree, actions, menuOf }: TreeProps & { row: T
     <div
       role="treeitem"
       tabIndex={0}
-      aria-label={name}
+      aria-label={readablePath(name)}
       aria-level={depth + 1}
       aria-expanded={isDir ? open : undefined}
       aria-selected={tree.selected?.path === path}
-      title={path}
+      title={readablePath(path)}
       style={style}
       className={cx(
         "flex h-full cursor-pointer items-center gap-1.5 pr-2 -outline-offset-1 hover:bg-hover aria-selected:bg-accent-soft",
@@ -62,7 +63,7 @@ function SftpTreeRow({ row, hover, tree, actions, menuOf }: TreeProps & { row: T
     >
       <Chevron size={12} className={cx("shrink-0 text-muted", loading && "animate-spin", !isDir && "invisible")} />
       <EntryIcon entry={entry} open={open} />
-      <span className="truncate">{name}</span>
+      <span className="truncate">{readablePath(name)}</span>
       {entry.isSymlink && (
         <span title="符号链接 (Symlink)" className="text-accent">
           ↗

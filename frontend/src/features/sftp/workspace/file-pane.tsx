@@ -1,6 +1,7 @@
 import { ArrowLeft, ArrowRight, ArrowUp, type LucideIcon, RefreshCw, Trash2 } from "lucide-react";
 import type { ComponentProps, KeyboardEvent, ReactNode, RefObject } from "react";
 import { formatBytes } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import { confirmDialog, cx, IconButton, type Option, SelectField } from "@/ui";
 import { FilterField, NameForm } from "../fields";
 import { FileTable, type FileTableProps } from "./file-table";
@@ -13,7 +14,7 @@ const namesInQuestion = 8;
 
 /** Asks before deleting, and names the first few of the entries. */
 export function confirmDeleting(title: string, entries: Entry[]): Promise<boolean> {
-  const paths = entries.slice(0, namesInQuestion).map(({ path }) => path);
+  const paths = entries.slice(0, namesInQuestion).map(({ path }) => readablePath(path));
   const message = [...paths, ...(entries.length > namesInQuestion ? ["…"] : [])].join("\n");
   return confirmDialog({ title, message, confirmLabel: "确认删除", danger: true });
 }

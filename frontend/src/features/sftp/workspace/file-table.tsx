@@ -1,5 +1,6 @@
 import type { ComponentProps, MouseEvent } from "react";
 import { formatBytes, formatUnixTime } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import { Badge, Checkbox, type Column, cx, EmptyState, type MenuItem, openContextMenu, Table, type Tone } from "@/ui";
 import { EntryIcon } from "../fields";
 import type { Difference, Entry } from "./listing";
@@ -38,10 +39,10 @@ export function FileTable<E extends Entry>(props: FileTableProps<E>) {
   function nameCell(entry: E) {
     const mark = markOf(entry);
     return (
-      <span title={entry.name} className="flex items-center gap-1.5">
+      <span title={readablePath(entry.name)} className="flex items-center gap-1.5">
         <EntryIcon entry={entry} />
         <span className="truncate">
-          {entry.name}
+          {readablePath(entry.name)}
           {"isSymlink" in entry && entry.isSymlink && " ↗"}
         </span>
         {mark && <Badge tone={mark.tone}>{mark.label ?? props.uniqueLabel}</Badge>}
@@ -65,7 +66,7 @@ export function FileTable<E extends Entry>(props: FileTableProps<E>) {
       cell: (entry) => (
         <Checkbox
           hideLabel
-          label={`选择 ${entry.name}`}
+          label={`选择 ${readablePath(entry.name)}`}
           checked={pane.isSelected(entry)}
           onChange={() => pane.toggle(entry)}
         />

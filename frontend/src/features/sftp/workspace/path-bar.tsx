@@ -1,5 +1,6 @@
 import { ChevronRight } from "lucide-react";
 import { useState } from "react";
+import { readablePath } from "@/lib/paths";
 import { TextField } from "@/ui";
 import { LineForm } from "../fields";
 import { pathSegments } from "./paths";
@@ -55,7 +56,7 @@ export function PathBar({ label, path, onGo }: PathBarProps) {
               className="whitespace-pre rounded px-1 py-0.5 hover:bg-hover hover:text-accent"
               onClick={() => segment.path !== path && onGo(segment.path)}
             >
-              {segment.label}
+              {readablePath(segment.label)}
             </button>
           </span>
         ))}

@@ -1,4 +1,5 @@
 import { formatBytes, formatSpeed } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import { isDesktopShell, type TransferStatus, type TransferTask } from "@/platform";
 import { appStore } from "@/store";
 import { Badge, Button, type Column, EmptyState, ProgressBar, Table, type Tone } from "@/ui";
@@ -29,7 +30,7 @@ function progress(task: TransferTask) {
   const percent = transferPercent(task);
   return (
     <div className="flex items-center gap-1.5">
-      <ProgressBar label={task.fileName} percent={percent} tone={tones[task.status]} className="grow" />
+      <ProgressBar label={readablePath(task.fileName)} percent={percent} tone={tones[task.status]} className="grow" />
       <span className="w-7.5 text-right">{percent}%</span>
     </div>
   );
@@ -59,7 +60,7 @@ const columns: Column<TransferTask>[] = [
     cell: ({ direction }) =>
       direction === "upload" ? <Badge tone="accent">上传</Badge> : <Badge tone="violet">下载</Badge>,
   },
-  { header: "文件名", cell: (task) => task.fileName },
+  { header: "文件名", cell: (task) => readablePath(task.fileName) },
   { header: "路径", mono: true, cell: route },
   { header: "进度", width: 130, mono: true, cell: progress },
   {
