@@ -126,14 +126,6 @@ TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
 }
 
 TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
-    for (const auto* path :
-         {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
-          "../../../etc/group", "/home/u/.ssh/authorized_keys/", "/root/.ssh", "/etc/pam.d/a\\..\\..\\b"}) {
-        EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
-    for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {
-        EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
     for (const auto* path : {"/etc", "/usr/lib/../bin", "C:\\Windows\\.\\System32", "/home/u/.aws/x"}) {
         EXPECT_TRUE(is_sensitive_local_path(path)) << path;
     }

@@ -8,13 +8,6 @@
 namespace tessaron::mcp {
 namespace {
 
-constexpr std::string_view remote_prefixes[] = {
-    "/etc/sudoers", "/etc/passwd", "/etc/shadow",          "/etc/group",  "/etc/gshadow", "/etc/ssh/sshd_config",
-    "/etc/crontab", "/etc/cron.",  "/etc/systemd/system/", "/etc/pam.d/", "/etc/ld.so.",  "/root/.ssh/"};
-
-constexpr std::string_view remote_endings[] = {"/authorized_keys/", "/.bashrc/", "/.zshrc/", "/.profile/",
-                                               "/.bash_profile/"};
-
 constexpr std::string_view local_pieces[] = {"/.ssh",
                                              "/authorized_keys",
                                              "/.gnupg",
@@ -53,21 +46,7 @@ bool in_either_reading(std::string_view path, auto is_sensitive) {
     return is_sensitive(path) || is_sensitive(replace_all(path, "\\", "/"));
 }
 
-std::string from_root(std::string_view path, std::string_view home_dir) {
-    if (path.starts_with('/')) return std::string(path);
-    if (path == "~" || path.starts_with("~/")) path.remove_prefix(1);
-    return std::string(home_dir) + '/' + std::string(path);
-}
-
 }  // namespace
-
-bool is_sensitive_remote_path(std::string_view path, std::string_view home_dir) {
-    return in_either_reading(trim(path), [&](std::string_view reading) {
-        const std::string normal = normalise(from_root(reading, home_dir));
-        return std::ranges::any_of(remote_prefixes, [&](auto prefix) { return normal.starts_with(prefix); }) ||
-               std::ranges::any_of(remote_endings, [&](auto ending) { return normal.ends_with(ending); });
-    });
-}
 
 bool is_sensitive_local_path(std::string_view path) {
     return in_either_reading(trim(path), [](std::string_view reading) {
