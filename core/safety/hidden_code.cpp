@@ -96,7 +96,7 @@ constexpr std::string_view git_commands =
     "fetch for-each-ref format-patch fsck gc grep hash-object help init log ls-files ls-remote ls-tree maintenance "
     "merge merge-base mergetool mv name-rev notes pull push range-diff rebase reflog remote repack replace reset "
     "restore rev-list rev-parse revert rm shortlog show show-branch show-ref sparse-checkout stash status submodule "
-    "switch tag var verify-commit verify-tag version whatchanged worktree";
+    "switch tag var verify-commit verify-tag version whatchanged worktree lfs gui citool send-email request-pull prune";
 
 /// Settings whose value git runs as a command.
 constexpr std::string_view git_code_settings[] = {
@@ -424,6 +424,10 @@ SedScript read_sed_script(std::string_view script) {
                 if (command == 'y') break;
                 while (!at_end() && !std::string_view(";\n}").contains(script[i])) {
                     const char flag = script[i++];
+                    if (flag == '#') {
+                        rest_of_line();
+                        break;
+                    }
                     if (flag == 'e') result.runs_commands = true;
                     if (flag == 'w') {
                         result.written.emplace_back(rest_of_line());

@@ -93,7 +93,11 @@ private:
                 delimiter += c;
             }
         }
-        if (!delimiter.empty() || quoted) pending_.push_back({std::move(delimiter), strip_tabs, !quoted, position_});
+        // No real line opens more; the lines after the last one noted are then read as commands, which is safe.
+        constexpr size_t most_pending = 64;
+        if ((!delimiter.empty() || quoted) && pending_.size() < most_pending) {
+            pending_.push_back({std::move(delimiter), strip_tabs, !quoted, position_});
+        }
     }
 
     /// Passes over the bodies of the here-documents that the line just ended opened.
