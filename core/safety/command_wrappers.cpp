@@ -213,7 +213,7 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
     const auto as_arguments = [](Words words) {
         return words.empty() ? std::nullopt : std::optional(quote_words(words));
     };
-    if (is_one_of(name, "sh ash zsh bash dash ksh mksh yash")) return as_text(after_shell_c(arguments));
+    if (is_one_of(name, "sh ash zsh bash dash ksh mksh yash fish csh tcsh")) return as_text(after_shell_c(arguments));
     if (is_one_of(name, "powershell powershell.exe pwsh")) {
         const bool inline_code = is_one_of(ascii_lower(arguments[0]), "-c -enc -command -encodedcommand");
         return inline_code ? as_text(drop(arguments, 1)) : std::nullopt;

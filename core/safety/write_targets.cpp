@@ -192,12 +192,27 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
         }
     } else if (name == "unzip") {
         for (const Word& value : option_values(arguments, "d", "")) out.add(value, true);
+    } else if (name == "patch") {
+        add_operands(arguments, "-p -i -o -d -r -b -z -V -B -Y -D -F --input", false, out);
+        for (const Word& value : option_values(arguments, "o", "--output")) out.add(value);
+    } else if (is_one_of(name, "awk gawk") &&
+               std::ranges::any_of(arguments, [](const Word& word) { return word.text.ends_with("inplace"); })) {
+        // gawk -i inplace rewrites every file it reads: the operands after the program.
+        const auto found = operands(arguments, "-i -v -f -F --include --assign --file --field-separator");
+        for (size_t i = 1; i < found.size(); ++i) out.add(found[i]);
+    } else if (is_one_of(name, "at batch")) {
+        out.add_text("/var/spool/at/");  // a job to run later
     } else if (name == "crontab") {
         // Anything but listing or removing installs a table into the spool.
         if (!has_option(arguments, 'l', "--list") && !has_option(arguments, 'r', "--remove")) {
             out.add_text("/var/spool/cron/crontabs/");
         }
     } else if (name == "git") {
+        const auto clone = std::ranges::find_if(arguments, [](const Word& word) { return word.text == "clone"; });
+        if (clone != arguments.end()) {
+            const auto found = operands(std::span(clone + 1, arguments.end()), "-b -o -c --branch --origin --depth");
+            if (found.size() >= 2) out.add(found[1], true);
+        }
         if (std::ranges::any_of(arguments,
                                 [](const Word& word) { return is_one_of(word.text, "--global --system"); }) &&
             std::ranges::any_of(arguments, [](const Word& word) { return word.text == "config"; })) {
