@@ -89,8 +89,11 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
+    // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs
+    // as code that the rating cannot read.
+    const CommandPlace line_place{place.home_dir, place.cwd, request.tool == "ssh_exec_script"};
     for (const std::string& command : request.other_commands) {
-        const CommandRiskAnalysis other = analyze_command_risk(command, place);
+        const CommandRiskAnalysis other = analyze_command_risk(command, line_place);
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
     }
     if (request.tool == "ssh_exec_script" && decision.risk_level < high) add_reason(decision, high, "多行脚本执行");

@@ -120,7 +120,7 @@ constexpr std::string_view argument_rules =
 
 class Classifier {
 public:
-    explicit Classifier(const CommandPlace& place) {
+    explicit Classifier(const CommandPlace& place) : input_is_script_(place.input_is_script) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
@@ -164,6 +164,13 @@ public:
             source = &segment;
         }
         for (const Parsed& segment : parsed) classify_segment(segment, depth);
+        if (depth == 0 && input_is_script_ && !parsed.empty() && !parsed.back().commands.empty()) {
+            const ShellCommand& last = parsed.back().commands.back();
+            const UnwrappedCommand reader = unwrap_command_words(last.words);
+            if (reader.program_words.empty()) return;
+            const auto words = without_redirections(last, reader.program_words.data() - last.words.data());
+            if (!words.empty() && code_input(words) == CodeInput::interpreter) note(high, hidden_input, true);
+        }
     }
 
     CommandRiskAnalysis finish() {
@@ -421,6 +428,7 @@ private:
     const std::vector<ShellCommand> sh_ = split_shell_words("sh");
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
+    const bool input_is_script_;
     std::string home_;
     std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
 };

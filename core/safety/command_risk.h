@@ -25,6 +25,9 @@ struct CommandPlace {
     std::string home_dir;
     /// Where the command starts, when not in the home folder.
     std::optional<std::string> cwd;
+    /// The command's input is a script, rated as a shell's text on its own: an interpreter that reads it runs what
+    /// this rating cannot read.
+    bool input_is_script = false;
 };
 
 /// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,

@@ -354,6 +354,12 @@ TEST(CommandRisk, WritesToSensitiveFilesAreCritical) {
                  {.home_dir = "/home/u", .cwd = "/srv/app"});
 }
 
+TEST(CommandRisk, AnInterpreterThatReadsAScriptCannotBeSeenThrough) {
+    const CommandPlace script = {.home_dir = "/home/u", .input_is_script = true};
+    expect_rated({{"cd '/srv' && A='1' python3 -", high, true}, {"perl", high, true}}, script);
+    expect_rated({{"cd '/srv' && bash -s", McpRiskLevel::medium, false}}, script);
+}
+
 TEST(CommandRisk, SqlKeywordsMatchAcrossAnySpacing) {
     expect_rated({
         {"mysql -e \"DROP  TABLE users\"", critical, false},
