@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <unordered_set>
 #include <utility>
 
 #include "base/text.h"
@@ -134,6 +135,8 @@ public:
         const auto substitutions = find_substitutions(text);
         for (const std::string_view inner : substitutions) {
             note(high, substitution);
+            // As in tee >(sh): what is written into it is code.
+            if (reads_code(inner)) note(high, hidden_input, true);
             classify(inner, depth + 1);
         }
         // `$(curl x)` alone, as in eval "$(...)", runs what the substitution prints.
@@ -267,9 +270,10 @@ private:
                                     [&](size_t i) { return is_heredoc_operator(command.words[i], command.marks[i]); });
             if (owns_documents) {
                 documents_given = true;
-                for (const HereDocument& document : segment.documents) give_input(document.body, input, depth);
+                for (const HereDocument& document : segment.documents) give_input(document.body, input, depth, true);
             }
-            if (const auto text = here_string(command)) give_input(*text, input, depth);
+            if (const auto text = here_string(command)) give_input(*text, input, depth, false);
+            if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
             if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
                 // Where the program is not known, what it writes through its redirections still is.
                 for (const WrittenPath& path : written_paths(command, command.words.size())) check_write(path);
@@ -294,6 +298,7 @@ private:
                 note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
             }
             check_scripts_from_substitutions(words);
+            check_runs_written(words);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
                 for (const WrittenPath& path : written_paths(command, start)) check_write(path);
@@ -302,18 +307,67 @@ private:
             if (!unwrapped.nested) suggest_prefix(program);
         }
         if (!documents_given) {
-            for (const HereDocument& document : segment.documents) give_input(document.body, CodeInput::none, depth);
+            for (const HereDocument& document : segment.documents) {
+                give_input(document.body, CodeInput::none, depth, true);
+            }
         }
     }
 
     /// Text handed to a program as its standard input.
-    void give_input(std::string_view text, CodeInput input, int depth) {
+    void give_input(std::string_view text, CodeInput input, int depth, bool document) {
         check_sql(ascii_lower(text));
         if (input == CodeInput::interpreter) return note(high, hidden_input, true);
         if (input == CodeInput::shell) note(high, nested_shell);
         // What a program reads may be only data, but it is rated as commands all the same: a here-document whose end
         // is misread must not hide the lines after it.
-        if (input == CodeInput::shell || text.contains('\n')) classify(text, depth + 1);
+        if (input == CodeInput::shell || document || text.contains('\n')) classify(text, depth + 1);
+    }
+
+    /// Whether a text starts with a shell or interpreter that reads its program from its input.
+    static bool reads_code(std::string_view text) {
+        const auto segments = split_command_segments(text);
+        if (segments.empty()) return false;
+        const auto commands = split_shell_words(segments[0].text);
+        if (commands.empty()) return false;
+        const UnwrappedCommand reader = unwrap_command_words(commands[0].words);
+        if (reader.program_words.empty()) return false;
+        const auto words = without_redirections(commands[0], reader.program_words.data() - commands[0].words.data());
+        return !words.empty() && code_input(words) != CodeInput::none;
+    }
+
+    /// Whether the command's input comes from a file or another descriptor, as in `sh < f` or `sh <&3`.
+    static bool reads_a_file(const ShellCommand& command) {
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            const std::string_view word = trim_start(command.words[i], "0123456789");
+            if ((command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<<")) return true;
+        }
+        return false;
+    }
+
+    /// A program or script that this very command line wrote, such as `echo reboot > x; sh x`, runs what its text
+    /// shows only in parts.
+    void check_runs_written(const std::vector<std::string>& words) {
+        if (written_.empty()) return;
+        const auto was_written = [&](std::string_view word) {
+            if (word.empty()) return false;
+            const std::string path = word.starts_with('/') || word.starts_with('~') || !cwd_
+                                         ? std::string(word)
+                                         : *cwd_ + '/' + std::string(word);
+            return written_.contains(remote_path_key(path, home_));
+        };
+        bool runs = words[0].contains('/') && was_written(words[0]);
+        const std::string name = program_name(words[0]);
+        const bool reads_scripts =
+            name == "source" || name == "." || code_input(Words(words).first(1)) != CodeInput::none;
+        if (reads_scripts) {
+            for (const std::string& word : Words(words).subspan(1)) {
+                if (!word.starts_with('-')) {
+                    runs = runs || was_written(word);
+                    break;
+                }
+            }
+        }
+        if (runs) note(high, "检测到执行本命令写入的文件，无法确定其内容", true);
     }
 
     /// A program word such as `$(curl x)` runs what the substitution prints.
@@ -365,6 +419,8 @@ private:
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
             path = *cwd_ + '/' + path;
         }
+        // Bounded, so that a flood of writes costs no more than the text.
+        if (written_.size() < 4096) written_.insert(remote_path_key(path, home_));
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -429,6 +485,7 @@ private:
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
     const bool input_is_script_;
+    std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
 };

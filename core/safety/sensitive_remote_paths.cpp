@@ -115,4 +115,8 @@ bool holds_sensitive_remote_path(std::string_view folder, std::string_view home_
     return in_either_reading(trim(folder), home_dir, holds_sensitive_normal);
 }
 
+std::string remote_path_key(std::string_view path, std::string_view home_dir) {
+    return normalise(from_root(trim(path), home_dir));
+}
+
 }  // namespace tessaron

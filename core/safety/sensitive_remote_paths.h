@@ -14,4 +14,8 @@ bool is_sensitive_remote_path(std::string_view path, std::string_view home_dir =
 /// Whether the folder holds such a place at any depth, so that changing the whole tree changes one.
 bool holds_sensitive_remote_path(std::string_view folder, std::string_view home_dir = "/");
 
+/// The path from the root, with "." and ".." and repeated slashes read, in lower case: two paths that give the same
+/// key name the same file unless links or case part them.
+std::string remote_path_key(std::string_view path, std::string_view home_dir = "/");
+
 }  // namespace tessaron
