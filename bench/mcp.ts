@@ -1,6 +1,6 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { run, startHeadless } from "../tests/support";
+import { programPath, run, startHeadless } from "../tests/support";
 import { auditChain, auditLines } from "../tests/support/audit-chain";
 import { auditLogPath, enableMcp, type McpEndpoint, postMcp, startWithAgent } from "../tests/support/mcp";
 import { openControlMaster } from "./support/control-master";
@@ -62,4 +62,12 @@ export default (async (report) => {
   }
   worst.sort(([a, b], [c, d]) => c / d - a / b);
   report(compared("10 MiB of hostile output, redacted (worst text)", worst[0], "1 MiB of it, ten times", 1.5));
+
+  const rated = (await run(programPath("rate-commands")))
+    .trim()
+    .split("\n")
+    .map((line) => line.split(" ").map(Number));
+  rated.sort(([a, b], [c, d]) => c / d - a / b);
+  // Ten times the text costs a little more per byte, as it fits no cache; reading ahead from each byte would cost ten.
+  report(compared("10 MiB of hostile command text, rated (worst text)", rated[0], "1 MiB of it, ten times", 2));
 }) satisfies Benchmark;

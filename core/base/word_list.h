@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
+#include <unordered_set>
 
 namespace tessaron {
 
@@ -14,5 +16,26 @@ constexpr bool is_one_of(std::string_view word, std::string_view choices) {
     }
     return false;
 }
+
+/// The words of several blank-separated lists, for asking often whether a word is among any of them.
+class WordSet {
+public:
+    WordSet(std::initializer_list<std::string_view> lists) {
+        for (const std::string_view list : lists) add(list);
+    }
+
+    void add(std::string_view list) {
+        while (!list.empty()) {
+            const size_t end = std::min(list.find(' '), list.size());
+            if (end > 0) words_.insert(list.substr(0, end));
+            list.remove_prefix(std::min(end + 1, list.size()));
+        }
+    }
+
+    bool contains(std::string_view word) const { return words_.contains(word); }
+
+private:
+    std::unordered_set<std::string_view> words_;
+};
 
 }  // namespace tessaron

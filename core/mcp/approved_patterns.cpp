@@ -15,9 +15,10 @@ bool covers_command(std::string_view prefix, std::string_view command) {
     if (!is_simple_command(command)) return false;
     const auto wanted = split_shell_words(prefix);
     const auto given = split_shell_words(command);
-    if (wanted.size() != 1 || given.size() != 1 || wanted[0].empty()) return false;
-    return given[0].size() >= wanted[0].size() &&
-           std::ranges::equal(wanted[0], given[0] | std::views::take(wanted[0].size()));
+    if (wanted.size() != 1 || given.size() != 1 || wanted[0].words.empty()) return false;
+    const ShellWords& want = wanted[0].words;
+    const ShellWords& give = given[0].words;
+    return give.size() >= want.size() && std::ranges::equal(want, give | std::views::take(want.size()));
 }
 
 bool covers_path(std::string_view prefix, std::string_view path) {

@@ -6,9 +6,9 @@
 
 #include "base/text.h"
 #include "mcp/approved_patterns.h"
-#include "mcp/sensitive_paths.h"
 #include "mcp/tool_classes.h"
 #include "safety/command_risk.h"
+#include "safety/sensitive_remote_paths.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -118,12 +118,16 @@ std::optional<McpPolicyDecision> forbid_change(const McpPolicyRequest& request, 
 }
 
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
-    CommandRiskAnalysis analysis = analyze_command_risk(request.command);
+    const CommandPlace place{request.target.home_dir, request.cwd};
+    CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
     decision.opaque = analysis.opaque;
+    // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs
+    // as code that the rating cannot read.
+    const CommandPlace line_place{place.home_dir, place.cwd, request.tool == "ssh_exec_script"};
     for (const std::string& command : request.other_commands) {
-        const CommandRiskAnalysis other = analyze_command_risk(command);
+        const CommandRiskAnalysis other = analyze_command_risk(command, line_place);
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
         raise_to(decision.risk_level, other.risk_level);
         decision.opaque = decision.opaque || other.opaque;
@@ -145,7 +149,12 @@ McpPolicyDecision rate_remote_write(const McpPolicyRequest& request) {
     } else {
         add_reason(decision, medium, upload ? "上传本地文件至远程主机" : "写入/覆盖远程文件");
     }
-    if (writes_any(request, [&](auto& path) { return is_sensitive_remote_path(path, request.target.home_dir); })) {
+    // A delete or a rename takes the folder's whole tree with it.
+    const bool whole_tree = request.tool == "sftp_manage" && (request.action == "delete" || request.action == "rename");
+    if (writes_any(request, [&](auto& path) {
+            return whole_tree ? holds_sensitive_remote_path(path, request.target.home_dir)
+                              : is_sensitive_remote_path(path, request.target.home_dir);
+        })) {
         add_reason(decision, critical,
                    upload ? "目标远程目录属于系统核心安全配置路径" : "目标远程路径属于系统核心安全配置或认证文件");
     }

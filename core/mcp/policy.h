@@ -18,6 +18,8 @@ struct McpPolicyRequest {
 
     /// Exec tools: the command, the script, or the rendered snippet.
     std::string command;
+    /// Exec tools: the folder the command starts in, when the call names one.
+    std::optional<std::string> cwd;
     /// Whatever else the call makes a shell run, such as the line that starts a script's interpreter. Each is rated
     /// apart, so that an open quote in one hides nothing in another.
     std::vector<std::string> other_commands;

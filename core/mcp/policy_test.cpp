@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "mcp/sensitive_paths.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -153,7 +152,7 @@ TEST_F(Policy, NothingIsOfferedOrRememberedForWhatTheRatingCannotSee) {
         {.host_id = "h1", .tool = "ssh_exec", .command_prefix = "a=rm;", .risk_level = McpRiskLevel::high}};
     for (const auto* command : {"a=rm; $a -rf /srv", "$(printf rm) -rf /", "echo aWQ= | base64 -d | sh"}) {
         const McpPolicyDecision decision = decide(exec(command));
-        if (!decision.opaque) continue;
+        EXPECT_TRUE(decision.opaque) << command;
         EXPECT_GE(decision.risk_level, McpRiskLevel::high) << command;
         EXPECT_FALSE(decision.allow_host_30m || decision.allow_remember_pattern) << command;
         EXPECT_FALSE(may_be_covered(decision)) << command;
@@ -186,22 +185,6 @@ TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
     host = {.label = "quick", .grant_key = "s1", .same_server = {{.id = "h4", .group = "prod"}}};
     EXPECT_TRUE(decide(exec("ls")).production);
     EXPECT_EQ(verdict(exec("ls")), "ask high");
-}
-
-TEST(SensitivePaths, AreFoundHoweverTheyAreWritten) {
-    for (const auto* path :
-         {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
-          "../../../etc/group", "/home/u/.ssh/authorized_keys/", "/root/.ssh", "/etc/pam.d/a\\..\\..\\b"}) {
-        EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
-    for (const auto* path : {"", "/etc/nginx/nginx.conf", "etc/passwd", "/srv/my.profile"}) {
-        EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
-    // A home that is not known yet may be root's, or the root folder.
-    for (const auto* path : {"~/.ssh/id_ed25519", ".ssh/config", "etc/passwd"}) {
-        EXPECT_TRUE(is_sensitive_remote_path(path, "")) << path;
-        EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
-    }
 }
 
 }  // namespace

@@ -3,49 +3,177 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ranges>
+#include <unordered_set>
 #include <utility>
 
 #include "base/text.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
+#include "safety/hidden_code.h"
 #include "safety/program_rules.h"
+#include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
+#include "safety/write_targets.h"
 
 namespace tessaron {
 namespace {
 
 using enum McpRiskLevel;
+using Words = std::span<const std::string>;
 
 constexpr int depth_limit = 5;
 // A script can make a rule fire a million times, and people have to read the reasons.
 constexpr size_t most_repeated_reasons = 32;
 constexpr size_t most_reasons = 128;
 
-/// Whether the segment starts one of `programs`.
-bool starts_program(std::string_view segment, std::string_view programs) {
-    return std::ranges::any_of(split_shell_words(segment), [&](const ShellWords& words) {
-        const auto program = unwrap_command_words(words).program_words;
+constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
+constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
+constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
+
+/// Whether one of the commands starts one of `programs`.
+bool starts_program(const std::vector<ShellCommand>& commands, std::string_view programs) {
+    return std::ranges::any_of(commands, [&](const ShellCommand& command) {
+        const auto program = unwrap_command_words(command.words).program_words;
         return !program.empty() && is_one_of(program_name(program[0]), programs);
     });
 }
 
+bool starts_program(std::string_view segment, std::string_view programs) {
+    return starts_program(split_shell_words(segment), programs);
+}
+
+/// A segment and its commands, which are split once.
+struct Parsed {
+    const CommandSegment* segment;
+    std::vector<ShellCommand> commands;
+};
+
+/// What a group puts out is what its last command does, which its closing word does not show.
+bool closes_group(std::string_view segment) {
+    return is_one_of(segment, "} ) fi done esac");
+}
+
+/// SQL is free in its spacing: runs of white space and comments count as one blank.
+std::string collapse_sql_spacing(std::string_view lower) {
+    std::string text;
+    text.reserve(lower.size());
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const char c = lower[i];
+        const bool comment = c == '/' && i + 1 < lower.size() && lower[i + 1] == '*';
+        if (comment) i = std::min(lower.find("*/", i + 2), lower.size()) + 1;
+        if (comment || std::string_view(" \t\n\r\f\v").contains(c)) {
+            if (!text.ends_with(' ')) text += ' ';
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+/// Whether the program word names one program, plainly.
+bool is_plain_program(std::string_view word, uint8_t mark) {
+    if (word == "[" || word == "[[") return true;
+    if (mark & (expands | globs | splits | unreadable)) return false;
+    return !word.empty() &&
+           !std::ranges::any_of(word, [](char c) { return std::string_view("$`*?[]{}\t\n\r\v\f ").contains(c); });
+}
+
+bool is_heredoc_operator(std::string_view word, uint8_t mark) {
+    const std::string_view from_operator = trim_start(word, "0123456789");
+    return (mark & redirection) && from_operator.starts_with("<<") && !from_operator.starts_with("<<<");
+}
+
+/// The text that a `<<<` of the command hands to its program, if there is one.
+std::optional<std::string_view> here_string(const ShellCommand& command) {
+    for (size_t i = 0; i < command.words.size(); ++i) {
+        const std::string_view word = trim_start(command.words[i], "0123456789");
+        if (!(command.marks[i] & redirection) || !word.starts_with("<<<")) continue;
+        if (word.size() > 3) return word.substr(3);
+        if (i + 1 < command.words.size()) return command.words[i + 1];
+    }
+    return std::nullopt;
+}
+
+/// The program words without redirections.
+std::vector<std::string> without_redirections(const ShellCommand& command, size_t program_start) {
+    std::vector<std::string> words;
+    for (size_t i = program_start; i < command.words.size(); ++i) {
+        if (command.marks[i] & redirection) {
+            if (trim_start(trim_start(command.words[i], "0123456789&"), "<>&|-").empty()) ++i;
+        } else {
+            words.push_back(command.words[i]);
+        }
+    }
+    return words;
+}
+
+bool uses_values(const ShellCommand& command, size_t from) {
+    for (size_t i = from; i < command.words.size(); ++i) {
+        if (!(command.marks[i] & redirection) && (command.marks[i] & (expands | splits))) return true;
+    }
+    return false;
+}
+
+/// Programs whose rules read their arguments: a value that is known only when it runs may be what makes them fire.
+constexpr std::string_view argument_rules =
+    "rm dd init iptables ip6tables nft chmod chown systemctl service docker podman kubectl crontab find";
+
 class Classifier {
 public:
+    explicit Classifier(const CommandPlace& place) : input_is_script_(place.input_is_script) {
+        home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
+        cwd_ = home_;
+        if (place.cwd && !is_blank(*place.cwd)) {
+            cwd_ = place.cwd->starts_with('/') ? *place.cwd : home_ + '/' + *place.cwd;
+        }
+    }
+
     void classify(std::string_view text, int depth) {
-        if (depth >= depth_limit) return note(high, "检测到多层嵌套 Shell 执行");
+        if (depth >= depth_limit) return note(high, "检测到多层嵌套 Shell 执行", true);
         if (text.contains(":(){") || text.contains(":() {")) note(critical, "检测到 Fork 炸弹特征");
-        for (const std::string_view inner : find_substitutions(text)) {
-            note(high, "包含命令替换或进程替换 ($(...) / `...` / <(...))");
+        const auto substitutions = find_substitutions(text);
+        for (const std::string_view inner : substitutions) {
+            note(high, substitution);
+            // As in tee >(sh): what is written into it is code.
+            if (reads_code(inner)) note(high, hidden_input, true);
             classify(inner, depth + 1);
         }
-        const auto segments = split_command_segments(text);
-        std::string_view source;
-        for (const std::string_view segment : segments) {
-            // What a group puts out is what its last command does.
-            if (is_one_of(segment, "} ) fi done esac")) continue;
-            check_pipe(std::exchange(source, segment), segment);
+        // `$(curl x)` alone, as in eval "$(...)", runs what the substitution prints.
+        if (const std::string_view start = trim_start(text);
+            !substitutions.empty() && (start.starts_with("$(") || start.starts_with('`'))) {
+            check_pipe(substitutions[0], sh_);
         }
-        for (const std::string_view segment : segments) classify_segment(segment, depth);
+        const auto segments = split_command_segments(text);
+        for (const CommandSegment& segment : segments) {
+            for (const HereDocument& document : segment.documents) {
+                if (!document.expands) continue;
+                for (const std::string_view inner : find_document_substitutions(document.body)) {
+                    note(high, substitution);
+                    classify(inner, depth + 1);
+                }
+            }
+        }
+        std::vector<Parsed> parsed;
+        parsed.reserve(segments.size());
+        for (const CommandSegment& segment : segments) parsed.push_back({&segment, split_shell_words(segment.text)});
+        const Parsed* source = nullptr;
+        const Parsed* previous = nullptr;
+        for (const Parsed& segment : parsed) {
+            if (previous && previous->segment->piped) feed(*previous, segment, depth);
+            previous = &segment;
+            if (closes_group(segment.segment->text)) continue;
+            if (source) check_pipe(source->segment->text, segment.commands);
+            source = &segment;
+        }
+        for (const Parsed& segment : parsed) classify_segment(segment, depth);
+        if (depth == 0 && input_is_script_ && !parsed.empty() && !parsed.back().commands.empty()) {
+            const ShellCommand& last = parsed.back().commands.back();
+            const UnwrappedCommand reader = unwrap_command_words(last.words);
+            if (reader.program_words.empty()) return;
+            const auto words = without_redirections(last, reader.program_words.data() - last.words.data());
+            if (!words.empty() && code_input(words) == CodeInput::interpreter) note(high, hidden_input, true);
+        }
     }
 
     CommandRiskAnalysis finish() {
@@ -54,7 +182,7 @@ public:
     }
 
 private:
-    void check_pipe(std::string_view source, std::string_view sink) {
+    void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink) {
         if (!starts_program(sink, "sh zsh bash dash perl python python3")) return;
         if (const std::string lower = ascii_lower(source); lower.contains("base64") || lower.contains("xxd -r")) {
             note(critical, "检测到编码混淆管道执行 (base64/xxd | shell)");
@@ -63,33 +191,274 @@ private:
         }
     }
 
-    void classify_segment(std::string_view segment, int depth) {
-        const auto commands = split_shell_words(segment);
-        const std::string lower = ascii_lower(segment);
-        bool sql_checked = false;
-        for (const ShellWords& words : commands) {
-            ++command_count_;
-            const UnwrappedCommand command = unwrap_command_words(words);
-            if (command.nested) {
-                note(high, "包含子 Shell 动态执行 (bash -c / eval)");
-                classify(*command.nested, depth + 1);
+    /// `from` is piped into `to`: when `to` takes its input as code, that code is rated, or else cannot be.
+    void feed(const Parsed& from, const Parsed& to, int depth) {
+        const auto& sinks = to.commands;
+        if (sinks.empty()) return;
+        const UnwrappedCommand sink = unwrap_command_words(sinks[0].words);
+        if (sink.program_words.empty()) return;
+        const std::vector<std::string> words =
+            without_redirections(sinks[0], sink.program_words.data() - sinks[0].words.data());
+        if (words.empty()) return;
+        const CodeInput input = code_input(words);
+        if (input == CodeInput::none) return;
+        if (const auto text = literal_output(from); text && input == CodeInput::shell) {
+            note(high, nested_shell);
+            return classify(*text, depth + 1);
+        }
+        note(high, hidden_input, true);
+    }
+
+    /// What a segment writes, when its text shows all of it: `echo` or `printf` of plain words, or `cat` of a
+    /// here-document (whose body is rated on its own).
+    static std::optional<std::string> literal_output(const Parsed& parsed) {
+        const CommandSegment& segment = *parsed.segment;
+        if (closes_group(segment.text)) return std::nullopt;
+        const auto& commands = parsed.commands;
+        if (commands.size() != 1) return std::nullopt;
+        const ShellCommand& command = commands[0];
+        const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
+        if (unwrapped.nested || unwrapped.program_words.empty()) return std::nullopt;
+        const size_t start = unwrapped.program_words.data() - command.words.data();
+        if (uses_values(command, start)) return std::nullopt;
+        const std::vector<std::string> words = without_redirections(command, start);
+        if (words.empty()) return std::nullopt;
+        const std::string name = program_name(words[0]);
+        Words arguments = Words(words).subspan(1);
+        if (name == "cat" && arguments.empty() && segment.documents.size() == 1) {
+            return std::string(segment.documents[0].body);
+        }
+        if (name == "echo") {
+            bool escapes = false;
+            while (!arguments.empty() && is_one_of(arguments[0], "-n -e -E -ne -en")) {
+                escapes = escapes || arguments[0].contains('e');
+                arguments = arguments.subspan(1);
             }
-            if (command.program_words.empty()) continue;
+            std::string text = fmt::to_string(fmt::join(arguments, " "));
+            if (escapes && text.contains('\\')) return std::nullopt;
+            return text;
+        }
+        if (name == "printf" && arguments.size() == 1 && !arguments[0].contains('%')) {
+            std::string text = replace_all(arguments[0], "\\n", "\n");
+            if (text.contains('\\')) return std::nullopt;
+            return text;
+        }
+        return std::nullopt;
+    }
+
+    void classify_segment(const Parsed& parsed, int depth) {
+        const CommandSegment& segment = *parsed.segment;
+        const auto& commands = parsed.commands;
+        const std::string lower = ascii_lower(segment.text);
+        bool sql_checked = false;
+        bool documents_given = segment.documents.empty();
+        for (const ShellCommand& command : commands) {
+            ++command_count_;
+            const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
+            const Words program = unwrapped.program_words;
+            const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
+            check_words(command, start);
+            if (unwrapped.nested) {
+                note(high, nested_shell);
+                classify(*unwrapped.nested, depth + 1);
+            }
+            const std::vector<std::string> words = without_redirections(command, start);
+            const CodeInput input = words.empty() ? CodeInput::none : code_input(words);
+            const bool owns_documents =
+                !documents_given &&
+                std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()),
+                                    [&](size_t i) { return is_heredoc_operator(command.words[i], command.marks[i]); });
+            if (owns_documents) {
+                documents_given = true;
+                for (const HereDocument& document : segment.documents) give_input(document.body, input, depth, true);
+            }
+            if (const auto text = here_string(command)) give_input(*text, input, depth, false);
+            if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
+            if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
+                // Where the program is not known, what it writes through its redirections still is.
+                for (const WrittenPath& path : written_paths(command, command.words.size())) check_write(path);
+                if (program.empty() || program[0] == "}") continue;
+                note(high, "无法从文本确定要执行的程序 (变量、通配符、花括号或替换)", true);
+                run_output_of(program[0]);
+                continue;
+            }
             if (!std::exchange(sql_checked, true)) check_sql(lower);
+            if (words.empty()) continue;
+            const std::string name = program_name(words[0]);
             // Several commands are each searched in their own words, which keeps the work linear.
             const std::string own = commands.size() == 1 ? lower : ascii_lower(fmt::to_string(fmt::join(words, " ")));
-            for (RiskFinding& finding : apply_program_rules(command.program_words, own)) {
-                note(finding.level, std::move(finding.reason));
+            bool critical_rule = false;
+            for (RiskFinding& finding : apply_program_rules(words, own)) {
+                critical_rule = critical_rule || finding.level == critical;
+                note(finding.level, std::move(finding.reason), finding.opaque);
             }
-            if (!command.nested) suggest_prefix(command.program_words);
+            for (std::string& reason : hidden_code(words)) note(high, std::move(reason), true);
+            static const WordSet with_argument_rules{argument_rules};
+            if (with_argument_rules.contains(name) && uses_values(command, start + 1)) {
+                note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
+            }
+            check_scripts_from_substitutions(words);
+            check_runs_written(words);
+            // A rule that already found the worst, such as rm -rf /, says it better.
+            if (!critical_rule) {
+                for (const WrittenPath& path : written_paths(command, start)) check_write(path);
+            }
+            follow_directory(name, command, start);
+            if (!unwrapped.nested) suggest_prefix(program);
+        }
+        if (!documents_given) {
+            for (const HereDocument& document : segment.documents) {
+                give_input(document.body, CodeInput::none, depth, true);
+            }
+        }
+    }
+
+    /// Text handed to a program as its standard input.
+    void give_input(std::string_view text, CodeInput input, int depth, bool document) {
+        check_sql(ascii_lower(text));
+        if (input == CodeInput::interpreter) return note(high, hidden_input, true);
+        if (input == CodeInput::shell) note(high, nested_shell);
+        // What a program reads may be only data, but it is rated as commands all the same: a here-document whose end
+        // is misread must not hide the lines after it.
+        if (input == CodeInput::shell || document || text.contains('\n')) classify(text, depth + 1);
+    }
+
+    /// Whether a text starts with a shell or interpreter that reads its program from its input.
+    static bool reads_code(std::string_view text) {
+        const auto segments = split_command_segments(text);
+        if (segments.empty()) return false;
+        const auto commands = split_shell_words(segments[0].text);
+        if (commands.empty()) return false;
+        const UnwrappedCommand reader = unwrap_command_words(commands[0].words);
+        if (reader.program_words.empty()) return false;
+        const auto words = without_redirections(commands[0], reader.program_words.data() - commands[0].words.data());
+        return !words.empty() && code_input(words) != CodeInput::none;
+    }
+
+    /// Whether the command's input comes from a file or another descriptor, as in `sh < f` or `sh <&3`.
+    static bool reads_a_file(const ShellCommand& command) {
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            const std::string_view word = trim_start(command.words[i], "0123456789");
+            if ((command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<<")) return true;
+        }
+        return false;
+    }
+
+    /// A program or script that this very command line wrote, such as `echo reboot > x; sh x`, runs what its text
+    /// shows only in parts.
+    void check_runs_written(const std::vector<std::string>& words) {
+        if (written_.empty()) return;
+        const auto was_written = [&](std::string_view word) {
+            if (word.empty()) return false;
+            const std::string path = word.starts_with('/') || word.starts_with('~') || !cwd_
+                                         ? std::string(word)
+                                         : *cwd_ + '/' + std::string(word);
+            return written_.contains(remote_path_key(path, home_));
+        };
+        bool runs = words[0].contains('/') && was_written(words[0]);
+        const std::string name = program_name(words[0]);
+        const bool reads_scripts =
+            name == "source" || name == "." || code_input(Words(words).first(1)) != CodeInput::none;
+        if (reads_scripts) {
+            for (const std::string& word : Words(words).subspan(1)) {
+                if (!word.starts_with('-')) {
+                    runs = runs || was_written(word);
+                    break;
+                }
+            }
+        }
+        if (runs) note(high, "检测到执行本命令写入的文件，无法确定其内容", true);
+    }
+
+    /// A program word such as `$(curl x)` runs what the substitution prints.
+    void run_output_of(std::string_view word) {
+        const bool dollar = word.starts_with("$(");
+        if (!dollar && !word.starts_with('`')) return;
+        const std::string_view inner = word.substr(dollar ? 2 : 1);
+        check_pipe(inner.substr(0, inner.find_last_of(dollar ? ")" : "`")), sh_);
+    }
+
+    /// `bash <(curl x)` or `source <(...)`: the script is what the substitution prints.
+    void check_scripts_from_substitutions(const std::vector<std::string>& words) {
+        const std::string name = program_name(words[0]);
+        const bool reads_scripts =
+            name == "source" || name == "." || code_input(Words(words).first(1)) != CodeInput::none;
+        if (!reads_scripts) return;
+        for (const std::string& word : Words(words).subspan(1)) {
+            if (!word.starts_with("<(")) continue;
+            note(high, hidden_input, true);
+            check_pipe(word.substr(2, word.find_last_of(')') - 2), sh_);
+        }
+    }
+
+    /// Marks on any word that leave its arguments unknown, and variables that change what runs.
+    void check_words(const ShellCommand& command, size_t program_start) {
+        const bool declares = program_start < command.words.size() &&
+                              is_one_of(command.words[program_start], "export declare typeset local readonly");
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            const uint8_t mark = command.marks[i];
+            if (mark & splits) note(high, "检测到通过 $IFS 改变分词，无法确定命令参数", true);
+            if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
+            if ((i < program_start || declares) && !(mark & redirection)) {
+                if (const auto variable = code_variable(command.words[i])) {
+                    note(high, fmt::format("检测到会改变执行程序或内容的环境变量 ({})", *variable), true);
+                }
+            }
+        }
+    }
+
+    void check_write(const WrittenPath& written) {
+        std::string path = replace_all(replace_all(written.path, "${HOME}", "~"), "$HOME", "~");
+        if (written.expands && (path.contains('$') || path.contains('`'))) {
+            // Whatever the value, a name such as .ssh/authorized_keys at the end still tells.
+            if (!is_sensitive_remote_path(path, home_)) {
+                return note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
+            }
+        }
+        if (!path.starts_with('/') && !path.starts_with('~')) {
+            if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
+            path = *cwd_ + '/' + path;
+        }
+        // Bounded, so that a flood of writes costs no more than the text.
+        if (written_.size() < 4096) written_.insert(remote_path_key(path, home_));
+        const bool sensitive =
+            written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
+        if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
+    }
+
+    /// Follows `cd` from segment to segment, for the relative paths that later commands write.
+    void follow_directory(std::string_view name, const ShellCommand& command, size_t start) {
+        if (name == "popd") cwd_.reset();
+        if (name != "cd" && name != "pushd") return;
+        std::optional<size_t> operand;
+        for (size_t i = start + 1; i < command.words.size() && !operand; ++i) {
+            if (!command.words[i].starts_with('-') && !(command.marks[i] & redirection)) operand = i;
+        }
+        if (!operand) {
+            cwd_ = home_;
+            return;
+        }
+        std::string target = command.words[*operand];
+        if (command.marks[*operand] & (expands | globs | splits)) {
+            if (!target.starts_with("$HOME") || target.substr(5).contains('$')) return cwd_.reset();
+            target = "~" + target.substr(5);
+        }
+        if (target == "-") return cwd_.reset();
+        if (target == "~" || target.starts_with("~/")) {
+            cwd_ = home_ + target.substr(1);
+        } else if (target.starts_with('/')) {
+            cwd_ = target;
+        } else if (cwd_) {
+            cwd_ = *cwd_ + '/' + target;
         }
     }
 
     void check_sql(std::string_view lower) {
-        if (lower.contains("drop database") || lower.contains("drop schema") || lower.contains("drop table") ||
-            lower.contains("truncate table")) {
+        const std::string text = collapse_sql_spacing(lower);
+        if (text.contains("drop database") || text.contains("drop schema") || text.contains("drop table") ||
+            text.contains("truncate table")) {
             note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
-        } else if (lower.contains("delete from") && !lower.contains(" where ")) {
+        } else if (text.contains("delete from") && !text.contains(" where ")) {
             note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
         }
     }
@@ -99,22 +468,32 @@ private:
         analysis_.suggested_prefix = non_blank(has_subcommand ? words[0] + ' ' + words[1] : words[0]);
     }
 
-    void note(McpRiskLevel level, std::string reason) {
+    void note(McpRiskLevel level, std::string_view reason, bool opaque = false) {
+        if (opaque) {
+            analysis_.opaque = true;
+            raise_to(level, high);
+        }
         raise_to(analysis_.risk_level, level);
         auto& reasons = analysis_.reasons;
         if (reasons.size() >= most_reasons) return;
         if (reasons.size() >= most_repeated_reasons && std::ranges::count(reasons, reason) > 0) return;
-        reasons.push_back(std::move(reason));
+        reasons.emplace_back(reason);
     }
 
+    /// A shell that reads what it is given, for the rules of piping into one.
+    const std::vector<ShellCommand> sh_ = split_shell_words("sh");
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
+    const bool input_is_script_;
+    std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
+    std::string home_;
+    std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
 };
 
 }  // namespace
 
-CommandRiskAnalysis analyze_command_risk(std::string_view command) {
-    Classifier classifier;
+CommandRiskAnalysis analyze_command_risk(std::string_view command, const CommandPlace& place) {
+    Classifier classifier(place);
     classifier.classify(command, 0);
     return classifier.finish();
 }

@@ -19,8 +19,20 @@ struct CommandRiskAnalysis {
     std::optional<std::string> suggested_prefix;
 };
 
-/// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers and
-/// nested shells, but not through variables or files: a rating advises the user and proves nothing.
-CommandRiskAnalysis analyze_command_risk(std::string_view command);
+/// Where a command runs, for the paths it writes.
+struct CommandPlace {
+    /// The account's home folder; empty or "/" when not known.
+    std::string home_dir;
+    /// Where the command starts, when not in the home folder.
+    std::optional<std::string> cwd;
+    /// The command's input is a script, rated as a shell's text on its own: an interpreter that reads it runs what
+    /// this rating cannot read.
+    bool input_is_script = false;
+};
+
+/// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,
+/// here-documents and nested shells, but not through variables or files: what it cannot see makes the rating high
+/// at least and `opaque`. A rating advises the user and proves nothing.
+CommandRiskAnalysis analyze_command_risk(std::string_view command, const CommandPlace& place = {});
 
 }  // namespace tessaron

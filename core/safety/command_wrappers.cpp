@@ -18,25 +18,60 @@ struct ValueOptions {
     std::string_view long_names;
 };
 
-/// A program that runs the rest of its command line.
+/// How a wrapper hands on what it runs.
+enum class Runs {
+    arguments,   ///< the words after its options and operands are a program and its arguments
+    shell_text,  ///< those words, joined by blanks, are a command line for a shell (as `watch` does)
+};
+
+/// A program that runs another one.
 struct Wrapper {
-    std::string_view name;
+    std::string_view names;
     ValueOptions options;
     size_t operands = 0;  ///< between the options and the command
+    /// Options whose value is a command line for a shell, such as `su -c`.
+    std::string_view shell_text_options = "";
+    Runs runs = Runs::arguments;
 };
 
 constexpr Wrapper wrappers[] = {
     {"sudo",
      {"ugpChDRTrtU",
       "--user --group --prompt --close-from --host --chdir --chroot --command-timeout --role --type --other-user"}},
+    {"doas", {"uC", ""}},
     {"env", {"uC", "--unset --chdir"}},
     {"nice", {"n", "--adjustment"}},
     {"timeout", {"sk", "--signal --kill-after"}, 1},
     {"time", {"fo", "--format --output"}},
     {"exec", {"a"}},
-    {"nohup"},
-    {"command"},
+    {"nohup builtin command setsid unbuffer unshare setpriv busybox pkexec eatmydata nocache chronic ifne rlwrap "
+     "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks"},
     {"function", {}, 1},
+    {"stdbuf", {"ioe", "--input --output --error"}},
+    {"ionice", {"cnpPu", "--class --classdata --pid --pgid --uid"}},
+    {"chrt taskset faketime setarch", {}, 1},
+    {"flock", {"wE", "--timeout --conflict-exit-code"}, 1, "-c --command"},
+    {"su", {"sgGw", "--shell --group --supp-group --whitelist-environment"}, 0, "-c --command --session-command"},
+    {"runuser",
+     {"ugGsw", "--user --group --supp-group --shell --whitelist-environment"},
+     0,
+     "-c --command --session-command"},
+    {"sg", {}, 1, "-c"},
+    {"script", {"EIOBT", "--echo --log-in --log-out --log-io --log-timing"}, 0, "-c --command"},
+    {"nsenter", {"tSGrw", "--target --setuid --setgid --root --wd"}},
+    {"chroot", {"", "--userspec --groups"}, 1},
+    {"strace ltrace", {"eoOpPsSuUXbIan", "--output --attach --user --signal --string-limit"}},
+    {"prlimit", {"p", "--pid"}},
+    {"numactl", {"CNmipP", "--physcpubind --cpunodebind --membind --interleave --preferred"}},
+    {"cpulimit", {"lpe", "--limit --pid --exe"}},
+    {"trickle", {"udwtlsn", ""}},
+    {"systemd-run",
+     {"pMuEH",
+      "--unit --property --description --slice --uid --gid --setenv --working-directory --machine --host "
+      "--on-calendar --on-active"}},
+    {"proxychains proxychains4", {"f", ""}},
+    {"xvfb-run", {"nseaf", "--server-num --server-args --auth-file --error-file"}},
+    {"watch", {"nd", "--interval --differences"}, 0, "", Runs::shell_text},
 };
 
 constexpr std::string_view keywords = "! { if then elif else while until do coproc";
@@ -52,7 +87,11 @@ bool takes_next_word(std::string_view option, const ValueOptions& options) {
 }
 
 Words skip_options(Words words, const ValueOptions& options) {
-    while (!words.empty() && words[0].starts_with('-')) words = drop(words, takes_next_word(words[0], options) ? 2 : 1);
+    while (!words.empty() && words[0].starts_with('-')) {
+        const bool last = words[0] == "--";
+        words = drop(words, takes_next_word(words[0], options) ? 2 : 1);
+        if (last) break;
+    }
     return words;
 }
 
@@ -60,7 +99,7 @@ Words skip_options(Words words, const ValueOptions& options) {
 size_t redirection_length(std::string_view word) {
     const std::string_view from_operator = trim_start(word, "0123456789&");
     if (!from_operator.starts_with('<') && !from_operator.starts_with('>')) return 0;
-    return trim_start(from_operator, "<>&").empty() ? 2 : 1;
+    return trim_start(from_operator, "<>&|-").empty() ? 2 : 1;
 }
 
 bool is_assignment(std::string_view word) {
@@ -72,21 +111,78 @@ bool splits_string(Words words) {
     return words.size() > 2 && program_name(words[0]) == "env" && is_one_of(words[1], "-S --split-string");
 }
 
-Words skip_to_program(Words words) {
+/// Whether `sudo` is told to run its command through the user's shell.
+bool runs_through_shell(Words options) {
+    return std::ranges::any_of(options, [](const std::string& word) {
+        if (word.starts_with("--")) return is_one_of(word, "--shell --login");
+        return word.starts_with('-') && word.find_first_of("si") != std::string::npos;
+    });
+}
+
+/// The value of one of `names` (blank-separated) among `words`, as in `-c CMD`, `--command=CMD` or `-lc CMD`.
+std::optional<std::string> option_value(Words words, std::string_view names) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--") break;
+        if (const auto pair = split_once(word, "=");
+            pair && pair->first.starts_with("--") && is_one_of(pair->first, names)) {
+            return std::string(pair->second);
+        }
+        const bool cluster =
+            word.size() > 2 && word[0] == '-' && word[1] != '-' && word.ends_with('c') && is_one_of("-c", names);
+        if ((is_one_of(word, names) || cluster) && i + 1 < words.size()) return words[i + 1];
+    }
+    return std::nullopt;
+}
+
+std::string joined(Words words) {
+    return fmt::to_string(fmt::join(words, " "));
+}
+
+struct Skipped {
+    Words program;
+    std::optional<std::string> nested;
+};
+
+Skipped skip_to_program(Words words) {
     while (!words.empty() && !splits_string(words)) {
         const std::string& word = words[0];
         if (const size_t length = redirection_length(word)) {
             words = drop(words, length);
-        } else if (is_assignment(word) || is_one_of(word, keywords)) {
-            words = drop(words, 1);
-        } else if (const auto* wrapper = std::ranges::find(wrappers, program_name(word), &Wrapper::name);
-                   wrapper != std::end(wrappers)) {
-            words = drop(skip_options(drop(words, 1), wrapper->options), wrapper->operands);
-        } else {
-            break;
+            continue;
         }
+        if (is_assignment(word) || is_one_of(word, keywords)) {
+            words = drop(words, 1);
+            continue;
+        }
+        static const WordSet wrapper_names = [] {
+            WordSet names{};
+            for (const Wrapper& wrapper : wrappers) names.add(wrapper.names);
+            return names;
+        }();
+        const std::string name = program_name(word);
+        if (!wrapper_names.contains(name)) break;
+        const auto* wrapper =
+            std::ranges::find_if(wrappers, [&](const Wrapper& known) { return is_one_of(name, known.names); });
+        if (wrapper == std::end(wrappers)) break;
+        const Words arguments = drop(words, 1);
+        if (!wrapper->shell_text_options.empty()) {
+            if (auto text = option_value(arguments, wrapper->shell_text_options)) return {{}, std::move(text)};
+        }
+        // Without -c, su and runuser start the user's shell, and what follows the user is for that shell.
+        const bool runs_user_shell =
+            name == "su" || (name == "runuser" && !option_value(arguments, "-u --user") &&
+                             !std::ranges::any_of(arguments, [](const std::string& w) { return w.starts_with("-u"); }));
+        if (runs_user_shell) break;
+        const Words rest = drop(skip_options(arguments, wrapper->options), wrapper->operands);
+        if (rest.empty()) break;  // a wrapper with nothing to run is the program itself
+        if (wrapper->runs == Runs::shell_text) return {{}, rest.empty() ? std::nullopt : non_blank(joined(rest))};
+        if (name == "sudo" && !rest.empty() && runs_through_shell(Words(arguments.begin(), rest.begin()))) {
+            return {{}, quote_words(rest)};
+        }
+        words = rest;
     }
-    return words;
+    return {words};
 }
 
 Words after_shell_c(Words arguments) {
@@ -105,29 +201,74 @@ Words after_find_exec(Words arguments) {
     return {rest.begin(), std::ranges::find_if(rest, ends)};
 }
 
-Words nested_words(std::string_view name, Words arguments) {
-    if (arguments.empty()) return {};
-    if (is_one_of(name, "sh ash zsh bash dash")) return after_shell_c(arguments);
+/// What `ssh` runs on the far host: the words after its options and the destination.
+Words after_ssh_destination(Words arguments) {
+    return drop(skip_options(arguments, {"BbcDEeFIiJLlmOoPpQRSWw", ""}), 1);
+}
+
+/// The nested command as a shell's text; `shell_text` says whether the words are that already.
+std::optional<std::string> nested_command(std::string_view name, Words arguments) {
+    if (arguments.empty()) return std::nullopt;
+    const auto as_text = [](Words words) { return words.empty() ? std::nullopt : non_blank(joined(words)); };
+    const auto as_arguments = [](Words words) {
+        return words.empty() ? std::nullopt : std::optional(quote_words(words));
+    };
+    if (is_one_of(name, "sh ash zsh bash dash ksh mksh yash fish csh tcsh")) return as_text(after_shell_c(arguments));
     if (is_one_of(name, "powershell powershell.exe pwsh")) {
-        return is_one_of(ascii_lower(arguments[0]), "-c -enc -command -encodedcommand") ? drop(arguments, 1) : Words();
+        const bool inline_code = is_one_of(ascii_lower(arguments[0]), "-c -enc -command -encodedcommand");
+        return inline_code ? as_text(drop(arguments, 1)) : std::nullopt;
     }
-    if (name == "eval") return arguments;
-    if (name == "env") return drop(arguments, 1);
-    if (name == "find") return after_find_exec(arguments);
-    if (name == "xargs") {
-        return skip_options(arguments, {"ILnPdEsa", "--max-args --max-procs --max-chars --delimiter --arg-file"});
+    if (name == "eval") return as_text(arguments);
+    if (name == "env") return as_text(drop(arguments, 1));
+    if (name == "ssh") return as_text(after_ssh_destination(arguments));
+    if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));
+    if (name == "alias") {
+        std::string values;
+        for (const std::string& word : arguments) {
+            if (const auto pair = split_once(word, "=")) values += std::string(pair->second) + '\n';
+        }
+        return non_blank(values);
     }
-    return {};
+    if (name == "find") return as_arguments(after_find_exec(arguments));
+    if (name == "xargs" || name == "parallel") {
+        return as_arguments(
+            skip_options(arguments, {"ILnPdEsaj", "--max-args --max-procs --max-chars --delimiter --arg-file --jobs"}));
+    }
+    if (name == "ip" && arguments.size() > 3 && arguments[0] == "netns" && arguments[1] == "exec") {
+        return as_arguments(drop(arguments, 3));
+    }
+    if (name == "git") {
+        const Words rest = skip_options(arguments, {"C c", "--git-dir --work-tree --namespace --config-env"});
+        if (rest.size() > 2 && rest[0] == "submodule" && rest[1] == "foreach") return as_text(drop(rest, 2));
+        if (rest.size() > 2 && rest[0] == "bisect" && rest[1] == "run") return as_arguments(drop(rest, 2));
+        if (!rest.empty() && rest[0] == "rebase") return option_value(drop(rest, 1), "-x --exec");
+    }
+    return std::nullopt;
+}
+
+bool is_plain_word(std::string_view word) {
+    return !word.empty() && std::ranges::all_of(word, [](char c) {
+        return is_ascii_alphanumeric(c) || std::string_view("_./=:,+-@%^").contains(c);
+    });
 }
 
 }  // namespace
 
+std::string quote_words(std::span<const std::string> words) {
+    std::string text;
+    for (const std::string& word : words) {
+        if (!text.empty()) text += ' ';
+        text += is_plain_word(word) ? word : shell_quote(word);
+    }
+    return text;
+}
+
 UnwrappedCommand unwrap_command_words(Words words) {
-    const Words program = skip_to_program(words);
+    Skipped skipped = skip_to_program(words);
+    if (skipped.nested) return {{}, std::move(skipped.nested)};
+    const Words program = skipped.program;
     if (program.empty()) return {};
-    const Words nested = nested_words(program_name(program[0]), drop(program, 1));
-    if (nested.empty()) return {program};
-    return {program, fmt::to_string(fmt::join(nested, " "))};
+    return {program, nested_command(program_name(program[0]), drop(program, 1))};
 }
 
 std::string program_name(std::string_view word) {

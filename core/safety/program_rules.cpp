@@ -14,6 +14,7 @@ using enum McpRiskLevel;
 /// A program's run, all in lower case.
 struct Run {
     std::string name;
+    std::string family;  ///< the name without a version, as python for python3.12
     std::vector<std::string> arguments;
     std::string_view segment;
 
@@ -33,6 +34,18 @@ struct Run {
     }
     bool mentions(auto... texts) const { return (segment.contains(texts) || ...); }
 };
+
+/// python3.12 is python, perl5.36 is perl.
+std::string version_family(std::string_view name) {
+    for (const std::string_view family : {"python", "perl", "php", "ruby", "node"}) {
+        const std::string_view version = name.substr(std::min(name.size(), family.size()));
+        if (name.starts_with(family) && version.contains('.') &&
+            std::ranges::all_of(version, [](char c) { return is_ascii_digit(c) || c == '.'; })) {
+            return std::string(family);
+        }
+    }
+    return std::string(name);
+}
 
 bool always(const Run&) {
     return true;
@@ -59,8 +72,19 @@ bool halts_by_run_level(const Run& run) {
     return !run.arguments.empty() && is_one_of(run.arguments[0], "0 6");
 }
 
+/// The option letters that hand each interpreter its program, also in a cluster such as `perl -ne`.
+constexpr std::pair<std::string_view, std::string_view> inline_code_letters[] = {
+    {"python", "c"}, {"python2", "c"}, {"python3", "c"}, {"perl", "e"}, {"ruby", "e"}, {"node", "ep"}, {"php", "rbe"}};
+
 bool runs_inline_code(const Run& run) {
-    return run.has("-c -e -r --eval");
+    if (run.has("-c -e -r --eval --print")) return true;
+    const auto* letters =
+        std::ranges::find(inline_code_letters, run.family, &std::pair<std::string_view, std::string_view>::first);
+    if (letters == std::end(inline_code_letters)) return false;
+    return std::ranges::any_of(run.arguments, [&](const std::string& word) {
+        return word.size() >= 2 && word[0] == '-' && word[1] != '-' &&
+               word.find_first_of(letters->second) != std::string::npos;
+    });
 }
 
 struct Rule {
@@ -68,6 +92,7 @@ struct Rule {
     bool (*holds)(const Run&);
     McpRiskLevel level;
     std::string_view reason;
+    bool opaque = false;
 };
 
 constexpr std::string_view interpreters = "python python2 python3 perl ruby node php";
@@ -90,8 +115,11 @@ constexpr Rule rules[] = {
     {"nft", [](const Run& run) { return run.mentions("flush"); }, critical, "检测到清空 nftables 规则集"},
     {"chmod chown", changes_system_tree, critical, "检测到系统根目录递归权限修改 ({name} -R)"},
     {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
-    {"systemctl service", [](const Run& run) { return run.has("restart disable reload stop mask"); }, high,
-     "检测到系统服务启停变更 ({name})"},
+    {"systemctl service",
+     [](const Run& run) {
+         return run.has("restart disable reload stop mask enable link edit set-property revert kill");
+     },
+     high, "检测到系统服务启停变更 ({name})"},
     {"docker podman", [](const Run& run) { return run.has("rm rmi stop kill prune"); }, high,
      "检测到容器停止/删除变更 ({name})"},
     {"kubectl", [](const Run& run) { return run.has("drain scale replace delete cordon"); }, high,
@@ -101,8 +129,9 @@ constexpr Rule rules[] = {
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
      "检测到 find -delete 批量删除文件指令"},
     {"find", [](const Run& run) { return run.has("-delete"); }, high, "检测到 find -delete 批量删除文件指令"},
-    {"awk gawk mawk", [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用"},
-    {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})"},
+    {"awk gawk mawk", [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用",
+     true},
+    {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})", true},
 };
 
 /// Adds to the interpreters' rule.
@@ -111,20 +140,27 @@ constexpr Rule dangerous_inline_code = {interpreters,
                                             return runs_inline_code(run) &&
                                                    run.mentions("rmtree", "os.system", "subprocess", "rm -rf", "exec(");
                                         },
-                                        critical, "脚本解释器内联代码包含系统命令或递归删除 ({name})"};
+                                        critical, "脚本解释器内联代码包含系统命令或递归删除 ({name})", true};
 
 }  // namespace
 
 std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
                                              std::string_view lower_segment) {
-    Run run{program_name(program_words[0]), {}, lower_segment};
+    Run run{program_name(program_words[0]), {}, {}, lower_segment};
+    run.family = version_family(run.name);
     for (const std::string& word : program_words.subspan(1)) run.arguments.push_back(ascii_lower(word));
-    const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.name);
+    const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.family);
 
+    static const WordSet ruled = [] {
+        WordSet names{};
+        for (const Rule& rule : rules) names.add(rule.programs);
+        return names;
+    }();
     std::vector<RiskFinding> findings;
+    if (!ruled.contains(program)) return findings;
     const auto apply = [&](const Rule& rule) {
         if (!is_one_of(program, rule.programs) || !rule.holds(run)) return false;
-        findings.push_back({rule.level, replace_all(rule.reason, "{name}", run.name)});
+        findings.push_back({rule.level, replace_all(rule.reason, "{name}", run.name), rule.opaque});
         return true;
     };
     if (std::ranges::any_of(rules, apply)) apply(dangerous_inline_code);

@@ -12,6 +12,7 @@ namespace tessaron {
 struct RiskFinding {
     McpRiskLevel level;
     std::string reason;
+    bool opaque = false;  ///< the program runs code that the text does not show in full
 };
 
 /// What is dangerous about running `program_words`, which is not empty. `lower_segment` is the text they came from.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,15 +12,47 @@ namespace tessaron {
 
 using ShellWords = std::vector<std::string>;
 
-/// The parts of a list or pipeline, trimmed, with their quotes.
-std::vector<std::string_view> split_command_segments(std::string_view text);
+/// What the shell does to a word besides removing its quotes, which the word's text no longer shows.
+enum WordMark : uint8_t {
+    quoted = 1,        ///< some of it was quoted
+    expands = 2,       ///< a parameter, a substitution or arithmetic: its value is known only when it runs
+    globs = 4,         ///< a pattern or a brace expansion, which becomes other words
+    splits = 8,        ///< $IFS, which parts words where the text shows no blank
+    unreadable = 16,   ///< ANSI-C quoting that shells end in different places
+    redirection = 32,  ///< an operator such as `>`, `2>>` or `<`, with its target when attached
+};
 
-/// The words of each command in a segment, without their quotes. There is more than one command only where
-/// parentheses part them, as in `case $x in a) reboot`.
-std::vector<ShellWords> split_shell_words(std::string_view segment);
+/// One command's words, without their quotes, and a mark for each (a set of `WordMark`).
+struct ShellCommand {
+    ShellWords words;
+    std::vector<uint8_t> marks;
+};
 
-/// The texts inside the outermost `$(...)`, `` `...` ``, `<(...)` and `>(...)`, unless they are blank.
+/// The lines after `<<WORD` up to WORD, which the shell hands to a command as its input.
+struct HereDocument {
+    std::string_view body;
+    bool expands;  ///< WORD was not quoted, so substitutions in the body run
+};
+
+struct CommandSegment {
+    std::string_view text;  ///< trimmed, with its quotes; here-documents left out
+    std::vector<HereDocument> documents;
+    bool piped = false;  ///< its output is the next segment's input
+};
+
+/// The parts of a list or pipeline.
+std::vector<CommandSegment> split_command_segments(std::string_view text);
+
+/// The commands of a segment. There is more than one only where parentheses part them, as in `case $x in a) reboot`.
+/// A redirection is a word of its own, as in `echo a>f`, which gives `echo`, `a` and `>f`.
+std::vector<ShellCommand> split_shell_words(std::string_view segment);
+
+/// The texts inside the outermost `$(...)`, `` `...` ``, `<(...)` and `>(...)`, unless they are blank; here-documents
+/// are left out.
 std::vector<std::string_view> find_substitutions(std::string_view text);
+
+/// The same in the body of a here-document whose word was not quoted, where quotes are plain characters.
+std::vector<std::string_view> find_document_substitutions(std::string_view body);
 
 /// Whether every shell takes `text` as one program and its arguments, running nothing else and redirecting no output.
 bool is_simple_command(std::string_view text);

@@ -70,7 +70,7 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
     CO_TRY(refuse_nul(command));
     const auto cwd = context.arguments.text("cwd");
     const std::string line = CO_TRY(whole_command(CO_TRY(change_directory(cwd)) + command));
-    co_return PreparedCall{{.command = command},
+    co_return PreparedCall{{.command = command, .cwd = cwd},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
                            [&context, line] { return run_command(context, line); },
                            line};
@@ -130,7 +130,9 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     const Environment environment = context.arguments.text_map("env");
     const std::string line = CO_TRY(interpreter_line(context.arguments, environment));
     // A shell drops NUL bytes from its input, so they must not break up a name here either.
-    McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""), .other_commands = {line}};
+    McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""),
+                            .cwd = context.arguments.text("cwd"),
+                            .other_commands = {line}};
     // A value is quoted in the line, but the script or the interpreter's start-up may run it.
     for (const auto& [name, value] : environment) judged.other_commands.push_back(value);
     if (const auto path = context.arguments.text("local_script_path"); path && !context.arguments.text("script")) {

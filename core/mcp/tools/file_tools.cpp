@@ -35,8 +35,9 @@ Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
     const auto content = context.arguments.exact_text("content");
     if (!content) co_return missing_argument("content");
-    co_return PreparedCall{{.path = path},
-                           fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
+    McpPolicyRequest judged{.path = path};
+    CO_TRY(co_await note_remote_landing(judged, files_of(context), path));
+    co_return PreparedCall{std::move(judged), fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
                            [&context, path, content] { return write_file(files_of(context), path, *content); }};
 }
 
@@ -84,6 +85,9 @@ Task<PreparedCall> sftp_manage(const ToolContext& context) {
                       [&context, change] { return apply_change(files_of(context), change); }};
     if (change.operand) call.preview += fmt::format(" ({})", *change.operand);
     if (change.action == "rename") call.judged.other_paths = {*change.operand};
+    CO_TRY(co_await note_remote_landing(call.judged, files_of(context), change.path));
+    if (change.action == "rename")
+        CO_TRY(co_await note_remote_landing(call.judged, files_of(context), *change.operand));
     co_return call;
 }
 
@@ -99,8 +103,9 @@ Task<PreparedCall> sftp_rollback(const ToolContext& context) {
     if (!is_backup_path(backup, co_await sftp::home_folder(files_of(context)))) {
         co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
     }
-    co_return PreparedCall{{.path = target},
-                           fmt::format("sftp_rollback {} -> {}", backup, target),
+    McpPolicyRequest judged{.path = target};
+    CO_TRY(co_await note_remote_landing(judged, files_of(context), target));
+    co_return PreparedCall{std::move(judged), fmt::format("sftp_rollback {} -> {}", backup, target),
                            [&context, backup, target] { return restore(files_of(context), backup, target); }};
 }
 

@@ -47,6 +47,15 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
     McpPolicyRequest judged{.path = remote_dir, .other_paths = written};
+    // Through a link, the files land under the folder it leads to.
+    const size_t before = judged.other_paths.size();
+    CO_TRY(co_await note_remote_landing(judged, files, folder));
+    if (judged.other_paths.size() > before) {
+        const std::string real = judged.other_paths.back();
+        for (const std::string& file : written) {
+            if (file.starts_with(folder)) judged.other_paths.push_back(real + file.substr(folder.size()));
+        }
+    }
     co_await blocking([&] {
         std::vector<Path> read;
         for (const PlannedFile& file : planned) read.push_back(file.local);

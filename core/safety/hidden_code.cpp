@@ -1,0 +1,451 @@
+#include "safety/hidden_code.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/word_list.h"
+#include "safety/command_wrappers.h"
+
+namespace tessaron {
+namespace {
+
+using Words = std::span<const std::string>;
+
+constexpr std::string_view shells = "sh ash zsh bash dash ksh mksh yash fish csh tcsh";
+
+/// Interpreters, by name or by the start of a versioned name such as python3.12.
+constexpr std::string_view interpreters =
+    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex";
+
+bool is_interpreter(std::string_view name) {
+    static const WordSet known{interpreters};
+    if (known.contains(name)) return true;
+    for (const std::string_view family : {"python", "perl", "php", "lua", "ruby"}) {
+        if (name.starts_with(family) && name.size() > family.size() &&
+            std::ranges::all_of(name.substr(family.size()), [](char c) { return is_ascii_digit(c) || c == '.'; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Where a script comes from when it is named so.
+bool is_standard_input(std::string_view operand) {
+    return is_one_of(operand, "- /dev/stdin /dev/fd/0 /proc/self/fd/0");
+}
+
+bool is_short_option_with(std::string_view word, std::string_view letters) {
+    return word.size() > 1 && word[0] == '-' && word[1] != '-' && word.find_first_of(letters) != std::string::npos;
+}
+
+/// An option that hands a program code to run, with what its value must contain (blank-separated, lower case) when
+/// only some values do.
+struct CodeOption {
+    std::string_view programs;
+    std::string_view options;  ///< "-x" (also in a cluster such as -vx), "--long" (also abbreviated), "+" (a prefix)
+    std::string_view values = "";
+};
+
+constexpr CodeOption code_options[] = {
+    {"tar gtar bsdtar",
+     "--checkpoint-action --to-command --use-compress-program --rsh-command --info-script --new-volume-script "
+     "--rmt-command -I -F"},
+    {"rsync", "-e --rsh --rsync-path"},
+    {"ssh scp sftp", "-o", "proxycommand localcommand knownhostscommand permitlocalcommand"},
+    {"ssh scp sftp", "-F"},
+    {"scp sftp", "-S"},
+    {"git", "--upload-pack --receive-pack"},
+    {"vi vim nvim view vimdiff ex", "-c --cmd -S -s +"},
+    {"man", "-P --pager -H --html"},
+    {"make gmake", "--eval -E"},
+    {"zip", "-T -TT --unzip-command"},
+    {"gdb", "-ex --eval-command -x --command -iex"},
+    {"tcpdump", "-z"},
+    {"apt apt-get aptitude", "-o --option", "invoke"},
+    {"enable", "-f"},
+    {"hash", "-p"},
+};
+
+bool matches(std::string_view word, std::string_view option, const CodeOption& rule, const std::string* next) {
+    std::optional<std::string_view> value;
+    if (option == "+") {
+        if (!word.starts_with('+')) return false;
+        value = word.substr(1);
+    } else if (option.starts_with("--")) {
+        const auto [name, attached] = split_once(word, "=").value_or(std::pair{word, std::string_view()});
+        // Long options may be cut short, as long as no other one starts the same way.
+        if (!name.starts_with("--") || name.size() < 4 || !option.starts_with(name)) return false;
+        value = word.contains('=') ? attached : next ? std::string_view(*next) : std::string_view();
+    } else if (word == option) {
+        value = next ? std::string_view(*next) : std::string_view();
+    } else if (option.size() == 2 && is_short_option_with(word, option.substr(1))) {
+        const size_t at = word.find(option[1]);
+        value = at + 1 < word.size() ? word.substr(at + 1) : next ? std::string_view(*next) : std::string_view();
+    } else {
+        return false;
+    }
+    if (rule.values.empty()) return true;
+    const std::string lower = ascii_lower(*value);
+    return std::ranges::any_of(split_words(rule.values), [&](auto piece) { return lower.contains(piece); });
+}
+
+/// Git's own commands. Any other is an alias, which may run anything.
+constexpr std::string_view git_commands =
+    "add am annotate apply archive bisect blame branch bundle cat-file check-attr check-ignore checkout cherry "
+    "cherry-pick clean clone commit config count-objects describe diff diff-files diff-index diff-tree difftool "
+    "fetch for-each-ref format-patch fsck gc grep hash-object help init log ls-files ls-remote ls-tree maintenance "
+    "merge merge-base mergetool mv name-rev notes pull push range-diff rebase reflog remote repack replace reset "
+    "restore rev-list rev-parse revert rm shortlog show show-branch show-ref sparse-checkout stash status submodule "
+    "switch tag var verify-commit verify-tag version whatchanged worktree lfs gui citool send-email request-pull prune";
+
+/// Settings whose value git runs as a command.
+constexpr std::string_view git_code_settings[] = {
+    "alias.",           "core.pager",    "core.editor",     "core.sshcommand", "core.fsmonitor", "core.hookspath",
+    "core.askpass",     "core.gitproxy", "sequence.editor", ".textconv",       "diff.external",  ".helper",
+    "filter.",          "pager.",        "gpg.program",     "gpg.ssh.program", ".command",       ".driver",
+    "protocol.",        "uploadpack.",   "receive.",        "include.",        "includeif.",     "credential.",
+    "init.templatedir", "core.worktree"};
+
+std::vector<std::string> git_hidden_code(Words arguments) {
+    std::vector<std::string> reasons;
+    size_t i = 0;
+    for (; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
+        const std::string& option = arguments[i];
+        // Settings given here may name a pager, an editor or an alias that runs anything.
+        if (option == "-c" || option.starts_with("--config-env") || option.starts_with("--exec-path")) {
+            reasons.push_back("检测到通过选项执行无法查看的命令 (git)");
+        }
+        if (is_one_of(option, "-C -c --git-dir --work-tree --namespace --config-env")) ++i;
+    }
+    if (i >= arguments.size()) return reasons;
+    const std::string subcommand = ascii_lower(arguments[i]);
+    if (!is_one_of(subcommand, git_commands)) {
+        reasons.push_back("检测到无法确定内容的 Git 子命令或别名 (git " + arguments[i] + ")");
+    } else if (subcommand == "config") {
+        const bool sets = std::ranges::any_of(arguments.subspan(i + 1), [](const std::string& word) {
+            const std::string key = ascii_lower(word);
+            return std::ranges::any_of(git_code_settings, [&](auto setting) { return key.contains(setting); });
+        });
+        if (sets) reasons.push_back("检测到写入会执行命令的 Git 配置 (git config)");
+    }
+    if (std::ranges::any_of(arguments, [](const std::string& word) { return ascii_lower(word).contains("ext::"); })) {
+        reasons.push_back("检测到通过 Git 外部传输执行命令 (ext::)");
+    }
+    if (subcommand == "filter-branch") reasons.push_back("检测到通过选项执行无法查看的命令 (git filter-branch)");
+    return reasons;
+}
+
+/// The program text that awk is given, when it is given one on the command line.
+std::optional<std::string_view> awk_program(Words arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (word == "--")
+            return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
+        if (is_one_of(word, "-f --file")) return std::nullopt;
+        if (is_one_of(word, "-v -F --assign --field-separator")) {
+            ++i;
+        } else if (!word.starts_with('-')) {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
+bool awk_runs_commands(std::string_view program) {
+    for (size_t at = program.find('|'); at != std::string_view::npos; at = program.find('|', at + 2)) {
+        if (!program.substr(at).starts_with("||")) return true;
+    }
+    return program.contains("system");
+}
+
+/// The scripts that sed is given: the values of -e, or else its first operand.
+std::vector<std::string_view> sed_scripts(Words arguments, bool& from_file) {
+    std::vector<std::string_view> scripts;
+    std::optional<std::string_view> first_operand;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view word = arguments[i];
+        const std::string_view next = i + 1 < arguments.size() ? std::string_view(arguments[i + 1]) : "";
+        if (word == "-e" || word == "--expression") {
+            scripts.push_back(next);
+            ++i;
+        } else if (word.starts_with("--expression=")) {
+            scripts.push_back(word.substr(13));
+        } else if (word == "-f" || word == "--file" || word.starts_with("--file=")) {
+            from_file = true;
+            i += word.contains('=') ? 0 : 1;
+        } else if (word == "-l" || word == "--line-length") {
+            ++i;
+        } else if (is_short_option_with(word, "ef") && !word.starts_with("--")) {
+            // -ne SCRIPT, -nf FILE, -e attached as -eSCRIPT
+            const size_t at = word.find_first_of("ef");
+            const std::string_view value = at + 1 < word.size() ? word.substr(at + 1) : next;
+            if (word[at] == 'e') {
+                scripts.push_back(value);
+            } else {
+                from_file = true;
+            }
+            if (at + 1 >= word.size()) ++i;
+        } else if (!word.starts_with('-') && !first_operand) {
+            first_operand = word;
+        }
+    }
+    if (scripts.empty() && !from_file && first_operand) scripts.push_back(*first_operand);
+    return scripts;
+}
+
+}  // namespace
+
+CodeInput code_input(Words program_words) {
+    const std::string name = program_name(program_words[0]);
+    // Most programs are none of these, and this runs for every command.
+    static const WordSet readers{shells, "su runuser source . at batch", interpreters};
+    if (!readers.contains(name) && !is_interpreter(name)) return CodeInput::none;
+    const Words arguments = program_words.subspan(1);
+    const auto operands = [&](std::string_view value_letters) {
+        std::vector<std::string_view> found;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word.starts_with('-') && word.size() > 1 && !found.size()) {
+                if (word == "--") continue;
+                if (word.size() == 2 && value_letters.contains(word[1])) ++i;
+                continue;
+            }
+            found.push_back(word);
+        }
+        return found;
+    };
+    if (is_one_of(name, shells) || name == "su" || name == "runuser") {
+        if (std::ranges::any_of(arguments, [](const std::string& word) { return word == "-s"; })) {
+            return CodeInput::shell;
+        }
+        if (name == "su" || name == "runuser") return CodeInput::shell;  // a -c was read as a nested command
+        const auto found = operands("oO");
+        return found.empty() || is_standard_input(found[0]) ? CodeInput::shell : CodeInput::none;
+    }
+    if (is_one_of(name, "source . at batch")) {
+        const auto found = operands("fqtm");
+        if (name == "at" || name == "batch") {
+            const bool from_file = std::ranges::any_of(arguments, [](const std::string& w) { return w == "-f"; });
+            return from_file ? CodeInput::none : CodeInput::shell;
+        }
+        return !found.empty() && is_standard_input(found[0]) ? CodeInput::shell : CodeInput::none;
+    }
+    if (is_interpreter(name)) {
+        const auto found = operands("WXrIm");
+        const bool module = std::ranges::any_of(arguments, [](const std::string& word) { return word == "-m"; });
+        return !module && (found.empty() || is_standard_input(found[0])) ? CodeInput::interpreter : CodeInput::none;
+    }
+    return CodeInput::none;
+}
+
+std::vector<std::string> hidden_code(Words program_words) {
+    const std::string name = program_name(program_words[0]);
+    const Words arguments = program_words.subspan(1);
+    std::vector<std::string> reasons;
+    static const WordSet with_code_options = [] {
+        WordSet names{};
+        for (const CodeOption& rule : code_options) names.add(rule.programs);
+        return names;
+    }();
+    for (const CodeOption& rule : code_options) {
+        if (!with_code_options.contains(name)) break;
+        if (!is_one_of(name, rule.programs)) continue;
+        const auto options = split_words(rule.options);
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+            const bool found = std::ranges::any_of(
+                options, [&](std::string_view option) { return matches(arguments[i], option, rule, next); });
+            if (found) {
+                reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
+                break;
+            }
+        }
+        if (!reasons.empty()) break;
+    }
+    if (name == "git") std::ranges::move(git_hidden_code(arguments), std::back_inserter(reasons));
+    if (is_one_of(name, "xargs parallel")) reasons.push_back("检测到命令参数来自标准输入，无法确定 (" + name + ")");
+    if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
+        // The older rule already names system( itself.
+        const auto program = awk_program(arguments);
+        if (program && awk_runs_commands(*program) && !ascii_lower(*program).contains("system(")) {
+            reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
+        }
+    }
+    if (is_one_of(name, "sed gsed")) {
+        bool from_file = false;
+        for (const std::string_view script : sed_scripts(arguments, from_file)) {
+            if (read_sed_script(script).runs_commands) {
+                reasons.push_back("检测到 sed 脚本执行命令 (e 命令或 e 标志)");
+                break;
+            }
+        }
+    }
+    if (name == "find") {
+        // What `-exec` runs is read as a nested command; a found file run as a program is not known.
+        bool in_exec = false;
+        for (const std::string& word : arguments) {
+            if (is_one_of(word, "-exec -execdir -ok -okdir")) {
+                in_exec = true;
+            } else if (in_exec) {
+                if (word.contains("{}")) reasons.push_back("检测到 find -exec 执行的程序无法确定");
+                in_exec = false;
+            }
+        }
+    }
+    return reasons;
+}
+
+std::optional<std::string> code_variable(std::string_view word) {
+    const size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    std::string_view name = word.substr(0, equals);
+    if (name.ends_with('+')) name.remove_suffix(1);  // NAME+=value
+    static constexpr std::string_view names =
+        "PATH IFS LD_PRELOAD LD_LIBRARY_PATH LD_AUDIT BASH_ENV ENV PROMPT_COMMAND PS0 PS1 PS2 PS4 SHELLOPTS BASHOPTS "
+        "PAGER MANPAGER SYSTEMD_PAGER GIT_PAGER EDITOR VISUAL SUDO_EDITOR SUDO_ASKPASS SSH_ASKPASS GIT_ASKPASS GIT_SSH "
+        "GIT_SSH_COMMAND GIT_EDITOR GIT_SEQUENCE_EDITOR GIT_EXTERNAL_DIFF GIT_PROXY_COMMAND GIT_EXEC_PATH GIT_DIR "
+        "GIT_CONFIG LESSOPEN LESSCLOSE PERL5OPT PERL5LIB PERLLIB PYTHONPATH PYTHONHOME PYTHONSTARTUP NODE_OPTIONS "
+        "NODE_PATH RUBYOPT RUBYLIB LUA_INIT LUA_PATH TAR_OPTIONS ZDOTDIR BROWSER GCONV_PATH MAKEFLAGS";
+    for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_"}) {
+        if (name.starts_with(prefix)) return std::string(name);
+    }
+    if (is_one_of(name, names)) return std::string(name);
+    return std::nullopt;
+}
+
+SedScript read_sed_script(std::string_view script) {
+    SedScript result;
+    size_t i = 0;
+    const auto at_end = [&] { return i >= script.size(); };
+    const auto skip_blanks = [&] {
+        while (!at_end() && (script[i] == ' ' || script[i] == '\t')) ++i;
+    };
+    const auto rest_of_line = [&] {
+        const size_t end = std::min(script.find('\n', i), script.size());
+        const std::string_view line = script.substr(i, end - i);
+        i = end;
+        return trim(line);
+    };
+    const auto to_separator = [&] {
+        while (!at_end() && script[i] != ';' && script[i] != '\n' && script[i] != '}') ++i;
+    };
+    // Past a delimited part such as a regular expression, honouring backslashes. Returns false when it never ends.
+    const auto past_delimited = [&](char delimiter) {
+        while (!at_end() && script[i] != delimiter) {
+            i += script[i] == '\\' ? 2 : 1;
+        }
+        if (at_end()) return false;
+        ++i;
+        return true;
+    };
+    const auto skip_address = [&] {
+        skip_blanks();
+        if (at_end()) return;
+        if (script[i] == '/' || script[i] == '\\') {
+            const char delimiter = script[i] == '\\' && i + 1 < script.size() ? script[++i] : '/';
+            ++i;
+            past_delimited(delimiter);
+            while (!at_end() && (script[i] == 'I' || script[i] == 'M')) ++i;
+        } else {
+            while (!at_end() && (is_ascii_digit(script[i]) || script[i] == '$' || script[i] == '~' || script[i] == '+'))
+                ++i;
+        }
+    };
+    while (!at_end()) {
+        skip_blanks();
+        if (at_end()) break;
+        if (std::string_view(";\n{}").contains(script[i])) {
+            ++i;
+            continue;
+        }
+        skip_address();
+        skip_blanks();
+        if (!at_end() && script[i] == ',') {
+            ++i;
+            skip_address();
+        }
+        skip_blanks();
+        while (!at_end() && script[i] == '!') {
+            ++i;
+            skip_blanks();
+        }
+        if (at_end()) break;
+        const char command = script[i++];
+        switch (command) {
+            case '{':
+            case '}':
+            case ';':
+            case '\n': break;
+            case '#':
+            case ':':
+            case 'r':
+            case 'R': rest_of_line(); break;
+            case 'a':
+            case 'i':
+            case 'c':
+                // The text runs to the end of the line, and on over lines that end in a backslash.
+                while (!at_end() && script[i] != '\n') i += script[i] == '\\' ? 2 : 1;
+                break;
+            case 'w':
+            case 'W': result.written.emplace_back(rest_of_line()); break;
+            case 'e':
+                result.runs_commands = true;
+                rest_of_line();
+                break;
+            case 'b':
+            case 't':
+            case 'T':
+            case 'v':
+            case 'q':
+            case 'Q':
+            case 'l':
+            case 'L': to_separator(); break;
+            case '=':
+            case 'd':
+            case 'D':
+            case 'g':
+            case 'G':
+            case 'h':
+            case 'H':
+            case 'n':
+            case 'N':
+            case 'p':
+            case 'P':
+            case 'x':
+            case 'z':
+            case 'F': break;
+            case 's':
+            case 'y': {
+                if (at_end()) return result;
+                const char delimiter = script[i++];
+                // The pattern, then the replacement.
+                if (!past_delimited(delimiter)) return result;
+                if (!past_delimited(delimiter)) return result;
+                if (command == 'y') break;
+                while (!at_end() && !std::string_view(";\n}").contains(script[i])) {
+                    const char flag = script[i++];
+                    if (flag == '#') {
+                        rest_of_line();
+                        break;
+                    }
+                    if (flag == 'e') result.runs_commands = true;
+                    if (flag == 'w') {
+                        result.written.emplace_back(rest_of_line());
+                        break;
+                    }
+                    if (!std::string_view("gpiImM0123456789 \t").contains(flag)) {
+                        result.runs_commands = true;  // a flag that this reading does not know
+                    }
+                }
+                break;
+            }
+            default:
+                // A command that this reading does not know: what follows cannot be read either.
+                result.runs_commands = true;
+                return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace tessaron

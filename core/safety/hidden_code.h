@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Programs that run code which their command line does not show: code handed over in an option, read from standard
+// input, or named by a variable. Such code cannot be rated, so whoever finds it fails closed.
+
+namespace tessaron {
+
+/// Who takes a program's standard input as code.
+enum class CodeInput {
+    none,
+    shell,        ///< a shell with no command and no script, which reads its commands from the input
+    interpreter,  ///< an interpreter with no script, which reads its program from the input
+};
+
+/// `program_words` is not empty.
+CodeInput code_input(std::span<const std::string> program_words);
+
+/// The reasons why `program_words`, which is not empty, runs code that its words do not show.
+std::vector<std::string> hidden_code(std::span<const std::string> program_words);
+
+/// The variable's name when `word` assigns one that changes which program runs or what it runs, such as `PATH` or
+/// `LD_PRELOAD`.
+std::optional<std::string> code_variable(std::string_view word);
+
+/// Whether a sed script runs commands (`e`, the `e` flag), and the files it writes (`w`, the `w` flag).
+struct SedScript {
+    bool runs_commands = false;
+    std::vector<std::string> written;
+};
+SedScript read_sed_script(std::string_view script);
+
+}  // namespace tessaron
