@@ -53,7 +53,9 @@ test("the tab runs the endpoint and edits the policy", async () => {
   await ui.select(hostPolicy, "禁止访问");
   await ui.waitForText("ssh_exec · git pull (web-1)");
   await ui.click("撤销该规则");
-  await expect.poll(stored).toMatchObject({ allowExec: false, hostPolicies: { h1: "deny" }, approvedPatterns: [{}, {}] });
+  await expect
+    .poll(stored)
+    .toMatchObject({ allowExec: false, hostPolicies: { h1: "deny" }, approvedPatterns: [{}, {}] });
   await ui.select(hostPolicy, "继承默认");
   await expect.poll(async () => (await stored()).hostPolicies).toEqual({});
 });
