@@ -1,4 +1,5 @@
 #include "mcp/tools/backup.h"
+#include "mcp/tools/remote_places.h"
 #include "mcp/tools/tool.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
@@ -35,7 +36,8 @@ Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
     const auto content = context.arguments.exact_text("content");
     if (!content) co_return missing_argument("content");
-    co_return PreparedCall{{.path = path},
+    std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {path}));
+    co_return PreparedCall{{.path = path, .other_paths = std::move(real)},
                            fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
                            [&context, path, content] { return write_file(files_of(context), path, *content); }};
 }
@@ -83,7 +85,10 @@ Task<PreparedCall> sftp_manage(const ToolContext& context) {
                       fmt::format("sftp_manage {} {}", change.action, change.path),
                       [&context, change] { return apply_change(files_of(context), change); }};
     if (change.operand) call.preview += fmt::format(" ({})", *change.operand);
-    if (change.action == "rename") call.judged.other_paths = {*change.operand};
+    std::vector<std::string> changed{change.path};
+    if (change.action == "rename") changed.push_back(*change.operand);
+    call.judged.other_paths = CO_TRY(co_await real_remote_places(files_of(context), changed));
+    if (change.action == "rename") call.judged.other_paths.push_back(*change.operand);
     co_return call;
 }
 
@@ -99,7 +104,8 @@ Task<PreparedCall> sftp_rollback(const ToolContext& context) {
     if (!is_backup_path(backup, files_of(context).home)) {
         co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
     }
-    co_return PreparedCall{{.path = target},
+    std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {target}));
+    co_return PreparedCall{{.path = target, .other_paths = std::move(real)},
                            fmt::format("sftp_rollback {} -> {}", backup, target),
                            [&context, backup, target] { return restore(files_of(context), backup, target); }};
 }

@@ -5,6 +5,7 @@
 #include "base/async.h"
 #include "base/paths.h"
 #include "mcp/local_places.h"
+#include "mcp/tools/remote_places.h"
 #include "mcp/tools/tool.h"
 #include "mcp/tools/transfer_runner.h"
 #include "platform/path.h"
@@ -46,7 +47,12 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string folder = CO_TRY(co_await sftp::resolve_remote_path(files, remote_dir));
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
+    // The server follows the links of folders that exist already, and of files that an upload replaces.
+    std::vector<std::string> landing = written;
+    landing.push_back(folder);
     McpPolicyRequest judged{.path = remote_dir, .other_paths = written};
+    std::ranges::move(CO_TRY(co_await real_remote_places(files, std::move(landing))),
+                      std::back_inserter(judged.other_paths));
     co_await blocking([&] {
         std::vector<Path> read;
         for (const PlannedFile& file : planned) read.push_back(file.local);
