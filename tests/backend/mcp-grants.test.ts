@@ -29,7 +29,7 @@ test("a grant covers the calls that it was given for, and no call rated higher o
   await answered("host30m", "sftp_write_file", { session_id, remote_path: "a.txt", content: "a" });
   await succeed("sftp_write_file", { session_id, remote_path: "b.txt", content: "b" });
   expect(lastAudit(app.dataDir)).toBe("approved host_30m");
-  const job = { session_id, remote_path: "sub/../.bash_profile", content: "x" };
+  const job = { session_id, remote_path: ".//.bash_profile", content: "x" };
   expect((await answered("deny", "sftp_write_file", job)).prompt.riskLevel).toBe("critical");
   expect(existsSync(join(server.home, ".bash_profile"))).toBe(false);
 });
