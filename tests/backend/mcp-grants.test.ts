@@ -38,7 +38,7 @@ test("a scope that was not offered is audited as what it was: once", async () =>
   const { app, answered } = await startWithAgent();
   const production = await app.saveHost(await startSshd(), { name: "db-prod" });
   const asked = await answered("host30m", "ssh_exec", { host_id: production.id, command: "true" });
-  expect(asked.prompt.allowHost30m).toBe(false);
+  expect(asked.prompt).toMatchObject({ allowHost30m: false, allowSession: false, allowRememberPattern: false });
   expect(lastAudit(app.dataDir)).toBe("approved once");
   await answered("command_pattern", "ssh_exec", { host_id: production.id, command: "true" });
   expect(lastAudit(app.dataDir)).toBe("approved once");
@@ -61,7 +61,8 @@ test("a remembered pattern covers its own words, level and server", async () => 
   const other = await startSshd();
   const quick = (await app.trusting(() => app.invoke("quick_connect", { req: other.login }))).sessionId;
   const first = await answered("command_pattern", "ssh_exec", { session_id: quick, command: "ls -la" });
-  expect(first.prompt.allowRememberPattern).toBe(true);
+  // Without a saved host there is nothing that 30 minutes could be kept for.
+  expect(first.prompt).toMatchObject({ allowRememberPattern: true, allowSession: true, allowHost30m: false });
   const [, pattern] = (await app.invoke("get_settings")).mcp.approvedPatterns;
   expect(pattern).toMatchObject({ hostId: null, riskLevel: "medium", server: `loopback:${other.port}` });
   await succeed("ssh_exec", { session_id: quick, command: "ls -la /" });

@@ -30,6 +30,7 @@ function show(...prompts: Partial<McpApprovalPrompt>[]) {
       suggestedPattern: "ls",
       allowRememberPattern: true,
       allowHost30m: true,
+      allowSession: true,
       timeoutSec: 120,
       createdAtMs: Date.now(),
       ...fields,
@@ -59,7 +60,7 @@ test("sentences about a call take what the agent wrote literally", () => {
 test("queued prompts come one at a time, and a double click answers only the first", async () => {
   const resolve = vi.spyOn(backend, "mcpResolveApproval").mockResolvedValue(true);
   const commandPreview = `rm\n\n${"😀".repeat(100)}`;
-  show({}, { riskLevel: "critical", commandPreview, allowHost30m: false, suggestedPattern: null });
+  show({}, { riskLevel: "critical", commandPreview, allowHost30m: false, allowSession: false, suggestedPattern: null });
   screen.getByText("待审批 1 / 2");
   expect(document.querySelector("pre")).toBeNull();
   await click(/仅批准本次/);
@@ -68,7 +69,7 @@ test("queued prompts come one at a time, and a double click answers only the fir
   expect(resolve.mock.calls).toEqual([["p0", "once"]]);
   screen.getByText(`AI（agent）请求在 web 上执行命令：rm ${"😀".repeat(85)}...`);
   expect(document.querySelector("pre")?.textContent).toBe(commandPreview);
-  expect(screen.queryByRole("button", { name: /记住同类|30 分钟/ })).toBeNull();
+  expect(screen.queryByRole("button", { name: /记住同类|30 分钟|本次会话/ })).toBeNull();
 });
 
 test("the whole of a long script shows, with every reason and every character that would hide", () => {
