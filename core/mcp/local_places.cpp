@@ -13,8 +13,11 @@
 namespace tessaron::mcp {
 namespace {
 
-/// How much of a file is read to tell what it holds.
-constexpr size_t sniffed_bytes = 64 << 10;
+/// How much of a file is read at a time to tell what it holds, and how much of its start a store's mark may lie in.
+constexpr size_t read_bytes = 1 << 20;
+constexpr size_t head_bytes = 64 << 10;
+/// Enough of the end of one piece, kept before the next, for a mark or a key's header line to lie across the two.
+constexpr size_t overlap_bytes = 128;
 
 // Lower case, a slash before and after every name.
 constexpr std::string_view known_pieces[] = {
@@ -33,10 +36,20 @@ constexpr std::string_view secret_names[] = {
     "_netrc", ".pgpass", ".git-credentials", "credentials", ".vault.key",  "secring.gpg",   ".htpasswd"};
 constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb"};
 
-// What the content of such a file starts with, or holds near its start.
-constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
-                                             "aws_secret_access_key", "client-key-data:", "\x03\xd9\xa2\x9a",
-                                             "\xfe\xed\xfe\xed"};
+// What such a file holds, wherever in it: a key may follow any amount of other text.
+constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-key-v1", "SSH PRIVATE KEY FILE FORMAT",
+                                             "aws_secret_access_key", "client-key-data:"};
+// What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
+constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
+
+bool holds_secret_text(std::string_view text) {
+    for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
+         begin = text.find("-----BEGIN ", begin + 1)) {
+        const std::string_view label = text.substr(begin, 80);
+        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+    }
+    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); });
+}
 
 /// In lower case, with a slash before and after every name, so that a folder matches as its content does.
 std::string normalise(std::string_view path) {
@@ -120,12 +133,9 @@ bool is_sensitive_local_path(std::string_view path) {
 }
 
 bool holds_secret(std::string_view head) {
-    for (size_t begin = head.find("-----BEGIN "); begin != std::string_view::npos;
-         begin = head.find("-----BEGIN ", begin + 1)) {
-        const std::string_view label = head.substr(begin, 80);
-        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
-    }
-    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return head.contains(mark); });
+    const std::string_view start = head.substr(0, head_bytes);
+    return holds_secret_text(head) ||
+           std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
 bool is_secret_file(const Path& path) {
@@ -137,9 +147,21 @@ bool is_secret_file(const Path& path) {
     }
     auto file = platform::File::open(path, platform::OpenMode::read);
     if (!file) return false;
-    std::string head(sniffed_bytes, '\0');
-    head.resize(file->read_at(0, head).value_or(0));
-    return holds_secret(head);
+    // The whole file, in pieces that overlap by a header's line.
+    std::string piece(read_bytes, '\0');
+    uint64_t offset = 0;
+    size_t kept = 0;
+    while (true) {
+        const auto read = file->read_at(offset, std::span(piece).subspan(kept));
+        // What cannot be read to its end cannot be told harmless.
+        if (!read) return true;
+        const std::string_view seen = std::string_view(piece).substr(0, kept + *read);
+        if (offset == 0 ? holds_secret(seen) : holds_secret_text(seen)) return true;
+        if (*read == 0) return false;
+        offset += *read;
+        kept = std::min(seen.size(), overlap_bytes);
+        std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
+    }
 }
 
 }  // namespace tessaron::mcp

@@ -75,8 +75,14 @@ TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
              {"docs/about-keys.md", "A PRIVATE KEY is kept secret."}}) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;
     }
-    // Only the start is read.
-    EXPECT_FALSE(is_secret_file(write("big", std::string(1 << 20, 'x') + "-----BEGIN PRIVATE KEY-----")));
+    // A key after any amount of padding, across the pieces that are read, is a key; a store's mark counts at its start.
+    for (const size_t padding : {size_t(64 << 10), size_t(1 << 20) - 20, size_t(3 << 20) + 7}) {
+        EXPECT_TRUE(is_secret_file(write("big", std::string(padding, 'x') + "-----BEGIN ENCRYPTED PRIVATE KEY-----\n")))
+            << padding;
+    }
+    EXPECT_TRUE(is_secret_file(write("store", std::string("\xfe\xed\xfe\xed\0\0\0\2", 8))));
+    EXPECT_FALSE(is_secret_file(write("image", std::string(1 << 20, 'x') + "\xfe\xed\xfe\xed")));
+    EXPECT_FALSE(is_secret_file(write("log", std::string(3 << 20, 'x') + "-----BEGIN CERTIFICATE-----\n")));
 }
 
 }  // namespace
