@@ -1,6 +1,7 @@
 // What an approval covers, which policy holds for a server, and what an agent's transfers may do on this machine.
 
 import { existsSync, mkdirSync, readdirSync } from "node:fs";
+import { networkInterfaces } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startSshd, tempDir, writeFiles } from "../support";
@@ -77,7 +78,13 @@ test("a server denied under one name is denied under every other", async () => {
   // The session opened by address names no saved host of its own.
   const quick = (await app.trusting(() => app.invoke("quick_connect", { req: server.login }))).sessionId;
   const names: Json[] = [];
-  for (const host of ["127.0.0.2", "::1", "127.1", "LOCALHOST.", "a.localhost", "0.0.0.0"]) {
+  // This machine's own addresses reach its servers as loopback does.
+  const own = Object.values(networkInterfaces())
+    .flat()
+    .filter((face) => face && !face.internal && !face.address.startsWith("fe80"))
+    .map((face) => face?.address ?? "");
+  const forms = ["2130706433", "0x7f.1", "017700000001", "0", "::ffff:127.0.0.1", "0:0:0:0:0:0:0:1", "[::1]"];
+  for (const host of ["127.0.0.2", "::1", "127.1", "LOCALHOST.", "a.localhost", "0.0.0.0", ...forms, ...own]) {
     names.push({ host_id: (await app.saveHost(server, { name: `as ${host}`, host })).id });
   }
   for (const args of [
