@@ -97,9 +97,16 @@ LocalPlaces find_local_places(const Path& data_dir, std::string_view download_di
     places.data_dir = real_or_same(data_dir);
     if (const auto program = platform::executable_path())
         places.sensitive.push_back(real_or_same(program->parent_path()));
-    for (const std::string_view name : {"XDG_CONFIG_HOME", "APPDATA"}) {
+    // Where the session looks for what starts at login and for its services: the user's configuration and data, and
+    // the lists of folders that the desktop reads the same things from.
+    for (const std::string_view name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"}) {
         if (const auto folder = platform::environment_variable(name); folder && !is_blank(*folder)) {
             places.sensitive.push_back(real_or_same(platform::path_from_utf8(*folder)));
+        }
+    }
+    for (const std::string_view name : {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
+        for (const std::string_view folder : split(platform::environment_variable(name).value_or(""), ":")) {
+            if (!is_blank(folder)) places.sensitive.push_back(real_or_same(platform::path_from_utf8(trim(folder))));
         }
     }
     // A relative entry is the folder that a shell happens to be in, so it names this one.

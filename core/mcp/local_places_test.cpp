@@ -41,13 +41,17 @@ TEST(LocalPlaces, RateADownloadByWhatItsFilesWouldDo) {
     EXPECT_EQ(rate_local_write("/data/hosts.json", whole), LocalWrite::sensitive);
 }
 
-TEST(LocalPlaces, TheSearchPathAndTheProgramFolderAreSensitive) {
+TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive) {
     const platform::fixtures::ScopedVariable path("PATH", "/usr/bin::/home/u/.local/bin:relative");
+    const platform::fixtures::ScopedVariable data("XDG_DATA_HOME", "/srv/u/share");
+    const platform::fixtures::ScopedVariable config("XDG_CONFIG_DIRS", "/opt/xdg:/srv/xdg");
     const LocalPlaces places = find_local_places("/data", "");
     const auto has = [&](const Path& folder) {
         return std::ranges::find(places.sensitive, folder) != places.sensitive.end();
     };
     EXPECT_TRUE(has("/home/u/.local/bin"));
+    // Services and login items are read from these as well.
+    for (const Path folder : {"/srv/u/share", "/opt/xdg", "/srv/xdg"}) EXPECT_TRUE(has(folder)) << folder;
     EXPECT_TRUE(has(std::filesystem::current_path()));
     EXPECT_TRUE(has(std::filesystem::current_path() / "relative"));
     EXPECT_TRUE(has(canonical_or_same(platform::executable_path().value().parent_path())));
