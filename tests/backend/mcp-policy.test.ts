@@ -1,6 +1,6 @@
 // The policy must judge exactly what will run, on exactly the host it will run on.
 
-import { existsSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { generateKey, type Json, tempDir, writeFiles } from "../support";
@@ -175,6 +175,16 @@ test("a remote write is judged where the server's links lead it", async () => {
   await succeed("sftp_write_file", { session_id, remote_path: "www/index.html", content: "<p>" });
   await succeed("sftp_upload", { session_id, local_paths: [join(local, "plain")], remote_dir: "www" });
   expect(readdirSync(join(server.home, "data")).sort()).toEqual(["index.html", "plain"]);
+
+  // A link changed while the user is asked leads the call nowhere.
+  writeFiles(server.home, { "other/index.html": "kept" });
+  const swap = () => {
+    unlinkSync(join(server.home, "www"));
+    symlinkSync(join(server.home, "other"), join(server.home, "www"));
+  };
+  const removal = { session_id, action: "delete", path: "www/index.html" };
+  expect((await answered("once", "sftp_manage", removal, swap)).text).toMatch(/leads elsewhere than when the call/);
+  expect(readdirSync(join(server.home, "other"))).toEqual(["index.html"]);
 });
 
 test("host keys are the user's to trust, unless the setting says so and the key is new", async () => {

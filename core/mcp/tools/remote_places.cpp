@@ -60,4 +60,14 @@ Task<std::vector<std::string>> real_remote_places(sftp::RemoteFiles& files, std:
     co_return found;
 }
 
+Task<void> expect_same_places(sftp::RemoteFiles& files, std::vector<std::string> paths,
+                              std::vector<std::string> judged) {
+    const std::vector<std::string> now = CO_TRY(co_await real_remote_places(files, paths));
+    if (now != judged) {
+        co_return fail("remote path '{}' leads elsewhere than when the call was judged; nothing was changed",
+                       paths.empty() ? "" : paths.front());
+    }
+    co_return ok();
+}
+
 }  // namespace tessaron::mcp
