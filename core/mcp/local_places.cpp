@@ -139,9 +139,22 @@ bool is_sensitive_local_path(std::string_view path) {
     return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
+/// A private key or a key store in binary form: a sequence whose first member is a small version number, as in a
+/// bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin with another sequence or a name.
+bool is_binary_key(std::string_view start) {
+    if (start.size() < 8 || start[0] != '\x30') return false;
+    const auto length = static_cast<unsigned char>(start[1]);
+    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
+    if (length == 0x80 || length_bytes > 4) return false;
+    const std::string_view member = start.substr(2 + length_bytes);
+    using namespace std::string_view_literals;
+    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
+           member.starts_with("\x02\x01\x01\x04"sv);
+}
+
 bool holds_secret(std::string_view head) {
     const std::string_view start = head.substr(0, head_bytes);
-    return holds_secret_text(head) ||
+    return holds_secret_text(head) || is_binary_key(start) ||
            std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 

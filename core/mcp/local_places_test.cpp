@@ -6,6 +6,8 @@
 namespace tessaron::mcp {
 namespace {
 
+using namespace std::string_view_literals;
+
 using platform::fixtures::InFolder;
 using LocalFiles = InFolder;
 
@@ -89,6 +91,14 @@ TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
             << padding;
     }
     EXPECT_TRUE(is_secret_file(write("store", std::string("\xfe\xed\xfe\xed\0\0\0\2", 8))));
+    // Keys in binary form: bare, RSA and PKCS #12 with long lengths, EC with a short one; a certificate is none.
+    for (const std::string_view start :
+         {"\x30\x82\x04\xbd\x02\x01\x00\x30\x0d\x06"sv, "\x30\x82\x04\xa4\x02\x01\x00\x02\x82\x01"sv,
+          "\x30\x82\x09\x8b\x02\x01\x03\x30\x82\x09"sv, "\x30\x77\x02\x01\x01\x04\x20\x5a"sv}) {
+        EXPECT_TRUE(is_secret_file(write("server.der", std::string(start)))) << testing::PrintToString(start);
+    }
+    EXPECT_FALSE(is_secret_file(write("cert.der", "\x30\x82\x03\x21\x30\x82\x02\x09\xa0\x03")));
+    EXPECT_FALSE(is_secret_file(write("zeros.txt", "0\x02\x01\x00 is not a key, too short")));
     EXPECT_FALSE(is_secret_file(write("image", std::string(1 << 20, 'x') + "\xfe\xed\xfe\xed")));
     EXPECT_FALSE(is_secret_file(write("log", std::string(3 << 20, 'x') + "-----BEGIN CERTIFICATE-----\n")));
 }
