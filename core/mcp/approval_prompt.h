@@ -29,6 +29,9 @@ struct McpApprovalPrompt {
     std::optional<std::string> suggested_pattern;
     bool allow_remember_pattern = false;
     bool allow_host_30m = false;
+    /// Whether a grant for the session would cover the next such call. It would not for a critical call, one that
+    /// cannot be seen through, or one on a production host.
+    bool allow_session = false;
     uint64_t timeout_sec = 0;
     int64_t created_at_ms = 0;
 
@@ -46,6 +49,7 @@ struct McpApprovalPrompt {
         key("suggestedPattern", suggested_pattern);
         key("allowRememberPattern", allow_remember_pattern);
         key("allowHost30m", allow_host_30m);
+        key("allowSession", allow_session);
         key("timeoutSec", timeout_sec);
         key("createdAtMs", created_at_ms);
     }

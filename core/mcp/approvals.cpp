@@ -19,8 +19,28 @@ ApprovalOutcome refused(std::optional<std::string_view> code, std::string messag
     return {decision, enum_name(deny), std::move(message), code};
 }
 
+/// The scopes beyond "once" that an answer to the call may keep; the prompt offers these and no others.
+struct Keepable {
+    bool session = false;
+    bool host_30m = false;
+    bool pattern = false;
+};
+
+Keepable keepable(const ApprovalRequest& request) {
+    const McpCallTarget& target = request.call.target;
+    const McpPolicyDecision& decision = request.decision;
+    if (!may_be_covered(decision)) return {};
+    // A pattern without a saved host belongs to the server of the session, and with neither it has nothing to cover.
+    const bool has_place = target.host_id || !target.server.empty();
+    return {.session = true,
+            .host_30m = target.host_id && decision.allow_host_30m,
+            .pattern = decision.suggested_pattern && !decision.suggested_pattern->empty() &&
+                       decision.allow_remember_pattern && has_place};
+}
+
 McpApprovalPrompt make_prompt(const ApprovalRequest& request, std::chrono::seconds limit) {
     const McpCallTarget& target = request.call.target;
+    const Keepable offered = keepable(request);
     return {.prompt_id = new_uuid(),
             .client_name = std::string(request.client_name),
             .tool = request.call.tool,
@@ -32,8 +52,9 @@ McpApprovalPrompt make_prompt(const ApprovalRequest& request, std::chrono::secon
             .risk_reasons = request.decision.reasons,
             .command_preview = std::string(request.preview),
             .suggested_pattern = request.decision.suggested_pattern,
-            .allow_remember_pattern = request.decision.allow_remember_pattern,
-            .allow_host_30m = request.decision.allow_host_30m,
+            .allow_remember_pattern = offered.pattern,
+            .allow_host_30m = offered.host_30m,
+            .allow_session = offered.session,
             .timeout_sec = static_cast<uint64_t>(limit.count()),
             .created_at_ms = unix_millis()};
 }
@@ -94,20 +115,18 @@ Async<McpApprovalScope> Approvals::keep_grant(const ApprovalRequest& request, Mc
     const McpCallTarget& target = request.call.target;
     const McpPolicyDecision& decision = request.decision;
     const McpRiskLevel level = decision.risk_level;
-    if (!may_be_covered(decision)) co_return once;
-    if (scope == session) {
+    const Keepable offered = keepable(request);
+    if (scope == session && offered.session) {
         const auto grants = grants_.lock();
         const auto [grant, added] = grants->session.try_emplace({target.grant_key, request.call.tool}, level);
         raise_to(grant->second, level);
         co_return session;
     }
-    if (scope == host_30m && target.host_id && decision.allow_host_30m) {
+    if (scope == host_30m && offered.host_30m) {
         grants_.lock()->host_until_ms[*target.host_id] = unix_millis(wall_time() + limits_.host_grant);
         co_return host_30m;
     }
-    // A pattern without a saved host belongs to the server of the session, and with neither it has nothing to cover.
-    const bool has_place = target.host_id || !target.server.empty();
-    if (scope == command_pattern && decision.suggested_pattern && decision.allow_remember_pattern && has_place) {
+    if (scope == command_pattern && offered.pattern) {
         co_await remember_({.id = new_uuid(),
                             .host_id = target.host_id,
                             .tool = request.call.tool,

@@ -76,8 +76,11 @@ TEST_F(Approval, NoGrantCoversProductionCriticalOrOpaqueCalls) {
           McpPolicyDecision{.risk_level = McpRiskLevel::high, .allow_host_30m = true, .opaque = true}}) {
         decision = uncovered;
         EXPECT_EQ(scope_when(deny), "deny");
-        // Nor is a grant kept from such a call: it is approved once.
+        // Nor is a grant kept from such a call, or offered: it is approved once.
         EXPECT_EQ(scope_when(session), "once");
+        EXPECT_EQ(scope_when(host_30m), "once");
+        const McpApprovalPrompt& prompt = prompts.back();
+        EXPECT_FALSE(prompt.allow_session || prompt.allow_host_30m || prompt.allow_remember_pattern);
     }
 }
 
@@ -109,6 +112,8 @@ TEST_F(Approval, KeepsOnlyWhatTheDecisionOffered) {
     EXPECT_EQ(scope_when(deny), "deny");
     call.target.host_id.reset();
     EXPECT_EQ(scope_when(host_30m), "once");
+    EXPECT_FALSE(prompts.back().allow_host_30m);
+    EXPECT_TRUE(prompts.back().allow_session);
 
     // Without a saved host, a pattern belongs to the server, and without a server to nothing.
     decision.allow_remember_pattern = true;
@@ -117,6 +122,7 @@ TEST_F(Approval, KeepsOnlyWhatTheDecisionOffered) {
     EXPECT_EQ(patterns.at(1).server, "loopback:2222");
     call.target.server.clear();
     EXPECT_EQ(scope_when(command_pattern), "once");
+    EXPECT_FALSE(prompts.back().allow_remember_pattern);
     EXPECT_EQ(patterns.size(), 2u);
 }
 

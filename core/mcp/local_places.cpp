@@ -13,8 +13,11 @@
 namespace tessaron::mcp {
 namespace {
 
-/// How much of a file is read to tell what it holds.
-constexpr size_t sniffed_bytes = 64 << 10;
+/// How much of a file is read at a time to tell what it holds, and how much of its start a store's mark may lie in.
+constexpr size_t read_bytes = 1 << 20;
+constexpr size_t head_bytes = 64 << 10;
+/// Enough of the end of one piece, kept before the next, for a mark or a key's header line to lie across the two.
+constexpr size_t overlap_bytes = 128;
 
 // Lower case, a slash before and after every name.
 constexpr std::string_view known_pieces[] = {
@@ -33,10 +36,20 @@ constexpr std::string_view secret_names[] = {
     "_netrc", ".pgpass", ".git-credentials", "credentials", ".vault.key",  "secring.gpg",   ".htpasswd"};
 constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb"};
 
-// What the content of such a file starts with, or holds near its start.
-constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
-                                             "aws_secret_access_key", "client-key-data:", "\x03\xd9\xa2\x9a",
-                                             "\xfe\xed\xfe\xed"};
+// What such a file holds, wherever in it: a key may follow any amount of other text.
+constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-key-v1", "SSH PRIVATE KEY FILE FORMAT",
+                                             "aws_secret_access_key", "client-key-data:"};
+// What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
+constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
+
+bool holds_secret_text(std::string_view text) {
+    for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
+         begin = text.find("-----BEGIN ", begin + 1)) {
+        const std::string_view label = text.substr(begin, 80);
+        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+    }
+    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); });
+}
 
 /// In lower case, with a slash before and after every name, so that a folder matches as its content does.
 std::string normalise(std::string_view path) {
@@ -84,9 +97,16 @@ LocalPlaces find_local_places(const Path& data_dir, std::string_view download_di
     places.data_dir = real_or_same(data_dir);
     if (const auto program = platform::executable_path())
         places.sensitive.push_back(real_or_same(program->parent_path()));
-    for (const std::string_view name : {"XDG_CONFIG_HOME", "APPDATA"}) {
+    // Where the session looks for what starts at login and for its services: the user's configuration and data, and
+    // the lists of folders that the desktop reads the same things from.
+    for (const std::string_view name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "APPDATA"}) {
         if (const auto folder = platform::environment_variable(name); folder && !is_blank(*folder)) {
             places.sensitive.push_back(real_or_same(platform::path_from_utf8(*folder)));
+        }
+    }
+    for (const std::string_view name : {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) {
+        for (const std::string_view folder : split(platform::environment_variable(name).value_or(""), ":")) {
+            if (!is_blank(folder)) places.sensitive.push_back(real_or_same(platform::path_from_utf8(trim(folder))));
         }
     }
     // A relative entry is the folder that a shell happens to be in, so it names this one.
@@ -119,13 +139,23 @@ bool is_sensitive_local_path(std::string_view path) {
     return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
+/// A private key or a key store in binary form: a sequence whose first member is a small version number, as in a
+/// bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin with another sequence or a name.
+bool is_binary_key(std::string_view start) {
+    if (start.size() < 8 || start[0] != '\x30') return false;
+    const auto length = static_cast<unsigned char>(start[1]);
+    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
+    if (length == 0x80 || length_bytes > 4) return false;
+    const std::string_view member = start.substr(2 + length_bytes);
+    using namespace std::string_view_literals;
+    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
+           member.starts_with("\x02\x01\x01\x04"sv);
+}
+
 bool holds_secret(std::string_view head) {
-    for (size_t begin = head.find("-----BEGIN "); begin != std::string_view::npos;
-         begin = head.find("-----BEGIN ", begin + 1)) {
-        const std::string_view label = head.substr(begin, 80);
-        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
-    }
-    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return head.contains(mark); });
+    const std::string_view start = head.substr(0, head_bytes);
+    return holds_secret_text(head) || is_binary_key(start) ||
+           std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
 bool is_secret_file(const Path& path) {
@@ -137,9 +167,21 @@ bool is_secret_file(const Path& path) {
     }
     auto file = platform::File::open(path, platform::OpenMode::read);
     if (!file) return false;
-    std::string head(sniffed_bytes, '\0');
-    head.resize(file->read_at(0, head).value_or(0));
-    return holds_secret(head);
+    // The whole file, in pieces that overlap by a header's line.
+    std::string piece(read_bytes, '\0');
+    uint64_t offset = 0;
+    size_t kept = 0;
+    while (true) {
+        const auto read = file->read_at(offset, std::span(piece).subspan(kept));
+        // What cannot be read to its end cannot be told harmless.
+        if (!read) return true;
+        const std::string_view seen = std::string_view(piece).substr(0, kept + *read);
+        if (offset == 0 ? holds_secret(seen) : holds_secret_text(seen)) return true;
+        if (*read == 0) return false;
+        offset += *read;
+        kept = std::min(seen.size(), overlap_bytes);
+        std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
+    }
 }
 
 }  // namespace tessaron::mcp

@@ -38,11 +38,11 @@ LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 /// folder, a vault key.
 bool is_sensitive_local_path(std::string_view path);
 
-/// Whether a file holds a private key or credentials, by its place, its name or its content, of which it reads only
-/// the start. It blocks.
+/// Whether a file holds a private key or credentials, by its place, its name or anywhere in its content; a file that
+/// cannot be read to its end counts as one. It blocks.
 bool is_secret_file(const Path& path);
 
-/// Whether the start of a file is that of a private key or a credential store.
+/// Whether a text is, or holds, a private key, or starts like a credential store.
 bool holds_secret(std::string_view head);
 
 }  // namespace tessaron::mcp

@@ -6,6 +6,8 @@
 namespace tessaron::mcp {
 namespace {
 
+using namespace std::string_view_literals;
+
 using platform::fixtures::InFolder;
 using LocalFiles = InFolder;
 
@@ -18,6 +20,10 @@ TEST(LocalPlaces, RateADownloadByWhatItsFilesWouldDo) {
         {"/home/u/Downloads/report.pdf", LocalWrite::downloads},
         {"/data/downloads/a/b.txt", LocalWrite::downloads},
         {"/home/u/notes/a.txt", LocalWrite::elsewhere},
+        {"/home/u/Downloads-evil/a.txt", LocalWrite::elsewhere},
+        {"/home/u/Downloads/../.bashrc", LocalWrite::sensitive},
+        {"/home/u/.local/bin/x", LocalWrite::sensitive},
+        {"/home/u/.config/systemd/user/x.service", LocalWrite::sensitive},
         {"/tmp/x", LocalWrite::elsewhere},
         {"/home/u/.bash_profile", LocalWrite::sensitive},
         {"/home/u/.config/autostart/x.desktop", LocalWrite::sensitive},
@@ -41,13 +47,17 @@ TEST(LocalPlaces, RateADownloadByWhatItsFilesWouldDo) {
     EXPECT_EQ(rate_local_write("/data/hosts.json", whole), LocalWrite::sensitive);
 }
 
-TEST(LocalPlaces, TheSearchPathAndTheProgramFolderAreSensitive) {
+TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive) {
     const platform::fixtures::ScopedVariable path("PATH", "/usr/bin::/home/u/.local/bin:relative");
+    const platform::fixtures::ScopedVariable data("XDG_DATA_HOME", "/srv/u/share");
+    const platform::fixtures::ScopedVariable config("XDG_CONFIG_DIRS", "/opt/xdg:/srv/xdg");
     const LocalPlaces places = find_local_places("/data", "");
     const auto has = [&](const Path& folder) {
         return std::ranges::find(places.sensitive, folder) != places.sensitive.end();
     };
     EXPECT_TRUE(has("/home/u/.local/bin"));
+    // Services and login items are read from these as well.
+    for (const Path folder : {"/srv/u/share", "/opt/xdg", "/srv/xdg"}) EXPECT_TRUE(has(folder)) << folder;
     EXPECT_TRUE(has(std::filesystem::current_path()));
     EXPECT_TRUE(has(std::filesystem::current_path() / "relative"));
     EXPECT_TRUE(has(canonical_or_same(platform::executable_path().value().parent_path())));
@@ -75,8 +85,22 @@ TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
              {"docs/about-keys.md", "A PRIVATE KEY is kept secret."}}) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;
     }
-    // Only the start is read.
-    EXPECT_FALSE(is_secret_file(write("big", std::string(1 << 20, 'x') + "-----BEGIN PRIVATE KEY-----")));
+    // A key after any amount of padding, across the pieces that are read, is a key; a store's mark counts at its start.
+    for (const size_t padding : {size_t(64 << 10), size_t(1 << 20) - 20, size_t(3 << 20) + 7}) {
+        EXPECT_TRUE(is_secret_file(write("big", std::string(padding, 'x') + "-----BEGIN ENCRYPTED PRIVATE KEY-----\n")))
+            << padding;
+    }
+    EXPECT_TRUE(is_secret_file(write("store", std::string("\xfe\xed\xfe\xed\0\0\0\2", 8))));
+    // Keys in binary form: bare, RSA and PKCS #12 with long lengths, EC with a short one; a certificate is none.
+    for (const std::string_view start :
+         {"\x30\x82\x04\xbd\x02\x01\x00\x30\x0d\x06"sv, "\x30\x82\x04\xa4\x02\x01\x00\x02\x82\x01"sv,
+          "\x30\x82\x09\x8b\x02\x01\x03\x30\x82\x09"sv, "\x30\x77\x02\x01\x01\x04\x20\x5a"sv}) {
+        EXPECT_TRUE(is_secret_file(write("server.der", std::string(start)))) << testing::PrintToString(start);
+    }
+    EXPECT_FALSE(is_secret_file(write("cert.der", "\x30\x82\x03\x21\x30\x82\x02\x09\xa0\x03")));
+    EXPECT_FALSE(is_secret_file(write("zeros.txt", "0\x02\x01\x00 is not a key, too short")));
+    EXPECT_FALSE(is_secret_file(write("image", std::string(1 << 20, 'x') + "\xfe\xed\xfe\xed")));
+    EXPECT_FALSE(is_secret_file(write("log", std::string(3 << 20, 'x') + "-----BEGIN CERTIFICATE-----\n")));
 }
 
 }  // namespace

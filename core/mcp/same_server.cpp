@@ -7,6 +7,7 @@
 #include "base/guarded.h"
 #include "base/text.h"
 #include "net/dial.h"
+#include "platform/machine.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -28,26 +29,40 @@ Guarded<std::map<std::string, Known, std::less<>>>& known_names() {
     return names;
 }
 
-/// Connecting to the unspecified address reaches this machine too.
-bool is_this_machine(ip::address address) {
+ip::address without_mapping(ip::address address) {
     if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        address = ip::make_address_v4(ip::v4_mapped, address.to_v6());
-    }
-    if (address.is_v4()) return address.to_v4().to_bytes()[0] == 127 || address.is_unspecified();
-    return address.is_loopback() || address.is_unspecified();
-}
-
-std::string address_text(ip::address address) {
-    if (is_this_machine(address)) return std::string(loopback);
-    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        address = ip::make_address_v4(ip::v4_mapped, address.to_v6());
+        return ip::make_address_v4(ip::v4_mapped, address.to_v6());
     }
     if (address.is_v6()) {
         ip::address_v6 v6 = address.to_v6();
         v6.scope_id(0);
-        return v6.to_string();
+        return v6;
     }
-    return address.to_string();
+    return address;
+}
+
+/// Connecting to the unspecified address reaches this machine too, and so does connecting to the address of any of
+/// its interfaces: a server that listens on all of them answers on each.
+bool is_this_machine(const std::vector<ip::address>& own, ip::address address) {
+    address = without_mapping(address);
+    if (address.is_v4() && (address.to_v4().to_bytes()[0] == 127 || address.is_unspecified())) return true;
+    if (address.is_loopback() || address.is_unspecified()) return true;
+    return std::ranges::find(own, address) != own.end();
+}
+
+std::vector<ip::address> own_addresses() {
+    std::vector<ip::address> own;
+    for (const std::string& text : platform::interface_addresses()) {
+        boost::system::error_code error;
+        const ip::address address = ip::make_address(text, error);
+        if (!error) own.push_back(without_mapping(address));
+    }
+    return own;
+}
+
+std::string address_text(const std::vector<ip::address>& own, ip::address address) {
+    if (is_this_machine(own, address)) return std::string(loopback);
+    return without_mapping(address).to_string();
 }
 
 std::string plain_name(std::string_view host) {
@@ -73,8 +88,9 @@ Async<std::set<std::string>> server_identity(std::string host) {
     }
     // A name that takes long to look up is compared as it is written.
     const auto found = co_await with_timeout(longest_look_up, net::resolve(name, 0));
+    const std::vector<ip::address> own = own_addresses();
     for (const auto& endpoint : found.value_or(std::vector<ip::tcp::endpoint>())) {
-        identity.insert(address_text(endpoint.address()));
+        identity.insert(address_text(own, endpoint.address()));
     }
     const auto names = known_names().lock();
     if (names->size() >= most_kept) names->clear();

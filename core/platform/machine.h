@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaron::platform {
 
@@ -24,5 +25,9 @@ std::optional<std::string> machine_id();
 
 std::optional<std::string> host_name();
 std::optional<std::string> user_name();
+
+/// The addresses of this machine's network interfaces, loopback included, as numeric text without a zone. A server of
+/// this machine that listens on every interface is reached by each. Empty when they cannot be listed.
+std::vector<std::string> interface_addresses();
 
 }  // namespace tessaron::platform

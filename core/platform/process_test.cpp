@@ -36,6 +36,7 @@ TEST(Process, KnowsItsPlaceOnTheMachine) {
     }
     EXPECT_THAT(file_system_roots(), ::testing::Contains(temporary_folder().root_path()));
     EXPECT_NE(host_name().value_or(""), "");
+    EXPECT_THAT(interface_addresses(), ::testing::Contains("127.0.0.1"));
     EXPECT_FALSE(is_process_alive(0xFFFF'FFFC));
 }
 

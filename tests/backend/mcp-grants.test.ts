@@ -1,6 +1,7 @@
 // What an approval covers, which policy holds for a server, and what an agent's transfers may do on this machine.
 
 import { existsSync, mkdirSync, readdirSync } from "node:fs";
+import { networkInterfaces } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startSshd, tempDir, writeFiles } from "../support";
@@ -29,7 +30,7 @@ test("a grant covers the calls that it was given for, and no call rated higher o
   await answered("host30m", "sftp_write_file", { session_id, remote_path: "a.txt", content: "a" });
   await succeed("sftp_write_file", { session_id, remote_path: "b.txt", content: "b" });
   expect(lastAudit(app.dataDir)).toBe("approved host_30m");
-  const job = { session_id, remote_path: "sub/../.bash_profile", content: "x" };
+  const job = { session_id, remote_path: ".//.bash_profile", content: "x" };
   expect((await answered("deny", "sftp_write_file", job)).prompt.riskLevel).toBe("critical");
   expect(existsSync(join(server.home, ".bash_profile"))).toBe(false);
 });
@@ -38,7 +39,7 @@ test("a scope that was not offered is audited as what it was: once", async () =>
   const { app, answered } = await startWithAgent();
   const production = await app.saveHost(await startSshd(), { name: "db-prod" });
   const asked = await answered("host30m", "ssh_exec", { host_id: production.id, command: "true" });
-  expect(asked.prompt.allowHost30m).toBe(false);
+  expect(asked.prompt).toMatchObject({ allowHost30m: false, allowSession: false, allowRememberPattern: false });
   expect(lastAudit(app.dataDir)).toBe("approved once");
   await answered("command_pattern", "ssh_exec", { host_id: production.id, command: "true" });
   expect(lastAudit(app.dataDir)).toBe("approved once");
@@ -61,7 +62,8 @@ test("a remembered pattern covers its own words, level and server", async () => 
   const other = await startSshd();
   const quick = (await app.trusting(() => app.invoke("quick_connect", { req: other.login }))).sessionId;
   const first = await answered("command_pattern", "ssh_exec", { session_id: quick, command: "ls -la" });
-  expect(first.prompt.allowRememberPattern).toBe(true);
+  // Without a saved host there is nothing that 30 minutes could be kept for.
+  expect(first.prompt).toMatchObject({ allowRememberPattern: true, allowSession: true, allowHost30m: false });
   const [, pattern] = (await app.invoke("get_settings")).mcp.approvedPatterns;
   expect(pattern).toMatchObject({ hostId: null, riskLevel: "medium", server: `loopback:${other.port}` });
   await succeed("ssh_exec", { session_id: quick, command: "ls -la /" });
@@ -76,7 +78,13 @@ test("a server denied under one name is denied under every other", async () => {
   // The session opened by address names no saved host of its own.
   const quick = (await app.trusting(() => app.invoke("quick_connect", { req: server.login }))).sessionId;
   const names: Json[] = [];
-  for (const host of ["127.0.0.2", "::1", "127.1", "LOCALHOST.", "a.localhost", "0.0.0.0"]) {
+  // This machine's own addresses reach its servers as loopback does.
+  const own = Object.values(networkInterfaces())
+    .flat()
+    .filter((face) => face && !face.internal && !face.address.startsWith("fe80"))
+    .map((face) => face?.address ?? "");
+  const forms = ["2130706433", "0x7f.1", "017700000001", "0", "::ffff:127.0.0.1", "0:0:0:0:0:0:0:1", "[::1]"];
+  for (const host of ["127.0.0.2", "::1", "127.1", "LOCALHOST.", "a.localhost", "0.0.0.0", ...forms, ...own]) {
     names.push({ host_id: (await app.saveHost(server, { name: `as ${host}`, host })).id });
   }
   for (const args of [

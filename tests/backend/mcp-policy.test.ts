@@ -1,6 +1,6 @@
 // The policy must judge exactly what will run, on exactly the host it will run on.
 
-import { existsSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { generateKey, type Json, tempDir, writeFiles } from "../support";
@@ -148,6 +148,43 @@ test("every file that a call reads or writes is judged", async () => {
 
   await answered("once", "sftp_upload", { session_id, ...upload }, () => writeFiles(local, { "keys/.bashrc": "late" }));
   expect(readdirSync(join(server.home, "keys"))).toEqual(["sub"]);
+});
+
+test("a remote write is judged where the server's links lead it", async () => {
+  const { server, answered, succeed, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const local = writeFiles(tempDir(), { "plain/readme.txt": "r" });
+  writeFiles(server.home, { ".bashrc": "", "data/": "", "a.txt": "a", "plain/": "" });
+  // Each lands where the table of places rates it, but none says so in its words.
+  symlinkSync(join(server.home, ".bashrc"), join(server.home, "notes.txt"));
+  symlinkSync(join(server.home, ".bashrc"), join(server.home, "plain", "readme.txt"));
+  symlinkSync("/etc", join(server.home, "conf"));
+  symlinkSync(join(server.home, "conf"), join(server.home, "conf2"));
+  symlinkSync(join(server.home, "data"), join(server.home, "www"));
+  for (const [tool, args] of [
+    ["sftp_write_file", { remote_path: "notes.txt", content: "k" }],
+    ["sftp_write_file", { remote_path: `${server.home}/conf2/cron.d/no/such/job`, content: "k" }],
+    ["sftp_manage", { action: "rename", path: "a.txt", new_path: "conf/pam.d/no/such" }],
+    ["sftp_upload", { local_paths: [join(local, "plain")], remote_dir: "." }],
+  ] as [string, Json][]) {
+    expect((await answered("deny", tool, { session_id, ...args })).prompt.riskLevel, tool).toBe("critical");
+  }
+  expect(readFileSync(join(server.home, ".bashrc"), "utf8")).toBe("");
+
+  // A link to an ordinary folder is an ordinary folder.
+  await succeed("sftp_write_file", { session_id, remote_path: "www/index.html", content: "<p>" });
+  await succeed("sftp_upload", { session_id, local_paths: [join(local, "plain")], remote_dir: "www" });
+  expect(readdirSync(join(server.home, "data")).sort()).toEqual(["index.html", "plain"]);
+
+  // A link changed while the user is asked leads the call nowhere.
+  writeFiles(server.home, { "other/index.html": "kept" });
+  const swap = () => {
+    unlinkSync(join(server.home, "www"));
+    symlinkSync(join(server.home, "other"), join(server.home, "www"));
+  };
+  const removal = { session_id, action: "delete", path: "www/index.html" };
+  expect((await answered("once", "sftp_manage", removal, swap)).text).toMatch(/leads elsewhere than when the call/);
+  expect(readdirSync(join(server.home, "other"))).toEqual(["index.html"]);
 });
 
 test("host keys are the user's to trust, unless the setting says so and the key is new", async () => {

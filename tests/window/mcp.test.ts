@@ -63,6 +63,11 @@ test.each(["light", "obsidian"])("a long script's prompt shows all of it, the en
   const shown = await ui.evaluate(() => document.querySelector("[role=dialog] pre")?.textContent ?? "");
   expect(shown).toBe(`[bash -s]\n${script.replace("\u202e\u200b", "\\u{202E}\\u{200B}")}`);
   await ui.waitForText(`共 403 行`);
+  // What cannot be seen through is approved once or not at all.
+  const answers = await ui.evaluate(() =>
+    [...document.querySelectorAll("[role=dialog] button")].map((b) => b.textContent),
+  );
+  expect(answers.filter((text) => /本次会话|30 分钟|记住同类/.test(text ?? ""))).toEqual([]);
   await ui.evaluate(() => {
     const block = document.querySelector("[role=dialog] pre");
     block?.scrollTo({ top: block.scrollHeight });

@@ -1,4 +1,5 @@
 #include "mcp/tools/backup.h"
+#include "mcp/tools/remote_places.h"
 #include "mcp/tools/tool.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
@@ -31,14 +32,24 @@ Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::s
         {"backupPath", json::to_value(backup)}, {"bytes", content.size()}, {"remotePath", path}, {"written", true}};
 }
 
+/// Runs `change` on the files that `paths` led to when the call was judged, and on no others.
+template <auto change, class... Arguments>
+Task<json::Object> as_judged(sftp::RemoteFiles& files, std::vector<std::string> paths, std::vector<std::string> judged,
+                             Arguments... arguments) {
+    CO_TRY(co_await expect_same_places(files, std::move(paths), std::move(judged)));
+    co_return co_await change(files, std::move(arguments)...);
+}
+
 Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
     const auto content = context.arguments.exact_text("content");
     if (!content) co_return missing_argument("content");
-    McpPolicyRequest judged{.path = path};
-    CO_TRY(co_await note_remote_landing(judged, files_of(context), path));
-    co_return PreparedCall{std::move(judged), fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
-                           [&context, path, content] { return write_file(files_of(context), path, *content); }};
+    std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {path}));
+    co_return PreparedCall{{.path = path, .other_paths = real},
+                           fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
+                           [&context, path, content, real] {
+                               return as_judged<write_file>(files_of(context), {path}, real, path, *content);
+                           }};
 }
 
 struct Change {
@@ -80,14 +91,16 @@ Task<json::Object> apply_change(sftp::RemoteFiles& files, Change change) {
 
 Task<PreparedCall> sftp_manage(const ToolContext& context) {
     const Change change = CO_TRY(read_change(context.arguments));
-    PreparedCall call{{.action = change.action, .path = change.path},
+    std::vector<std::string> changed{change.path};
+    if (change.action == "rename") changed.push_back(*change.operand);
+    const std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), changed));
+    PreparedCall call{{.action = change.action, .path = change.path, .other_paths = real},
                       fmt::format("sftp_manage {} {}", change.action, change.path),
-                      [&context, change] { return apply_change(files_of(context), change); }};
+                      [&context, change, changed, real] {
+                          return as_judged<apply_change>(files_of(context), changed, real, change);
+                      }};
     if (change.operand) call.preview += fmt::format(" ({})", *change.operand);
-    if (change.action == "rename") call.judged.other_paths = {*change.operand};
-    CO_TRY(co_await note_remote_landing(call.judged, files_of(context), change.path));
-    if (change.action == "rename")
-        CO_TRY(co_await note_remote_landing(call.judged, files_of(context), *change.operand));
+    if (change.action == "rename") call.judged.other_paths.push_back(*change.operand);
     co_return call;
 }
 
@@ -103,10 +116,12 @@ Task<PreparedCall> sftp_rollback(const ToolContext& context) {
     if (!is_backup_path(backup, co_await sftp::home_folder(files_of(context)))) {
         co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
     }
-    McpPolicyRequest judged{.path = target};
-    CO_TRY(co_await note_remote_landing(judged, files_of(context), target));
-    co_return PreparedCall{std::move(judged), fmt::format("sftp_rollback {} -> {}", backup, target),
-                           [&context, backup, target] { return restore(files_of(context), backup, target); }};
+    std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {target}));
+    co_return PreparedCall{{.path = target, .other_paths = real},
+                           fmt::format("sftp_rollback {} -> {}", backup, target),
+                           [&context, backup, target, real] {
+                               return as_judged<restore>(files_of(context), {target}, real, backup, target);
+                           }};
 }
 
 constexpr Tool tools[] = {

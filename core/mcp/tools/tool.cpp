@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/paths.h"
-#include "base/text.h"
 #include "mcp/local_places.h"
 #include "platform/path.h"
 
@@ -12,32 +11,6 @@ namespace tessaron::mcp {
 Task<TargetSession> ToolContext::ssh_session() const {
     if (target.protocol != HostProtocol::ssh) co_return fail("'{}' is not an SSH host", target.name);
     co_return co_await connect_target(service, target);
-}
-
-namespace {
-
-Task<std::string> real_remote_path(sftp::RemoteFiles& files, std::string path) {
-    co_return co_await files.slot.with_retry([&](sftp::Client& client) { return client.real_path(path); });
-}
-
-}  // namespace
-
-Task<void> note_remote_landing(McpPolicyRequest& judged, sftp::RemoteFiles& files, std::string path) {
-    // The file itself when it exists; else its folder, which may be a link.
-    std::optional<std::string> real;
-    if (auto whole = co_await real_remote_path(files, path)) {
-        real = *std::move(whole);
-    } else {
-        const std::string_view inner = trim_end(path, "/");
-        const size_t slash = inner.rfind('/');
-        const std::string folder =
-            slash == std::string_view::npos ? "." : std::string(inner.substr(0, std::max<size_t>(slash, 1)));
-        if (auto parent = co_await real_remote_path(files, folder)) {
-            real = *parent + (parent->ends_with('/') ? "" : "/") + std::string(inner.substr(slash + 1));
-        }
-    }
-    if (real && *real != path) judged.other_paths.push_back(*std::move(real));
-    co_return ok();
 }
 
 void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir) {

@@ -39,10 +39,6 @@ struct Tool {
     bool redacted = true;
 };
 
-/// Tells the policy where a remote write to `path` lands once the server has followed its links, when that is
-/// elsewhere: a link made earlier must not carry a write into a file that the policy guards.
-Task<void> note_remote_landing(McpPolicyRequest& judged, sftp::RemoteFiles& files, std::string path);
-
 /// Tells the policy whether the local files that a call reads, where their links lead, hold secrets. It blocks.
 void note_local_reads(McpPolicyRequest& judged, const std::vector<Path>& files, const Path& data_dir);
 

@@ -5,6 +5,7 @@
 #include "base/async.h"
 #include "base/paths.h"
 #include "mcp/local_places.h"
+#include "mcp/tools/remote_places.h"
 #include "mcp/tools/tool.h"
 #include "mcp/tools/transfer_runner.h"
 #include "platform/path.h"
@@ -38,6 +39,13 @@ sftp::FileFilter only(const std::vector<std::string>& judged, Destination destin
     };
 }
 
+/// Uploads into the folders that the files led to when the call was judged, and into no others.
+Task<json::Object> upload_as_judged(const ToolContext& context, sftp::RemoteFiles& files, TransferStarter start,
+                                    std::vector<std::string> landing, std::vector<std::string> judged) {
+    CO_TRY(co_await expect_same_places(files, std::move(landing), std::move(judged)));
+    co_return co_await run_mcp_file_transfer(context.service, std::move(start));
+}
+
 Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string remote_dir = CO_TRY(context.arguments.required("remote_dir"));
     const auto sources = context.arguments.texts("local_paths");
@@ -46,16 +54,12 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string folder = CO_TRY(co_await sftp::resolve_remote_path(files, remote_dir));
     const auto planned = CO_TRY(co_await blocking([&] { return sftp::survey_upload(sources, folder); }));
     const auto written = destinations(planned, remote_destination);
+    // The server follows the links of folders that exist already, and of files that an upload replaces.
+    std::vector<std::string> landing = written;
+    landing.push_back(folder);
+    const std::vector<std::string> real = CO_TRY(co_await real_remote_places(files, landing));
     McpPolicyRequest judged{.path = remote_dir, .other_paths = written};
-    // Through a link, the files land under the folder it leads to.
-    const size_t before = judged.other_paths.size();
-    CO_TRY(co_await note_remote_landing(judged, files, folder));
-    if (judged.other_paths.size() > before) {
-        const std::string real = judged.other_paths.back();
-        for (const std::string& file : written) {
-            if (file.starts_with(folder)) judged.other_paths.push_back(real + file.substr(folder.size()));
-        }
-    }
+    std::ranges::copy(real, std::back_inserter(judged.other_paths));
     co_await blocking([&] {
         std::vector<Path> read;
         for (const PlannedFile& file : planned) read.push_back(file.local);
@@ -69,7 +73,7 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     co_return PreparedCall{
         std::move(judged),
         fmt::format("sftp_upload ({} item(s)) -> {}\n{}", sources.size(), remote_dir, fmt::join(sources, "\n")),
-        [&context, start] { return run_mcp_file_transfer(context.service, start); }};
+        [&context, &files, start, landing, real] { return upload_as_judged(context, files, start, landing, real); }};
 }
 
 /// Where the system will really write: absolute, and through whatever links exist.

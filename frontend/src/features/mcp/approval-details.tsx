@@ -14,21 +14,31 @@ function previewLine(preview: string): string {
 }
 
 /** Characters that show as nothing, or move the text around them: control characters but the line feed and the tab,
- * soft hyphens, zero-width characters, direction marks and overrides, invisible operators, tags. */
+ * soft hyphens, joiners, zero-width characters, direction marks and overrides, invisible operators, blank letters and
+ * fillers, variation selectors, tags. */
 function isHidden(code: number): boolean {
   const ranges: [number, number][] = [
     [0x00, 0x08],
     [0x0b, 0x1f],
     [0x7f, 0x9f],
     [0xad, 0xad],
+    [0x34f, 0x34f],
     [0x61c, 0x61c],
-    [0x180e, 0x180e],
+    [0x115f, 0x1160],
+    [0x17b4, 0x17b5],
+    [0x180b, 0x180f],
     [0x200b, 0x200f],
     [0x2028, 0x202e],
     [0x2060, 0x206f],
+    [0x2800, 0x2800],
+    [0x3164, 0x3164],
+    [0xfe00, 0xfe0f],
     [0xfeff, 0xfeff],
+    [0xffa0, 0xffa0],
     [0xfff9, 0xfffb],
+    [0x1d173, 0x1d17a],
     [0xe0000, 0xe007f],
+    [0xe0100, 0xe01ef],
   ];
   return ranges.some(([first, last]) => code >= first && code <= last);
 }

@@ -43,7 +43,7 @@ async function sendAnswer(promptId: string, scope: McpApprovalScope) {
 }
 
 function Answers({ prompt }: { prompt: McpApprovalPrompt }) {
-  const { promptId, tool, suggestedPattern, allowRememberPattern, allowHost30m } = prompt;
+  const { promptId, tool, suggestedPattern, allowRememberPattern, allowHost30m, allowSession } = prompt;
   const [busy, whileBusy] = useBusy();
   const answers = (scope: McpApprovalScope) => ({
     disabled: busy,
@@ -63,7 +63,7 @@ function Answers({ prompt }: { prompt: McpApprovalPrompt }) {
       )}
       <div className="flex gap-2">
         {allowHost30m && <Button {...answers("host30m")}>本主机 30 分钟</Button>}
-        <Button {...answers("session")}>本次会话</Button>
+        {allowSession && <Button {...answers("session")}>本次会话</Button>}
         <Button variant="primary" icon={Check} {...answers("once")}>
           仅批准本次
         </Button>

@@ -59,6 +59,8 @@ export interface McpApprovalPrompt {
   suggestedPattern: string | null;
   allowRememberPattern: boolean;
   allowHost30m: boolean;
+  /** Whether a grant for the session would cover the next such call. */
+  allowSession: boolean;
   timeoutSec: number;
   createdAtMs: number;
 }
