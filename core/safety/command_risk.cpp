@@ -251,6 +251,10 @@ private:
         const auto& commands = parsed.commands;
         const std::string lower = ascii_lower(segment.text);
         bool sql_checked = false;
+        // A shell's network redirection is a peer's channel, which may carry commands in or out.
+        if (lower.contains("/dev/tcp/") || lower.contains("/dev/udp/")) {
+            note(high, "检测到通过网络连接执行无法查看的命令 (/dev/tcp)", true);
+        }
         bool documents_given = segment.documents.empty();
         for (const ShellCommand& command : commands) {
             ++command_count_;
@@ -299,6 +303,7 @@ private:
             }
             check_scripts_from_substitutions(words);
             check_runs_written(words);
+            check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
                 for (const WrittenPath& path : written_paths(command, start)) check_write(path);
@@ -311,6 +316,30 @@ private:
                 give_input(document.body, CodeInput::none, depth, true);
             }
         }
+    }
+
+    /// A program that this rating does not know may run its arguments, as a wrapper does: from the first argument that
+    /// names a program which runs others or is rated, the words are rated as the command they would be.
+    void check_arguments_as_command(const std::string& name, const std::vector<std::string>& words, CodeInput input,
+                                    int depth) {
+        if (input != CodeInput::none || treats_arguments_as_data(name) || runs_other_programs(name) ||
+            has_program_rules(name)) {
+            return;
+        }
+        const auto runs = std::ranges::find_if(words.begin() + 1, words.end(), [](const std::string& word) {
+            if (word.starts_with('-')) return false;
+            const std::string named = program_name(word);
+            return runs_other_programs(named) || has_program_rules(named);
+        });
+        if (runs == words.end()) return;
+        // Once only along a path: a tail that again starts with an unknown program is not read a second time, which
+        // keeps the work linear.
+        if (reading_arguments_) {
+            return note(high, "无法确定程序是否执行其参数中的命令 (" + name + ")", true);
+        }
+        reading_arguments_ = true;
+        classify(quote_words(std::span(runs, words.end())), depth + 1);
+        reading_arguments_ = false;
     }
 
     /// Text handed to a program as its standard input.
@@ -424,6 +453,16 @@ private:
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
+        if (writes_a_disk(path)) note(critical, "检测到裸磁盘写入指令 (dd of=/dev/...)");
+    }
+
+    /// A device other than the few that only pass text, such as a disk.
+    static bool writes_a_disk(std::string_view path) {
+        if (!path.starts_with("/dev/")) return false;
+        const std::string_view device = path.substr(5);
+        static const WordSet harmless{"null zero full random urandom stdout stderr stdin tty console kmsg"};
+        return !harmless.contains(device) && !device.starts_with("fd/") && !device.starts_with("pts/") &&
+               !device.starts_with("shm/") && !device.starts_with("tcp/") && !device.starts_with("udp/");
     }
 
     /// Follows `cd` from segment to segment, for the relative paths that later commands write.
@@ -453,10 +492,20 @@ private:
         }
     }
 
+    /// `TRUNCATE t` and `TRUNCATE TABLE t`, but not the program `truncate -s 0 f`.
+    static bool truncates_table(std::string_view text) {
+        for (size_t at = text.find("truncate "); at != std::string_view::npos; at = text.find("truncate ", at + 1)) {
+            const std::string_view rest = text.substr(at + 9);
+            if (!rest.empty() && rest[0] != '-' && (at == 0 || !is_ascii_alphanumeric(text[at - 1]))) return true;
+        }
+        return false;
+    }
+
     void check_sql(std::string_view lower) {
         const std::string text = collapse_sql_spacing(lower);
         if (text.contains("drop database") || text.contains("drop schema") || text.contains("drop table") ||
-            text.contains("truncate table")) {
+            truncates_table(text) || text.contains("flushall") || text.contains("flushdb") ||
+            text.contains("dropdatabase(")) {
             note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
         } else if (text.contains("delete from") && !text.contains(" where ")) {
             note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
@@ -488,6 +537,7 @@ private:
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
+    bool reading_arguments_ = false;  ///< within the words of a program that may run them
 };
 
 }  // namespace

@@ -44,8 +44,20 @@ constexpr Wrapper wrappers[] = {
     {"timeout", {"sk", "--signal --kill-after"}, 1},
     {"time", {"fo", "--format --output"}},
     {"exec", {"a"}},
-    {"nohup builtin command setsid unbuffer unshare setpriv busybox pkexec eatmydata nocache chronic ifne rlwrap "
-     "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks"},
+    {"nohup builtin command setsid unbuffer busybox toybox pkexec eatmydata nocache chronic ifne rlwrap "
+     "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks valgrind "
+     "fakeroot fakechroot tini dumb-init authbind heaptrack"},
+    {"unshare",
+     {"RwSG",
+      "--root --wd --setuid --setgid --map-user --map-group --map-users --map-groups --propagation --setgroups"}},
+    {"setpriv",
+     {"",
+      "--reuid --regid --ruid --euid --rgid --egid --groups --inh-caps --ambient-caps --bounding-set --securebits "
+      "--pdeathsig --selinux-label --apparmor-profile --landlock-access --landlock-rule"}},
+    {"sshpass", {"pfdP", ""}},
+    {"proot", {"rbwkqm", "--rootfs --bind --mount --cwd --kernel-release --qemu"}},
+    {"cgexec", {"g", ""}},
+    {"screen", {"SctpTehXr", ""}},
     {"function", {}, 1},
     {"stdbuf", {"ioe", "--input --output --error"}},
     {"ionice", {"cnpPu", "--class --classdata --pid --pgid --uid"}},
@@ -73,6 +85,15 @@ constexpr Wrapper wrappers[] = {
     {"xvfb-run", {"nseaf", "--server-num --server-args --auth-file --error-file"}},
     {"watch", {"nd", "--interval --differences"}, 0, "", Runs::shell_text},
 };
+
+const WordSet& wrapper_names() {
+    static const WordSet names = [] {
+        WordSet all{};
+        for (const Wrapper& wrapper : wrappers) all.add(wrapper.names);
+        return all;
+    }();
+    return names;
+}
 
 constexpr std::string_view keywords = "! { if then elif else while until do coproc";
 
@@ -155,13 +176,8 @@ Skipped skip_to_program(Words words) {
             words = drop(words, 1);
             continue;
         }
-        static const WordSet wrapper_names = [] {
-            WordSet names{};
-            for (const Wrapper& wrapper : wrappers) names.add(wrapper.names);
-            return names;
-        }();
         const std::string name = program_name(word);
-        if (!wrapper_names.contains(name)) break;
+        if (!wrapper_names().contains(name)) break;
         const auto* wrapper =
             std::ranges::find_if(wrappers, [&](const Wrapper& known) { return is_one_of(name, known.names); });
         if (wrapper == std::end(wrappers)) break;
@@ -206,6 +222,11 @@ Words after_ssh_destination(Words arguments) {
     return drop(skip_options(arguments, {"BbcDEeFIiJLlmOoPpQRSWw", ""}), 1);
 }
 
+/// The tmux commands whose last words are a command line for a shell.
+constexpr std::string_view tmux_runners =
+    "new new-session new-window neww split-window splitw respawn-pane respawnp respawn-window respawnw run-shell run "
+    "display-popup popup pipe-pane pipep";
+
 /// The nested command as a shell's text; `shell_text` says whether the words are that already.
 std::optional<std::string> nested_command(std::string_view name, Words arguments) {
     if (arguments.empty()) return std::nullopt;
@@ -219,6 +240,25 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         return inline_code ? as_text(drop(arguments, 1)) : std::nullopt;
     }
     if (name == "eval") return as_text(arguments);
+    if (name == "capsh") {
+        // What follows "--" is for a shell.
+        const auto end = std::ranges::find(arguments, "--");
+        return end == arguments.end() ? std::nullopt : nested_command("bash", Words(end + 1, arguments.end()));
+    }
+    if (name == "tmux" && is_one_of(arguments[0], tmux_runners)) {
+        return as_text(skip_options(drop(arguments, 1), {"cDeFlnstxyfNPpTM", ""}));
+    }
+    if (name == "cmake" && arguments[0] == "-E") return as_arguments(drop(arguments, 1));
+    if (is_one_of(name, "docker podman nerdctl") && arguments[0] == "exec") {
+        return as_arguments(
+            drop(skip_options(drop(arguments, 1), {"euw", "--env --env-file --user --workdir --detach-keys"}), 1));
+    }
+    if (name == "kubectl" || name == "oc") {
+        const auto end = std::ranges::find(arguments, "--");
+        if (is_one_of(arguments[0], "exec debug") && end != arguments.end()) {
+            return as_arguments(Words(end + 1, arguments.end()));
+        }
+    }
     if (name == "env") return as_text(drop(arguments, 1));
     if (name == "ssh") return as_text(after_ssh_destination(arguments));
     if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));
@@ -252,7 +292,34 @@ bool is_plain_word(std::string_view word) {
     });
 }
 
+/// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
+constexpr std::string_view nested_runners =
+    "sh ash zsh bash dash ksh mksh yash fish csh tcsh powershell powershell.exe pwsh eval env ssh trap alias find "
+    "xargs parallel ip git capsh tmux cmake docker podman nerdctl kubectl oc";
+
+/// Programs whose arguments are only data to them.
+constexpr std::string_view data_only_programs =
+    "echo printf ls cat tac grep egrep fgrep zgrep rg head tail less more wc sort uniq cut tr man info which whereis "
+    "whatis apropos type help hash pgrep pidof ps top htop stat file du df free uptime id whoami groups hostname uname "
+    "date touch mkdir cp mv ln install cd pushd popd test [ [[ true false basename dirname realpath readlink dpkg "
+    "dpkg-query rpm apt apt-get apt-cache aptitude yum dnf zypper pacman apk brew snap flatpak journalctl dmesg lsof "
+    "ss netstat ping dig host nslookup curl wget jq yq tee diff cmp md5sum sha1sum sha256sum base64 od hexdump xxd "
+    "strings nl fold fmt column paste join comm split expand rev shuf seq sleep wait read export unset local declare "
+    "typeset readonly set shift return exit unalias complete history jobs bg fg disown umask ulimit getent locale "
+    "localectl timedatectl hostnamectl lsblk blkid findmnt lscpu lspci lsusb lsmod modinfo nproc last lastlog who w "
+    "gzip gunzip zcat bzip2 xz unzip 7z ssh-keygen ssh-keyscan gpg";
+
 }  // namespace
+
+bool runs_other_programs(std::string_view name) {
+    static const WordSet runners{nested_runners};
+    return runners.contains(name) || wrapper_names().contains(name);
+}
+
+bool treats_arguments_as_data(std::string_view name) {
+    static const WordSet programs{data_only_programs};
+    return programs.contains(name);
+}
 
 std::string quote_words(std::span<const std::string> words) {
     std::string text;

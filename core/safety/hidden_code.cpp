@@ -17,6 +17,9 @@ constexpr std::string_view shells = "sh ash zsh bash dash ksh mksh yash fish csh
 constexpr std::string_view interpreters =
     "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex";
 
+/// Programs whose program is a file named by an option, such as `make -f`.
+constexpr std::string_view program_file_readers = "make gmake awk gawk mawk nawk cmake";
+
 bool is_interpreter(std::string_view name) {
     static const WordSet known{interpreters};
     if (known.contains(name)) return true;
@@ -61,6 +64,10 @@ constexpr CodeOption code_options[] = {
     {"zip", "-T -TT --unzip-command"},
     {"gdb", "-ex --eval-command -x --command -iex"},
     {"tcpdump", "-z"},
+    {"emacs emacsclient", "--eval -l --load -f --funcall --script -x"},
+    {"less", "+", "! |"},
+    {"nc ncat netcat", "-e -c --exec --sh-exec --lua-exec"},
+    {"mongo mongosh", "--eval"},
     {"apt apt-get aptitude", "-o --option", "invoke"},
     {"enable", "-f"},
     {"hash", "-p"},
@@ -151,6 +158,27 @@ std::optional<std::string_view> awk_program(Words arguments) {
     return std::nullopt;
 }
 
+/// Package runners fetch code and run it, and an install runs the package's own build script.
+bool fetches_and_runs(std::string_view name, Words arguments) {
+    if (is_one_of(name, "npx pnpx bunx uvx")) return true;
+    const auto subcommand =
+        std::ranges::find_if(arguments, [](const std::string& word) { return !word.starts_with('-'); });
+    if (subcommand == arguments.end()) return false;
+    if (is_one_of(name, "npm pnpm yarn bun")) return is_one_of(*subcommand, "exec x dlx");
+    if (is_one_of(name, "pipx uv")) return is_one_of(*subcommand, "run tool");
+    if (name.starts_with("pip")) return *subcommand == "install";
+    return false;
+}
+
+/// Whether an awk program writes to a file that it names in a string, as in `print > "/etc/passwd"`.
+bool awk_writes_files(std::string_view program) {
+    for (size_t at = program.find('>'); at != std::string_view::npos; at = program.find('>', at + 1)) {
+        const std::string_view rest = trim_start(program.substr(at + 1), "> \t");
+        if (rest.starts_with('"')) return true;
+    }
+    return false;
+}
+
 bool awk_runs_commands(std::string_view program) {
     for (size_t at = program.find('|'); at != std::string_view::npos; at = program.find('|', at + 2)) {
         if (!program.substr(at).starts_with("||")) return true;
@@ -198,9 +226,18 @@ std::vector<std::string_view> sed_scripts(Words arguments, bool& from_file) {
 CodeInput code_input(Words program_words) {
     const std::string name = program_name(program_words[0]);
     // Most programs are none of these, and this runs for every command.
-    static const WordSet readers{shells, "su runuser source . at batch", interpreters};
+    static const WordSet readers{shells, "su runuser source . at batch", interpreters, program_file_readers};
     if (!readers.contains(name) && !is_interpreter(name)) return CodeInput::none;
     const Words arguments = program_words.subspan(1);
+    if (is_one_of(name, program_file_readers)) {
+        // They read their program from a file named by -f, which may be the input.
+        for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (is_one_of(arguments[i], "-f --file --makefile -P") && is_standard_input(arguments[i + 1])) {
+                return CodeInput::interpreter;
+            }
+        }
+        return CodeInput::none;
+    }
     const auto operands = [&](std::string_view value_letters) {
         std::vector<std::string_view> found;
         for (size_t i = 0; i < arguments.size(); ++i) {
@@ -264,12 +301,20 @@ std::vector<std::string> hidden_code(Words program_words) {
     }
     if (name == "git") std::ranges::move(git_hidden_code(arguments), std::back_inserter(reasons));
     if (is_one_of(name, "xargs parallel")) reasons.push_back("检测到命令参数来自标准输入，无法确定 (" + name + ")");
+    if (name == "socat" && std::ranges::any_of(arguments, [](const std::string& word) {
+            const std::string address = ascii_lower(trim_start(word, "-"));
+            return address.starts_with("exec:") || address.starts_with("system:");
+        })) {
+        reasons.push_back("检测到通过选项执行无法查看的命令 (socat)");
+    }
+    if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
     if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
         // The older rule already names system( itself.
         const auto program = awk_program(arguments);
         if (program && awk_runs_commands(*program) && !ascii_lower(*program).contains("system(")) {
             reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
         }
+        if (program && awk_writes_files(*program)) reasons.push_back("检测到 awk 程序写入无法确定的文件");
     }
     if (is_one_of(name, "sed gsed")) {
         bool from_file = false;
