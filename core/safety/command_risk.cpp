@@ -258,6 +258,10 @@ private:
         bool documents_given = segment.documents.empty();
         for (const ShellCommand& command : commands) {
             ++command_count_;
+            // Once HOME may be another folder, `~` no longer says where a path is.
+            home_changed_ = home_changed_ || std::ranges::any_of(command.words, [](const std::string& word) {
+                                return word == "HOME" || word.starts_with("HOME=") || word.starts_with("HOME+=");
+                            });
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
@@ -444,6 +448,9 @@ private:
                 return note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
             }
         }
+        if (home_changed_ && path.starts_with('~') && !is_sensitive_remote_path(path, home_)) {
+            note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
+        }
         if (!path.starts_with('/') && !path.starts_with('~')) {
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
             path = *cwd_ + '/' + path;
@@ -475,6 +482,7 @@ private:
         }
         if (!operand) {
             cwd_ = home_;
+            if (home_changed_) cwd_.reset();
             return;
         }
         std::string target = command.words[*operand];
@@ -483,7 +491,9 @@ private:
             target = "~" + target.substr(5);
         }
         if (target == "-") return cwd_.reset();
-        if (target == "~" || target.starts_with("~/")) {
+        if (target.starts_with('~') && (home_changed_ || (target != "~" && !target.starts_with("~/")))) {
+            cwd_.reset();  // another account's home, or HOME set anew
+        } else if (target == "~" || target.starts_with("~/")) {
             cwd_ = home_ + target.substr(1);
         } else if (target.starts_with('/')) {
             cwd_ = target;
@@ -538,6 +548,7 @@ private:
     std::string home_;
     std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;  ///< within the words of a program that may run them
+    bool home_changed_ = false;       ///< HOME may have been set to another folder
 };
 
 }  // namespace

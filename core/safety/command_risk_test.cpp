@@ -427,6 +427,12 @@ TEST(CommandRisk, CriticalCommandsByOtherNamesAreCritical) {
         {"setcap cap_setuid+ep /usr/bin/python3", high, false},
         {"docker run -v /:/h alpine chroot /h sh", high, false},
         {"docker run --privileged alpine", high, false},
+        {"mv /bin /tmp/x", critical, false},
+        {"mv -f /usr/lib /srv/old", critical, false},
+        {"rm -rf /srv/", critical, false},
+        {"rm -rf /var/lib", critical, false},
+        {"useradd -o -u 0 x", high, false},
+        {"gpasswd -a x sudo", high, false},
     });
 }
 
@@ -450,6 +456,17 @@ TEST(CommandRisk, AnInterpreterThatReadsAScriptCannotBeSeenThrough) {
     const CommandPlace script = {.home_dir = "/home/u", .input_is_script = true};
     expect_rated({{"cd '/srv' && A='1' python3 -", high, true}, {"perl", high, true}}, script);
     expect_rated({{"cd '/srv' && bash -s", McpRiskLevel::medium, false}}, script);
+}
+
+TEST(CommandRisk, AHomeSetAnewLeavesTildeUnknown) {
+    expect_rated({
+        {"HOME=/etc; echo x > ~/passwd", high, true},
+        {"export HOME=/etc && cp /tmp/x ~/crontab", critical, true},
+        {"read HOME <<< /etc; tee ~/passwd < x", high, true},
+        {"HOME=/etc; cd; echo x > passwd", high, true},
+        {"cd ~root && echo x > passwd", high, true},
+        {"echo x > ~/notes.txt", McpRiskLevel::medium, false},
+    });
 }
 
 TEST(CommandRisk, SqlKeywordsMatchAcrossAnySpacing) {

@@ -51,9 +51,27 @@ bool always(const Run&) {
     return true;
 }
 
+/// The folders whose loss takes the host or its data down with them.
+constexpr std::string_view system_trees =
+    "* /* /. /etc /usr /var /bin /sbin /opt /lib /lib32 /lib64 /boot /home /home/* /root /srv /var/lib /usr/local "
+    "/usr/lib /usr/bin /dev /sys /proc /mnt /media /data";
+
 bool deletes_system_tree(const Run& run) {
-    return run.has_option('r', "--recursive") &&
-           run.names_root_or("* /* /etc /usr /var /bin /opt /lib /boot /home /root");
+    return run.has_option('r', "--recursive") && run.names_root_or(system_trees);
+}
+
+/// Moving a system folder away breaks the host as deleting it does.
+bool moves_system_tree(const Run& run) {
+    std::vector<std::string> sources;
+    for (const std::string& word : run.arguments) {
+        if (!word.starts_with('-')) sources.push_back(word);
+    }
+    if (sources.size() < 2) return false;
+    sources.pop_back();
+    return std::ranges::any_of(sources, [](const std::string& word) {
+        const std::string_view folder = trim_end(word, "/");
+        return folder.empty() || is_one_of(folder, system_trees);
+    });
 }
 
 bool deletes_by_force(const Run& run) {
@@ -123,6 +141,7 @@ constexpr std::string_view any_mkfs = "mkfs.*";
 constexpr Rule rules[] = {
     {"rm", deletes_system_tree, critical, "检测到系统级递归删除指令 (rm -rf 系统目录/根目录)"},
     {"rm", deletes_by_force, high, "检测到强制/递归删除文件指令 (rm)"},
+    {"mv", moves_system_tree, critical, "检测到移走系统目录指令 (mv 系统目录/根目录)"},
     {"dd", writes_device, critical, "检测到裸磁盘写入指令 (dd of=/dev/...)"},
     {"dd", always, high, "检测到低层块拷贝指令 (dd)"},
     {"mkfs fdisk shred wipefs parted sfdisk sgdisk gdisk cfdisk blkdiscard mkswap lvremove vgremove pvremove", always,
@@ -159,7 +178,9 @@ constexpr Rule rules[] = {
      "检测到容器停止/删除变更 ({name})"},
     {"kubectl", [](const Run& run) { return run.has("drain scale replace delete cordon"); }, high,
      "检测到 Kubernetes 集群变更指令 (kubectl)"},
-    {"userdel usermod passwd visudo", always, high, "检测到系统账号/权限变更 ({name})"},
+    {"userdel usermod passwd visudo useradd adduser deluser groupadd groupdel groupmod gpasswd chpasswd chage vipw "
+     "vigr sudoedit newusers chsh",
+     always, high, "检测到系统账号/权限变更 ({name})"},
     {"setcap chattr", always, high, "检测到权限/属主变更指令 ({name})"},
     {"docker podman",
      [](const Run& run) { return run.mentions("--privileged", "-v /:", "--volume /:", "=/:", "--pid=host"); }, high,
