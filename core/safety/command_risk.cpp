@@ -31,6 +31,13 @@ constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
 
+/// Programs that read what they print from the network.
+constexpr std::string_view fetchers =
+    "curl wget fetch aria2c axel http https xh lynx links w3m nc ncat netcat socat openssl ssh scp sftp tftp ftp lftp";
+
+/// Texts of a source that decodes what it prints.
+constexpr std::string_view decoders[] = {"base64", "base32", "xxd -r", "uudecode", "openssl enc", "basenc"};
+
 /// Whether one of the commands starts one of `programs`.
 bool starts_program(const std::vector<ShellCommand>& commands, std::string_view programs) {
     return std::ranges::any_of(commands, [&](const ShellCommand& command) {
@@ -159,11 +166,14 @@ public:
         for (const CommandSegment& segment : segments) parsed.push_back({&segment, split_shell_words(segment.text)});
         const Parsed* source = nullptr;
         const Parsed* previous = nullptr;
+        bool fetched = false;  // by an earlier command of the pipeline
         for (const Parsed& segment : parsed) {
-            if (previous && previous->segment->piped) feed(*previous, segment, depth);
+            const bool in_pipeline = previous && previous->segment->piped;
+            if (in_pipeline) feed(*previous, segment, depth);
             previous = &segment;
             if (closes_group(segment.segment->text)) continue;
-            if (source) check_pipe(source->segment->text, segment.commands);
+            if (source) check_pipe(source->segment->text, segment.commands, in_pipeline && fetched);
+            fetched = (in_pipeline && fetched) || starts_program(segment.commands, fetchers);
             source = &segment;
         }
         for (const Parsed& segment : parsed) classify_segment(segment, depth);
@@ -182,13 +192,25 @@ public:
     }
 
 private:
-    void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink) {
-        if (!starts_program(sink, "sh zsh bash dash perl python python3")) return;
-        if (const std::string lower = ascii_lower(source); lower.contains("base64") || lower.contains("xxd -r")) {
+    /// `fetched` says that an earlier command of the same pipeline reads from the network.
+    void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink, bool fetched = false) {
+        if (!starts_program(sink, "sh zsh bash dash perl python python3") && !reads_code_from_input(sink)) return;
+        if (const std::string lower = ascii_lower(source);
+            std::ranges::any_of(decoders, [&](std::string_view decoder) { return lower.contains(decoder); })) {
             note(critical, "检测到编码混淆管道执行 (base64/xxd | shell)");
-        } else if (starts_program(source, "curl wget")) {
+        } else if (fetched || starts_program(source, fetchers)) {
             note(critical, "检测到远程脚本管道执行 (curl/wget | shell)");
         }
+    }
+
+    /// Whether a shell or an interpreter among the commands takes its input as code.
+    static bool reads_code_from_input(const std::vector<ShellCommand>& commands) {
+        return std::ranges::any_of(commands, [](const ShellCommand& command) {
+            const UnwrappedCommand reader = unwrap_command_words(command.words);
+            if (reader.program_words.empty()) return false;
+            const auto words = without_redirections(command, reader.program_words.data() - command.words.data());
+            return !words.empty() && code_input(words) != CodeInput::none;
+        });
     }
 
     /// `from` is piped into `to`: when `to` takes its input as code, that code is rated, or else cannot be.
@@ -326,8 +348,9 @@ private:
     /// names a program which runs others or is rated, the words are rated as the command they would be.
     void check_arguments_as_command(const std::string& name, const std::vector<std::string>& words, CodeInput input,
                                     int depth) {
-        if (input != CodeInput::none || treats_arguments_as_data(name) || runs_other_programs(name) ||
-            has_program_rules(name)) {
+        // A wrapper that is left as the program has options that its unwrapping misread.
+        if (input != CodeInput::none || treats_arguments_as_data(name) ||
+            (runs_other_programs(name) && !is_wrapper(name)) || has_program_rules(name)) {
             return;
         }
         const auto runs = std::ranges::find_if(words.begin() + 1, words.end(), [](const std::string& word) {

@@ -82,7 +82,7 @@ constexpr Wrapper wrappers[] = {
       "--unit --property --description --slice --uid --gid --setenv --working-directory --machine --host "
       "--on-calendar --on-active"}},
     {"proxychains proxychains4", {"f", ""}},
-    {"xvfb-run", {"nseaf", "--server-num --server-args --auth-file --error-file"}},
+    {"xvfb-run", {"efnspw", "--error-file --auth-file --server-num --xauth-protocol --server-args --wait"}},
     {"watch", {"nd", "--interval --differences"}, 0, "", Runs::shell_text},
 };
 
@@ -96,6 +96,10 @@ const WordSet& wrapper_names() {
 }
 
 constexpr std::string_view keywords = "! { if then elif else while until do coproc";
+
+bool is_short_option_with(std::string_view word, std::string_view letters) {
+    return word.size() > 1 && word[0] == '-' && word[1] != '-' && word.find_first_of(letters) != std::string::npos;
+}
 
 Words drop(Words words, size_t count) {
     return words.subspan(std::min(count, words.size()));
@@ -129,7 +133,10 @@ bool is_assignment(std::string_view word) {
 
 /// `env -S` takes a whole command line as one word, as `sh -c` does.
 bool splits_string(Words words) {
-    return words.size() > 2 && program_name(words[0]) == "env" && is_one_of(words[1], "-S --split-string");
+    if (words.size() < 2 || program_name(words[0]) != "env") return false;
+    return std::ranges::any_of(words.subspan(1), [](const std::string& word) {
+        return word.starts_with("--split-string") || (is_short_option_with(word, "S"));
+    });
 }
 
 /// Whether `sudo` is told to run its command through the user's shell.
@@ -259,7 +266,25 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
             return as_arguments(Words(end + 1, arguments.end()));
         }
     }
-    if (name == "env") return as_text(drop(arguments, 1));
+    if (name == "env") {
+        // -S splits its value into words, and the words after it follow.
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            const Words rest = drop(arguments, i + 1);
+            std::string value;
+            if (word.starts_with("--split-string=")) {
+                value = word.substr(15);
+            } else if (word.starts_with("--split-string")) {
+                value = "";
+            } else if (is_short_option_with(word, "S")) {
+                value = word.substr(word.find('S') + 1);
+            } else {
+                continue;
+            }
+            return non_blank(value + ' ' + joined(rest));
+        }
+        return std::nullopt;
+    }
     if (name == "ssh") return as_text(after_ssh_destination(arguments));
     if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));
     if (name == "alias") {
@@ -310,6 +335,10 @@ constexpr std::string_view data_only_programs =
     "gzip gunzip zcat bzip2 xz unzip 7z ssh-keygen ssh-keyscan gpg";
 
 }  // namespace
+
+bool is_wrapper(std::string_view name) {
+    return wrapper_names().contains(name);
+}
 
 bool runs_other_programs(std::string_view name) {
     static const WordSet runners{nested_runners};
