@@ -460,6 +460,7 @@ TEST(CommandRisk, WrappersItDoesNotKnowStillShowWhatRuns) {
         {"env --split-string='reboot now'", critical, false},
         {"env -iS 'rm -rf /'", critical, false},
         {"env -S'reboot'", critical, false},
+        {"env -u A -S 'rm -rf /'", critical, false},
         {"setpriv --reuid 0 reboot", critical, false},
     });
 }
@@ -468,6 +469,26 @@ TEST(CommandRisk, AnInterpreterThatReadsAScriptCannotBeSeenThrough) {
     const CommandPlace script = {.home_dir = "/home/u", .input_is_script = true};
     expect_rated({{"cd '/srv' && A='1' python3 -", high, true}, {"perl", high, true}}, script);
     expect_rated({{"cd '/srv' && bash -s", McpRiskLevel::medium, false}}, script);
+}
+
+TEST(CommandRisk, ProgramsThatWriteWhereAnOptionSaysAreJudgedByIt) {
+    expect_rated({
+        {"git log --output=/etc/passwd", critical, false},
+        {"git diff --output /root/.ssh/authorized_keys", critical, false},
+        {"sort -o /etc/passwd x", critical, false},
+        {"uniq x /etc/shadow", critical, false},
+        {"split -b 1 x /etc/cron.d/x", critical, false},
+        {"csplit -f /etc/cron.d/x f 1", critical, false},
+        {"gpg -o ~/.bashrc -d x", critical, false},
+        {"xxd -r x ~/.bashrc", critical, false},
+        {"openssl enc -d -in x -out /etc/sudoers", critical, false},
+        {"ssh-keygen -f ~/.ssh/id_x -N ''", critical, false},
+        {"sqlite3 /etc/x.db 'create table x(a)'", critical, false},
+        {"tar -xPf x", critical, false},
+        {"tar xPf x", critical, false},
+        {"sort -o /tmp/sorted x", McpRiskLevel::medium, false},
+        {"git log --oneline -n 5", McpRiskLevel::medium, false},
+    });
 }
 
 TEST(CommandRisk, AHomeSetAnewLeavesTildeUnknown) {

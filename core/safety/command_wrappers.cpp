@@ -131,12 +131,35 @@ bool is_assignment(std::string_view word) {
     return word.contains('=') && !word.starts_with('-') && !word.starts_with('/');
 }
 
+std::string joined(Words words) {
+    return fmt::to_string(fmt::join(words, " "));
+}
+
+/// Where env's -S is among its own options, which end at the first word that is not one: the command line that it
+/// splits, followed by the words after it.
+std::optional<std::string> env_split_string(Words arguments) {
+    for (size_t i = 0; i < arguments.size() && arguments[i].starts_with('-') && arguments[i] != "--"; ++i) {
+        const std::string& word = arguments[i];
+        std::string value;
+        if (word.starts_with("--split-string=")) {
+            value = word.substr(15);
+        } else if (word.starts_with("--split-string")) {
+            value = "";
+        } else if (is_short_option_with(word, "S")) {
+            value = word.substr(word.find('S') + 1);
+        } else {
+            if (takes_next_word(word, {"uC", "--unset --chdir"})) ++i;
+            continue;
+        }
+        return value + ' ' + joined(drop(arguments, i + 1));
+    }
+    return std::nullopt;
+}
+
 /// `env -S` takes a whole command line as one word, as `sh -c` does.
 bool splits_string(Words words) {
     if (words.size() < 2 || program_name(words[0]) != "env") return false;
-    return std::ranges::any_of(words.subspan(1), [](const std::string& word) {
-        return word.starts_with("--split-string") || (is_short_option_with(word, "S"));
-    });
+    return env_split_string(words.subspan(1)).has_value();
 }
 
 /// Whether `sudo` is told to run its command through the user's shell.
@@ -161,10 +184,6 @@ std::optional<std::string> option_value(Words words, std::string_view names) {
         if ((is_one_of(word, names) || cluster) && i + 1 < words.size()) return words[i + 1];
     }
     return std::nullopt;
-}
-
-std::string joined(Words words) {
-    return fmt::to_string(fmt::join(words, " "));
 }
 
 struct Skipped {
@@ -267,23 +286,8 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         }
     }
     if (name == "env") {
-        // -S splits its value into words, and the words after it follow.
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& word = arguments[i];
-            const Words rest = drop(arguments, i + 1);
-            std::string value;
-            if (word.starts_with("--split-string=")) {
-                value = word.substr(15);
-            } else if (word.starts_with("--split-string")) {
-                value = "";
-            } else if (is_short_option_with(word, "S")) {
-                value = word.substr(word.find('S') + 1);
-            } else {
-                continue;
-            }
-            return non_blank(value + ' ' + joined(rest));
-        }
-        return std::nullopt;
+        const auto text = env_split_string(arguments);
+        return text ? non_blank(*text) : std::nullopt;
     }
     if (name == "ssh") return as_text(after_ssh_destination(arguments));
     if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));

@@ -172,9 +172,13 @@ bool fetches_and_runs(std::string_view name, Words arguments) {
 
 /// Whether an awk program writes to a file that it names in a string, as in `print > "/etc/passwd"`.
 bool awk_writes_files(std::string_view program) {
-    for (size_t at = program.find('>'); at != std::string_view::npos; at = program.find('>', at + 1)) {
-        const std::string_view rest = trim_start(program.substr(at + 1), "> \t");
-        if (rest.starts_with('"')) return true;
+    size_t at = program.find('>');
+    while (at != std::string_view::npos) {
+        // Past the run of operators and blanks at once, so that each character is looked at once.
+        at = program.find_first_not_of("> \t", at);
+        if (at == std::string_view::npos) return false;
+        if (program[at] == '"') return true;
+        at = program.find('>', at);
     }
     return false;
 }
