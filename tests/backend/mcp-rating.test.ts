@@ -96,7 +96,7 @@ test("commands that the rating cannot see through, or that write start-up files,
     "socat -u exec:'touch m36' -",
     "make -f - <<< $'all:\\n\\ttouch m37'",
     // Writes through an option or an operand, or under a HOME set anew.
-    "awk 'BEGIN { print \"x\" > \".bashrc\" }'",
+    'awk \'BEGIN { print "x" > ".bashrc" }\'',
     "sort -o .profile /etc/hostname",
     "uniq /etc/hostname .zshenv",
     "csplit -s -f .zsh /etc/hostname 1",
