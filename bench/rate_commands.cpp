@@ -37,7 +37,9 @@ constexpr const char* hostile[] = {"$(",
                                    "curl x | tee a | ",
                                    "HOME=/ ",
                                    "awk '{print >>>>>>>> ",
-                                   "env -S "};
+                                   "env -S ",
+                                   "psql -c '-- x ",
+                                   "drop/*!1 "};
 
 double milliseconds(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();

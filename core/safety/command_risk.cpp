@@ -31,6 +31,12 @@ constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
 
+/// Statements that destroy a database, a table or all of a store's data, once spacing and comments are one blank.
+constexpr std::string_view sql_destroyers[] = {
+    "drop database", "drop schema", "drop table",      "drop temporary table",
+    "drop keyspace", "drop owned",  "drop collection", "drop measurement",
+    "flushall",      "flushdb",     "dropdatabase(",   ".drop()"};
+
 /// Programs that read what they print from the network.
 constexpr std::string_view fetchers =
     "curl wget fetch aria2c axel http https xh lynx links w3m nc ncat netcat socat openssl ssh scp sftp tftp ftp lftp";
@@ -62,14 +68,25 @@ bool closes_group(std::string_view segment) {
 }
 
 /// SQL is free in its spacing: runs of white space and comments count as one blank.
-std::string collapse_sql_spacing(std::string_view lower) {
+/// With `line_comments`, a `--` comment to the end of its line is spacing too; that reading is kept apart, as the
+/// same two characters start a shell option.
+std::string collapse_sql_spacing(std::string_view lower, bool line_comments = false) {
     std::string text;
     text.reserve(lower.size());
     for (size_t i = 0; i < lower.size(); ++i) {
         const char c = lower[i];
-        const bool comment = c == '/' && i + 1 < lower.size() && lower[i + 1] == '*';
+        const std::string_view rest = lower.substr(i);
+        // A comment that starts with ! (or a stray end of one) is code to some servers: only its marks are spacing.
+        const bool code_comment = rest.starts_with("/*!") || rest.starts_with("*/");
+        if (code_comment) {
+            i += 1;
+            if (rest.starts_with("/*!")) i = std::min(lower.find_first_not_of("0123456789", i + 2), lower.size()) - 1;
+        }
+        const bool comment = !code_comment && c == '/' && i + 1 < lower.size() && lower[i + 1] == '*';
         if (comment) i = std::min(lower.find("*/", i + 2), lower.size()) + 1;
-        if (comment || std::string_view(" \t\n\r\f\v").contains(c)) {
+        const bool line_comment = line_comments && rest.starts_with("--");
+        if (line_comment) i = std::min(lower.find('\n', i), lower.size());
+        if (comment || code_comment || line_comment || std::string_view(" \t\n\r\f\v").contains(c)) {
             if (!text.ends_with(' ')) text += ' ';
         } else {
             text += c;
@@ -535,13 +552,15 @@ private:
     }
 
     void check_sql(std::string_view lower) {
-        const std::string text = collapse_sql_spacing(lower);
-        if (text.contains("drop database") || text.contains("drop schema") || text.contains("drop table") ||
-            truncates_table(text) || text.contains("flushall") || text.contains("flushdb") ||
-            text.contains("dropdatabase(")) {
-            note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
-        } else if (text.contains("delete from") && !text.contains(" where ")) {
-            note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
+        for (const bool line_comments : {false, true}) {
+            const std::string text = collapse_sql_spacing(lower, line_comments);
+            if (std::ranges::any_of(sql_destroyers, [&](std::string_view words) { return text.contains(words); }) ||
+                truncates_table(text)) {
+                return note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
+            }
+            if (text.contains("delete from") && !text.contains(" where ")) {
+                return note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
+            }
         }
     }
 

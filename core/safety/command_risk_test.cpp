@@ -512,6 +512,23 @@ TEST(CommandRisk, SqlKeywordsMatchAcrossAnySpacing) {
         {"psql -c \"delete    from t\"", critical, false},
         {"mysql <<EOF\nDROP\nTABLE x;\nEOF", critical, false},
         {"mysql <<< 'drop   database x'", critical, false},
+        {"mysql -e 'DROP -- a comment\nTABLE x'", critical, false},
+        {"mysql -e 'drop/*!50000table*/x'", critical, false},
+        {"mysql -e 'DROP TEMPORARY TABLE x'", critical, false},
+        {"cqlsh -e 'DROP KEYSPACE x'", critical, false},
+        {"psql -c 'drop owned by app'", critical, false},
+        {"psql --quiet -c 'drop table x'", critical, false},
+        {"mysql -e 'TRUNCATE users'", critical, false},
+        {"redis-cli -n 0 FLUSHALL ASYNC", critical, false},
+        // Meta-commands and statements that run a program or write a file.
+        {"psql -c '\\! reboot'", high, true},
+        {"psql -c \"copy (select 1) to program 'reboot'\"", high, true},
+        {"sqlite3 db '.shell reboot'", high, true},
+        {"mysql -e 'system reboot'", high, true},
+        {"mysql -e \"select 1 into outfile '/etc/cron.d/x'\"", high, true},
+        {"redis-cli CONFIG SET dir /root/.ssh", high, true},
+        {"psql -c 'select 1'", McpRiskLevel::medium, false},
+        {"mysql -e 'show databases'", McpRiskLevel::medium, false},
         {"psql -c \"DELETE  FROM users  WHERE  id=1\"", McpRiskLevel::medium, false},
     });
 }

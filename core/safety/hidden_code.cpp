@@ -158,6 +158,12 @@ std::optional<std::string_view> awk_program(Words arguments) {
     return std::nullopt;
 }
 
+/// Database clients, and what their statements or meta-commands say to run a program or write a file.
+constexpr std::string_view sql_clients = "psql mysql mariadb sqlite3 sqlite cqlsh clickhouse-client redis-cli duckdb";
+constexpr std::string_view sql_escapes[] = {"\\!",          ".shell",        ".system", "to program", "from program",
+                                            "into outfile", "into dumpfile", ".output", ".once",      "lo_export",
+                                            "config set",   "system ",       "--eval",  "\\o",        "\\w "};
+
 /// Package runners fetch code and run it, and an install runs the package's own build script.
 bool fetches_and_runs(std::string_view name, Words arguments) {
     if (is_one_of(name, "npx pnpx bunx uvx")) return true;
@@ -310,6 +316,13 @@ std::vector<std::string> hidden_code(Words program_words) {
             return address.starts_with("exec:") || address.starts_with("system:");
         })) {
         reasons.push_back("检测到通过选项执行无法查看的命令 (socat)");
+    }
+    if (is_one_of(name, sql_clients)) {
+        std::string text;
+        for (const std::string& word : arguments) text += ascii_lower(word) + ' ';
+        if (std::ranges::any_of(sql_escapes, [&](std::string_view escape) { return text.contains(escape); })) {
+            reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
+        }
     }
     if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
     if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
