@@ -240,7 +240,10 @@ private:
             without_redirections(sinks[0], sink.program_words.data() - sinks[0].words.data());
         if (words.empty()) return;
         const CodeInput input = code_input(words);
-        if (input == CodeInput::none) return;
+        if (input == CodeInput::none) {
+            if (const auto text = literal_output(from)) check_sql_input(words, *text);
+            return;
+        }
         if (const auto text = literal_output(from); text && input == CodeInput::shell) {
             note(high, nested_shell);
             return classify(*text, depth + 1);
@@ -317,9 +320,15 @@ private:
                                     [&](size_t i) { return is_heredoc_operator(command.words[i], command.marks[i]); });
             if (owns_documents) {
                 documents_given = true;
-                for (const HereDocument& document : segment.documents) give_input(document.body, input, depth, true);
+                for (const HereDocument& document : segment.documents) {
+                    give_input(document.body, input, depth, true);
+                    check_sql_input(words, document.body);
+                }
             }
-            if (const auto text = here_string(command)) give_input(*text, input, depth, false);
+            if (const auto text = here_string(command)) {
+                give_input(*text, input, depth, false);
+                check_sql_input(words, *text);
+            }
             if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
             if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
                 // Where the program is not known, what it writes through its redirections still is.
@@ -384,6 +393,12 @@ private:
         reading_arguments_ = true;
         classify(quote_words(std::span(runs, words.end())), depth + 1);
         reading_arguments_ = false;
+    }
+
+    void check_sql_input(const std::vector<std::string>& words, std::string_view text) {
+        if (!words.empty() && runs_from_sql_input(words, text)) {
+            note(high, "检测到通过选项执行无法查看的命令 (" + program_name(words[0]) + ")", true);
+        }
     }
 
     /// Text handed to a program as its standard input.

@@ -164,6 +164,11 @@ constexpr std::string_view sql_escapes[] = {"\\!",          ".shell",        ".s
                                             "into outfile", "into dumpfile", ".output", ".once",      "lo_export",
                                             "config set",   "system ",       "--eval",  "\\o",        "\\w "};
 
+bool escapes_sql(std::string_view text) {
+    const std::string lower = ascii_lower(text);
+    return std::ranges::any_of(sql_escapes, [&](std::string_view escape) { return lower.contains(escape); });
+}
+
 /// Package runners fetch code and run it, and an install runs the package's own build script.
 bool fetches_and_runs(std::string_view name, Words arguments) {
     if (is_one_of(name, "npx pnpx bunx uvx")) return true;
@@ -319,10 +324,8 @@ std::vector<std::string> hidden_code(Words program_words) {
     }
     if (is_one_of(name, sql_clients)) {
         std::string text;
-        for (const std::string& word : arguments) text += ascii_lower(word) + ' ';
-        if (std::ranges::any_of(sql_escapes, [&](std::string_view escape) { return text.contains(escape); })) {
-            reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
-        }
+        for (const std::string& word : arguments) text += word + ' ';
+        if (escapes_sql(text)) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
     if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
@@ -355,6 +358,10 @@ std::vector<std::string> hidden_code(Words program_words) {
         }
     }
     return reasons;
+}
+
+bool runs_from_sql_input(Words program_words, std::string_view input) {
+    return is_one_of(program_name(program_words[0]), sql_clients) && escapes_sql(input);
 }
 
 std::optional<std::string> code_variable(std::string_view word) {
