@@ -46,7 +46,7 @@ constexpr Wrapper wrappers[] = {
     {"exec", {"a"}},
     {"nohup builtin command setsid unbuffer busybox toybox pkexec eatmydata nocache chronic ifne rlwrap "
      "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks valgrind "
-     "fakeroot fakechroot tini dumb-init authbind heaptrack"},
+     "fakeroot fakechroot tini dumb-init authbind heaptrack corepack"},
     {"unshare",
      {"RwSG",
       "--root --wd --setuid --setgid --map-user --map-group --map-users --map-groups --propagation --setgroups"}},

@@ -170,14 +170,51 @@ bool escapes_sql(std::string_view text) {
 }
 
 /// Package runners fetch code and run it, and an install runs the package's own build script.
+/// A package manager's subcommands that fetch a package and run it, or its build or install script. Some do so only
+/// for a package named on the command line (`npm install` alone installs what the project already locks), and some
+/// only for a name that is not a local file (`go run x@v1`, `deno run https://...`): such a name holds one of `marks`.
+struct FetchingSubcommand {
+    std::string_view programs;
+    std::string_view subcommands;
+    bool needs_a_name = false;
+    std::string_view marks = "";
+};
+
+constexpr FetchingSubcommand fetching_subcommands[] = {
+    {"npm pnpm yarn bun", "exec x dlx"},
+    {"npm pnpm yarn bun", "install i add", true},
+    {"pipx uv", "run tool"},
+    {"pip", "install", true},
+    {"gem cargo", "install", true},
+    {"go", "run install get", true, "@ ://"},
+    {"deno", "run install", true, ":// npm: jsr:"},
+};
+
 bool fetches_and_runs(std::string_view name, Words arguments) {
     if (is_one_of(name, "npx pnpx bunx uvx")) return true;
+    const std::string_view family = name.starts_with("pip") ? "pip" : name;
+    // python -m pip, uv pip: the module is pip.
+    if (is_interpreter(name) || name == "uv") {
+        const auto module = std::ranges::find_if(arguments, [](const std::string& word) { return word == "pip"; });
+        if (module != arguments.end()) return fetches_and_runs("pip", Words(module + 1, arguments.end()));
+    }
     const auto subcommand =
         std::ranges::find_if(arguments, [](const std::string& word) { return !word.starts_with('-'); });
     if (subcommand == arguments.end()) return false;
-    if (is_one_of(name, "npm pnpm yarn bun")) return is_one_of(*subcommand, "exec x dlx");
-    if (is_one_of(name, "pipx uv")) return is_one_of(*subcommand, "run tool");
-    if (name.starts_with("pip")) return *subcommand == "install";
+    for (const FetchingSubcommand& rule : fetching_subcommands) {
+        if (!is_one_of(family, rule.programs) || !is_one_of(*subcommand, rule.subcommands)) continue;
+        if (!rule.needs_a_name) return true;
+        // A package named on the command line, not only the project's own list (-r requirements.txt, -e .).
+        for (auto word = subcommand + 1; word != arguments.end(); ++word) {
+            if (is_one_of(*word, "-r --requirement -c --constraint -e --editable")) {
+                if (word + 1 != arguments.end()) ++word;
+            } else if (!word->starts_with('-') && *word != "." &&
+                       (rule.marks.empty() || std::ranges::any_of(split_words(rule.marks),
+                                                                  [&](auto mark) { return word->contains(mark); }))) {
+                return true;
+            }
+        }
+    }
     return false;
 }
 

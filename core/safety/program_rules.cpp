@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
+#include "safety/sensitive_remote_paths.h"
 
 namespace tessaron {
 namespace {
@@ -101,6 +102,38 @@ bool kills_everything(const Run& run) {
     return run.has("1 -1");
 }
 
+/// A container that shares the host's processes or devices, holds every capability, reaches the container daemon, or
+/// mounts a folder of the system (`-v /:/h`, `--mount source=/etc,...`).
+bool reaches_the_host(const Run& run) {
+    if (run.mentions("--privileged", "--cap-add", "--pid=host", "--pid host", "--userns=host", "--device",
+                     "docker.sock", "podman.sock")) {
+        return true;
+    }
+    for (size_t i = 0; i < run.arguments.size(); ++i) {
+        const std::string& word = run.arguments[i];
+        std::string_view value;
+        if (is_one_of(word, "-v --volume --mount") && i + 1 < run.arguments.size()) {
+            value = run.arguments[i + 1];
+        } else if (word.starts_with("--volume=") || word.starts_with("--mount=")) {
+            value = std::string_view(word).substr(word.find('=') + 1);
+        } else if (word.starts_with("-v") && word.size() > 2) {
+            value = std::string_view(word).substr(2);
+        } else {
+            continue;
+        }
+        // --mount names its source by a key; -v puts it before the first colon.
+        for (const std::string_view key : {"source=", "src="}) {
+            if (const size_t at = value.find(key); at != std::string_view::npos) {
+                value = value.substr(at + key.size());
+                value = value.substr(0, value.find(','));
+            }
+        }
+        const std::string_view source = trim_end(value.substr(0, value.find(':')), "/");
+        if (source.empty() || is_one_of(source, system_trees) || holds_sensitive_remote_path(source, "/")) return true;
+    }
+    return false;
+}
+
 bool takes_link_down(const Run& run) {
     return run.name == "ifdown" || run.has("down") || (run.name == "nmcli" && run.has("off"));
 }
@@ -182,9 +215,7 @@ constexpr Rule rules[] = {
      "vigr sudoedit newusers chsh",
      always, high, "检测到系统账号/权限变更 ({name})"},
     {"setcap chattr", always, high, "检测到权限/属主变更指令 ({name})"},
-    {"docker podman",
-     [](const Run& run) { return run.mentions("--privileged", "-v /:", "--volume /:", "=/:", "--pid=host"); }, high,
-     "检测到容器获得主机的根目录或全部权限 ({name})"},
+    {"docker podman nerdctl", reaches_the_host, high, "检测到容器获得主机的根目录或全部权限 ({name})"},
     {"crontab", [](const Run& run) { return run.has("-r"); }, high, "检测到清空计划任务 (crontab -r)"},
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
      "检测到 find -delete 批量删除文件指令"},
