@@ -113,6 +113,16 @@ constexpr std::string_view git_code_settings[] = {
     "protocol.",        "uploadpack.",   "receive.",        "include.",        "includeif.",     "credential.",
     "init.templatedir", "core.worktree"};
 
+/// Subcommands, and their options that name a program to run.
+constexpr std::pair<std::string_view, std::string_view> git_program_options[] = {
+    {"clone ls-remote", "-u --upload-pack"},
+    {"fetch pull fetch-pack", "--upload-pack"},
+    {"archive", "--exec"},
+    {"push send-pack", "--receive-pack --exec"},
+    {"grep", "-O --open-files-in-pager"},
+    {"difftool", "-x --extcmd"},
+};
+
 std::vector<std::string> git_hidden_code(Words arguments) {
     std::vector<std::string> reasons;
     size_t i = 0;
@@ -139,6 +149,17 @@ std::vector<std::string> git_hidden_code(Words arguments) {
         reasons.push_back("检测到通过 Git 外部传输执行命令 (ext::)");
     }
     if (subcommand == "filter-branch") reasons.push_back("检测到通过选项执行无法查看的命令 (git filter-branch)");
+    // Options of one subcommand whose value is a program that git runs.
+    for (const auto& [subcommands, options] : git_program_options) {
+        if (!is_one_of(subcommand, subcommands)) continue;
+        const bool found = std::ranges::any_of(arguments.subspan(i + 1), [&](const std::string& word) {
+            const std::string_view name = std::string_view(word).substr(0, word.find('='));
+            return is_one_of(name, options) || std::ranges::any_of(split_words(options), [&](std::string_view option) {
+                       return option.size() == 2 && word.starts_with(option) && word.size() > 2;  // -O'sh -c x'
+                   });
+        });
+        if (found) reasons.push_back("检测到通过选项执行无法查看的命令 (git " + subcommand + ")");
+    }
     return reasons;
 }
 
