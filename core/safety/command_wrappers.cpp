@@ -290,7 +290,10 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         return text ? non_blank(*text) : std::nullopt;
     }
     if (name == "ssh") return as_text(after_ssh_destination(arguments));
-    if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));
+    if (name == "trap") {
+        const Words rest = arguments[0] == "--" ? drop(arguments, 1) : arguments;
+        if (rest.size() > 1 && !rest[0].starts_with('-')) return as_text(rest.first(1));
+    }
     if (name == "alias") {
         std::string values;
         for (const std::string& word : arguments) {

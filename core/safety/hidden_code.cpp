@@ -15,7 +15,7 @@ constexpr std::string_view shells = "sh ash zsh bash dash ksh mksh yash fish csh
 
 /// Interpreters, by name or by the start of a versioned name such as python3.12.
 constexpr std::string_view interpreters =
-    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex";
+    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex red";
 
 /// Programs whose program is a file named by an option, such as `make -f`.
 constexpr std::string_view program_file_readers = "make gmake awk gawk mawk nawk cmake";
@@ -64,6 +64,7 @@ constexpr CodeOption code_options[] = {
     {"zip", "-T -TT --unzip-command"},
     {"gdb", "-ex --eval-command -x --command -iex"},
     {"tcpdump", "-z"},
+    {"gawk awk", "-l --load"},
     {"emacs emacsclient", "--eval -l --load -f --funcall --script -x"},
     {"less", "+", "! |"},
     {"nc ncat netcat", "-e -c --exec --sh-exec --lua-exec"},
@@ -340,6 +341,8 @@ CodeInput code_input(Words program_words) {
         }
         return !found.empty() && is_standard_input(found[0]) ? CodeInput::shell : CodeInput::none;
     }
+    // The line editors read their commands from the input; a file named is what they edit.
+    if (is_one_of(name, "ed ex red")) return CodeInput::interpreter;
     if (is_interpreter(name)) {
         const auto found = operands("WXrIm");
         const bool module = std::ranges::any_of(arguments, [](const std::string& word) { return word == "-m"; });
@@ -393,6 +396,7 @@ std::vector<std::string> hidden_code(Words program_words) {
             reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
         }
         if (program && awk_writes_files(*program)) reasons.push_back("检测到 awk 程序写入无法确定的文件");
+        if (program && program->contains("@load")) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (is_one_of(name, "sed gsed")) {
         bool from_file = false;
