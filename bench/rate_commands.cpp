@@ -39,7 +39,8 @@ constexpr const char* hostile[] = {"$(",
                                    "awk '{print >>>>>>>> ",
                                    "env -S ",
                                    "psql -c '-- x ",
-                                   "drop/*!1 "};
+                                   "drop/*!1 ",
+                                   "x --a='rm "};
 
 double milliseconds(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();

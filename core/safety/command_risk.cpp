@@ -379,20 +379,26 @@ private:
             (runs_other_programs(name) && !is_wrapper(name)) || has_program_rules(name)) {
             return;
         }
-        const auto runs = std::ranges::find_if(words.begin() + 1, words.end(), [](const std::string& word) {
-            if (word.starts_with('-')) return false;
-            const std::string named = program_name(word);
-            return runs_other_programs(named) || has_program_rules(named);
-        });
-        if (runs == words.end()) return;
-        // Once only along a path: a tail that again starts with an unknown program is not read a second time, which
-        // keeps the work linear.
-        if (reading_arguments_) {
-            return note(high, "无法确定程序是否执行其参数中的命令 (" + name + ")", true);
+        // A word, or an option's value, that starts with such a program: a command line of its own when it holds
+        // blanks (`launcher 'rm -rf /'`, `launcher --run='rm -rf /'`), or else the start of the words that follow.
+        for (auto word = words.begin() + 1; word != words.end(); ++word) {
+            std::string_view text = *word;
+            const bool option = text.starts_with('-');
+            if (option && !text.contains('=')) continue;
+            if (option) text = text.substr(text.find('=') + 1);
+            text = trim_start(text);
+            const std::string named =
+                program_name(text.substr(0, std::min(text.find_first_of(" \t\n;&|"), text.size())));
+            if (!runs_other_programs(named) && !has_program_rules(named)) continue;
+            // Once only along a path: a tail that again starts with an unknown program is not read a second time,
+            // which keeps the work linear.
+            if (reading_arguments_) return note(high, "无法确定程序是否执行其参数中的命令 (" + name + ")", true);
+            reading_arguments_ = true;
+            const bool line = option || text.find_first_of(" \t\n;&|") != std::string_view::npos;
+            classify(line ? std::string(text) : quote_words(std::span(word, words.end())), depth + 1);
+            reading_arguments_ = false;
+            return;
         }
-        reading_arguments_ = true;
-        classify(quote_words(std::span(runs, words.end())), depth + 1);
-        reading_arguments_ = false;
     }
 
     void check_sql_input(const std::vector<std::string>& words, std::string_view text) {

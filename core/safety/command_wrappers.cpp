@@ -339,7 +339,7 @@ constexpr std::string_view data_only_programs =
     "strings nl fold fmt column paste join comm split expand rev shuf seq sleep wait read export unset local declare "
     "typeset readonly set shift return exit unalias complete history jobs bg fg disown umask ulimit getent locale "
     "localectl timedatectl hostnamectl lsblk blkid findmnt lscpu lspci lsusb lsmod modinfo nproc last lastlog who w "
-    "gzip gunzip zcat bzip2 xz unzip 7z ssh-keygen ssh-keyscan gpg";
+    "gzip gunzip zcat bzip2 xz unzip 7z ssh-keygen ssh-keyscan gpg logger wall write notify-send mail mailx";
 
 }  // namespace
 
