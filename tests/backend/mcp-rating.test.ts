@@ -102,6 +102,10 @@ test("commands that the rating cannot see through, or that write start-up files,
     "csplit -s -f .zsh /etc/hostname 1",
     "sqlite3 .ssh/keys.db 'create table t(a)'",
     "HOME=~/.ssh; echo KEY > ~/authorized_keys3",
+    // A database client's escapes, and a trap set after --.
+    "sqlite3 :memory: '.shell touch m40'",
+    "echo '.system touch m41' | sqlite3 :memory:",
+    "trap -- 'touch m42' EXIT",
   ];
   for (const command of hidden) {
     const { prompt, text } = await call("ssh_exec", { command });
