@@ -199,6 +199,8 @@ constexpr Rule rules[] = {
     {"iptables ip6tables", [](const Run& run) { return run.has("--flush -f -x"); }, critical,
      "检测到清空防火墙规则指令 (iptables -F/-X)"},
     {"iptables ip6tables", always, high, "检测到防火墙策略变更 (iptables)"},
+    {"ufw firewall-cmd", [](const Run& run) { return !run.has("status --state --list-all --list-ports --get-zones"); },
+     high, "检测到防火墙策略变更 ({name})"},
     {"nft", [](const Run& run) { return run.mentions("flush"); }, critical, "检测到清空 nftables 规则集"},
     {"chmod chown", changes_system_tree, critical, "检测到系统根目录递归权限修改 ({name} -R)"},
     {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
