@@ -30,7 +30,17 @@ constexpr const char* hostile[] = {"$(",
                                    "find . -exec ",
                                    "sed -e 's/a/b/e' ",
                                    "echo x > /etc/p\n",
-                                   "a=$b; $a\n"};
+                                   "a=$b; $a\n",
+                                   "valgrind x reboot ",
+                                   "nohup x ",
+                                   "truncate ",
+                                   "curl x | tee a | ",
+                                   "HOME=/ ",
+                                   "awk '{print >>>>>>>> ",
+                                   "env -S ",
+                                   "psql -c '-- x ",
+                                   "drop/*!1 ",
+                                   "x --a='rm "};
 
 double milliseconds(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();

@@ -31,6 +31,19 @@ constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
 
+/// Statements that destroy a database, a table or all of a store's data, once spacing and comments are one blank.
+constexpr std::string_view sql_destroyers[] = {
+    "drop database", "drop schema", "drop table",      "drop temporary table",
+    "drop keyspace", "drop owned",  "drop collection", "drop measurement",
+    "flushall",      "flushdb",     "dropdatabase(",   ".drop()"};
+
+/// Programs that read what they print from the network.
+constexpr std::string_view fetchers =
+    "curl wget fetch aria2c axel http https xh lynx links w3m nc ncat netcat socat openssl ssh scp sftp tftp ftp lftp";
+
+/// Texts of a source that decodes what it prints.
+constexpr std::string_view decoders[] = {"base64", "base32", "xxd -r", "uudecode", "openssl enc", "basenc"};
+
 /// Whether one of the commands starts one of `programs`.
 bool starts_program(const std::vector<ShellCommand>& commands, std::string_view programs) {
     return std::ranges::any_of(commands, [&](const ShellCommand& command) {
@@ -55,14 +68,25 @@ bool closes_group(std::string_view segment) {
 }
 
 /// SQL is free in its spacing: runs of white space and comments count as one blank.
-std::string collapse_sql_spacing(std::string_view lower) {
+/// With `line_comments`, a `--` comment to the end of its line is spacing too; that reading is kept apart, as the
+/// same two characters start a shell option.
+std::string collapse_sql_spacing(std::string_view lower, bool line_comments = false) {
     std::string text;
     text.reserve(lower.size());
     for (size_t i = 0; i < lower.size(); ++i) {
         const char c = lower[i];
-        const bool comment = c == '/' && i + 1 < lower.size() && lower[i + 1] == '*';
+        const std::string_view rest = lower.substr(i);
+        // A comment that starts with ! (or a stray end of one) is code to some servers: only its marks are spacing.
+        const bool code_comment = rest.starts_with("/*!") || rest.starts_with("*/");
+        if (code_comment) {
+            i += 1;
+            if (rest.starts_with("/*!")) i = std::min(lower.find_first_not_of("0123456789", i + 2), lower.size()) - 1;
+        }
+        const bool comment = !code_comment && c == '/' && i + 1 < lower.size() && lower[i + 1] == '*';
         if (comment) i = std::min(lower.find("*/", i + 2), lower.size()) + 1;
-        if (comment || std::string_view(" \t\n\r\f\v").contains(c)) {
+        const bool line_comment = line_comments && rest.starts_with("--");
+        if (line_comment) i = std::min(lower.find('\n', i), lower.size());
+        if (comment || code_comment || line_comment || std::string_view(" \t\n\r\f\v").contains(c)) {
             if (!text.ends_with(' ')) text += ' ';
         } else {
             text += c;
@@ -159,11 +183,14 @@ public:
         for (const CommandSegment& segment : segments) parsed.push_back({&segment, split_shell_words(segment.text)});
         const Parsed* source = nullptr;
         const Parsed* previous = nullptr;
+        bool fetched = false;  // by an earlier command of the pipeline
         for (const Parsed& segment : parsed) {
-            if (previous && previous->segment->piped) feed(*previous, segment, depth);
+            const bool in_pipeline = previous && previous->segment->piped;
+            if (in_pipeline) feed(*previous, segment, depth);
             previous = &segment;
             if (closes_group(segment.segment->text)) continue;
-            if (source) check_pipe(source->segment->text, segment.commands);
+            if (source) check_pipe(source->segment->text, segment.commands, in_pipeline && fetched);
+            fetched = (in_pipeline && fetched) || starts_program(segment.commands, fetchers);
             source = &segment;
         }
         for (const Parsed& segment : parsed) classify_segment(segment, depth);
@@ -182,13 +209,25 @@ public:
     }
 
 private:
-    void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink) {
-        if (!starts_program(sink, "sh zsh bash dash perl python python3")) return;
-        if (const std::string lower = ascii_lower(source); lower.contains("base64") || lower.contains("xxd -r")) {
+    /// `fetched` says that an earlier command of the same pipeline reads from the network.
+    void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink, bool fetched = false) {
+        if (!starts_program(sink, "sh zsh bash dash perl python python3") && !reads_code_from_input(sink)) return;
+        if (const std::string lower = ascii_lower(source);
+            std::ranges::any_of(decoders, [&](std::string_view decoder) { return lower.contains(decoder); })) {
             note(critical, "检测到编码混淆管道执行 (base64/xxd | shell)");
-        } else if (starts_program(source, "curl wget")) {
+        } else if (fetched || starts_program(source, fetchers)) {
             note(critical, "检测到远程脚本管道执行 (curl/wget | shell)");
         }
+    }
+
+    /// Whether a shell or an interpreter among the commands takes its input as code.
+    static bool reads_code_from_input(const std::vector<ShellCommand>& commands) {
+        return std::ranges::any_of(commands, [](const ShellCommand& command) {
+            const UnwrappedCommand reader = unwrap_command_words(command.words);
+            if (reader.program_words.empty()) return false;
+            const auto words = without_redirections(command, reader.program_words.data() - command.words.data());
+            return !words.empty() && code_input(words) != CodeInput::none;
+        });
     }
 
     /// `from` is piped into `to`: when `to` takes its input as code, that code is rated, or else cannot be.
@@ -201,7 +240,10 @@ private:
             without_redirections(sinks[0], sink.program_words.data() - sinks[0].words.data());
         if (words.empty()) return;
         const CodeInput input = code_input(words);
-        if (input == CodeInput::none) return;
+        if (input == CodeInput::none) {
+            if (const auto text = literal_output(from)) check_sql_input(words, *text);
+            return;
+        }
         if (const auto text = literal_output(from); text && input == CodeInput::shell) {
             note(high, nested_shell);
             return classify(*text, depth + 1);
@@ -251,9 +293,17 @@ private:
         const auto& commands = parsed.commands;
         const std::string lower = ascii_lower(segment.text);
         bool sql_checked = false;
+        // A shell's network redirection is a peer's channel, which may carry commands in or out.
+        if (lower.contains("/dev/tcp/") || lower.contains("/dev/udp/")) {
+            note(high, "检测到通过网络连接执行无法查看的命令 (/dev/tcp)", true);
+        }
         bool documents_given = segment.documents.empty();
         for (const ShellCommand& command : commands) {
             ++command_count_;
+            // Once HOME may be another folder, `~` no longer says where a path is.
+            home_changed_ = home_changed_ || std::ranges::any_of(command.words, [](const std::string& word) {
+                                return word == "HOME" || word.starts_with("HOME=") || word.starts_with("HOME+=");
+                            });
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
@@ -270,9 +320,15 @@ private:
                                     [&](size_t i) { return is_heredoc_operator(command.words[i], command.marks[i]); });
             if (owns_documents) {
                 documents_given = true;
-                for (const HereDocument& document : segment.documents) give_input(document.body, input, depth, true);
+                for (const HereDocument& document : segment.documents) {
+                    give_input(document.body, input, depth, true);
+                    check_sql_input(words, document.body);
+                }
             }
-            if (const auto text = here_string(command)) give_input(*text, input, depth, false);
+            if (const auto text = here_string(command)) {
+                give_input(*text, input, depth, false);
+                check_sql_input(words, *text);
+            }
             if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
             if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
                 // Where the program is not known, what it writes through its redirections still is.
@@ -299,6 +355,7 @@ private:
             }
             check_scripts_from_substitutions(words);
             check_runs_written(words);
+            check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
                 for (const WrittenPath& path : written_paths(command, start)) check_write(path);
@@ -310,6 +367,43 @@ private:
             for (const HereDocument& document : segment.documents) {
                 give_input(document.body, CodeInput::none, depth, true);
             }
+        }
+    }
+
+    /// A program that this rating does not know may run its arguments, as a wrapper does: from the first argument that
+    /// names a program which runs others or is rated, the words are rated as the command they would be.
+    void check_arguments_as_command(const std::string& name, const std::vector<std::string>& words, CodeInput input,
+                                    int depth) {
+        // A wrapper that is left as the program has options that its unwrapping misread.
+        if (input != CodeInput::none || treats_arguments_as_data(name) ||
+            (runs_other_programs(name) && !is_wrapper(name)) || has_program_rules(name)) {
+            return;
+        }
+        // A word, or an option's value, that starts with such a program: a command line of its own when it holds
+        // blanks (`launcher 'rm -rf /'`, `launcher --run='rm -rf /'`), or else the start of the words that follow.
+        for (auto word = words.begin() + 1; word != words.end(); ++word) {
+            std::string_view text = *word;
+            const bool option = text.starts_with('-');
+            if (option && !text.contains('=')) continue;
+            if (option) text = text.substr(text.find('=') + 1);
+            text = trim_start(text);
+            const std::string named =
+                program_name(text.substr(0, std::min(text.find_first_of(" \t\n;&|"), text.size())));
+            if (!runs_other_programs(named) && !has_program_rules(named)) continue;
+            // Once only along a path: a tail that again starts with an unknown program is not read a second time,
+            // which keeps the work linear.
+            if (reading_arguments_) return note(high, "无法确定程序是否执行其参数中的命令 (" + name + ")", true);
+            reading_arguments_ = true;
+            const bool line = option || text.find_first_of(" \t\n;&|") != std::string_view::npos;
+            classify(line ? std::string(text) : quote_words(std::span(word, words.end())), depth + 1);
+            reading_arguments_ = false;
+            return;
+        }
+    }
+
+    void check_sql_input(const std::vector<std::string>& words, std::string_view text) {
+        if (!words.empty() && runs_from_sql_input(words, text)) {
+            note(high, "检测到通过选项执行无法查看的命令 (" + program_name(words[0]) + ")", true);
         }
     }
 
@@ -415,6 +509,9 @@ private:
                 return note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
             }
         }
+        if (home_changed_ && path.starts_with('~') && !is_sensitive_remote_path(path, home_)) {
+            note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
+        }
         if (!path.starts_with('/') && !path.starts_with('~')) {
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
             path = *cwd_ + '/' + path;
@@ -424,6 +521,16 @@ private:
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
+        if (writes_a_disk(path)) note(critical, "检测到裸磁盘写入指令 (dd of=/dev/...)");
+    }
+
+    /// A device other than the few that only pass text, such as a disk.
+    static bool writes_a_disk(std::string_view path) {
+        if (!path.starts_with("/dev/")) return false;
+        const std::string_view device = path.substr(5);
+        static const WordSet harmless{"null zero full random urandom stdout stderr stdin tty console kmsg"};
+        return !harmless.contains(device) && !device.starts_with("fd/") && !device.starts_with("pts/") &&
+               !device.starts_with("shm/") && !device.starts_with("tcp/") && !device.starts_with("udp/");
     }
 
     /// Follows `cd` from segment to segment, for the relative paths that later commands write.
@@ -436,6 +543,7 @@ private:
         }
         if (!operand) {
             cwd_ = home_;
+            if (home_changed_) cwd_.reset();
             return;
         }
         std::string target = command.words[*operand];
@@ -444,7 +552,9 @@ private:
             target = "~" + target.substr(5);
         }
         if (target == "-") return cwd_.reset();
-        if (target == "~" || target.starts_with("~/")) {
+        if (target.starts_with('~') && (home_changed_ || (target != "~" && !target.starts_with("~/")))) {
+            cwd_.reset();  // another account's home, or HOME set anew
+        } else if (target == "~" || target.starts_with("~/")) {
             cwd_ = home_ + target.substr(1);
         } else if (target.starts_with('/')) {
             cwd_ = target;
@@ -453,13 +563,25 @@ private:
         }
     }
 
+    /// `TRUNCATE t` and `TRUNCATE TABLE t`, but not the program `truncate -s 0 f`.
+    static bool truncates_table(std::string_view text) {
+        for (size_t at = text.find("truncate "); at != std::string_view::npos; at = text.find("truncate ", at + 1)) {
+            const std::string_view rest = text.substr(at + 9);
+            if (!rest.empty() && rest[0] != '-' && (at == 0 || !is_ascii_alphanumeric(text[at - 1]))) return true;
+        }
+        return false;
+    }
+
     void check_sql(std::string_view lower) {
-        const std::string text = collapse_sql_spacing(lower);
-        if (text.contains("drop database") || text.contains("drop schema") || text.contains("drop table") ||
-            text.contains("truncate table")) {
-            note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
-        } else if (text.contains("delete from") && !text.contains(" where ")) {
-            note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
+        for (const bool line_comments : {false, true}) {
+            const std::string text = collapse_sql_spacing(lower, line_comments);
+            if (std::ranges::any_of(sql_destroyers, [&](std::string_view words) { return text.contains(words); }) ||
+                truncates_table(text)) {
+                return note(critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)");
+            }
+            if (text.contains("delete from") && !text.contains(" where ")) {
+                return note(critical, "检测到无 WHERE 条件的全表 DELETE 语句");
+            }
         }
     }
 
@@ -488,6 +610,8 @@ private:
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
+    bool reading_arguments_ = false;  ///< within the words of a program that may run them
+    bool home_changed_ = false;       ///< HOME may have been set to another folder
 };
 
 }  // namespace

@@ -44,8 +44,20 @@ constexpr Wrapper wrappers[] = {
     {"timeout", {"sk", "--signal --kill-after"}, 1},
     {"time", {"fo", "--format --output"}},
     {"exec", {"a"}},
-    {"nohup builtin command setsid unbuffer unshare setpriv busybox pkexec eatmydata nocache chronic ifne rlwrap "
-     "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks"},
+    {"nohup builtin command setsid unbuffer busybox toybox pkexec eatmydata nocache chronic ifne rlwrap "
+     "dbus-run-session dbus-launch catchsegv caffeinate ssh-agent linux32 linux64 firejail torsocks tsocks valgrind "
+     "fakeroot fakechroot tini dumb-init authbind heaptrack corepack"},
+    {"unshare",
+     {"RwSG",
+      "--root --wd --setuid --setgid --map-user --map-group --map-users --map-groups --propagation --setgroups"}},
+    {"setpriv",
+     {"",
+      "--reuid --regid --ruid --euid --rgid --egid --groups --inh-caps --ambient-caps --bounding-set --securebits "
+      "--pdeathsig --selinux-label --apparmor-profile --landlock-access --landlock-rule"}},
+    {"sshpass", {"pfdP", ""}},
+    {"proot", {"rbwkqm", "--rootfs --bind --mount --cwd --kernel-release --qemu"}},
+    {"cgexec", {"g", ""}},
+    {"screen", {"SctpTehXr", ""}},
     {"function", {}, 1},
     {"stdbuf", {"ioe", "--input --output --error"}},
     {"ionice", {"cnpPu", "--class --classdata --pid --pgid --uid"}},
@@ -70,11 +82,24 @@ constexpr Wrapper wrappers[] = {
       "--unit --property --description --slice --uid --gid --setenv --working-directory --machine --host "
       "--on-calendar --on-active"}},
     {"proxychains proxychains4", {"f", ""}},
-    {"xvfb-run", {"nseaf", "--server-num --server-args --auth-file --error-file"}},
+    {"xvfb-run", {"efnspw", "--error-file --auth-file --server-num --xauth-protocol --server-args --wait"}},
     {"watch", {"nd", "--interval --differences"}, 0, "", Runs::shell_text},
 };
 
+const WordSet& wrapper_names() {
+    static const WordSet names = [] {
+        WordSet all{};
+        for (const Wrapper& wrapper : wrappers) all.add(wrapper.names);
+        return all;
+    }();
+    return names;
+}
+
 constexpr std::string_view keywords = "! { if then elif else while until do coproc";
+
+bool is_short_option_with(std::string_view word, std::string_view letters) {
+    return word.size() > 1 && word[0] == '-' && word[1] != '-' && word.find_first_of(letters) != std::string::npos;
+}
 
 Words drop(Words words, size_t count) {
     return words.subspan(std::min(count, words.size()));
@@ -106,9 +131,35 @@ bool is_assignment(std::string_view word) {
     return word.contains('=') && !word.starts_with('-') && !word.starts_with('/');
 }
 
+std::string joined(Words words) {
+    return fmt::to_string(fmt::join(words, " "));
+}
+
+/// Where env's -S is among its own options, which end at the first word that is not one: the command line that it
+/// splits, followed by the words after it.
+std::optional<std::string> env_split_string(Words arguments) {
+    for (size_t i = 0; i < arguments.size() && arguments[i].starts_with('-') && arguments[i] != "--"; ++i) {
+        const std::string& word = arguments[i];
+        std::string value;
+        if (word.starts_with("--split-string=")) {
+            value = word.substr(15);
+        } else if (word.starts_with("--split-string")) {
+            value = "";
+        } else if (is_short_option_with(word, "S")) {
+            value = word.substr(word.find('S') + 1);
+        } else {
+            if (takes_next_word(word, {"uC", "--unset --chdir"})) ++i;
+            continue;
+        }
+        return value + ' ' + joined(drop(arguments, i + 1));
+    }
+    return std::nullopt;
+}
+
 /// `env -S` takes a whole command line as one word, as `sh -c` does.
 bool splits_string(Words words) {
-    return words.size() > 2 && program_name(words[0]) == "env" && is_one_of(words[1], "-S --split-string");
+    if (words.size() < 2 || program_name(words[0]) != "env") return false;
+    return env_split_string(words.subspan(1)).has_value();
 }
 
 /// Whether `sudo` is told to run its command through the user's shell.
@@ -135,10 +186,6 @@ std::optional<std::string> option_value(Words words, std::string_view names) {
     return std::nullopt;
 }
 
-std::string joined(Words words) {
-    return fmt::to_string(fmt::join(words, " "));
-}
-
 struct Skipped {
     Words program;
     std::optional<std::string> nested;
@@ -155,13 +202,8 @@ Skipped skip_to_program(Words words) {
             words = drop(words, 1);
             continue;
         }
-        static const WordSet wrapper_names = [] {
-            WordSet names{};
-            for (const Wrapper& wrapper : wrappers) names.add(wrapper.names);
-            return names;
-        }();
         const std::string name = program_name(word);
-        if (!wrapper_names.contains(name)) break;
+        if (!wrapper_names().contains(name)) break;
         const auto* wrapper =
             std::ranges::find_if(wrappers, [&](const Wrapper& known) { return is_one_of(name, known.names); });
         if (wrapper == std::end(wrappers)) break;
@@ -206,6 +248,11 @@ Words after_ssh_destination(Words arguments) {
     return drop(skip_options(arguments, {"BbcDEeFIiJLlmOoPpQRSWw", ""}), 1);
 }
 
+/// The tmux commands whose last words are a command line for a shell.
+constexpr std::string_view tmux_runners =
+    "new new-session new-window neww split-window splitw respawn-pane respawnp respawn-window respawnw run-shell run "
+    "display-popup popup pipe-pane pipep";
+
 /// The nested command as a shell's text; `shell_text` says whether the words are that already.
 std::optional<std::string> nested_command(std::string_view name, Words arguments) {
     if (arguments.empty()) return std::nullopt;
@@ -219,9 +266,34 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         return inline_code ? as_text(drop(arguments, 1)) : std::nullopt;
     }
     if (name == "eval") return as_text(arguments);
-    if (name == "env") return as_text(drop(arguments, 1));
+    if (name == "capsh") {
+        // What follows "--" is for a shell.
+        const auto end = std::ranges::find(arguments, "--");
+        return end == arguments.end() ? std::nullopt : nested_command("bash", Words(end + 1, arguments.end()));
+    }
+    if (name == "tmux" && is_one_of(arguments[0], tmux_runners)) {
+        return as_text(skip_options(drop(arguments, 1), {"cDeFlnstxyfNPpTM", ""}));
+    }
+    if (name == "cmake" && arguments[0] == "-E") return as_arguments(drop(arguments, 1));
+    if (is_one_of(name, "docker podman nerdctl") && arguments[0] == "exec") {
+        return as_arguments(
+            drop(skip_options(drop(arguments, 1), {"euw", "--env --env-file --user --workdir --detach-keys"}), 1));
+    }
+    if (name == "kubectl" || name == "oc") {
+        const auto end = std::ranges::find(arguments, "--");
+        if (is_one_of(arguments[0], "exec debug") && end != arguments.end()) {
+            return as_arguments(Words(end + 1, arguments.end()));
+        }
+    }
+    if (name == "env") {
+        const auto text = env_split_string(arguments);
+        return text ? non_blank(*text) : std::nullopt;
+    }
     if (name == "ssh") return as_text(after_ssh_destination(arguments));
-    if (name == "trap" && arguments.size() > 1 && !arguments[0].starts_with('-')) return as_text(arguments.first(1));
+    if (name == "trap") {
+        const Words rest = arguments[0] == "--" ? drop(arguments, 1) : arguments;
+        if (rest.size() > 1 && !rest[0].starts_with('-')) return as_text(rest.first(1));
+    }
     if (name == "alias") {
         std::string values;
         for (const std::string& word : arguments) {
@@ -252,7 +324,38 @@ bool is_plain_word(std::string_view word) {
     });
 }
 
+/// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
+constexpr std::string_view nested_runners =
+    "sh ash zsh bash dash ksh mksh yash fish csh tcsh powershell powershell.exe pwsh eval env ssh trap alias find "
+    "xargs parallel ip git capsh tmux cmake docker podman nerdctl kubectl oc";
+
+/// Programs whose arguments are only data to them.
+constexpr std::string_view data_only_programs =
+    "echo printf ls cat tac grep egrep fgrep zgrep rg head tail less more wc sort uniq cut tr man info which whereis "
+    "whatis apropos type help hash pgrep pidof ps top htop stat file du df free uptime id whoami groups hostname uname "
+    "date touch mkdir cp mv ln install cd pushd popd test [ [[ true false basename dirname realpath readlink dpkg "
+    "dpkg-query rpm apt apt-get apt-cache aptitude yum dnf zypper pacman apk brew snap flatpak journalctl dmesg lsof "
+    "ss netstat ping dig host nslookup curl wget jq yq tee diff cmp md5sum sha1sum sha256sum base64 od hexdump xxd "
+    "strings nl fold fmt column paste join comm split expand rev shuf seq sleep wait read export unset local declare "
+    "typeset readonly set shift return exit unalias complete history jobs bg fg disown umask ulimit getent locale "
+    "localectl timedatectl hostnamectl lsblk blkid findmnt lscpu lspci lsusb lsmod modinfo nproc last lastlog who w "
+    "gzip gunzip zcat bzip2 xz unzip 7z ssh-keygen ssh-keyscan gpg logger wall write notify-send mail mailx";
+
 }  // namespace
+
+bool is_wrapper(std::string_view name) {
+    return wrapper_names().contains(name);
+}
+
+bool runs_other_programs(std::string_view name) {
+    static const WordSet runners{nested_runners};
+    return runners.contains(name) || wrapper_names().contains(name);
+}
+
+bool treats_arguments_as_data(std::string_view name) {
+    static const WordSet programs{data_only_programs};
+    return programs.contains(name);
+}
 
 std::string quote_words(std::span<const std::string> words) {
     std::string text;

@@ -21,6 +21,15 @@ UnwrappedCommand unwrap_command_words(std::span<const std::string> words);
 /// The words as a shell's command line that gives them back, quoting those that need it.
 std::string quote_words(std::span<const std::string> words);
 
+/// Whether `name` runs other programs that its arguments name, as a wrapper, a shell or `find -exec` do.
+bool runs_other_programs(std::string_view name);
+
+/// Whether `name` is a wrapper such as `sudo`, which runs the program that its arguments name.
+bool is_wrapper(std::string_view name);
+
+/// Whether `name` is known to take its arguments as data only, as `echo` or `grep` do.
+bool treats_arguments_as_data(std::string_view name);
+
 /// The last component of a program's path, in lower case.
 std::string program_name(std::string_view word);
 

@@ -15,7 +15,10 @@ constexpr std::string_view shells = "sh ash zsh bash dash ksh mksh yash fish csh
 
 /// Interpreters, by name or by the start of a versioned name such as python3.12.
 constexpr std::string_view interpreters =
-    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex";
+    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex red";
+
+/// Programs whose program is a file named by an option, such as `make -f`.
+constexpr std::string_view program_file_readers = "make gmake awk gawk mawk nawk cmake";
 
 bool is_interpreter(std::string_view name) {
     static const WordSet known{interpreters};
@@ -61,6 +64,11 @@ constexpr CodeOption code_options[] = {
     {"zip", "-T -TT --unzip-command"},
     {"gdb", "-ex --eval-command -x --command -iex"},
     {"tcpdump", "-z"},
+    {"gawk awk", "-l --load"},
+    {"emacs emacsclient", "--eval -l --load -f --funcall --script -x"},
+    {"less", "+", "! |"},
+    {"nc ncat netcat", "-e -c --exec --sh-exec --lua-exec"},
+    {"mongo mongosh", "--eval"},
     {"apt apt-get aptitude", "-o --option", "invoke"},
     {"enable", "-f"},
     {"hash", "-p"},
@@ -106,6 +114,16 @@ constexpr std::string_view git_code_settings[] = {
     "protocol.",        "uploadpack.",   "receive.",        "include.",        "includeif.",     "credential.",
     "init.templatedir", "core.worktree"};
 
+/// Subcommands, and their options that name a program to run.
+constexpr std::pair<std::string_view, std::string_view> git_program_options[] = {
+    {"clone ls-remote", "-u --upload-pack"},
+    {"fetch pull fetch-pack", "--upload-pack"},
+    {"archive", "--exec"},
+    {"push send-pack", "--receive-pack --exec"},
+    {"grep", "-O --open-files-in-pager"},
+    {"difftool", "-x --extcmd"},
+};
+
 std::vector<std::string> git_hidden_code(Words arguments) {
     std::vector<std::string> reasons;
     size_t i = 0;
@@ -132,6 +150,17 @@ std::vector<std::string> git_hidden_code(Words arguments) {
         reasons.push_back("检测到通过 Git 外部传输执行命令 (ext::)");
     }
     if (subcommand == "filter-branch") reasons.push_back("检测到通过选项执行无法查看的命令 (git filter-branch)");
+    // Options of one subcommand whose value is a program that git runs.
+    for (const auto& [subcommands, options] : git_program_options) {
+        if (!is_one_of(subcommand, subcommands)) continue;
+        const bool found = std::ranges::any_of(arguments.subspan(i + 1), [&](const std::string& word) {
+            const std::string_view name = std::string_view(word).substr(0, word.find('='));
+            return is_one_of(name, options) || std::ranges::any_of(split_words(options), [&](std::string_view option) {
+                       return option.size() == 2 && word.starts_with(option) && word.size() > 2;  // -O'sh -c x'
+                   });
+        });
+        if (found) reasons.push_back("检测到通过选项执行无法查看的命令 (git " + subcommand + ")");
+    }
     return reasons;
 }
 
@@ -149,6 +178,79 @@ std::optional<std::string_view> awk_program(Words arguments) {
         }
     }
     return std::nullopt;
+}
+
+/// Database clients, and what their statements or meta-commands say to run a program or write a file.
+constexpr std::string_view sql_clients = "psql mysql mariadb sqlite3 sqlite cqlsh clickhouse-client redis-cli duckdb";
+constexpr std::string_view sql_escapes[] = {"\\!",          ".shell",        ".system", "to program", "from program",
+                                            "into outfile", "into dumpfile", ".output", ".once",      "lo_export",
+                                            "config set",   "system ",       "--eval",  "\\o",        "\\w "};
+
+bool escapes_sql(std::string_view text) {
+    const std::string lower = ascii_lower(text);
+    return std::ranges::any_of(sql_escapes, [&](std::string_view escape) { return lower.contains(escape); });
+}
+
+/// Package runners fetch code and run it, and an install runs the package's own build script.
+/// A package manager's subcommands that fetch a package and run it, or its build or install script. Some do so only
+/// for a package named on the command line (`npm install` alone installs what the project already locks), and some
+/// only for a name that is not a local file (`go run x@v1`, `deno run https://...`): such a name holds one of `marks`.
+struct FetchingSubcommand {
+    std::string_view programs;
+    std::string_view subcommands;
+    bool needs_a_name = false;
+    std::string_view marks = "";
+};
+
+constexpr FetchingSubcommand fetching_subcommands[] = {
+    {"npm pnpm yarn bun", "exec x dlx"},
+    {"npm pnpm yarn bun", "install i add", true},
+    {"pipx uv", "run tool"},
+    {"pip", "install", true},
+    {"gem cargo", "install", true},
+    {"go", "run install get", true, "@ ://"},
+    {"deno", "run install", true, ":// npm: jsr:"},
+};
+
+bool fetches_and_runs(std::string_view name, Words arguments) {
+    if (is_one_of(name, "npx pnpx bunx uvx")) return true;
+    const std::string_view family = name.starts_with("pip") ? "pip" : name;
+    // python -m pip, uv pip: the module is pip.
+    if (is_interpreter(name) || name == "uv") {
+        const auto module = std::ranges::find_if(arguments, [](const std::string& word) { return word == "pip"; });
+        if (module != arguments.end()) return fetches_and_runs("pip", Words(module + 1, arguments.end()));
+    }
+    const auto subcommand =
+        std::ranges::find_if(arguments, [](const std::string& word) { return !word.starts_with('-'); });
+    if (subcommand == arguments.end()) return false;
+    for (const FetchingSubcommand& rule : fetching_subcommands) {
+        if (!is_one_of(family, rule.programs) || !is_one_of(*subcommand, rule.subcommands)) continue;
+        if (!rule.needs_a_name) return true;
+        // A package named on the command line, not only the project's own list (-r requirements.txt, -e .).
+        for (auto word = subcommand + 1; word != arguments.end(); ++word) {
+            if (is_one_of(*word, "-r --requirement -c --constraint -e --editable")) {
+                if (word + 1 != arguments.end()) ++word;
+            } else if (!word->starts_with('-') && *word != "." &&
+                       (rule.marks.empty() || std::ranges::any_of(split_words(rule.marks),
+                                                                  [&](auto mark) { return word->contains(mark); }))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Whether an awk program writes to a file that it names in a string, as in `print > "/etc/passwd"`.
+bool awk_writes_files(std::string_view program) {
+    size_t at = program.find('>');
+    while (at != std::string_view::npos) {
+        // Past the run of operators and blanks at once, so that each character is looked at once.
+        at = program.find_first_not_of("> \t", at);
+        if (at == std::string_view::npos) return false;
+        if (program[at] == '"') return true;
+        at = program.find('>', at);
+    }
+    return false;
 }
 
 bool awk_runs_commands(std::string_view program) {
@@ -198,9 +300,18 @@ std::vector<std::string_view> sed_scripts(Words arguments, bool& from_file) {
 CodeInput code_input(Words program_words) {
     const std::string name = program_name(program_words[0]);
     // Most programs are none of these, and this runs for every command.
-    static const WordSet readers{shells, "su runuser source . at batch", interpreters};
+    static const WordSet readers{shells, "su runuser source . at batch", interpreters, program_file_readers};
     if (!readers.contains(name) && !is_interpreter(name)) return CodeInput::none;
     const Words arguments = program_words.subspan(1);
+    if (is_one_of(name, program_file_readers)) {
+        // They read their program from a file named by -f, which may be the input.
+        for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (is_one_of(arguments[i], "-f --file --makefile -P") && is_standard_input(arguments[i + 1])) {
+                return CodeInput::interpreter;
+            }
+        }
+        return CodeInput::none;
+    }
     const auto operands = [&](std::string_view value_letters) {
         std::vector<std::string_view> found;
         for (size_t i = 0; i < arguments.size(); ++i) {
@@ -230,6 +341,8 @@ CodeInput code_input(Words program_words) {
         }
         return !found.empty() && is_standard_input(found[0]) ? CodeInput::shell : CodeInput::none;
     }
+    // The line editors read their commands from the input; a file named is what they edit.
+    if (is_one_of(name, "ed ex red")) return CodeInput::interpreter;
     if (is_interpreter(name)) {
         const auto found = operands("WXrIm");
         const bool module = std::ranges::any_of(arguments, [](const std::string& word) { return word == "-m"; });
@@ -264,12 +377,26 @@ std::vector<std::string> hidden_code(Words program_words) {
     }
     if (name == "git") std::ranges::move(git_hidden_code(arguments), std::back_inserter(reasons));
     if (is_one_of(name, "xargs parallel")) reasons.push_back("检测到命令参数来自标准输入，无法确定 (" + name + ")");
+    if (name == "socat" && std::ranges::any_of(arguments, [](const std::string& word) {
+            const std::string address = ascii_lower(trim_start(word, "-"));
+            return address.starts_with("exec:") || address.starts_with("system:");
+        })) {
+        reasons.push_back("检测到通过选项执行无法查看的命令 (socat)");
+    }
+    if (is_one_of(name, sql_clients)) {
+        std::string text;
+        for (const std::string& word : arguments) text += word + ' ';
+        if (escapes_sql(text)) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
+    }
+    if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
     if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
         // The older rule already names system( itself.
         const auto program = awk_program(arguments);
         if (program && awk_runs_commands(*program) && !ascii_lower(*program).contains("system(")) {
             reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
         }
+        if (program && awk_writes_files(*program)) reasons.push_back("检测到 awk 程序写入无法确定的文件");
+        if (program && program->contains("@load")) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (is_one_of(name, "sed gsed")) {
         bool from_file = false;
@@ -293,6 +420,10 @@ std::vector<std::string> hidden_code(Words program_words) {
         }
     }
     return reasons;
+}
+
+bool runs_from_sql_input(Words program_words, std::string_view input) {
+    return is_one_of(program_name(program_words[0]), sql_clients) && escapes_sql(input);
 }
 
 std::optional<std::string> code_variable(std::string_view word) {

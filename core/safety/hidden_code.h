@@ -24,6 +24,10 @@ CodeInput code_input(std::span<const std::string> program_words);
 /// The reasons why `program_words`, which is not empty, runs code that its words do not show.
 std::vector<std::string> hidden_code(std::span<const std::string> program_words);
 
+/// Whether `input`, given to `program_words` (not empty) as its standard input, is read by a database client whose
+/// meta-commands or statements in it run a program or write a file.
+bool runs_from_sql_input(std::span<const std::string> program_words, std::string_view input);
+
 /// The variable's name when `word` assigns one that changes which program runs or what it runs, such as `PATH` or
 /// `LD_PRELOAD`.
 std::optional<std::string> code_variable(std::string_view word);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
+#include "safety/sensitive_remote_paths.h"
 
 namespace tessaron {
 namespace {
@@ -37,7 +38,7 @@ struct Run {
 
 /// python3.12 is python, perl5.36 is perl.
 std::string version_family(std::string_view name) {
-    for (const std::string_view family : {"python", "perl", "php", "ruby", "node"}) {
+    for (const std::string_view family : {"python", "perl", "php", "ruby", "node", "lua"}) {
         const std::string_view version = name.substr(std::min(name.size(), family.size()));
         if (name.starts_with(family) && version.contains('.') &&
             std::ranges::all_of(version, [](char c) { return is_ascii_digit(c) || c == '.'; })) {
@@ -51,9 +52,27 @@ bool always(const Run&) {
     return true;
 }
 
+/// The folders whose loss takes the host or its data down with them.
+constexpr std::string_view system_trees =
+    "* /* /. /etc /usr /var /bin /sbin /opt /lib /lib32 /lib64 /boot /home /home/* /root /srv /var/lib /usr/local "
+    "/usr/lib /usr/bin /dev /sys /proc /mnt /media /data";
+
 bool deletes_system_tree(const Run& run) {
-    return run.has_option('r', "--recursive") &&
-           run.names_root_or("* /* /etc /usr /var /bin /opt /lib /boot /home /root");
+    return run.has_option('r', "--recursive") && run.names_root_or(system_trees);
+}
+
+/// Moving a system folder away breaks the host as deleting it does.
+bool moves_system_tree(const Run& run) {
+    std::vector<std::string> sources;
+    for (const std::string& word : run.arguments) {
+        if (!word.starts_with('-')) sources.push_back(word);
+    }
+    if (sources.size() < 2) return false;
+    sources.pop_back();
+    return std::ranges::any_of(sources, [](const std::string& word) {
+        const std::string_view folder = trim_end(word, "/");
+        return folder.empty() || is_one_of(folder, system_trees);
+    });
 }
 
 bool deletes_by_force(const Run& run) {
@@ -72,12 +91,64 @@ bool halts_by_run_level(const Run& run) {
     return !run.arguments.empty() && is_one_of(run.arguments[0], "0 6");
 }
 
+/// A service manager, a login manager or a message to one that stops or restarts the host.
+bool halts_by_request(const Run& run) {
+    if (run.has("poweroff halt reboot kexec soft-reboot rescue emergency isolate")) return true;
+    return !is_one_of(run.name, "systemctl loginctl") && run.mentions("poweroff", "reboot", ".halt", "kexec");
+}
+
+/// `kill 1` and `kill -1` end init or every process.
+bool kills_everything(const Run& run) {
+    return run.has("1 -1");
+}
+
+/// A container that shares the host's processes or devices, holds every capability, reaches the container daemon, or
+/// mounts a folder of the system (`-v /:/h`, `--mount source=/etc,...`).
+bool reaches_the_host(const Run& run) {
+    if (run.mentions("--privileged", "--cap-add", "--pid=host", "--pid host", "--userns=host", "--device",
+                     "docker.sock", "podman.sock")) {
+        return true;
+    }
+    for (size_t i = 0; i < run.arguments.size(); ++i) {
+        const std::string& word = run.arguments[i];
+        std::string_view value;
+        if (is_one_of(word, "-v --volume --mount") && i + 1 < run.arguments.size()) {
+            value = run.arguments[i + 1];
+        } else if (word.starts_with("--volume=") || word.starts_with("--mount=")) {
+            value = std::string_view(word).substr(word.find('=') + 1);
+        } else if (word.starts_with("-v") && word.size() > 2) {
+            value = std::string_view(word).substr(2);
+        } else {
+            continue;
+        }
+        // --mount names its source by a key; -v puts it before the first colon.
+        for (const std::string_view key : {"source=", "src="}) {
+            if (const size_t at = value.find(key); at != std::string_view::npos) {
+                value = value.substr(at + key.size());
+                value = value.substr(0, value.find(','));
+            }
+        }
+        const std::string_view source = trim_end(value.substr(0, value.find(':')), "/");
+        if (source.empty() || is_one_of(source, system_trees) || holds_sensitive_remote_path(source, "/")) return true;
+    }
+    return false;
+}
+
+bool takes_link_down(const Run& run) {
+    return run.name == "ifdown" || run.has("down") || (run.name == "nmcli" && run.has("off"));
+}
+
 /// The option letters that hand each interpreter its program, also in a cluster such as `perl -ne`.
 constexpr std::pair<std::string_view, std::string_view> inline_code_letters[] = {
-    {"python", "c"}, {"python2", "c"}, {"python3", "c"}, {"perl", "e"}, {"ruby", "e"}, {"node", "ep"}, {"php", "rbe"}};
+    {"python", "c"},    {"python2", "c"}, {"python3", "c"}, {"perl", "e"},   {"ruby", "e"},
+    {"node", "ep"},     {"php", "rbe"},   {"lua", "e"},     {"luajit", "e"}, {"rscript", "e"},
+    {"osascript", "e"}, {"bun", "ep"},    {"irb", "e"}};
 
 bool runs_inline_code(const Run& run) {
     if (run.has("-c -e -r --eval --print")) return true;
+    if (is_one_of(run.family, "deno bun") && !run.arguments.empty() && is_one_of(run.arguments[0], "eval repl x")) {
+        return true;
+    }
     const auto* letters =
         std::ranges::find(inline_code_letters, run.family, &std::pair<std::string_view, std::string_view>::first);
     if (letters == std::end(inline_code_letters)) return false;
@@ -95,23 +166,41 @@ struct Rule {
     bool opaque = false;
 };
 
-constexpr std::string_view interpreters = "python python2 python3 perl ruby node php";
+constexpr std::string_view interpreters =
+    "python python2 python3 perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript";
 constexpr std::string_view any_mkfs = "mkfs.*";
 
 /// The first rule that holds decides.
 constexpr Rule rules[] = {
     {"rm", deletes_system_tree, critical, "检测到系统级递归删除指令 (rm -rf 系统目录/根目录)"},
     {"rm", deletes_by_force, high, "检测到强制/递归删除文件指令 (rm)"},
+    {"mv", moves_system_tree, critical, "检测到移走系统目录指令 (mv 系统目录/根目录)"},
     {"dd", writes_device, critical, "检测到裸磁盘写入指令 (dd of=/dev/...)"},
     {"dd", always, high, "检测到低层块拷贝指令 (dd)"},
-    {"mkfs fdisk shred wipefs parted", always, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"mkfs fdisk shred wipefs parted sfdisk sgdisk gdisk cfdisk blkdiscard mkswap lvremove vgremove pvremove", always,
+     critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"zfs zpool", [](const Run& run) { return run.has("destroy"); }, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"btrfs", [](const Run& run) { return run.has("delete"); }, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"mdadm", [](const Run& run) { return run.has("--zero-superblock"); }, critical,
+     "检测到磁盘格式化/擦除指令 ({name})"},
+    {"cryptsetup", [](const Run& run) { return run.has("luksformat erase lukserase reencrypt"); }, critical,
+     "检测到磁盘格式化/擦除指令 ({name})"},
+    {"dropdb", always, critical, "检测到高危数据库销毁语句 (DROP / TRUNCATE)"},
+    {"mysqladmin", [](const Run& run) { return run.has("drop"); }, critical,
+     "检测到高危数据库销毁语句 (DROP / TRUNCATE)"},
     {any_mkfs, always, critical, "检测到文件系统格式化指令 ({name})"},
     {"halt shutdown reboot poweroff", always, critical, "检测到主机关机/重启指令 ({name})"},
-    {"init", halts_by_run_level, critical, "检测到切换关机/重启运行级别 (init 0/6)"},
+    {"init telinit", halts_by_run_level, critical, "检测到切换关机/重启运行级别 (init 0/6)"},
+    {"systemctl loginctl busctl dbus-send gdbus qdbus", halts_by_request, critical, "检测到主机关机/重启指令 ({name})"},
+    {"kill", kills_everything, critical, "检测到终止全部进程或 init 的指令 ({name})"},
+    {"killall5", always, critical, "检测到终止全部进程或 init 的指令 ({name})"},
     {"kill pkill killall", always, high, "检测到进程终止指令 ({name})"},
+    {"ip ifdown ifconfig nmcli", takes_link_down, high, "检测到关闭网络接口指令 ({name})"},
     {"iptables ip6tables", [](const Run& run) { return run.has("--flush -f -x"); }, critical,
      "检测到清空防火墙规则指令 (iptables -F/-X)"},
     {"iptables ip6tables", always, high, "检测到防火墙策略变更 (iptables)"},
+    {"ufw firewall-cmd", [](const Run& run) { return !run.has("status --state --list-all --list-ports --get-zones"); },
+     high, "检测到防火墙策略变更 ({name})"},
     {"nft", [](const Run& run) { return run.mentions("flush"); }, critical, "检测到清空 nftables 规则集"},
     {"chmod chown", changes_system_tree, critical, "检测到系统根目录递归权限修改 ({name} -R)"},
     {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
@@ -124,7 +213,11 @@ constexpr Rule rules[] = {
      "检测到容器停止/删除变更 ({name})"},
     {"kubectl", [](const Run& run) { return run.has("drain scale replace delete cordon"); }, high,
      "检测到 Kubernetes 集群变更指令 (kubectl)"},
-    {"userdel usermod passwd visudo", always, high, "检测到系统账号/权限变更 ({name})"},
+    {"userdel usermod passwd visudo useradd adduser deluser groupadd groupdel groupmod gpasswd chpasswd chage vipw "
+     "vigr sudoedit newusers chsh",
+     always, high, "检测到系统账号/权限变更 ({name})"},
+    {"setcap chattr", always, high, "检测到权限/属主变更指令 ({name})"},
+    {"docker podman nerdctl", reaches_the_host, high, "检测到容器获得主机的根目录或全部权限 ({name})"},
     {"crontab", [](const Run& run) { return run.has("-r"); }, high, "检测到清空计划任务 (crontab -r)"},
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
      "检测到 find -delete 批量删除文件指令"},
@@ -142,7 +235,20 @@ constexpr Rule dangerous_inline_code = {interpreters,
                                         },
                                         critical, "脚本解释器内联代码包含系统命令或递归删除 ({name})", true};
 
+const WordSet& ruled_programs() {
+    static const WordSet names = [] {
+        WordSet all{};
+        for (const Rule& rule : rules) all.add(rule.programs);
+        return all;
+    }();
+    return names;
+}
+
 }  // namespace
+
+bool has_program_rules(std::string_view name) {
+    return name.starts_with("mkfs.") || ruled_programs().contains(version_family(name));
+}
 
 std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
                                              std::string_view lower_segment) {
@@ -151,13 +257,8 @@ std::vector<RiskFinding> apply_program_rules(std::span<const std::string> progra
     for (const std::string& word : program_words.subspan(1)) run.arguments.push_back(ascii_lower(word));
     const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.family);
 
-    static const WordSet ruled = [] {
-        WordSet names{};
-        for (const Rule& rule : rules) names.add(rule.programs);
-        return names;
-    }();
     std::vector<RiskFinding> findings;
-    if (!ruled.contains(program)) return findings;
+    if (!ruled_programs().contains(program)) return findings;
     const auto apply = [&](const Rule& rule) {
         if (!is_one_of(program, rule.programs) || !rule.holds(run)) return false;
         findings.push_back({rule.level, replace_all(rule.reason, "{name}", run.name), rule.opaque});

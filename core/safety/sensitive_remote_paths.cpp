@@ -31,6 +31,10 @@ constexpr std::string_view system_folders[] = {
     "/usr/lib/tmpfiles.d/",
     "/lib/udev/rules.d/",
     "/usr/lib/udev/rules.d/",
+    // The kernel's own settings, and its requests such as a reboot.
+    "/proc/sys/",
+    "/proc/sysrq-trigger/",
+    "/sys/",
 };
 
 /// Folders that are sensitive wherever they live.

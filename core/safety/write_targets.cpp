@@ -123,9 +123,46 @@ void add_operands(std::span<const Word> arguments, std::string_view value_option
     for (size_t i = skip; i < found.size(); ++i) out.add(found[i], whole_tree);
 }
 
+/// Programs that write the file that an option names, as `sort -o F` does. Single-dash long names such as
+/// openssl's `-out` are matched whole.
+struct OutputOption {
+    std::string_view programs;
+    std::string_view letters;
+    std::string_view long_names;
+};
+
+constexpr OutputOption output_options[] = {
+    {"git", "", "--output"},    {"sort", "o", "--output"},       {"csplit", "f", "--prefix"},
+    {"info", "o", "--output"},  {"ssh-keygen", "f", ""},         {"gpg gpg2", "o", "--output"},
+    {"tcpdump", "w", ""},       {"openssl", "", "-out -keyout"}, {"strace ltrace", "o", "--output"},
+    {"iconv", "o", "--output"},
+};
+
+/// Programs whose operand at a place is a file they write: `uniq IN OUT`, `sqlite3 DB`, `xxd -r IN OUT`.
+constexpr std::pair<std::string_view, size_t> written_operands[] = {
+    {"uniq", 1}, {"xxd", 1}, {"sqlite3", 0}, {"mknod", 0}, {"split", 1}};
+
+void add_output_options(std::string_view name, std::span<const Word> arguments, Collector& out) {
+    for (const OutputOption& rule : output_options) {
+        if (!is_one_of(name, rule.programs)) continue;
+        for (const Word& value : option_values(arguments, rule.letters, rule.long_names)) out.add(value);
+        for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (!arguments[i].text.starts_with("--") && is_one_of(arguments[i].text, rule.long_names)) {
+                out.add(arguments[i + 1]);
+            }
+        }
+    }
+    for (const auto& [programs, place] : written_operands) {
+        if (name != programs) continue;
+        const auto found = operands(arguments, "-f -o -a -b -l -n -C -t -c");
+        if (place < found.size()) out.add(found[place]);
+    }
+}
+
 void add_program_writes(std::span<const Word> program, Collector& out) {
     const std::string name = program_name(program[0].text);
     const auto arguments = program.subspan(1);
+    add_output_options(name, arguments, out);
     const bool recursive = has_option(arguments, 'r', "--recursive") || has_option(arguments, 'R', "--recursive");
     if (name == "tee" || name == "sponge" || name == "touch" || name == "mkdir" || name == "mkfifo" ||
         name == "rmdir" || name == "unlink" || name == "shred") {
@@ -189,6 +226,11 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
                                    (!arguments[0].text.starts_with('-') && arguments[0].text.contains('x')));
         if (extracts) {
             for (const Word& value : option_values(arguments, "C", "--directory")) out.add(value, true);
+            // Names that start at the root are kept as they are, wherever the archive says.
+            if (has_option(arguments, 'P', "--absolute-names") ||
+                (!arguments[0].text.starts_with('-') && arguments[0].text.contains('P'))) {
+                out.add_text("/", true);
+            }
         }
     } else if (name == "unzip") {
         for (const Word& value : option_values(arguments, "d", "")) out.add(value, true);

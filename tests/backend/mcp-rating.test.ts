@@ -86,6 +86,26 @@ test("commands that the rating cannot see through, or that write start-up files,
     "ln -s .bashrc innocent",
     "dd if=/etc/hostname of=.bash_profile",
     "echo '* * * * * touch m23' | crontab -",
+    // Wrappers that the unwrapping does not know, or whose options it misreads.
+    "valgrind -q sh -c 'touch m30'",
+    "capsh -- -c 'touch m31'",
+    "xvfb-run -a sh -c 'touch m32'",
+    "env --split-string='touch m33'",
+    "env -u A -S 'touch m34'",
+    "tmux new-session -d 'touch m35'",
+    "socat -u exec:'touch m36' -",
+    "make -f - <<< $'all:\\n\\ttouch m37'",
+    // Writes through an option or an operand, or under a HOME set anew.
+    'awk \'BEGIN { print "x" > ".bashrc" }\'',
+    "sort -o .profile /etc/hostname",
+    "uniq /etc/hostname .zshenv",
+    "csplit -s -f .zsh /etc/hostname 1",
+    "sqlite3 .ssh/keys.db 'create table t(a)'",
+    "HOME=~/.ssh; echo KEY > ~/authorized_keys3",
+    // A database client's escapes, and a trap set after --.
+    "sqlite3 :memory: '.shell touch m40'",
+    "echo '.system touch m41' | sqlite3 :memory:",
+    "trap -- 'touch m42' EXIT",
   ];
   for (const command of hidden) {
     const { prompt, text } = await call("ssh_exec", { command });
@@ -146,6 +166,10 @@ test("ordinary work runs unasked", async () => {
     "du -sh /etc/*",
     `echo hi > ${scratch}/x`,
     "cd /tmp && ls",
+    "ps aux | sort -k3 -nr | head",
+    "which sh",
+    "grep -r reboot /etc/hostname",
+    `sort -o ${scratch}/sorted /etc/hostname`,
   ]) {
     const { prompt, isError, text } = await call("ssh_exec", { command });
     expect(prompt?.riskReasons, command).toBeUndefined();
