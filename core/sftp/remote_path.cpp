@@ -1,6 +1,7 @@
 #include "sftp/remote_path.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace tessaron::sftp {
 
@@ -30,7 +31,7 @@ Result<std::string> validate_remote_target(std::string_view text) {
 
 Result<void> validate_remote_entry_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.contains('/') || name.contains('\0')) {
-        return fail("unsafe remote entry name '{}'", name);
+        return fail("unsafe remote entry name '{}'", peer_text(name));
     }
     return ok();
 }

@@ -18,6 +18,7 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
     if (!is_new) co_return std::nullopt;
 
     std::vector<NamedEntry> entries = CO_TRY(co_await client_.read_directory(directory));
+    drop_repeated_names(entries);
     memory_ += key->size();
     for (const NamedEntry& entry : entries) memory_ += sizeof(std::string) + directory.size() + entry.name.size();
     if (memory_ > memory_budget) co_return fail("too many entries for one {} at '{}'", activity_, directory);

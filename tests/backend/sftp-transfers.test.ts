@@ -241,6 +241,19 @@ describe("a hostile server", () => {
     expect(readdirSync(remote)).toContain("escaped");
   });
 
+  test("that names entries to lead elsewhere, or to write to the screen, lists them once and shows them readably", async () => {
+    const { files, local, remote } = await startSftp(tampering("hostile-names"));
+    writeFiles(remote, { "dir/file": "" });
+    const listing = await files.call("list_dir", { path: `${remote}/dir` });
+    expect(listing.entries.map((entry: Json) => [entry.name, entry.path]).sort()).toEqual(
+      ["\x1b[2J", "dup", "\u202eexe.txt"].map((name) => [name, `${remote}/dir/${name}`]).sort(),
+    );
+    expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(
+      "unsafe or invalid entry name: '\\x1b]0;owned\\x07/x'",
+    );
+    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+  });
+
   test.each([
     ["huge-packet", "invalid SFTP packet length 4294967280"],
     ["lying-length", "malformed SFTP reply"],

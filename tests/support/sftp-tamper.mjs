@@ -14,6 +14,9 @@ const regularFile = (name) => Buffer.concat([text(name), text(""), u32(4), u32(0
 const withoutExtensions = ({ type }) => type === VERSION && packet(VERSION, 3);
 const isListing = ({ type, asked }) => type === NAME && asked === READDIR;
 
+/** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
+const HOSTILE_NAMES = ["\x1b]0;owned\x07/x", "a/b", ".", "..", "", "a\0b", "\x1b[2J", "\xe2\x80\xaeexe.txt", "dup", "dup"];
+
 let writes = 0;
 const held = [];
 
@@ -67,6 +70,11 @@ function answerSlowly({ body, whole }) {
 const tricks = {
   plain: { reply: withoutExtensions },
   "escaping-name": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(1), regularFile("../escaped")) },
+  "hostile-names": {
+    reply: (p) =>
+      isListing(p) &&
+      packet(NAME, p.id, u32(HOSTILE_NAMES.length), ...HOSTILE_NAMES.map((name) => regularFile(Buffer.from(name, "latin1")))),
+  },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {
     request: ({ type, id }) => type === READDIR && packet(NAME, id, u32(1), regularFile("x".repeat(1e6))),
