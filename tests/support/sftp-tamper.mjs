@@ -15,7 +15,18 @@ const withoutExtensions = ({ type }) => type === VERSION && packet(VERSION, 3);
 const isListing = ({ type, asked }) => type === NAME && asked === READDIR;
 
 /** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
-const HOSTILE_NAMES = ["\x1b]0;owned\x07/x", "a/b", ".", "..", "", "a\0b", "\x1b[2J", "\xe2\x80\xaeexe.txt", "dup", "dup"];
+const HOSTILE_NAMES = [
+  "\x1b]0;owned\x07/x",
+  "a/b",
+  ".",
+  "..",
+  "",
+  "a\0b",
+  "\x1b[2J",
+  "\xe2\x80\xaeexe.txt",
+  "dup",
+  "dup",
+];
 
 let writes = 0;
 const held = [];
@@ -73,7 +84,12 @@ const tricks = {
   "hostile-names": {
     reply: (p) =>
       isListing(p) &&
-      packet(NAME, p.id, u32(HOSTILE_NAMES.length), ...HOSTILE_NAMES.map((name) => regularFile(Buffer.from(name, "latin1")))),
+      packet(
+        NAME,
+        p.id,
+        u32(HOSTILE_NAMES.length),
+        ...HOSTILE_NAMES.map((name) => regularFile(Buffer.from(name, "latin1"))),
+      ),
   },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {
