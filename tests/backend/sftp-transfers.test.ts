@@ -1,6 +1,7 @@
 import { randomBytes } from "node:crypto";
 import {
   existsSync,
+  mkdirSync,
   readdirSync,
   readFileSync,
   statSync,
@@ -252,6 +253,18 @@ describe("a hostile server", () => {
       "unsafe or invalid entry name: '\\x1b]0;owned\\x07/x'",
     );
     expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+  });
+
+  test("whose tree holds millions of files fails the download whole, within bounded memory", async () => {
+    const { app, files, local, remote } = await startSftp(tampering("made-up-entries"));
+    for (const folder of ["a", "b"]) mkdirSync(join(remote, "tree", folder, "entries-60000"), { recursive: true });
+    const before = app.rss();
+    expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: local, isDir: true })).toBe(
+      "too many files for one transfer: at most 100000 may be queued at once",
+    );
+    expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
+    expect(readdirSync(local, { recursive: true }).filter((name) => String(name).endsWith(".log"))).toEqual([]);
+    expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
   });
 
   test.each([
