@@ -176,3 +176,9 @@ test("listings of a million entries stay within their memory and leave other com
   expect(Math.max(...answers)).toBeLessThan(1000);
   expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(2);
 });
+
+test("a home folder that no resolved path could be is left unknown", async () => {
+  const { app, files } = await startSftp(tampering("odd-home"));
+  await files.call("list_dir", { path: "." });
+  expect(await app.invoke("list_active_ssh_sessions")).toMatchObject([{ sessionId: files.sessionId, homeDir: "" }]);
+});

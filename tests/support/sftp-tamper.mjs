@@ -2,7 +2,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR] = [2, 4, 6, 5, 11, 12];
+const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH] = [2, 4, 6, 5, 11, 12, 16];
 const [STATUS, HANDLE, DATA, NAME] = [101, 102, 103, 104];
 const EOF = 1;
 
@@ -90,6 +90,10 @@ const tricks = {
         u32(HOSTILE_NAMES.length),
         ...HOSTILE_NAMES.map((name) => regularFile(Buffer.from(name, "latin1"))),
       ),
+  },
+  "odd-home": {
+    request: ({ type, id, body }) =>
+      type === REALPATH && firstText(body) === "." && packet(NAME, id, u32(1), regularFile("/tmp/../tmp")),
   },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {
