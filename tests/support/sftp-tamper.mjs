@@ -2,7 +2,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH] = [2, 4, 6, 5, 11, 12, 16];
+const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, EXTENDED] = [2, 4, 6, 5, 11, 12, 16, 200];
 const [STATUS, HANDLE, DATA, NAME] = [101, 102, 103, 104];
 const EOF = 1;
 
@@ -94,6 +94,9 @@ const tricks = {
   "odd-home": {
     request: ({ type, id, body }) =>
       type === REALPATH && firstText(body) === "." && packet(NAME, id, u32(1), regularFile("/tmp/../tmp")),
+  },
+  "refused-limits": {
+    request: ({ type, id, body }) => type === EXTENDED && firstText(body) === "limits@openssh.com" && refuse(id),
   },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {

@@ -116,8 +116,10 @@ Task<void> Client::negotiate() {
         has_limits |= name == limits_extension;
         can_replace_ |= name == posix_rename_extension;
     }
-    if (has_limits) CO_TRY(co_await ask_for_limits());
-    co_return ok();
+    if (!has_limits) co_return ok();
+    // A server that offers its limits and then refuses them, or answers in nonsense, is used with the usual pieces.
+    const Result<void> limits = co_await ask_for_limits();
+    co_return limits || !is_transient_sftp_error(limits.error()) ? ok() : limits;
 }
 
 Task<void> Client::ask_for_limits() {
