@@ -36,6 +36,11 @@ Result<void> validate_remote_entry_name(std::string_view name) {
     return ok();
 }
 
+std::string shown_path(std::string_view path) {
+    constexpr size_t longest_shown = 1024;
+    return peer_text(path, longest_shown);
+}
+
 std::string join_remote_path(std::string_view directory, std::string_view name) {
     return fmt::format("{}/{}", trim_end(directory, "/"), trim_start(name, "/"));
 }

@@ -255,6 +255,14 @@ describe("a hostile server", () => {
     expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
   });
 
+  test("that names a file it cannot remove has the name quoted readably", async () => {
+    const { files, remote } = await startSftp(tampering("screen-name"));
+    writeFiles(remote, { "dir/file": "" });
+    expect(await files.failure("delete", { path: `${remote}/dir`, isDir: true })).toBe(
+      `failed removing file '${remote}/dir/\\x1b[2Jx': No such file`,
+    );
+  });
+
   test("whose tree holds millions of files fails the download whole, within bounded memory", async () => {
     const { app, files, local, remote } = await startSftp(tampering("made-up-entries"));
     for (const folder of ["a", "b"]) mkdirSync(join(remote, "tree", folder, "entries-60000"), { recursive: true });

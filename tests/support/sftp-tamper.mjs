@@ -98,6 +98,7 @@ const tricks = {
   "refused-limits": {
     request: ({ type, id, body }) => type === EXTENDED && firstText(body) === "limits@openssh.com" && refuse(id),
   },
+  "screen-name": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(1), regularFile("\x1b[2Jx")) },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {
     request: ({ type, id }) => type === READDIR && packet(NAME, id, u32(1), regularFile("x".repeat(1e6))),
