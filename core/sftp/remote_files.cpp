@@ -13,10 +13,10 @@ Async<std::string> path_as_meant(RemoteFiles& files, std::string given, std::str
 
 void RememberedHome::remember(std::string home) {
     constexpr size_t longest_home = 4096;
+    std::string normal = normalize_remote_path(home);
     const bool resolved = home.starts_with('/') && home.size() <= longest_home && !home.contains('\0') &&
-                          (home == "/" || normalize_remote_path(home) == home) && !home.contains("/../") &&
-                          !home.ends_with("/..");
-    if (resolved) *home_.lock() = std::move(home);
+                          !normal.contains("/../") && !normal.ends_with("/..");
+    if (resolved) *home_.lock() = std::move(normal);
 }
 
 Async<std::string> home_folder(RemoteFiles& files) {
@@ -24,7 +24,8 @@ Async<std::string> home_folder(RemoteFiles& files) {
     const auto resolved = co_await files.slot.with_retry([](Client& client) { return client.real_path("."); });
     if (!resolved || resolved->empty()) co_return ".";
     files.home.remember(*resolved);
-    co_return files.home.get().empty() ? "." : *resolved;
+    std::string known = files.home.get();
+    co_return known.empty() ? "." : known;
 }
 
 Task<std::string> resolve_remote_path(RemoteFiles& files, std::string_view text) {

@@ -10,8 +10,8 @@ class RememberedHome {
 public:
     /// Empty while unknown.
     std::string get() const { return home_.copy(); }
-    /// Only a path that a resolved path can be: absolute, with no "." or ".." in it, and no NUL. Any other answer
-    /// leaves the home unknown, so that what is judged by it is judged as if nothing were known.
+    /// Only a path that a resolved path can be: absolute, with no ".." in it, and no NUL; it is kept in its normal
+    /// form. Any other answer leaves the home unknown, so that what is judged by it is judged as if nothing were known.
     void remember(std::string home);
 
 private:
