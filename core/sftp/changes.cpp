@@ -71,7 +71,7 @@ Task<void> empty_directory(Client& client, TreeWalk& walk, const Directory& dire
             work.push_back({child, directory.depth + 1});
         } else {
             const std::string_view action = entry.attributes.is_symlink() ? "unlinking symlink" : "removing file";
-            CO_TRY(with_context(co_await client.remove(child), "failed {} '{}'", action, child));
+            CO_TRY(with_context(co_await client.remove(child), "failed {} '{}'", action, shown_path(child)));
         }
     }
     co_return ok();
@@ -90,7 +90,7 @@ Task<void> remote_delete_recursive(Client& client, const std::string& root, bool
         work.pop_back();
         if (directory.emptied) {
             CO_TRY(with_context(co_await client.remove_directory(directory.path), "failed removing directory '{}'",
-                                directory.path));
+                                shown_path(directory.path)));
         } else {
             CO_TRY(co_await empty_directory(client, walk, directory, work));
         }

@@ -70,6 +70,7 @@ Task<DirListing<SftpEntry>> remote_list_dir_impl(Client& client, const std::stri
 
     // A large listing is described and sorted off the connection's lane, which its terminals share.
     std::vector<SftpEntry> rows = co_await blocking([&] {
+        drop_repeated_names(entries);
         std::vector<SftpEntry> described;
         described.reserve(entries.size());
         for (const NamedEntry& entry : entries) {

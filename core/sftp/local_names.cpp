@@ -10,7 +10,7 @@ namespace tessaron::sftp {
 namespace {
 
 Failure invalid_name(std::string_view name) {
-    return fail("unsafe or invalid entry name: '{}'", name);
+    return fail("unsafe or invalid entry name: '{}'", peer_text(name));
 }
 
 bool has_control_character(std::string_view text) {
@@ -35,7 +35,7 @@ Result<void> check_windows_file_name(std::string_view name) {
         name.find_first_of(R"(/\:<>"|?*)") != name.npos) {
         return invalid_name(name);
     }
-    if (is_device_name(name)) return fail("reserved Windows device name not allowed: '{}'", name);
+    if (is_device_name(name)) return fail("reserved Windows device name not allowed: '{}'", peer_text(name));
     return ok();
 }
 

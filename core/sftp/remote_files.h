@@ -10,7 +10,9 @@ class RememberedHome {
 public:
     /// Empty while unknown.
     std::string get() const { return home_.copy(); }
-    void remember(std::string home) { *home_.lock() = std::move(home); }
+    /// Only a path that a resolved path can be: absolute, with no ".." in it, and no NUL; it is kept in its normal
+    /// form. Any other answer leaves the home unknown, so that what is judged by it is judged as if nothing were known.
+    void remember(std::string home);
 
 private:
     Guarded<std::string> home_;

@@ -1,6 +1,7 @@
 #include "sftp/remote_path.h"
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace tessaron::sftp {
 
@@ -30,9 +31,14 @@ Result<std::string> validate_remote_target(std::string_view text) {
 
 Result<void> validate_remote_entry_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.contains('/') || name.contains('\0')) {
-        return fail("unsafe remote entry name '{}'", name);
+        return fail("unsafe remote entry name '{}'", peer_text(name));
     }
     return ok();
+}
+
+std::string shown_path(std::string_view path) {
+    constexpr size_t longest_shown = 1024;
+    return peer_text(path, longest_shown);
 }
 
 std::string join_remote_path(std::string_view directory, std::string_view name) {

@@ -15,6 +15,8 @@ Result<std::string> validate_remote_target(std::string_view text);
 
 /// Refuses a listed name that is not exactly one segment of a path.
 Result<void> validate_remote_entry_name(std::string_view name);
+/// A remote path fit for a message, when names that the server chose are part of it.
+std::string shown_path(std::string_view path);
 
 std::string join_remote_path(std::string_view directory, std::string_view name);
 

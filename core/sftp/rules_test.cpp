@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
 #include "sftp/local_changes.h"
@@ -43,7 +44,8 @@ TEST(RemotePath, IsNormalisedOrRefused) {
 
 TEST(LocalNames, WindowsRule) {
     for (const auto name : {"", "..", "a/b", "a\\b", "a:b", "a.", "a ", "a?", "a\tb", "a\u0085"}) {
-        EXPECT_EQ(outcome(check_windows_file_name(name)), fmt::format("unsafe or invalid entry name: '{}'", name));
+        EXPECT_EQ(outcome(check_windows_file_name(name)),
+                  fmt::format("unsafe or invalid entry name: '{}'", peer_text(name)));
     }
     for (const auto name : {"CON", "nul.txt", "Com7", "lpt3.tar.gz"}) {
         EXPECT_EQ(outcome(check_windows_file_name(name)),

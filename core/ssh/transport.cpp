@@ -107,8 +107,13 @@ Task<void> Transport::global_request(Call request) {
 
 CoreError Transport::last_error() const {
     const std::string_view said = session_ ? ssh_get_error(session_) : "";
+    if (said.empty()) return CoreError("the SSH library gave no reason");
+    // libssh's words for the end of the stream: the text of errno 0, or of its own flag.
+    if (said == "Socket error: Success" || said == "Socket error: disconnected") {
+        return CoreError("the server closed the connection");
+    }
     // libssh's texts quote what the server sent: its banner, its disconnect message, its refusals.
-    return CoreError(said.empty() ? "the SSH library gave no reason" : peer_text(said, longest_library_text));
+    return CoreError(peer_text(said, longest_library_text));
 }
 
 bool Transport::is_congested() const {

@@ -34,6 +34,75 @@ test("a server that is silent, or talks without end before its version line, is 
   expect(Date.now() - started).toBeLessThan(30_000);
 }, 40_000);
 
+/** An SSH packet before the keys are agreed: in the clear and without a MAC. */
+function clearPacket(payload: Buffer) {
+  let padding = 8 - ((5 + payload.length) % 8);
+  if (padding < 4) padding += 8;
+  const length = Buffer.alloc(5);
+  length.writeUInt32BE(1 + payload.length + padding);
+  length[4] = padding;
+  return Buffer.concat([length, payload, Buffer.alloc(padding)]);
+}
+const sshText = (value: string | Buffer) => {
+  const bytes = Buffer.from(value);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(bytes.length);
+  return Buffer.concat([length, bytes]);
+};
+const KEXINIT = clearPacket(
+  Buffer.concat([
+    Buffer.of(20),
+    Buffer.alloc(16),
+    ...["curve25519-sha256", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "hmac-sha2-256", "hmac-sha2-256"].map(sshText),
+    ...["none", "none", "", ""].map(sshText),
+    Buffer.alloc(5),
+  ]),
+);
+const IGNORE = clearPacket(Buffer.concat([Buffer.of(2), sshText("x".repeat(1000))]));
+
+test("a server that stalls or talks without end after its version line is cut short", async () => {
+  const app = await startHeadless();
+  const flood = (socket: Socket, chunk: Buffer) => {
+    // A turn between writes keeps the other servers of this process answering.
+    const more = () => {
+      if (socket.writable && socket.write(chunk)) setImmediate(more);
+      else if (socket.writable) socket.once("drain", more);
+    };
+    more();
+  };
+  const version = "SSH-2.0-Hostile\r\n";
+  const disconnect = clearPacket(
+    Buffer.concat([Buffer.of(1), Buffer.alloc(4), sshText("\x1b[2J\x1b]0;owned\x07\u202e"), sshText("")]),
+  );
+  const timedOut = "SSH handshake timed out to {}: no SSH version line and key exchange within 20 s";
+  const cases: [(socket: Socket) => void, string][] = [
+    [(socket) => socket.write(Buffer.concat([Buffer.from(version), KEXINIT])), timedOut],
+    [(socket) => socket.write(version) && flood(socket, Buffer.concat(Array(64).fill(IGNORE))), timedOut],
+    [
+      (socket) => socket.write(Buffer.concat([Buffer.from(version), Buffer.from("ffffffff00000000", "hex")])),
+      "SSH handshake with {} failed: read_packet(): Packet len too high(4294967295 ffffffff)",
+    ],
+    [
+      (socket) => flood(socket, Buffer.from("SSH-2.0-".padEnd(65536, "x"))),
+      "SSH handshake with {} failed: Receiving banner: too large banner",
+    ],
+    [(socket) => socket.end(version), "SSH handshake with {} failed: the server closed the connection"],
+  ];
+  const ports = await Promise.all(cases.map(([serve]) => serving((socket) => serve(socket.resume()))));
+  const started = Date.now();
+  const failures = await Promise.all(ports.map((port) => app.failure("quick_connect", quick(port))));
+  expect(Date.now() - started).toBeLessThan(30_000);
+  expect(failures).toEqual(cases.map(([, text], i) => text.replace("{}", `127.0.0.1:${ports[i]}`)));
+  // libssh may report the end of the stream in place of the message that came before it.
+  const said = await app.failure(
+    "quick_connect",
+    quick(await serving((socket) => socket.resume().write(Buffer.concat([Buffer.from(version), disconnect])))),
+  );
+  expect(said).toMatch(/^SSH handshake with 127\.0\.0\.1:\d+ failed: .+/);
+  expect([...said].some((char) => char < " " || char === "\x7f" || char === "\u202e")).toBe(false);
+  app.assertRunning();
+}, 40_000);
+
 test("what a proxy or server says is shown as printable text, cut short", async () => {
   const app = await startHeadless();
   const proxy = await serving((socket) =>

@@ -176,3 +176,17 @@ test("listings of a million entries stay within their memory and leave other com
   expect(Math.max(...answers)).toBeLessThan(1000);
   expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(2);
 });
+
+test("a home folder that no resolved path could be is left unknown", async () => {
+  const { app, files } = await startSftp(tampering("odd-home"));
+  await files.call("list_dir", { path: "." });
+  expect(await app.invoke("list_active_ssh_sessions")).toMatchObject([{ sessionId: files.sessionId, homeDir: "" }]);
+});
+
+test("a server that offers its limits and then refuses them is used all the same", async () => {
+  const { files, remote, local } = await startSftp(tampering("refused-limits"));
+  writeFileSync(join(remote, "file"), "data");
+  expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
+  expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([{ status: "completed" }]);
+  expect(readFileSync(join(local, "file"), "utf8")).toBe("data");
+});

@@ -1,6 +1,7 @@
 import { randomBytes } from "node:crypto";
 import {
   existsSync,
+  mkdirSync,
   readdirSync,
   readFileSync,
   statSync,
@@ -239,6 +240,39 @@ describe("a hostile server", () => {
     expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
     if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
     expect(readdirSync(remote)).toContain("escaped");
+  });
+
+  test("that names entries to lead elsewhere, or to write to the screen, lists them once and shows them readably", async () => {
+    const { files, local, remote } = await startSftp(tampering("hostile-names"));
+    writeFiles(remote, { "dir/file": "" });
+    const listing = await files.call("list_dir", { path: `${remote}/dir` });
+    expect(listing.entries.map((entry: Json) => [entry.name, entry.path]).sort()).toEqual(
+      ["\x1b[2J", "dup", "\u202eexe.txt"].map((name) => [name, `${remote}/dir/${name}`]).sort(),
+    );
+    expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(
+      "unsafe or invalid entry name: '\\x1b]0;owned\\x07/x'",
+    );
+    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+  });
+
+  test("that names a file it cannot remove has the name quoted readably", async () => {
+    const { files, remote } = await startSftp(tampering("screen-name"));
+    writeFiles(remote, { "dir/file": "" });
+    expect(await files.failure("delete", { path: `${remote}/dir`, isDir: true })).toBe(
+      `failed removing file '${remote}/dir/\\x1b[2Jx': No such file`,
+    );
+  });
+
+  test("whose tree holds millions of files fails the download whole, within bounded memory", async () => {
+    const { app, files, local, remote } = await startSftp(tampering("made-up-entries"));
+    for (const folder of ["a", "b"]) mkdirSync(join(remote, "tree", folder, "entries-60000"), { recursive: true });
+    const before = app.rss();
+    expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: local, isDir: true })).toBe(
+      "too many files for one transfer: at most 100000 may be queued at once",
+    );
+    expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
+    expect(readdirSync(local, { recursive: true }).filter((name) => String(name).endsWith(".log"))).toEqual([]);
+    expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
   });
 
   test.each([

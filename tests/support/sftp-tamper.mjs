@@ -2,7 +2,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR] = [2, 4, 6, 5, 11, 12];
+const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, EXTENDED] = [2, 4, 6, 5, 11, 12, 16, 200];
 const [STATUS, HANDLE, DATA, NAME] = [101, 102, 103, 104];
 const EOF = 1;
 
@@ -13,6 +13,20 @@ const refuse = (id) => packet(STATUS, id, u32(4), text("Failure"), text(""));
 const regularFile = (name) => Buffer.concat([text(name), text(""), u32(4), u32(0o100644)]);
 const withoutExtensions = ({ type }) => type === VERSION && packet(VERSION, 3);
 const isListing = ({ type, asked }) => type === NAME && asked === READDIR;
+
+/** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
+const HOSTILE_NAMES = [
+  "\x1b]0;owned\x07/x",
+  "a/b",
+  ".",
+  "..",
+  "",
+  "a\0b",
+  "\x1b[2J",
+  "\xe2\x80\xaeexe.txt",
+  "dup",
+  "dup",
+];
 
 let writes = 0;
 const held = [];
@@ -67,6 +81,24 @@ function answerSlowly({ body, whole }) {
 const tricks = {
   plain: { reply: withoutExtensions },
   "escaping-name": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(1), regularFile("../escaped")) },
+  "hostile-names": {
+    reply: (p) =>
+      isListing(p) &&
+      packet(
+        NAME,
+        p.id,
+        u32(HOSTILE_NAMES.length),
+        ...HOSTILE_NAMES.map((name) => regularFile(Buffer.from(name, "latin1"))),
+      ),
+  },
+  "odd-home": {
+    request: ({ type, id, body }) =>
+      type === REALPATH && firstText(body) === "." && packet(NAME, id, u32(1), regularFile("/tmp/../tmp")),
+  },
+  "refused-limits": {
+    request: ({ type, id, body }) => type === EXTENDED && firstText(body) === "limits@openssh.com" && refuse(id),
+  },
+  "screen-name": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(1), regularFile("\x1b[2Jx")) },
   "lying-count": { reply: (p) => isListing(p) && packet(NAME, p.id, u32(0xffffffff), regularFile("a")) },
   "endless-listing": {
     request: ({ type, id }) => type === READDIR && packet(NAME, id, u32(1), regularFile("x".repeat(1e6))),

@@ -1,6 +1,8 @@
 #include "sftp/protocol/client.h"
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 
 #include "base/async.h"
 
@@ -65,6 +67,21 @@ struct DirectoryContents {
 
 }  // namespace
 
+void drop_repeated_names(std::vector<NamedEntry>& entries) {
+    std::vector<uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::stable_sort(order, {}, [&](uint32_t index) -> std::string_view { return entries[index].name; });
+    std::vector<bool> repeated(entries.size());
+    for (size_t i = 1; i < order.size(); ++i) {
+        repeated[order[i]] = entries[order[i]].name == entries[order[i - 1]].name;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!repeated[i] && kept++ != i) entries[kept - 1] = std::move(entries[i]);
+    }
+    entries.resize(kept);
+}
+
 ListingMemory::~ListingMemory() {
     listing_memory_taken -= bytes_;
 }
@@ -99,8 +116,10 @@ Task<void> Client::negotiate() {
         has_limits |= name == limits_extension;
         can_replace_ |= name == posix_rename_extension;
     }
-    if (has_limits) CO_TRY(co_await ask_for_limits());
-    co_return ok();
+    if (!has_limits) co_return ok();
+    // A server that offers its limits and then refuses them, or answers in nonsense, is used with the usual pieces.
+    const Result<void> limits = co_await ask_for_limits();
+    co_return limits || !is_transient_sftp_error(limits.error()) ? ok() : limits;
 }
 
 Task<void> Client::ask_for_limits() {

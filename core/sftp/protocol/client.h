@@ -22,6 +22,10 @@ struct NamedEntry {
     Attributes attributes;
 };
 
+/// Keeps the first of entries that share a name, in their order: a server may send one twice, and two rows with one
+/// path would have their commands act on the same file.
+void drop_repeated_names(std::vector<NamedEntry>& entries);
+
 /// A share of the memory that all directory listings at once may take, which `read_directory` draws on as entries
 /// come in. The share is given back when this is dropped, so the holder keeps it while the entries live on.
 class ListingMemory {

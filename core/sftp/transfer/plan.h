@@ -18,6 +18,13 @@ struct PlannedFile {
     uint64_t size = 0;  ///< 0 when unknown.
 };
 
+/// Each queued file holds a job, and a row on the page, until it ends; millions would take gigabytes. A request, and
+/// the transfers queued at once, fail whole beyond this.
+constexpr size_t most_queued_files = 100'000;
+inline Failure too_many_files() {
+    return fail("too many files for one transfer: at most {} may be queued at once", most_queued_files);
+}
+
 /// Creates the remote folders, but only once the whole local walk has succeeded.
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
                                            const std::string& remote_dir);

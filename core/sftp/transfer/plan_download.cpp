@@ -39,6 +39,7 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
                 files.push_back({std::move(local), std::move(remote), entry.attributes.size.value_or(0)});
+                if (files.size() > most_queued_files) co_return too_many_files();
             } else if (entry.attributes.is_directory()) {
                 CO_TRY(co_await meet_folder(local, make_folders));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});

@@ -37,7 +37,7 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
         platform::file_status(local, platform::Links::no_follow).value_or(platform::FileStatus{});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth);
     if (!status.is_symlink()) plan.files.push_back({local, std::move(remote), status.size});
-    return ok();
+    return plan.files.size() > most_queued_files ? too_many_files() : ok();
 }
 
 Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_paths, const std::string& remote_dir) {

@@ -54,8 +54,9 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
                       files.server, std::move(plan));
 }
 
-SftpService::TaskIds SftpService::enqueue(TransferRequest request, std::string_view server,
-                                          std::vector<PlannedFile> files) {
+Result<SftpService::TaskIds> SftpService::enqueue(TransferRequest request, std::string_view server,
+                                                  std::vector<PlannedFile> files) {
+    if (state_.lock()->transfers.size() + files.size() > most_queued_files) return too_many_files();
     // A leftover partial file among the sources goes last, or the file beside it would be resumed from it.
     std::ranges::stable_partition(files,
                                   [](const PlannedFile& file) { return !file.remote.ends_with(partial_suffix); });

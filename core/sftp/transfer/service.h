@@ -55,7 +55,7 @@ private:
         std::shared_ptr<Semaphore> permits;
     };
 
-    TaskIds enqueue(TransferRequest request, std::string_view server, std::vector<PlannedFile> files);
+    Result<TaskIds> enqueue(TransferRequest request, std::string_view server, std::vector<PlannedFile> files);
     std::shared_ptr<Semaphore> permits_for(size_t concurrency);
     void start(std::shared_ptr<Transfer> transfer, std::string destination, std::shared_ptr<Semaphore> permits);
     void forget(const std::string& task_id, const std::string& destination);
