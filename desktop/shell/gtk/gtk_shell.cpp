@@ -71,11 +71,14 @@ GtkShell::GtkShell(const Options& options) : context_(make_web_context(options.p
     if (options.automation) accept_automation();
 }
 
-void GtkShell::run(const WindowOptions& main_window, Dispatch dispatch) {
-    dispatch_ = std::move(dispatch);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, quit, nullptr);
+void GtkShell::open(const WindowOptions& main_window) {
     if (const auto set = set_default_icon(); !set) log_warn("shell", "failed loading the window icon: {}", set.error());
     open_window(main_window);
+}
+
+void GtkShell::run(Dispatch dispatch) {
+    dispatch_ = std::move(dispatch);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, quit, nullptr);
     gtk_main();
     // The windows are to be gone before the clean-up, which may take a while.
     windows_.clear();
