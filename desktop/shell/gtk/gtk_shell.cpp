@@ -35,12 +35,10 @@ Task<T> on_main_thread(std::function<Result<T>()> work) {
 
 /// The windows' icon is the page's.
 Result<void> set_default_icon() {
-    constexpr int size = 128;
-    const Asset icon = find_asset(embedded::assets, "/favicon.svg").value_or(Asset{});
-    const Owned<GInputStream> stream(
-        g_memory_input_stream_new_from_data(icon.bytes.data(), std::ssize(icon.bytes), nullptr));
+    const std::string_view icon = embedded::window_icon;
+    const Owned<GInputStream> stream(g_memory_input_stream_new_from_data(icon.data(), std::ssize(icon), nullptr));
     GError* error = nullptr;
-    const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream_at_scale(stream.get(), size, size, TRUE, nullptr, &error));
+    const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream(stream.get(), nullptr, &error));
     if (!image) return take_error(error);
     gtk_window_set_default_icon(image.get());
     return ok();
