@@ -35,12 +35,10 @@ Task<T> on_main_thread(std::function<Result<T>()> work) {
 
 /// The windows' icon is the page's.
 Result<void> set_default_icon() {
-    constexpr int size = 128;
-    const Asset icon = find_asset(embedded::assets, "/favicon.svg").value_or(Asset{});
-    const Owned<GInputStream> stream(
-        g_memory_input_stream_new_from_data(icon.bytes.data(), std::ssize(icon.bytes), nullptr));
+    const std::string_view icon = embedded::window_icon;
+    const Owned<GInputStream> stream(g_memory_input_stream_new_from_data(icon.data(), std::ssize(icon), nullptr));
     GError* error = nullptr;
-    const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream_at_scale(stream.get(), size, size, TRUE, nullptr, &error));
+    const Owned<GdkPixbuf> image(gdk_pixbuf_new_from_stream(stream.get(), nullptr, &error));
     if (!image) return take_error(error);
     gtk_window_set_default_icon(image.get());
     return ok();
@@ -71,11 +69,14 @@ GtkShell::GtkShell(const Options& options) : context_(make_web_context(options.p
     if (options.automation) accept_automation();
 }
 
-void GtkShell::run(const WindowOptions& main_window, Dispatch dispatch) {
-    dispatch_ = std::move(dispatch);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, quit, nullptr);
+void GtkShell::open(const WindowOptions& main_window) {
     if (const auto set = set_default_icon(); !set) log_warn("shell", "failed loading the window icon: {}", set.error());
     open_window(main_window);
+}
+
+void GtkShell::run(Dispatch dispatch) {
+    dispatch_ = std::move(dispatch);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, quit, nullptr);
     gtk_main();
     // The windows are to be gone before the clean-up, which may take a while.
     windows_.clear();

@@ -28,8 +28,11 @@ public:
     /// Fails without a display. Call it on the main thread, before any other thread starts.
     static Result<std::unique_ptr<GtkShell>> create(const Options& options);
 
-    /// Opens the window and serves the pages until the last window is closed or the process is told to end.
-    void run(const WindowOptions& main_window, Dispatch dispatch);
+    /// Opens the main window, whose page and web process start loading at once, beside whatever the program does
+    /// before `run`. The page's requests wait for `run`: only its main loop hears them.
+    void open(const WindowOptions& main_window);
+    /// Serves the pages until the last window is closed or the process is told to end.
+    void run(Dispatch dispatch);
 
     void emit(std::string_view event, std::string payload) override;
     /// Output that is UTF-8 goes beside the JSON text, as text; other output as the event.

@@ -41,13 +41,15 @@ int run(bool automation, const StartOptions& options = {}) {
         fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
         return 1;
     }
+    // The web process starts beside the core, which the page's first requests find ready.
+    (*shell)->open(main_window());
     const auto app = App::start(**shell, options);
     if (!app) {
         stop_runtime();
         return 1;
     }
     Dispatcher dispatcher(**app, all_commands());
-    (*shell)->run(main_window(), std::bind_front(&Dispatcher::dispatch, &dispatcher));
+    (*shell)->run(std::bind_front(&Dispatcher::dispatch, &dispatcher));
     dispatcher.shut_down(grace_at_exit);
     return 0;
 }

@@ -15,4 +15,7 @@ extern const std::string_view content_security_policy;
 /// The source of a function that takes the window's label and sets up the page's end of the bridge.
 extern const std::string_view injected_script;
 
+/// The windows' icon: the page's, drawn 128 pixels square, as PNG.
+extern const std::string_view window_icon;
+
 }  // namespace tessaron::embedded
