@@ -1,14 +1,11 @@
 // empty-view [--automation]: a window with nothing but a web view on an empty white page, the peer of the desktop
 // program's start and memory. Its window is framed, sized and coloured as the desktop program's main window, so that
-// both draw as many pixels from the same background; --automation marks the view as the desktop program's flag does,
-// and its hardware acceleration is chosen by the same rule.
+// both draw as many pixels from the same background; --automation marks the view as the desktop program's flag does.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
-
-#include "gtk_shell/acceleration.h"
 
 namespace {
 
@@ -34,13 +31,8 @@ int main(int argc, char** argv) {
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    WebKitSettings* settings = webkit_settings_new();
-    if (tessaron::gtk::renders_in_software(gdk_display_get_default())) {
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
-                                              "is-controlled-by-automation", automation, nullptr));
-    g_object_unref(settings);
+    GtkWidget* view = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation", automation, nullptr));
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, nullptr);

@@ -5,7 +5,6 @@
 
 #include "base/log.h"
 #include "base/record.h"
-#include "gtk_shell/acceleration.h"
 #include "gtk_shell/gobject.h"
 #include "page/access.h"
 #include "page/embedded.h"
@@ -63,11 +62,6 @@ WebKitWebView* make_page_view(WebKitWebContext* context, WebKitWebView* related,
     const gboolean automated = webkit_web_context_is_automation_allowed(context);
     const Owned<WebKitSettings> settings(
         webkit_settings_new_with_settings("enable-write-console-messages-to-stdout", automated, nullptr));
-    // Asked once, before the first view: a view whose policy changes loses its web process.
-    static const bool software = renders_in_software(gdk_display_get_default());
-    if (software) {
-        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
     const Owned<WebKitUserContentManager> content(webkit_user_content_manager_new());
     WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", related ? nullptr : context, "related-view", related, "settings",
