@@ -1,7 +1,7 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { type Json, tempDir } from "../support";
+import { type Json, measuresMemory, tempDir } from "../support";
 import { startWithAgent } from "../support/mcp";
 import { startSftp, tampering } from "../support/sftp";
 
@@ -172,7 +172,7 @@ test("listings of a million entries stay within their memory and leave other com
   expect(failures).toEqual(
     Array(4).fill(`failed reading remote directory '${remote}/entries-1000000': directory listing is too large`),
   );
-  expect(app.rss("peak") - before).toBeLessThan(192 * 2 ** 20);
+  if (measuresMemory) expect(app.rss("peak") - before).toBeLessThan(192 * 2 ** 20);
   expect(Math.max(...answers)).toBeLessThan(1000);
   expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(2);
 });

@@ -12,7 +12,7 @@ import {
 } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
-import { type Json, run, startRelay, writeFiles } from "../support";
+import { type Json, measuresMemory, run, startRelay, writeFiles } from "../support";
 import { RemoteFiles, startSftp, tampering } from "../support/sftp";
 import type { SshdOptions } from "../support/ssh-server";
 
@@ -270,7 +270,7 @@ describe("a hostile server", () => {
     expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: local, isDir: true })).toBe(
       "too many files for one transfer: at most 100000 may be queued at once",
     );
-    expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
+    if (measuresMemory) expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
     expect(readdirSync(local, { recursive: true }).filter((name) => String(name).endsWith(".log"))).toEqual([]);
     expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
   });

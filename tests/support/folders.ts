@@ -10,6 +10,9 @@ export const repositoryRoot = fileURLToPath(new URL("../..", import.meta.url));
 /** The build under test: `TESSARON_BUILD`, or the optimised one. */
 export const buildDir = resolve(repositoryRoot, process.env.TESSARON_BUILD ?? "build");
 
+/** A sanitizer's build keeps freed memory aside and maps shadow memory, so its resident size says nothing of ours. */
+export const measuresMemory = !/(asan|tsan)$/.test(buildDir);
+
 export function programPath(name: string): string {
   return join(buildDir, "bin", name);
 }

@@ -8,7 +8,7 @@
 export { hasPrivateAccounts } from "./account";
 export type { Backend, Json, Session } from "./backend";
 export { onCleanup } from "./cleanup";
-export { privateEnvironment, programPath, tempDir, writeFiles, writeScript } from "./folders";
+export { measuresMemory, privateEnvironment, programPath, tempDir, writeFiles, writeScript } from "./folders";
 export { type Headless, startHeadless } from "./headless";
 export type { Pane } from "./pane";
 export { freePort, isListening, LOOPBACK, listen, startOnFreePort } from "./ports";
