@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { findShortcut } from "@/features/shortcuts/global-shortcuts";
 import { readWindowMode } from "@/platform";
@@ -46,7 +46,8 @@ export function AppRoot() {
   const locked = useAppStore((state) => state.appLocked);
   const lightTheme = useAppStore((state) => state.settings.theme === "light");
   const toasts = useRef<HTMLDivElement>(null);
-  useEffect(start, []);
+  // Before the first paint, so that a key pressed as soon as the window shows is heard.
+  useLayoutEffect(start, []);
   useEffect(() => (toasts.current ? followToastClearance(toasts.current) : undefined), []);
   useInactivityLock();
 
