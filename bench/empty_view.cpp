@@ -1,11 +1,14 @@
 // empty-view [--automation]: a window with nothing but a web view on an empty white page, the peer of the desktop
 // program's start and memory. Its window is framed, sized and coloured as the desktop program's main window, so that
-// both draw as many pixels from the same background; --automation marks the view as the desktop program's flag does.
+// both draw as many pixels from the same background; --automation marks the view as the desktop program's flag does,
+// and where its page is painted is chosen by the same rule.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+
+#include "gtk_shell/acceleration.h"
 
 namespace {
 
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     gtk_init(nullptr, nullptr);
+    tessaron::gtk::choose_painting(gdk_display_get_default());
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_set_automation_allowed(context, automation);
 

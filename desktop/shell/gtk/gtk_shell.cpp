@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/product.h"
 #include "base/record.h"
+#include "gtk_shell/acceleration.h"
 #include "gtk_shell/file_drops.h"
 #include "gtk_shell/page_view.h"
 #include "gtk_shell/web_context.h"
@@ -60,6 +61,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const Options& options) {
     g_set_prgname("tessaron");
     g_set_application_name(std::string(product::name).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display; set DISPLAY or WAYLAND_DISPLAY");
+    choose_painting(gdk_display_get_default());
     // GTK has just taken on the user's locale, but numbers in files and protocols keep their decimal point.
     std::setlocale(LC_NUMERIC, "C");
     return std::unique_ptr<GtkShell>(new GtkShell(options));
