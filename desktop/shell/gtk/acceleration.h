@@ -17,9 +17,9 @@ bool renders_in_software(GdkDisplay* display);
 
 /// To be called before the first web view. WebKit paints a page's layers with GL and composites them with GL; where GL
 /// is itself drawn by the processor, painting through it costs far more time, shader compiling and memory than
-/// painting with the processor directly, so the web process is told to paint with the processor and still composites
-/// with GL (a page without GL layers leaves a second window black there). On a GPU, wherever the renderer cannot be
-/// told, and where the user's environment has already chosen, WebKit keeps its default.
+/// painting with the processor directly, so the web process is told to paint with the processor, on up to four
+/// threads, and still composites with GL (a page without GL layers leaves a second window black there). On a GPU,
+/// wherever the renderer cannot be told, and where the user's environment has already chosen, WebKit keeps its default.
 void choose_painting(GdkDisplay* display);
 
 }  // namespace tessaron::gtk

@@ -17,10 +17,11 @@ const probe = "mmmmlli10OW@";
 const size = "12px";
 
 /**
- * Drops from the page's font stacks the families that do not change what the stack draws, because they are not
- * installed. The stacks name the fonts of several systems, and the web view looks up each family of a stack for every
- * size, weight and missing character: on a system that has few of them, most of the start's font matching went to
- * fonts that are not there.
+ * Drops from the page's font stacks the families that do not change what the stack draws: those that are not
+ * installed, and the generic families before the last that resolve to the same font as it (`system-ui` is often
+ * the default sans-serif). The stacks name the fonts of several systems, and the web view looks up each family of a
+ * stack for every size, weight and missing character: on a system that has few of them, most of the start's font
+ * matching went to fonts that are not there, or to a second name for the same font.
  */
 export function narrowFontStacks(...properties: string[]): void {
   const root = document.documentElement;
@@ -37,10 +38,10 @@ export function narrowFontStacks(...properties: string[]): void {
       .split(",")
       .map((family) => family.trim())
       .filter(Boolean);
-    const fallback = families.filter((family) => generic.has(family)).join(", ");
+    const fallback = families.findLast((family) => generic.has(family));
     if (!fallback) continue;
     const fallbackWidth = width(fallback);
-    const kept = families.filter((family) => generic.has(family) || width(`${family}, ${fallback}`) !== fallbackWidth);
+    const kept = families.filter((family) => family === fallback || width(`${family}, ${fallback}`) !== fallbackWidth);
     if (kept.length < families.length) root.style.setProperty(property, kept.join(", "));
   }
 }
