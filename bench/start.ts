@@ -103,6 +103,7 @@ export default (async (report) => {
     unit: "ms",
     value: medianOf(times(first.ours)),
     peer: peer("an empty web view", times(first.peer)),
+    target: { atMost: 1.4 },
   });
 
   const bytes = (starts: Start[]) => starts.map((start) => start.bytes);
@@ -112,11 +113,13 @@ export default (async (report) => {
     unit: "MiB",
     value: medianOf(bytes(everyday.ours)) / MIB,
     peer: resting,
+    target: { atMost: 1.3 },
   });
   report({
     name: "memory at rest, a terminal open",
     unit: "MiB",
     value: (await memoryWithPane()) / MIB,
     peer: resting,
+    target: { atMost: 1.6 },
   });
 }) satisfies Benchmark;
