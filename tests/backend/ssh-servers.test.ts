@@ -12,6 +12,7 @@ import {
   startSshd,
   startTinysshd,
   tempDir,
+  waitFor,
 } from "../support";
 import { RemoteFiles } from "../support/sftp";
 
@@ -62,6 +63,12 @@ describe.skipIf(!hasPrivateAccounts)("tinysshd", () => {
     expect(await pane.run("echo $((6*7))")).toBe("42");
     await pane.write("exit\r");
     expect(await pane.waitForClose()).toBeNull();
+    // The channel's close comes before the end of the connection, which the session learns a moment later.
+    await waitFor(
+      async () =>
+        !(await app.invoke<Session[]>("list_active_ssh_sessions")).some((row) => row.sessionId === shell.sessionId),
+      "the shell's session to end with its connection",
+    );
     expect(await app.failure("exec_remote_command", { sessionId: shell.sessionId, command: "true" })).toMatch(
       new RegExp(`^SSH session not found: ${shell.sessionId}: SSH connection lost: .+`),
     );
