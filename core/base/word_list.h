@@ -32,6 +32,14 @@ public:
         }
     }
 
+    /// The words of the list that `names` holds in each entry of `table`.
+    template <class Table, class Entry>
+    static WordSet of(const Table& table, std::string_view Entry::* names) {
+        WordSet all{};
+        for (const Entry& entry : table) all.add(entry.*names);
+        return all;
+    }
+
     bool contains(std::string_view word) const { return words_.contains(word); }
 
 private:

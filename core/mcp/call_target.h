@@ -12,16 +12,6 @@ struct McpSavedHostRef {
     std::string name;
     std::string group;
     std::vector<std::string> tags;
-
-    /// The server that the call reaches, "address:port" with every loopback address as "loopback"; empty when the
-    /// call reaches none.
-    std::string server;
-    /// The other saved hosts that name the same server. The strictest policy of them all holds, for a server is one
-    /// whatever name it is reached by.
-    std::vector<McpSavedHostRef> same_server;
-    /// The saved jump hosts on the way there, and the saved hosts that name their servers. A host that agents are
-    /// denied is no jump host for them.
-    std::vector<McpSavedHostRef> through;
 };
 
 /// What the policy, the approval prompt and the audit log know about the host of a call. As it starts out, it stands

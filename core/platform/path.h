@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaron::platform {
 
@@ -15,5 +16,8 @@ std::string path_to_utf8(const Path& path);
 
 /// Whether `path` is `folder` or lies below it, compared component by component without asking the file system.
 bool is_within(const Path& path, const Path& folder);
+
+/// The folders of a list such as `PATH`, parted by `separator`, in order; an empty entry is "." (the current folder).
+std::vector<Path> split_path_list(std::string_view list, char separator);
 
 }  // namespace tessaron::platform

@@ -87,11 +87,7 @@ constexpr Wrapper wrappers[] = {
 };
 
 const WordSet& wrapper_names() {
-    static const WordSet names = [] {
-        WordSet all{};
-        for (const Wrapper& wrapper : wrappers) all.add(wrapper.names);
-        return all;
-    }();
+    static const WordSet names = WordSet::of(wrappers, &Wrapper::names);
     return names;
 }
 

@@ -236,11 +236,7 @@ constexpr Rule dangerous_inline_code = {interpreters,
                                         critical, "脚本解释器内联代码包含系统命令或递归删除 ({name})", true};
 
 const WordSet& ruled_programs() {
-    static const WordSet names = [] {
-        WordSet all{};
-        for (const Rule& rule : rules) all.add(rule.programs);
-        return all;
-    }();
+    static const WordSet names = WordSet::of(rules, &Rule::programs);
     return names;
 }
 

@@ -54,15 +54,7 @@ std::optional<Path> executable_path() {
 }
 
 std::vector<Path> program_search_path() {
-    std::vector<Path> folders;
-    const std::string list = environment_variable("PATH").value_or("");
-    for (size_t start = 0;;) {
-        const size_t end = std::min(list.find(';', start), list.size());
-        const std::string entry = list.substr(start, end - start);
-        folders.push_back(entry.empty() ? Path(".") : path_from_utf8(entry));
-        if (end == list.size()) return folders;
-        start = end + 1;
-    }
+    return split_path_list(environment_variable("PATH").value_or(""), ';');
 }
 
 }  // namespace tessaron::platform
