@@ -25,5 +25,6 @@ endif()
 
 find_program(MOLD mold)
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Keeps the static initialisers of every file together, so that the start reads a few pages of code, not all.
+    add_link_options(-fuse-ld=mold LINKER:-z,keep-text-section-prefix)
 endif()
