@@ -77,6 +77,7 @@ bool fleet_telemetry_opted_out() {
 
 std::string fleet_telemetry_endpoint(const MakerServices& services) {
     const std::string wanted = trimmed_variable(url_variable);
+    if (wanted.empty()) return services.device_ping_url;
     if (wanted.starts_with("https://")) return wanted;
     // The text alone will not do: "http://127.0.0.1.example" begins the same way.
     const auto url = http::Url::parse(wanted);

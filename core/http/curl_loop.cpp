@@ -15,25 +15,26 @@ using Socket = asio::generic::stream_protocol::socket;
 
 }  // namespace
 
-CurlLoop::CurlLoop() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK) return;
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+CurlLoop::CurlLoop() : api_(curl_api()) {
+    if (!api_) return;
+    easy_ = curl().easy_init();
+    multi_ = curl().multi_init();
 }
 
 CurlLoop::~CurlLoop() {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    curl_easy_cleanup(easy_);
-    curl_multi_cleanup(multi_);
+    if (!api_) return;
+    if (multi_ && easy_) curl().multi_remove_handle(multi_, easy_);
+    curl().easy_cleanup(easy_);
+    curl().multi_cleanup(multi_);
 }
 
 Result<void> CurlLoop::start() {
+    if (!api_) return std::unexpected(api_.error());
     if (!easy_ || !multi_) return fail("failed initializing the HTTP client");
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, on_socket);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    const CURLMcode code = curl_multi_add_handle(multi_, easy_);
-    return code == CURLM_OK ? ok() : fail("{}", curl_multi_strerror(code));
+    curl().multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, on_socket);
+    curl().multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    const CURLMcode code = curl().multi_add_handle(multi_, easy_);
+    return code == CURLM_OK ? ok() : fail("{}", curl().multi_strerror(code));
 }
 
 int CurlLoop::on_socket(CURL*, curl_socket_t socket, int interest, void* self, void*) {
@@ -51,12 +52,12 @@ Task<void> CurlLoop::step() {
 
     // Told of no event, libcurl looks at the socket itself.
     int running = 0;
-    for (const auto& [socket, interest] : std::map(interests_)) curl_multi_socket_action(multi_, socket, 0, &running);
-    const CURLMcode code = curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-    if (code != CURLM_OK) co_return fail("{}", curl_multi_strerror(code));
+    for (const auto& [socket, interest] : std::map(interests_)) curl().multi_socket_action(multi_, socket, 0, &running);
+    const CURLMcode code = curl().multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+    if (code != CURLM_OK) co_return fail("{}", curl().multi_strerror(code));
 
     int queued = 0;
-    if (const CURLMsg* message = curl_multi_info_read(multi_, &queued)) result_ = message->data.result;
+    if (const CURLMsg* message = curl().multi_info_read(multi_, &queued)) result_ = message->data.result;
     co_return ok();
 }
 
@@ -78,7 +79,7 @@ Task<void> CurlLoop::wait_for_anything() {
         if (interest & CURL_POLL_OUT) waits.push_back(io(socket.async_wait(Socket::wait_write, as_task)));
     }
     long milliseconds = -1;
-    curl_multi_timeout(multi_, &milliseconds);
+    curl().multi_timeout(multi_, &milliseconds);
     waits.push_back(sleep_for(milliseconds < 0 ? 1s : std::chrono::milliseconds(milliseconds)));
     co_return co_await race(std::move(waits));
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <map>
 #include <optional>
 
 #include "base/task.h"
+#include "http/curl_api.h"
 
 namespace tessaron::http {
 
@@ -18,6 +17,9 @@ public:
     CurlLoop& operator=(const CurlLoop&) = delete;
     ~CurlLoop();
 
+    /// libcurl, or why it is missing; the other members may be used only where it is there.
+    const Result<const CurlApi*>& api() const { return api_; }
+    const CurlApi& curl() const { return **api_; }
     /// To be configured before `start`.
     CURL* handle() const { return easy_; }
     Result<void> start();
@@ -31,6 +33,7 @@ private:
     static int on_socket(CURL*, curl_socket_t socket, int interest, void* self, void*);
     Task<void> wait_for_anything();
 
+    Result<const CurlApi*> api_;
     CURL* easy_ = nullptr;
     CURLM* multi_ = nullptr;
     std::map<curl_socket_t, int> interests_;

@@ -27,6 +27,11 @@ bool take_room(size_t& room, size_t size) {
 
 }  // namespace
 
+void Transfer::FreeList::operator()(curl_slist* list) const {
+    // A list was made, so libcurl is there.
+    (*curl_api())->slist_free_all(list);
+}
+
 Result<std::shared_ptr<Transfer>> Transfer::create(const Request& request, const Options& options) {
     auto transfer = std::make_shared<Transfer>(options.max_body_size);
     TRY(transfer->configure(request, options));
@@ -35,12 +40,13 @@ Result<std::shared_ptr<Transfer>> Transfer::create(const Request& request, const
 }
 
 Result<void> Transfer::configure(const Request& request, const Options& options) {
+    const CurlApi& curl = *TRY(loop_.api());
     const Url url = TRY(Url::parse(request.url));
     for (const Header& header : request.headers) TRY(add_header(header));
     for (const Header& header : request.credentials) TRY(add_header(header));
-    headers_.reset(curl_slist_append(headers_.release(), "Expect:"));
+    headers_.reset(curl.slist_append(headers_.release(), "Expect:"));
 
-    const auto set = [this](CURLoption option, auto value) { curl_easy_setopt(loop_.handle(), option, value); };
+    const auto set = [&](CURLoption option, auto value) { curl.easy_setopt(loop_.handle(), option, value); };
     set(CURLOPT_URL, url.text.c_str());
     set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
     set(CURLOPT_NOBODY, long{request.method == "HEAD"});
@@ -69,7 +75,7 @@ Result<void> Transfer::add_header(const Header& header) {
     const std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
     if (line.find_first_of("\r\n\0"sv) != std::string::npos)
         return fail("invalid value for the header {}", header.name);
-    headers_.reset(curl_slist_append(headers_.release(), line.c_str()));
+    headers_.reset(loop_.curl().slist_append(headers_.release(), line.c_str()));
     return ok();
 }
 
@@ -78,7 +84,7 @@ bool Transfer::on_header_line(std::string_view line) {
     if (head_complete_) return true;  // a trailer
     if (is_blank(line)) {
         long status = 0;
-        curl_easy_getinfo(loop_.handle(), CURLINFO_RESPONSE_CODE, &status);
+        loop_.curl().easy_getinfo(loop_.handle(), CURLINFO_RESPONSE_CODE, &status);
         head_.status = static_cast<int>(status);
         head_complete_ = status >= 200;
         if (!head_complete_) head_.headers.clear();
@@ -111,7 +117,7 @@ Result<void> Transfer::outcome() const {
     const CURLcode code = *loop_.result();
     if (code == CURLE_OK) return ok();
     if (code == CURLE_WRITE_ERROR) return fail("the response is too large");
-    const std::string text = utf8_lossy(error_text_[0] ? error_text_.data() : curl_easy_strerror(code));
+    const std::string text = utf8_lossy(error_text_[0] ? error_text_.data() : loop_.curl().easy_strerror(code));
     if (code != CURLE_OPERATION_TIMEDOUT) return fail("{}", text);
     return fail(CoreError(text, std::make_error_code(std::errc::timed_out)));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <array>
 #include <memory>
 
@@ -35,7 +33,10 @@ private:
     std::string unread_;
     size_t body_room_;
     std::array<char, CURL_ERROR_SIZE> error_text_{};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_{nullptr, curl_slist_free_all};
+    struct FreeList {
+        void operator()(curl_slist* list) const;
+    };
+    std::unique_ptr<curl_slist, FreeList> headers_;
     CurlLoop loop_;  // last, so that libcurl is gone before what it points to
 };
 
