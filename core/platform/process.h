@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaron::platform {
 
@@ -12,6 +13,17 @@ std::optional<std::string> environment_variable(std::string_view name);
 
 /// Sets the variable, or removes it. Not safe once other threads run.
 void set_environment_variable(std::string_view name, std::optional<std::string_view> value);
+
+/// Sets a variable for the libraries that this process runs and the helpers that they start (the web view's processes),
+/// unless it is set already, and keeps what it set from the programs that this process starts for the user, such as a
+/// local shell. Not safe once other threads run.
+void set_variable_for_libraries(std::string_view name, std::string_view value);
+
+/// Keeps a variable that this process has set for its libraries from the programs that it starts for the user.
+void withhold_from_children(std::string_view name);
+
+/// The variables that the programs this process starts do not inherit, as given to `withhold_from_children`.
+std::vector<std::string> withheld_variables();
 
 std::uint32_t process_id();
 bool is_process_alive(std::uint32_t id);

@@ -1,5 +1,6 @@
 #include "platform/pseudo_terminal.h"
 
+#include "platform/process.h"
 #include "platform/testing/screen.h"
 
 namespace tessaron::platform {
@@ -21,6 +22,18 @@ TEST_F(Terminals, AProgramSeesItsTerminalAndEndsWithIt) {
     EXPECT_TRUE(is_process_alive(id));
     terminal = {};
     EXPECT_FALSE(is_process_alive(id));
+}
+
+TEST_F(Terminals, AProgramInheritsNoVariableSetForTheLibraries) {
+    const ScopedVariable users("TESSARON_PROBE_KEPT", "users");
+    set_variable_for_libraries("TESSARON_PROBE_KEPT", "ours");
+    EXPECT_EQ(environment_variable("TESSARON_PROBE_KEPT"), "users");
+    set_variable_for_libraries("TESSARON_PROBE_WITHHELD", "ours");
+    EXPECT_EQ(environment_variable("TESSARON_PROBE_WITHHELD"), "ours");
+
+    const auto terminal = start_on_terminal({terminal_probe()}, folder, {}).value();
+    EXPECT_TRUE(read_until(terminal.output, "withheld=(none)"));
+    set_environment_variable("TESSARON_PROBE_WITHHELD", std::nullopt);
 }
 
 TEST_F(Terminals, AProgramSeesANewSize) {

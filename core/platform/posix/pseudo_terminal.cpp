@@ -16,6 +16,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix/system_call.h"
+#include "platform/process.h"
 
 namespace tessaron::platform {
 namespace {
@@ -89,6 +90,7 @@ std::vector<std::string> environment_for(const LaunchCommand& command) {
     // The size of the terminal that started this process would override the new one's.
     remove("COLUMNS");
     remove("LINES");
+    for (const std::string& name : withheld_variables()) remove(name);
     for (const auto& [name, value] : command.environment) {
         remove(name);
         entries.emplace_back(name).append("=").append(value);

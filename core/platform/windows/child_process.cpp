@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/windows/security.h"
+#include "platform/process.h"
 
 namespace tessaron::platform::windows {
 namespace {
@@ -37,6 +38,7 @@ std::wstring environment_block(const LaunchCommand& command) {
     const std::unique_ptr<wchar_t, decltype(&::FreeEnvironmentStringsW)> ours(::GetEnvironmentStringsW(),
                                                                               &::FreeEnvironmentStringsW);
     for (const wchar_t* entry = ours.get(); entry && *entry != L'\0'; entry += std::wcslen(entry) + 1) add(entry);
+    for (const std::string& name : withheld_variables()) entries.erase(to_wide(name));
     for (const auto& [name, value] : command.environment) add(to_wide(name + '=' + value));
 
     std::wstring block;

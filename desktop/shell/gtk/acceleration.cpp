@@ -73,13 +73,13 @@ bool renders_in_software(GdkDisplay* display) {
 }
 
 void choose_painting(GdkDisplay* display) {
-    constexpr const char* processor_painting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+    const auto [processor_painting, painting_threads] = painting_variables;
     if (g_getenv(processor_painting) || !renders_in_software(display)) return;
     // The web process takes its environment from this one.
     g_setenv(processor_painting, "1", FALSE);
     // Left to itself, the web process paints on too few threads to keep up with a terminal's flood.
     const std::string threads = std::to_string(std::clamp(g_get_num_processors() / 2, 1U, 4U));
-    g_setenv("WEBKIT_SKIA_CPU_PAINTING_THREADS", threads.c_str(), FALSE);
+    g_setenv(painting_threads, threads.c_str(), FALSE);
 }
 
 }  // namespace tessaron::gtk

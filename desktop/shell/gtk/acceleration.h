@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <string_view>
 
 // Where the web views paint their pages. Also built into the benchmarks' empty web view, which is to decide as the
@@ -21,5 +22,9 @@ bool renders_in_software(GdkDisplay* display);
 /// threads, and still composites with GL (a page without GL layers leaves a second window black there). On a GPU,
 /// wherever the renderer cannot be told, and where the user's environment has already chosen, WebKit keeps its default.
 void choose_painting(GdkDisplay* display);
+
+/// The variables that `choose_painting` may set.
+inline constexpr std::array<const char*, 2> painting_variables{"WEBKIT_SKIA_ENABLE_CPU_RENDERING",
+                                                               "WEBKIT_SKIA_CPU_PAINTING_THREADS"};
 
 }  // namespace tessaron::gtk

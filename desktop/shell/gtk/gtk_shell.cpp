@@ -2,8 +2,10 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <iterator>
 
 #include "base/log.h"
 #include "base/product.h"
@@ -13,6 +15,7 @@
 #include "gtk_shell/page_view.h"
 #include "gtk_shell/web_context.h"
 #include "page/embedded.h"
+#include "platform/process.h"
 #include "shell/messages.h"
 
 namespace tessaron::gtk {
@@ -61,7 +64,14 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const Options& options) {
     g_set_prgname("tessaron");
     g_set_application_name(std::string(product::name).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display; set DISPLAY or WAYLAND_DISPLAY");
+    std::vector<const char*> unset;
+    std::ranges::copy_if(painting_variables, std::back_inserter(unset),
+                         [](const char* name) { return !g_getenv(name); });
     choose_painting(gdk_display_get_default());
+    // They are for the web view's processes, not for a local shell.
+    for (const char* name : unset) {
+        if (g_getenv(name)) platform::withhold_from_children(name);
+    }
     // GTK has just taken on the user's locale, but numbers in files and protocols keep their decimal point.
     std::setlocale(LC_NUMERIC, "C");
     return std::unique_ptr<GtkShell>(new GtkShell(options));

@@ -2,6 +2,7 @@
 
 #include "page/access.h"
 #include "page/embedded.h"
+#include "platform/process.h"
 
 namespace tessaron::gtk {
 namespace {
@@ -42,11 +43,23 @@ void ensure_valid_language(WebKitWebContext* context) {
     webkit_web_context_set_preferred_languages(context, languages);
 }
 
+/// JavaScriptCore hands a function to its optimising compiler once it has been called some seventy times or has looped
+/// a thousand: the start renders hundreds of the page's functions that often and rarely again, and their optimised code
+/// and the compiler's own code stayed in memory (about 5 MiB at rest). From 30,000 on they stay with the baseline
+/// compiler, while the loops that do lasting work, such as a terminal's output, reach the optimiser within milliseconds
+/// as before. A value that the user has set is kept.
+void optimise_only_lasting_scripts() {
+    for (const char* threshold : {"JSC_thresholdForOptimizeAfterWarmUp", "JSC_thresholdForOptimizeAfterLongWarmUp"}) {
+        platform::set_variable_for_libraries(threshold, "30000");
+    }
+}
+
 }  // namespace
 
 Owned<WebKitWebContext> make_web_context(const Path& profile_dir) {
     const Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", profile_dir.c_str(), "base-cache-directory", (profile_dir / "cache").c_str(), nullptr));
+    optimise_only_lasting_scripts();  // before the web process starts
     Owned<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
     register_page_scheme(context.get());
     ensure_valid_language(context.get());
