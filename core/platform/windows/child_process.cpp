@@ -5,8 +5,8 @@
 #include <map>
 
 #include "platform/file_system.h"
-#include "platform/windows/security.h"
 #include "platform/process.h"
+#include "platform/windows/security.h"
 
 namespace tessaron::platform::windows {
 namespace {
