@@ -119,18 +119,35 @@ std::optional<std::string_view> here_string(const ShellCommand& command) {
     return std::nullopt;
 }
 
-/// The program words without redirections.
-std::vector<std::string> without_redirections(const ShellCommand& command, size_t program_start) {
-    std::vector<std::string> words;
-    for (size_t i = program_start; i < command.words.size(); ++i) {
-        if (command.marks[i] & redirection) {
-            if (trim_start(trim_start(command.words[i], "0123456789&"), "<>&|-").empty()) ++i;
-        } else {
-            words.push_back(command.words[i]);
+/// The program words of a command without its redirections. Most commands have none, and these are then the command's
+/// own words, which a command of millions of words is not to hold twice.
+class ProgramWords {
+public:
+    ProgramWords(const ShellCommand& command, size_t program_start) {
+        const Words all = Words(command.words).subspan(std::min(program_start, command.words.size()));
+        const auto marks = std::span(command.marks).subspan(all.data() - command.words.data());
+        if (std::ranges::none_of(marks, [](uint8_t mark) { return mark & redirection; })) {
+            words_ = all;
+            return;
         }
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (marks[i] & redirection) {
+                if (trim_start(trim_start(all[i], "0123456789&"), "<>&|-").empty()) ++i;
+            } else {
+                copied_.push_back(all[i]);
+            }
+        }
+        words_ = copied_;
     }
-    return words;
-}
+    ProgramWords(const ProgramWords&) = delete;
+    ProgramWords& operator=(const ProgramWords&) = delete;
+
+    Words words() const { return words_; }
+
+private:
+    std::vector<std::string> copied_;
+    Words words_;
+};
 
 bool uses_values(const ShellCommand& command, size_t from) {
     for (size_t i = from; i < command.words.size(); ++i) {
@@ -198,7 +215,8 @@ public:
             const ShellCommand& last = parsed.back().commands.back();
             const UnwrappedCommand reader = unwrap_command_words(last.words);
             if (reader.program_words.empty()) return;
-            const auto words = without_redirections(last, reader.program_words.data() - last.words.data());
+            const ProgramWords program(last, reader.program_words.data() - last.words.data());
+            const Words words = program.words();
             if (!words.empty() && code_input(words) == CodeInput::interpreter) note(high, hidden_input, true);
         }
     }
@@ -225,8 +243,8 @@ private:
         return std::ranges::any_of(commands, [](const ShellCommand& command) {
             const UnwrappedCommand reader = unwrap_command_words(command.words);
             if (reader.program_words.empty()) return false;
-            const auto words = without_redirections(command, reader.program_words.data() - command.words.data());
-            return !words.empty() && code_input(words) != CodeInput::none;
+            const ProgramWords program(command, reader.program_words.data() - command.words.data());
+            return !program.words().empty() && code_input(program.words()) != CodeInput::none;
         });
     }
 
@@ -236,8 +254,8 @@ private:
         if (sinks.empty()) return;
         const UnwrappedCommand sink = unwrap_command_words(sinks[0].words);
         if (sink.program_words.empty()) return;
-        const std::vector<std::string> words =
-            without_redirections(sinks[0], sink.program_words.data() - sinks[0].words.data());
+        const ProgramWords program(sinks[0], sink.program_words.data() - sinks[0].words.data());
+        const Words words = program.words();
         if (words.empty()) return;
         const CodeInput input = code_input(words);
         if (input == CodeInput::none) {
@@ -263,7 +281,8 @@ private:
         if (unwrapped.nested || unwrapped.program_words.empty()) return std::nullopt;
         const size_t start = unwrapped.program_words.data() - command.words.data();
         if (uses_values(command, start)) return std::nullopt;
-        const std::vector<std::string> words = without_redirections(command, start);
+        const ProgramWords program(command, start);
+        const Words words = program.words();
         if (words.empty()) return std::nullopt;
         const std::string name = program_name(words[0]);
         Words arguments = Words(words).subspan(1);
@@ -312,7 +331,8 @@ private:
                 note(high, nested_shell);
                 classify(*unwrapped.nested, depth + 1);
             }
-            const std::vector<std::string> words = without_redirections(command, start);
+            const ProgramWords program_words(command, start);
+            const Words words = program_words.words();
             const CodeInput input = words.empty() ? CodeInput::none : code_input(words);
             const bool owns_documents =
                 !documents_given &&
@@ -372,8 +392,7 @@ private:
 
     /// A program that this rating does not know may run its arguments, as a wrapper does: from the first argument that
     /// names a program which runs others or is rated, the words are rated as the command they would be.
-    void check_arguments_as_command(const std::string& name, const std::vector<std::string>& words, CodeInput input,
-                                    int depth) {
+    void check_arguments_as_command(const std::string& name, Words words, CodeInput input, int depth) {
         // A wrapper that is left as the program has options that its unwrapping misread.
         if (input != CodeInput::none || treats_arguments_as_data(name) ||
             (runs_other_programs(name) && !is_wrapper(name)) || has_program_rules(name)) {
@@ -401,7 +420,7 @@ private:
         }
     }
 
-    void check_sql_input(const std::vector<std::string>& words, std::string_view text) {
+    void check_sql_input(Words words, std::string_view text) {
         if (!words.empty() && runs_from_sql_input(words, text)) {
             note(high, "检测到通过选项执行无法查看的命令 (" + program_name(words[0]) + ")", true);
         }
@@ -425,8 +444,8 @@ private:
         if (commands.empty()) return false;
         const UnwrappedCommand reader = unwrap_command_words(commands[0].words);
         if (reader.program_words.empty()) return false;
-        const auto words = without_redirections(commands[0], reader.program_words.data() - commands[0].words.data());
-        return !words.empty() && code_input(words) != CodeInput::none;
+        const ProgramWords program(commands[0], reader.program_words.data() - commands[0].words.data());
+        return !program.words().empty() && code_input(program.words()) != CodeInput::none;
     }
 
     /// Whether the command's input comes from a file or another descriptor, as in `sh < f` or `sh <&3`.
@@ -440,7 +459,7 @@ private:
 
     /// A program or script that this very command line wrote, such as `echo reboot > x; sh x`, runs what its text
     /// shows only in parts.
-    void check_runs_written(const std::vector<std::string>& words) {
+    void check_runs_written(Words words) {
         if (written_.empty()) return;
         const auto was_written = [&](std::string_view word) {
             if (word.empty()) return false;
@@ -473,7 +492,7 @@ private:
     }
 
     /// `bash <(curl x)` or `source <(...)`: the script is what the substitution prints.
-    void check_scripts_from_substitutions(const std::vector<std::string>& words) {
+    void check_scripts_from_substitutions(Words words) {
         const std::string name = program_name(words[0]);
         const bool reads_scripts =
             name == "source" || name == "." || code_input(Words(words).first(1)) != CodeInput::none;
