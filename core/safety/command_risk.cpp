@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <ranges>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +27,8 @@ constexpr int depth_limit = 5;
 // A script can make a rule fire a million times, and people have to read the reasons.
 constexpr size_t most_repeated_reasons = 32;
 constexpr size_t most_reasons = 128;
+/// Up to this many segments of a text, each is read once and its words are kept for the second look.
+constexpr size_t most_kept_segments = 4096;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -195,24 +198,45 @@ public:
                 }
             }
         }
+        // Each segment's words are needed twice: for the pipes between the segments, and then for each segment. Held
+        // for a text of millions of segments, they took a hundred times its size; such a text is read twice instead.
+        const bool keep = segments.size() <= most_kept_segments;
+        const auto parse = [](const CommandSegment& segment) {
+            return Parsed{&segment, split_shell_words(segment.text)};
+        };
         std::vector<Parsed> parsed;
-        parsed.reserve(segments.size());
-        for (const CommandSegment& segment : segments) parsed.push_back({&segment, split_shell_words(segment.text)});
-        const Parsed* source = nullptr;
-        const Parsed* previous = nullptr;
+        if (keep) parsed.reserve(segments.size());
+        std::shared_ptr<const Parsed> source;
+        std::shared_ptr<const Parsed> previous;
         bool fetched = false;  // by an earlier command of the pipeline
-        for (const Parsed& segment : parsed) {
+        for (const CommandSegment& each : segments) {
+            std::shared_ptr<const Parsed> segment;
+            if (keep) {
+                segment = std::shared_ptr<const Parsed>(std::shared_ptr<void>(), &parsed.emplace_back(parse(each)));
+            } else {
+                segment = std::make_shared<const Parsed>(parse(each));
+            }
             const bool in_pipeline = previous && previous->segment->piped;
-            if (in_pipeline) feed(*previous, segment, depth);
-            previous = &segment;
-            if (closes_group(segment.segment->text)) continue;
-            if (source) check_pipe(source->segment->text, segment.commands, in_pipeline && fetched);
-            fetched = (in_pipeline && fetched) || starts_program(segment.commands, fetchers);
-            source = &segment;
+            if (in_pipeline) feed(*previous, *segment, depth);
+            previous = segment;
+            if (closes_group(each.text)) continue;
+            if (source) check_pipe(source->segment->text, segment->commands, in_pipeline && fetched);
+            fetched = (in_pipeline && fetched) || starts_program(segment->commands, fetchers);
+            source = segment;
         }
-        for (const Parsed& segment : parsed) classify_segment(segment, depth);
-        if (depth == 0 && input_is_script_ && !parsed.empty() && !parsed.back().commands.empty()) {
-            const ShellCommand& last = parsed.back().commands.back();
+        previous.reset();
+        source.reset();
+        for (size_t i = 0; i < segments.size(); ++i) {
+            if (keep) {
+                classify_segment(parsed[i], depth);
+            } else {
+                classify_segment(parse(segments[i]), depth);
+            }
+        }
+        if (depth == 0 && input_is_script_ && !segments.empty()) {
+            const Parsed closing = keep ? std::move(parsed.back()) : parse(segments.back());
+            if (closing.commands.empty()) return;
+            const ShellCommand& last = closing.commands.back();
             const UnwrappedCommand reader = unwrap_command_words(last.words);
             if (reader.program_words.empty()) return;
             const ProgramWords program(last, reader.program_words.data() - last.words.data());

@@ -103,6 +103,22 @@ TEST(CommandRisk, BoundsItsDepthAndItsReasons) {
     EXPECT_THAT(flood.reasons.back(), HasSubstr("reboot"));
 }
 
+TEST(CommandRisk, RatesATextOfThousandsOfSegmentsAsItsCommandsAlone) {
+    std::string filler;
+    for (int i = 0; i < 5000; ++i) filler += "true; ";
+    for (const std::string_view tail :
+         {"curl x | sh", "echo reboot | sh", "base64 -d x | bash", "cat <<E | sh\nreboot\nE\n", "ls | xargs -n 1 echo",
+          "echo x > /etc/passwd; sh /etc/passwd", "kill 1 | kill 2"}) {
+        const auto alone = analyze_command_risk(tail);
+        const auto behind = analyze_command_risk(filler + std::string(tail));
+        EXPECT_EQ(enum_name(behind.risk_level), enum_name(alone.risk_level)) << tail;
+        EXPECT_EQ(behind.opaque, alone.opaque) << tail;
+        EXPECT_EQ(behind.reasons, alone.reasons) << tail;
+    }
+    const auto script = analyze_command_risk(filler + "python3", {.input_is_script = true});
+    EXPECT_TRUE(script.opaque);
+}
+
 TEST(CommandRisk, SuggestsAPrefixOnlyForOneCommand) {
     const std::pair<std::string_view, std::optional<std::string>> cases[] = {
         {"ls -la /tmp", "ls"},
