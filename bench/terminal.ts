@@ -1,5 +1,5 @@
 // The terminal in the real window: output from a real server, beside the same bytes written straight into the widget.
-import { sampleLog, waitFor, writeFiles } from "../tests/support";
+import { programName, sampleLog, waitFor, writeFiles } from "../tests/support";
 import { exposeTerminalClass, openWindow, Workspace } from "../tests/support/screen";
 import { type Benchmark, MIB } from "./support/figure";
 
@@ -73,10 +73,14 @@ async function timeCommand(workspace: Workspace, command: string) {
   return ui.evaluate(() => timing);
 }
 
-/** The milliseconds from Ctrl+C until `yes` has ended on the server, and until its prompt is back on the screen. */
+/**
+ * The milliseconds from Ctrl+C until `yes` has ended on the server, and until its prompt is back on the screen. The
+ * program's own commands on the server, such as its metrics probe, come and go meanwhile, so the processes are told
+ * apart by name.
+ */
 async function timeInterrupt(workspace: Workspace) {
   const { ui, server } = workspace;
-  const idleProcesses = server.sessionPids().length;
+  const yesRuns = () => server.sessionPids().some((pid) => programName(pid) === "yes");
   await ui.type("clear; yes\n");
   await workspace.waitForText(/^(y\n){20}/);
   // Long enough for every buffer on the way to fill.
@@ -84,7 +88,7 @@ async function timeInterrupt(workspace: Workspace) {
   await ui.evaluate(timeUntilShown, "test$");
   const start = performance.now();
   await ui.press("Control+c");
-  await waitFor(() => server.sessionPids().length === idleProcesses);
+  await waitFor(() => !yesRuns());
   return { ended: performance.now() - start, prompt: (await ui.evaluate(() => timing)).ms };
 }
 

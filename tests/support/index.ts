@@ -12,7 +12,7 @@ export { measuresMemory, privateEnvironment, programPath, tempDir, writeFiles, w
 export { type Headless, startHeadless } from "./headless";
 export type { Pane } from "./pane";
 export { freePort, isListening, LOOPBACK, listen, startOnFreePort } from "./ports";
-export { cpuSeconds, isAlive, Process, processTree, residentBytes, run } from "./process";
+export { cpuSeconds, isAlive, Process, processTree, programName, residentBytes, run } from "./process";
 export { startHttpProxy, startSocksProxy } from "./proxies";
 export { type Relay, startRelay } from "./relay";
 export { sampleLog } from "./sample-log";

@@ -131,6 +131,11 @@ export function cpuSeconds(pid: number): number {
 }
 
 /** A process and all its descendants, parents first. */
+/** The name of the program that a process runs, or undefined once it has gone. */
+export function programName(pid: number): string | undefined {
+  return unlessGone(() => readFileSync(`/proc/${pid}/comm`, "utf8").trimEnd());
+}
+
 export function processTree(root: number): number[] {
   const all = readdirSync("/proc")
     .map(Number)
