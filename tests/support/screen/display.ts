@@ -1,5 +1,5 @@
 import { onCleanup } from "../cleanup";
-import { type Environment, privateEnvironment, tempDir } from "../folders";
+import { type Environment, privateEnvironment, programPath, tempDir } from "../folders";
 import { Process, run } from "../process";
 import { waitFor } from "../wait";
 
@@ -39,6 +39,11 @@ export class Display {
 
   spawn(program: string, args: string[]): Process {
     return new Process(program, args, { env: this.toolEnv });
+  }
+
+  /** Asks the window manager to close the window, as its close button does, whichever window has the focus. */
+  async closeWindow(window: string): Promise<void> {
+    await run(programPath("close-window"), [window], { env: this.toolEnv });
   }
 
   xdotool(...args: (string | number)[]): Promise<string> {

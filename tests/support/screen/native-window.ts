@@ -112,9 +112,12 @@ export class NativeWindow extends Screen {
     return { x: box.x + x, y: box.y + y };
   }
 
-  /** Closes this window as the window manager's button would. */
+  /**
+   * Closes this window as the window manager's button would. Not by a key: a window that the program has just raised
+   * can take the focus back from one activated for the key, which then closes the wrong window.
+   */
   async close(): Promise<void> {
-    await this.display.xdotool("windowactivate", "--sync", this.id, "key", "alt+F4");
+    await this.display.closeWindow(this.id);
   }
 
   async waitForExit(): Promise<void> {
