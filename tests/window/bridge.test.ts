@@ -93,6 +93,13 @@ describe("the desktop", () => {
     expect(await call(ui, "shell:read_clipboard")).toEqual({ data: "来自桌面" });
   });
 
+  test("the desktop tells which font families its web view draws with", async () => {
+    const families = ["DejaVu Sans", "noto sans cjk sc", "No Such Family", ""];
+    expect(await call(ui, "shell:drawn_font_families", { families })).toEqual({ data: [true, true, false, false] });
+    const many = Array.from({ length: 65 }, (_, index) => `Family ${index}`);
+    expect((await call(ui, "shell:drawn_font_families", { families: many })).error).toContain("at most 64");
+  });
+
   test("the system opens web and mail links, and no file", async () => {
     await addToPage(ui, '<a target="_blank" href="mailto:someone@example.test">write to us</a>');
     expect((await call(ui, "shell:open_url", { url: "file:///" })).error).toContain("not allowed");

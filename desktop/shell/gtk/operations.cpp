@@ -4,6 +4,7 @@
 
 #include "base/record.h"
 #include "gtk_shell/file_picker.h"
+#include "gtk_shell/font_families.h"
 #include "gtk_shell/gobject.h"
 #include "page/access.h"
 
@@ -94,6 +95,16 @@ Result<void> open_url(const Call& call) {
     return done(call);
 }
 
+/// A page's font stacks name a few families each.
+constexpr size_t most_font_families = 64;
+
+Result<void> drawn_font_families(const Call& call) {
+    const auto families = TRY(call.argument<std::vector<std::string>>("families"));
+    if (families.size() > most_font_families) return fail("at most {} font families at once", most_font_families);
+    call.reply(json::to_text(gtk::drawn_font_families(families)));
+    return ok();
+}
+
 }  // namespace
 
 void run_operation(Window& window, std::string_view name, const json::Value& arguments, const Reply& reply) {
@@ -107,6 +118,7 @@ void run_operation(Window& window, std::string_view name, const json::Value& arg
         {"shell:read_clipboard", read_clipboard},
         {"shell:write_clipboard", write_clipboard},
         {"shell:open_url", open_url},
+        {"shell:drawn_font_families", drawn_font_families},
     };
     const auto operation = operations.find(name);
     if (operation == operations.end() || !may_use_shell(window.label())) return reply(fail("{} is not allowed", name));

@@ -19,19 +19,18 @@ function firstScreens() {
 }
 
 /**
- * Starts the store's bootstrap and fetches the code of the screens that the window shows first, and resolves once
- * both are there: drawn before, the window would be drawn again as each arrived.
+ * Starts the store's bootstrap, fetches the code of the screens that the window shows first and narrows the font
+ * stacks, and resolves once all three are done: drawn before, the window would be drawn again as each arrived.
  */
 export function prepareFirstScreen(): Promise<void> {
   const bootstrap = appStore.getState().bootstrap();
   bootstrap.then(loadUnreadFeedbackCount).catch(() => {});
   const ready = Promise.allSettled([
     bootstrap,
+    narrowFontStacks(["--font-sans", "--font-mono"], backend.drawnFontFamilies),
     preloadLocalShells(),
     ...firstScreens().map((screen) => screen.preload()),
   ]);
   const waited = new Promise<void>((resolve) => setTimeout(resolve, longestWaitMs));
-  // While the answers and the code are on their way.
-  narrowFontStacks("--font-sans", "--font-mono");
   return Promise.race([ready.then(() => undefined), waited]);
 }

@@ -148,6 +148,8 @@ export class ChromiumScreen extends Screen {
   }
 
   private async operate(command: string, args: Json): Promise<unknown> {
+    // Asked by every start; this desktop cannot tell, and the page measures instead.
+    if (command === "shell:drawn_font_families") return null;
     this.shellCalls.push({ command, args });
     if (command === "shell:read_clipboard") return this.desktop.clipboard;
     if (command === "shell:write_clipboard") this.desktop.clipboard = args.text;

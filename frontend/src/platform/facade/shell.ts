@@ -111,6 +111,8 @@ export const shellMethods = {
     harmonyBridge()?.closeWindow?.();
     await shellOperation("close");
   },
+  /** For each font family, whether the desktop's web view draws with it; null on the other hosts. */
+  drawnFontFamilies: (families: string[]) => shellOperation<boolean[]>("drawn_font_families", { families }),
   setWindowTheme: (theme: string) => harmonyBridge()?.setWindowTheme?.(theme),
   setCanConsumeBack: (wanted: boolean) => harmonyBridge()?.setCanConsumeBack?.(wanted),
   subscribeNativeFileDrop: async (handler: (event: NativeFileDropEvent) => void): Promise<Unsubscribe> =>
