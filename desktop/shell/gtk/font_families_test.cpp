@@ -10,31 +10,51 @@
 namespace tessaron::gtk {
 namespace {
 
+/// The system's fonts under a configuration of the test's own: the system's would bring its rules, and the leaks of
+/// some of them.
+FcConfig* configuration(const std::string& rules) {
+    FcConfig* config = FcConfigCreate();
+    const std::string text =
+        "<fontconfig><dir>/usr/share/fonts</dir><cachedir>/var/cache/fontconfig</cachedir>" + rules + "</fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+/// The family of some font of the configuration.
+std::string installed_family(FcConfig* config) {
+    FcPattern* any = FcPatternCreate();
+    FcObjectSet* family = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(config, any, family);
+    std::string name;
+    FcChar8* text = nullptr;
+    if (fonts && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &text) == FcResultMatch) {
+        name = reinterpret_cast<const char*>(text);
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(family);
+    FcPatternDestroy(any);
+    return name;
+}
+
 TEST(FontFamilies, OnlyAFamilyOfItsOwnOrAStrongAliasIsDrawn) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    ASSERT_NE(config, nullptr);
-    FcPattern* generic = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(config, generic, FcMatchPattern);
-    FcDefaultSubstitute(generic);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(config, generic, &result);
-    ASSERT_NE(font, nullptr) << "the system has no fonts";
-    FcChar8* name = nullptr;
-    ASSERT_EQ(FcPatternGetString(font, FC_FAMILY, 0, &name), FcResultMatch);
-    const std::string installed = reinterpret_cast<const char*>(name);
-    FcPatternDestroy(font);
-    FcPatternDestroy(generic);
+    FcConfig* plain = configuration("");
+    ASSERT_NE(plain, nullptr);
+    const std::string installed = installed_family(plain);
+    FcConfigDestroy(plain);
+    ASSERT_FALSE(installed.empty()) << "the system has no fonts";
 
     // A family that a rule adds after the one asked for, and that it does not insist on, is a stand-in for it, which
     // the web view refuses.
-    const std::string aliases =
-        "<fontconfig><alias binding=\"strong\"><family>Tessaron Strong Alias</family><prefer>"
-        "<family>" +
-        installed +
-        "</family></prefer></alias><alias><family>Tessaron Weak Alias"
-        "</family><accept><family>" +
-        installed + "</family></accept></alias></fontconfig>";
-    ASSERT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(aliases.c_str()), FcTrue));
+    FcConfig* config =
+        configuration("<alias binding=\"strong\"><family>Tessaron Strong Alias</family><prefer><family>" + installed +
+                      "</family></prefer></alias><alias><family>Tessaron Weak Alias</family>"
+                      "<accept><family>" +
+                      installed + "</family></accept></alias>");
+    ASSERT_NE(config, nullptr);
     ASSERT_TRUE(FcConfigSetCurrent(config));
     FcConfigDestroy(config);
 
