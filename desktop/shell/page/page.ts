@@ -30,11 +30,23 @@ export function readAssets(dir: string): Asset[] {
     }));
 }
 
+/** The scripts written into the page's HTML. */
+function inlineScripts(assets: Asset[]): string[] {
+  return assets
+    .filter(({ path }) => path.endsWith(".html"))
+    .flatMap(({ bytes }) =>
+      [...bytes.toString("utf8").matchAll(/<script>([\s\S]*?)<\/script>/g)].map(([, text]) => text),
+    );
+}
+
 export function contentSecurityPolicy(assets: Asset[]): string {
-  const scriptHashes = assets
-    .filter(({ path }) => path.endsWith(".js"))
-    .map(({ bytes }) => `'sha256-${createHash("sha256").update(bytes).digest("base64")}'`)
-    .sort();
+  const scripts = [
+    ...assets.filter(({ path }) => path.endsWith(".js")).map(({ bytes }) => bytes),
+    ...inlineScripts(assets),
+  ];
+  const scriptHashes = [
+    ...new Set(scripts.map((script) => `'sha256-${createHash("sha256").update(script).digest("base64")}'`)),
+  ].sort();
   const directives = [
     ["default-src", "'self'"],
     ["script-src", "'self'", ...scriptHashes],
