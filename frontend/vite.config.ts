@@ -3,6 +3,7 @@ import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig, type Plugin } from "vite";
 import product from "../product.json" with { type: "json" };
+import { askEarly, earlyCommands } from "./src/platform/early-requests";
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 
@@ -18,31 +19,29 @@ const firstScreens = {
 };
 
 /**
- * Has the page ask for the first screens' code as soon as it is parsed. Asked for by the main script, the code left
- * only once that script and everything it imports had been fetched, read and run, and arrived after the first
- * commands' answers. A script in the page, not a preload link, which the web view does not reuse from the program's
- * own scheme.
+ * Writes `askEarly` into the page, before the main script, with the first screens' code and the start's first
+ * commands: the page asks for them as soon as it is parsed. A script in the page, not preload links, which the web
+ * view does not reuse from the program's own scheme.
  */
-function fetchFirstScreensEarly(): Plugin {
+function askEarlyInPage(): Plugin {
   return {
-    name: "first-screens-early",
+    name: "ask-early",
     transformIndexHtml: {
       order: "post",
       handler(html, { bundle }) {
         if (!bundle) return html;
         const chunks = Object.values(bundle).flatMap((output) => (output.type === "chunk" ? [output] : []));
         const paths = (modules: string[]) =>
-          modules.map((module) => {
-            const chunk = chunks.find(({ facadeModuleId }) => facadeModuleId === here(module));
-            if (!chunk) throw new Error(`no chunk holds the first screen ${module}`);
-            return `./${chunk.fileName}`;
-          });
-        const script = `(() => {
-  const sftp = new URLSearchParams(location.search).get("mode") === "sftp";
-  for (const path of sftp ? ${JSON.stringify(paths(firstScreens.sftp))} : ${JSON.stringify(paths(firstScreens.main))}) {
-    import(path).catch(() => {});
-  }
-})();`;
+          JSON.stringify(
+            modules.map((module) => {
+              const chunk = chunks.find(({ facadeModuleId }) => facadeModuleId === here(module));
+              if (!chunk) throw new Error(`no chunk holds the first screen ${module}`);
+              return `./${chunk.fileName}`;
+            }),
+          );
+        const sftp = `new URLSearchParams(location.search).get("mode") === "sftp"`;
+        const code = `${sftp} ? ${paths(firstScreens.sftp)} : ${paths(firstScreens.main)}`;
+        const script = `(${askEarly.toString()})(${JSON.stringify(earlyCommands)}, ${code});`;
         // Before the main script, which it would otherwise wait for, and after the page's metadata.
         return html.replace('<script type="module"', `<script>${script}</script>\n    <script type="module"`);
       },
@@ -57,7 +56,7 @@ export default defineConfig({
   plugins: [
     react(),
     tailwindcss(),
-    fetchFirstScreensEarly(),
+    askEarlyInPage(),
     {
       name: "product-name",
       transformIndexHtml: { order: "pre", handler: (html) => html.replace("%PRODUCT_NAME%", product.name) },

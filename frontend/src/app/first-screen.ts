@@ -1,4 +1,4 @@
-import { backend, isNativeRuntime, readWindowMode } from "@/platform";
+import { backend, forgetEarlyAnswers, isNativeRuntime, readWindowMode } from "@/platform";
 import { appStore } from "@/store";
 import { preloadLocalShells } from "./chrome/session-buttons";
 import { narrowFontStacks } from "./installed-fonts";
@@ -12,7 +12,7 @@ async function loadUnreadFeedbackCount() {
   appStore.getState().setFeedbackUnreadCount((await backend.listMyFeedbacks()).unread_count ?? 0);
 }
 
-/** The screens that the first render of the window mounts. */
+/** The screens that the first render of the window mounts; the page asks for their code early (vite.config.ts). */
 function firstScreens() {
   if (readWindowMode().standalone) return [screens.SftpWorkspace];
   return [screens.HostInventoryPanel, screens.PrivacyConsentModal, screens.OnboardingModal, screens.UpdatePrompt];
@@ -32,5 +32,5 @@ export function prepareFirstScreen(): Promise<void> {
     ...firstScreens().map((screen) => screen.preload()),
   ]);
   const waited = new Promise<void>((resolve) => setTimeout(resolve, longestWaitMs));
-  return Promise.race([ready.then(() => undefined), waited]);
+  return Promise.race([ready.then(() => undefined), waited]).finally(forgetEarlyAnswers);
 }

@@ -8,7 +8,7 @@ import { shellMethods } from "./facade/shell";
 
 export { bytesToBase64 } from "./base64";
 export { xshFileFilter } from "./facade/shell";
-export { isVaultLockedError } from "./gateway";
+export { forgetEarlyAnswers, isVaultLockedError } from "./gateway";
 export type { Unsubscribe } from "./listeners";
 export * from "./records";
 export type { HarmonyPlatformInfo } from "./runtime";

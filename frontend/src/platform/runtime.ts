@@ -45,6 +45,8 @@ declare global {
   interface Window {
     __TESSARON__?: DesktopShell;
     __TESSARON_OHOS__?: HarmonyBridge;
+    /** Answers to the start's first commands, asked for before the page's scripts had loaded. */
+    __TESSARON_EARLY__?: Map<string, Promise<unknown>>;
     /** Called by the HarmonyOS host on a back gesture; true when the page closed something. */
     __TESSARON_HANDLE_BACK__?: () => boolean;
   }
