@@ -217,14 +217,16 @@ void Transport::end(CoreError reason) {
     wake();
 }
 
-/// libssh closes the descriptor it was lent when the connection drops, and forgets it then; at other endings it leaves
-/// it open. Once closed, its number may be another thread's already.
+/// libssh closes the descriptor it was lent when the connection drops, and forgets it then; at other endings it keeps
+/// it open until the session is freed. Once closed, its number may be another thread's already.
 void Transport::forget_lent_socket_if_closed() {
     if (started_ && ssh_get_fd(session_) != lent_socket_) lent_socket_ = platform::no_handle;
 }
 
 void Transport::release_session() {
-    if (session_ && !said_goodbye_) forget_lent_socket_if_closed();
+    // Once the handshake has begun, the descriptor is libssh's: it closes it as the connection drops, or else as the
+    // session is freed. Closed here as well, it could be another thread's file by then.
+    if (session_ && !said_goodbye_ && started_) lent_socket_ = platform::no_handle;
     ssh_event_free(std::exchange(event_, nullptr));
     ssh_free(std::exchange(session_, nullptr));
     if (!socket_.is_open()) return;
