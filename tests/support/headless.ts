@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { type Args, Backend } from "./backend";
+import { type Args, Backend, type Message } from "./backend";
 import { onCleanup } from "./cleanup";
 import { type Environment, privateEnvironment, programPath, tempDir } from "./folders";
 import { Process, residentBytes } from "./process";
@@ -28,6 +28,7 @@ export class Headless extends Backend {
   process: Process;
   private readonly services: string;
   private stopped = false;
+  private killed = false;
 
   constructor({ home = tempDir("home"), dataDir = join(home, "data"), env, services = NO_SERVICES }: HeadlessOptions) {
     super();
@@ -66,6 +67,7 @@ export class Headless extends Backend {
   /** Ends the program without any clean-up. */
   kill(): Promise<void> {
     this.stopped = true;
+    this.killed = true;
     return this.process.kill();
   }
 
@@ -73,6 +75,7 @@ export class Headless extends Backend {
   async restart(): Promise<void> {
     await this.stop();
     this.stopped = false;
+    this.killed = false;
     this.process = this.launch();
     await this.ready();
   }
@@ -85,7 +88,17 @@ export class Headless extends Backend {
     const options = { env: this.env, cwd: this.home, ownStdout: true };
     const args = ["--data-dir", this.dataDir, "--services", this.services];
     const process = new Process(programPath("tessaron-headless"), args, options);
-    createInterface({ input: process.child.stdout }).on("line", (line) => this.receive(JSON.parse(line)));
+    createInterface({ input: process.child.stdout }).on("line", (line) => {
+      let message: Message;
+      try {
+        message = JSON.parse(line);
+      } catch (error) {
+        // Killed in the middle of a reply, the program leaves its last line cut short.
+        if (this.killed || process !== this.process) return;
+        throw error;
+      }
+      this.receive(message);
+    });
     process.child.on("close", () => {
       // At a stop that the test asked for, a command still under way is simply never answered.
       if (process === this.process && !this.stopped) this.abandon(process.describe());
