@@ -130,12 +130,12 @@ export function cpuSeconds(pid: number): number {
   return (Number(fields[11]) + Number(fields[12])) / 100;
 }
 
-/** A process and all its descendants, parents first. */
 /** The name of the program that a process runs, or undefined once it has gone. */
 export function programName(pid: number): string | undefined {
   return unlessGone(() => readFileSync(`/proc/${pid}/comm`, "utf8").trimEnd());
 }
 
+/** A process and all its descendants, parents first. */
 export function processTree(root: number): number[] {
   const all = readdirSync("/proc")
     .map(Number)
