@@ -46,6 +46,9 @@ TEST(Pageant, IsAskedWhenThereIsNoAgentPipe) {
     const WNDCLASSW type{.lpfnWndProc = answer_as_pageant, .lpszClassName = L"Pageant"};
     ::RegisterClassW(&type);
     const HWND window = ::CreateWindowExW(0, L"Pageant", L"Pageant", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    // Seen once under Wine: the question after this failed as if there were no window. These say which step did.
+    ASSERT_NE(window, nullptr) << "no window to stand in for Pageant, error " << ::GetLastError();
+    ASSERT_EQ(::FindWindowW(L"Pageant", L"Pageant"), window);
     EXPECT_EQ(ask(), "re: ping");
     EXPECT_FALSE(connect_agent_stream());
     ::DestroyWindow(window);
