@@ -19,11 +19,9 @@ const firstScreens = {
 };
 
 /**
- * Writes `askEarly` into the page, before the main script, with the start's first commands and the code that its
- * first render runs: every chunk that the main script and the first screens import, however deep, but the main script
- * itself. The page asks for them as soon as it is parsed, all at once, where the main script's imports would each be
- * found only once the chunk that names them had arrived. A script in the page, not preload links, which the web view
- * does not reuse from the program's own scheme.
+ * Writes `askEarly` into the page, before the main script, with the first screens' code and the start's first
+ * commands: the page asks for them as soon as it is parsed. A script in the page, not preload links, which the web
+ * view does not reuse from the program's own scheme.
  */
 function askEarlyInPage(): Plugin {
   return {
@@ -33,31 +31,14 @@ function askEarlyInPage(): Plugin {
       handler(html, { bundle }) {
         if (!bundle) return html;
         const chunks = Object.values(bundle).flatMap((output) => (output.type === "chunk" ? [output] : []));
-        const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
-        const main = chunks.find((chunk) => chunk.isEntry);
-        if (!main) throw new Error("no chunk holds the main script");
-        const paths = (modules: string[]) => {
-          const screens = modules.map((module) => {
-            const chunk = chunks.find(({ facadeModuleId }) => facadeModuleId === here(module));
-            if (!chunk) throw new Error(`no chunk holds the first screen ${module}`);
-            return chunk;
-          });
-          const seen = new Set<string>();
-          const order: string[] = [];
-          const visit = (chunk: (typeof chunks)[number]) => {
-            if (seen.has(chunk.fileName)) return;
-            seen.add(chunk.fileName);
-            for (const name of chunk.imports) {
-              const imported = byName.get(name);
-              if (!imported) throw new Error(`${chunk.fileName} imports ${name}, which the build did not write`);
-              visit(imported);
-            }
-            // Run from here, the main script would run before the page's body had been parsed.
-            if (chunk !== main) order.push(`./${chunk.fileName}`);
-          };
-          for (const chunk of [main, ...screens]) visit(chunk);
-          return JSON.stringify(order);
-        };
+        const paths = (modules: string[]) =>
+          JSON.stringify(
+            modules.map((module) => {
+              const chunk = chunks.find(({ facadeModuleId }) => facadeModuleId === here(module));
+              if (!chunk) throw new Error(`no chunk holds the first screen ${module}`);
+              return `./${chunk.fileName}`;
+            }),
+          );
         const sftp = `new URLSearchParams(location.search).get("mode") === "sftp"`;
         const code = `${sftp} ? ${paths(firstScreens.sftp)} : ${paths(firstScreens.main)}`;
         const script = `(${askEarly.toString()})(${JSON.stringify(earlyCommands)}, ${code});`;

@@ -1,8 +1,7 @@
 /**
- * What the page asks for before its scripts have loaded: the code of its first render (what the main script and the
- * first screens import) and the answers to the commands that every window's start sends before that render. Asked for
- * by the main script, the answers and the screens left only once that script and everything it imports had been
- * fetched and run, and each of its imports was found only once the chunk that names it had arrived.
+ * What the page asks for before its scripts have loaded: the code of the first screens and the answers to the
+ * commands that every window's start sends before its first render. Asked for by the main script, both left only once
+ * that script and everything it imports had been fetched and run.
  */
 
 /** The start's commands before the first render, with their arguments as the facade sends them. */
