@@ -37,6 +37,7 @@ export function askEarly(commands: readonly (readonly [string, object])[], code:
     const answer = shell.invoke(command, args);
     // Whoever takes it hears of its failure; one that nobody takes is no error.
     answer.catch(() => {});
+    // `earlyKey`, written out: this function reaches the page as its own text, without the module around it.
     answers.set(`${command} ${JSON.stringify(args)}`, answer);
   }
   window.__TESSARON_EARLY__ = answers;
