@@ -33,6 +33,17 @@ TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
                              "~/.config/autostart/x.desktop",
                              "~bob/.profile",
                              "/boot/grub/grub.cfg",
+                             // Programs and libraries that run later, and every process's view of the files.
+                             "/usr/local/bin/ls",
+                             "/usr/bin/sudo",
+                             "/sbin/init",
+                             "/lib/x86_64-linux-gnu/libc.so.6",
+                             "/usr/lib/python3/dist-packages/x.py",
+                             "/proc/1/root/etc/passwd",
+                             "/proc/self/cwd/x",
+                             "/var/lib/systemd/linger/u",
+                             "/usr/share/dbus-1/system-services/x.service",
+                             "/var/lib/dpkg/info/x.postinst",
                              ".ssh/config"}) {
         EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
@@ -41,7 +52,7 @@ TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
     EXPECT_TRUE(is_sensitive_remote_path(".hidden", "/srv/home"));
 
     for (const auto* path : {"", "/tmp/x", "/srv/app/config.yml", "etc/passwd", "/srv/my.profile", "/home/u/app/.env",
-                             "/home/u/notes.txt", "/var/log/syslog", "/usr/lib/python3/x.py", "/home", "/root"}) {
+                             "/home/u/notes.txt", "/var/log/syslog", "/usr/share/doc/x", "/home", "/root"}) {
         EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     // A home that is not known yet may be root's, or the root folder.
@@ -55,7 +66,7 @@ TEST(SensitiveRemotePaths, AFolderHoldsThemAtAnyDepth) {
                                "/var/spool", "/home/u/.ssh"}) {
         EXPECT_TRUE(holds_sensitive_remote_path(folder, "/home/u")) << folder;
     }
-    for (const auto* folder : {"", "/srv", "/srv/app", "/tmp", "/var/log", "/home/u/app", "/usr/local/bin"}) {
+    for (const auto* folder : {"", "/srv", "/srv/app", "/tmp", "/var/log", "/home/u/app", "/usr/share/doc"}) {
         EXPECT_FALSE(holds_sensitive_remote_path(folder, "/home/u")) << folder;
     }
 }
