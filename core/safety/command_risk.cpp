@@ -246,7 +246,8 @@ public:
             }
             const bool in_pipeline = previous && previous->segment->piped;
             if (in_pipeline) feed(*previous, *segment, depth);
-            if (in_pipeline && opens_group(*segment)) groups.add(literal_output(*previous), previous->segment->text, fetched);
+            if (in_pipeline && opens_group(*segment))
+                groups.add(literal_output(*previous), previous->segment->text, fetched);
             note_group_input(*segment, groups);
             follow_functions(text, *segment);
             for (const ShellCommand& command : segment->commands) {
@@ -321,6 +322,11 @@ private:
     /// function's call, or on the shell itself (`exec < f`).
     void note_group_input(const Parsed& parsed, GroupInputs& groups) {
         for (const ShellCommand& command : parsed.commands) {
+            const bool redirects_input =
+                std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()), [&](size_t i) {
+                    return (command.marks[i] & redirection) && trim_start(command.words[i], "0").starts_with('<');
+                });
+            if (!redirects_input) continue;
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
@@ -510,7 +516,7 @@ private:
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
-            check_words(command, start);
+            check_words(command, start, depth);
             if (unwrapped.nested) {
                 note(high, nested_shell);
                 classify(*unwrapped.nested, depth + 1);
@@ -647,13 +653,14 @@ private:
                                          : *cwd_ + '/' + std::string(word);
             return remote_path_key(path, home_);
         };
-        const auto was_written = [&](std::string_view word) { return !word.empty() && written_.contains(key_of(word)); };
+        const auto was_written = [&](std::string_view word) {
+            return !word.empty() && written_.contains(key_of(word));
+        };
         bool runs = words[0].contains('/') && was_written(words[0]);
         const std::string name = program_name(words[0]);
         // Any of its words may be the script, whichever options stand before it.
         const bool reads_scripts = name == "source" || name == "." || is_one_of(name, script_readers) ||
-                                   is_one_of(name, awk_names) ||
-                                   code_input(Words(words).first(1)) != CodeInput::none;
+                                   is_one_of(name, awk_names) || code_input(Words(words).first(1)) != CodeInput::none;
         if (reads_scripts) {
             runs = runs || std::ranges::any_of(Words(words).subspan(1), was_written);
         }
@@ -692,11 +699,24 @@ private:
     }
 
     /// Marks on any word that leave its arguments unknown, and variables that change what runs.
-    void check_words(const ShellCommand& command, size_t program_start) {
+    void check_words(const ShellCommand& command, size_t program_start, int depth) {
         const bool declares = program_start < command.words.size() &&
                               is_one_of(command.words[program_start], "export declare typeset local readonly");
+        // Builtins that read a name, a subscript or an expression out of a word, which runs what it substitutes.
+        const bool evaluates =
+            declares || (program_start < command.words.size() &&
+                         is_one_of(command.words[program_start], "let unset printf test [ [[ read mapfile readarray"));
         for (size_t i = 0; i < command.words.size(); ++i) {
             const uint8_t mark = command.marks[i];
+            // A quoted `$(...)` kept in a variable or handed to such a builtin runs when arithmetic, a subscript or a
+            // prompt expansion reads it later: `x='a[$(reboot)]'; (( x ))`.
+            if ((mark & quoted) && (i < program_start || evaluates) && !(mark & redirection)) {
+                const std::string_view word = command.words[i];
+                if (word.contains("$(") || word.contains('`')) {
+                    note(high, substitution);
+                    classify(i < program_start ? word.substr(word.find('=') + 1) : word, depth + 1);
+                }
+            }
             if (mark & splits) note(high, "检测到通过 $IFS 改变分词，无法确定命令参数", true);
             if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
             if ((i < program_start || declares) && !(mark & redirection)) {
@@ -823,12 +843,12 @@ private:
     const bool input_is_script_;
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
-    std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
-    bool reading_arguments_ = false;  ///< within the words of a program that may run them
-    bool home_changed_ = false;       ///< HOME may have been set to another folder
-    std::unordered_set<std::string> functions_;                  ///< the functions defined so far
-    std::vector<std::pair<std::string, int>> open_functions_;    ///< whose body is being read, with the depth of braces
-    int braces_ = 0;                                             ///< `{` less `}` so far
+    std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
+    bool reading_arguments_ = false;                           ///< within the words of a program that may run them
+    bool home_changed_ = false;                                ///< HOME may have been set to another folder
+    std::unordered_set<std::string> functions_;                ///< the functions defined so far
+    std::vector<std::pair<std::string, int>> open_functions_;  ///< whose body is being read, with the depth of braces
+    int braces_ = 0;                                           ///< `{` less `}` so far
 };
 
 }  // namespace

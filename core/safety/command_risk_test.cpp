@@ -227,7 +227,7 @@ TEST(CommandRisk, WhatItCannotSeeIsHighAndOpaque) {
         {"env 'BASH_FUNC_ls%%=() { reboot; }' bash -c ls", high, true},
         {"GIT_SSH_COMMAND='sh -c id' git fetch", high, true},
         {"TAR_OPTIONS=--checkpoint-action=exec=id tar xf a -C /srv", high, true},
-        {"PS4='$(reboot)' bash -x -c ls", high, true},
+        {"PS4='$(reboot)' bash -x -c ls", critical, true},
         {"BASH_ENV=/tmp/x bash -c ls", high, true},
         // Values that decide a rule, or a write.
         {"init $n", high, true},
@@ -787,6 +787,21 @@ TEST(CommandRisk, AScriptThatTheCommandWroteIsSeenWhateverRunsIt) {
         {"echo reboot > /tmp/x; cp /tmp/x /tmp/y; python3 -W ignore /tmp/y", high, true},
         {"echo reboot > /tmp/x; bash --rcfile /tmp/x -i", high, true},
     });
+}
+
+TEST(CommandRisk, ASubstitutionKeptForLaterIsRatedAsIfItRan) {
+    // Arithmetic, subscripts and prompt expansion run what a variable's value or a builtin's word substitutes.
+    expect_rated({
+        {"x='a[$(reboot)]'; (( x ))", critical, true},
+        {"x='a[$(reboot)]'; [[ $x -eq 1 ]]", critical, true},
+        {"v='x[$(reboot)]=1'; declare \"$v\"", critical, false},
+        {"x='$(reboot)'; echo ${x@P}", critical, true},
+        {"printf -v 'a[$(reboot)]' x", critical, true},
+        {"test -v 'a[`reboot`]'", critical, true},
+        {"unset 'a[$(rm -rf /)]'", critical, true},
+        {"read -r x <<< 'a[$(reboot)]'; echo $((x))", critical, true},
+    });
+    expect_rated({{"echo '$(rm -rf /)'", McpRiskLevel::medium, false}});
 }
 
 TEST(CommandRisk, ForkBombsAreKnownByWhatTheyDo) {

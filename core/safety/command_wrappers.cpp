@@ -99,7 +99,8 @@ constexpr std::string_view shells =
     "sh ash zsh bash dash ksh mksh yash fish csh tcsh rbash rksh rzsh lksh posh oksh loksh pdksh ksh93 bosh jsh "
     "elvish nu xonsh osh ysh hush msh";
 /// Shells that are also installed under a name with their version.
-constexpr std::string_view shell_families = "bash sh ksh zsh dash mksh ash yash fish tcsh csh";
+constexpr std::string_view shell_families[] = {"bash", "sh",   "ksh",  "zsh",  "dash", "mksh",
+                                               "ash",  "yash", "fish", "tcsh", "csh"};
 
 bool is_short_option_with(std::string_view word, std::string_view letters) {
     return word.size() > 1 && word[0] == '-' && word[1] != '-' && word.find_first_of(letters) != std::string::npos;
@@ -360,7 +361,7 @@ bool is_shell(std::string_view name) {
     if (known.contains(name)) return true;
     // bash5.2, zsh-5.9, ksh93, mksh-static, sh5
     if (name.ends_with("-static")) name.remove_suffix(7);
-    for (const std::string_view family : split_words(shell_families)) {
+    for (const std::string_view family : shell_families) {
         if (name.starts_with(family) && name.size() > family.size() &&
             std::ranges::all_of(name.substr(family.size()),
                                 [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; })) {

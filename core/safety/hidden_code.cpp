@@ -19,7 +19,8 @@ constexpr std::string_view command_readers = "ed ex red sftp ftp lftp gdb";
 constexpr std::string_view program_file_readers = "make gmake cmake";
 
 /// Interpreters that are installed under a name with their version.
-constexpr std::string_view interpreter_families = "python pypy perl php lua ruby node tclsh wish";
+constexpr std::string_view interpreter_families[] = {"python", "pypy", "perl",  "php", "lua",
+                                                     "ruby",   "node", "tclsh", "wish"};
 
 /// Where a script comes from when it is named so.
 bool is_standard_input(std::string_view operand) {
@@ -309,6 +310,11 @@ std::vector<std::string_view> sed_scripts(Words arguments, bool& from_file) {
 /// Whether a program given no command to run starts a shell, which reads its commands from the input: `sudo -s`,
 /// `chroot /x`, `ssh host`, `script`, ...
 bool starts_a_shell(std::string_view name, Words arguments) {
+    // This runs for every command.
+    static const WordSet starters{
+        "sudo doas ssh machinectl toolbox distrobox chroot unshare nsenter script newgrp pkexec systemd-nspawn "
+        "lxc-attach"};
+    if (!starters.contains(name)) return false;
     const auto has_letter = [&](std::string_view letters, std::string_view long_names) {
         return std::ranges::any_of(arguments, [&](const std::string& word) {
             if (word.starts_with("--")) return is_one_of(word.substr(0, word.find('=')), long_names);
@@ -340,7 +346,7 @@ bool starts_a_shell(std::string_view name, Words arguments) {
 }  // namespace
 
 std::string interpreter_family(std::string_view name) {
-    for (const std::string_view family : split_words(interpreter_families)) {
+    for (const std::string_view family : interpreter_families) {
         if (name.starts_with(family) && name.size() > family.size() &&
             std::ranges::all_of(name.substr(family.size()),
                                 [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; })) {
@@ -499,7 +505,8 @@ std::optional<std::string> code_variable(std::string_view word) {
         "GIT_SSH_COMMAND GIT_EDITOR GIT_SEQUENCE_EDITOR GIT_EXTERNAL_DIFF GIT_PROXY_COMMAND GIT_EXEC_PATH GIT_DIR "
         "GIT_CONFIG LESSOPEN LESSCLOSE PERL5OPT PERL5LIB PERLLIB PYTHONPATH PYTHONHOME PYTHONSTARTUP NODE_OPTIONS "
         "NODE_PATH RUBYOPT RUBYLIB LUA_INIT LUA_PATH TAR_OPTIONS ZDOTDIR BROWSER GCONV_PATH MAKEFLAGS CDPATH "
-        "GLOBIGNORE BASH_LOADABLES_PATH JAVA_TOOL_OPTIONS _JAVA_OPTIONS PYTHONWARNINGS PHPRC RSYNC_RSH RSYNC_CONNECT_PROG "
+        "GLOBIGNORE BASH_LOADABLES_PATH JAVA_TOOL_OPTIONS _JAVA_OPTIONS PYTHONWARNINGS PHPRC RSYNC_RSH "
+        "RSYNC_CONNECT_PROG "
         "SYSTEMD_EDITOR SYSTEMD_LESS LESSKEY MANOPT GROFF_COMMAND CVS_RSH SSH_AUTH_SOCK KUBECONFIG DOCKER_HOST";
     for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_"}) {
         if (name.starts_with(prefix)) return std::string(name);

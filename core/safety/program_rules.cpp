@@ -102,11 +102,11 @@ bool halts_by_request(const Run& run) {
     const auto verb = std::ranges::find_if(run.arguments, [](const std::string& w) { return !w.starts_with('-'); });
     const bool starts = verb != run.arguments.end() &&
                         is_one_of(*verb, "start isolate restart reload-or-restart try-restart try-reload-or-restart");
-    const bool by_name = run.name == "systemctl"
-                             ? verb != run.arguments.end() && (halting(*verb) || (starts && std::ranges::any_of(
-                                                                                      verb + 1, run.arguments.end(),
-                                                                                      halting)))
-                             : std::ranges::any_of(run.arguments, halting);
+    const bool by_name =
+        run.name == "systemctl"
+            ? verb != run.arguments.end() &&
+                  (halting(*verb) || (starts && std::ranges::any_of(verb + 1, run.arguments.end(), halting)))
+            : std::ranges::any_of(run.arguments, halting);
     // `set-default` decides how every later boot ends; the other targets take the host away now.
     if (by_name || (run.has("set-default") && run.mentions("poweroff", "reboot", "halt", "rescue", "emergency"))) {
         return true;
@@ -172,12 +172,11 @@ bool takes_link_down(const Run& run) {
 
 /// The option letters that hand each interpreter its program, also in a cluster such as `perl -ne`.
 constexpr std::pair<std::string_view, std::string_view> inline_code_letters[] = {
-    {"python", "c"},    {"python2", "c"}, {"python3", "c"}, {"perl", "e"},   {"ruby", "e"},
-    {"node", "ep"},     {"php", "rbe"},   {"lua", "e"},     {"luajit", "e"}, {"rscript", "e"},
-    {"osascript", "e"}, {"bun", "ep"},    {"irb", "e"},     {"julia", "eEL"}, {"guile", "cel"},
-    {"clisp", "x"},     {"racket", "elr"}, {"swipl", "gt"},  {"erl", "e"},     {"r", "e"},
-    {"gforth", "e"},    {"ghci", "e"},    {"scala", "e"},   {"groovy", "e"},  {"elixir", "er"},
-    {"dc", "e"}};
+    {"python", "c"},  {"python2", "c"}, {"python3", "c"}, {"perl", "e"},    {"ruby", "e"},      {"node", "ep"},
+    {"php", "rbe"},   {"lua", "e"},     {"luajit", "e"},  {"rscript", "e"}, {"osascript", "e"}, {"bun", "ep"},
+    {"irb", "e"},     {"julia", "eEL"}, {"guile", "cel"}, {"clisp", "x"},   {"racket", "elr"},  {"swipl", "gt"},
+    {"erl", "e"},     {"r", "e"},       {"gforth", "e"},  {"ghci", "e"},    {"scala", "e"},     {"groovy", "e"},
+    {"elixir", "er"}, {"dc", "e"}};
 
 bool runs_inline_code(const Run& run) {
     if (run.has("-c -e -r --eval --print --expression -eval")) return true;
@@ -240,8 +239,7 @@ constexpr Rule rules[] = {
     {"ip ifdown ifconfig nmcli", takes_link_down, high, "检测到关闭网络接口指令 ({name})"},
     {firewalls, [](const Run& run) { return run.has("--flush -f -x") || drops_by_policy(run); }, critical,
      "检测到清空防火墙规则指令 (iptables -F/-X)"},
-    {firewalls, always, high,
-     "检测到防火墙策略变更 (iptables)"},
+    {firewalls, always, high, "检测到防火墙策略变更 (iptables)"},
     {"iptables-restore ip6tables-restore iptables-legacy-restore ip6tables-legacy-restore iptables-nft-restore "
      "ip6tables-nft-restore ebtables-restore arptables-restore",
      always, high, "检测到防火墙策略变更 (iptables)"},
@@ -268,8 +266,7 @@ constexpr Rule rules[] = {
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
      "检测到 find -delete 批量删除文件指令"},
     {"find", [](const Run& run) { return run.has("-delete"); }, high, "检测到 find -delete 批量删除文件指令"},
-    {awk_names, [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用",
-     true},
+    {awk_names, [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用", true},
     {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})", true},
 };
 

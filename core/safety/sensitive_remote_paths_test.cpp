@@ -6,45 +6,19 @@ namespace tessaron {
 namespace {
 
 TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
-    for (const auto* path : {"/etc/sudoers.d/x",
-                             " \\ETC\\Passwd- ",
-                             "/etc/../etc/shadow",
-                             "//etc/./cron.d/job",
-                             ".bashrc",
-                             "../../../etc/group",
-                             "/home/u/.ssh/authorized_keys/",
-                             "/root/.ssh",
-                             "/etc/pam.d/a\\..\\..\\b",
-                             "/etc/nginx/nginx.conf",
-                             "/etc/profile.d/x.sh",
-                             "/var/spool/cron/crontabs/root",
-                             "/var/spool/cron",
-                             "/usr/lib/systemd/system/x.service",
-                             "/lib/systemd/system/x",
-                             "~/.config/systemd/user/x.service",
-                             "/srv/git/.ssh/config",
-                             "/home/bob/.ssh/authorized_keys2",
-                             "/home/bob/.anything",
-                             "/root/.cache/x",
-                             "~/.xinitrc",
-                             "/home/u/.local/bin/ls",
-                             "/opt/svc/.bash_profile",
-                             "/srv/authorized_keys",
-                             "~/.config/autostart/x.desktop",
-                             "~bob/.profile",
-                             "/boot/grub/grub.cfg",
-                             // Programs and libraries that run later, and every process's view of the files.
-                             "/usr/local/bin/ls",
-                             "/usr/bin/sudo",
-                             "/sbin/init",
-                             "/lib/x86_64-linux-gnu/libc.so.6",
-                             "/usr/lib/python3/dist-packages/x.py",
-                             "/proc/1/root/etc/passwd",
-                             "/proc/self/cwd/x",
-                             "/var/lib/systemd/linger/u",
-                             "/usr/share/dbus-1/system-services/x.service",
-                             "/var/lib/dpkg/info/x.postinst",
-                             ".ssh/config"}) {
+    for (const auto* path :
+         {"/etc/sudoers.d/x", " \\ETC\\Passwd- ", "/etc/../etc/shadow", "//etc/./cron.d/job", ".bashrc",
+          "../../../etc/group", "/home/u/.ssh/authorized_keys/", "/root/.ssh", "/etc/pam.d/a\\..\\..\\b",
+          "/etc/nginx/nginx.conf", "/etc/profile.d/x.sh", "/var/spool/cron/crontabs/root", "/var/spool/cron",
+          "/usr/lib/systemd/system/x.service", "/lib/systemd/system/x", "~/.config/systemd/user/x.service",
+          "/srv/git/.ssh/config", "/home/bob/.ssh/authorized_keys2", "/home/bob/.anything", "/root/.cache/x",
+          "~/.xinitrc", "/home/u/.local/bin/ls", "/opt/svc/.bash_profile", "/srv/authorized_keys",
+          "~/.config/autostart/x.desktop", "~bob/.profile", "/boot/grub/grub.cfg",
+          // Programs and libraries that run later, and every process's view of the files.
+          "/usr/local/bin/ls", "/usr/bin/sudo", "/sbin/init", "/lib/x86_64-linux-gnu/libc.so.6",
+          "/usr/lib/python3/dist-packages/x.py", "/proc/1/root/etc/passwd", "/proc/self/cwd/x",
+          "/var/lib/systemd/linger/u", "/usr/share/dbus-1/system-services/x.service", "/var/lib/dpkg/info/x.postinst",
+          ".ssh/config"}) {
         EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     // The session's own home, wherever it lies.

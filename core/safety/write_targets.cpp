@@ -159,8 +159,8 @@ constexpr std::pair<std::string_view, size_t> written_operands[] = {
 void add_output_options(std::string_view name, std::span<const Word> arguments, Collector& out) {
     // ssh-keygen reads the key that -f names when it only shows or searches.
     const bool shows_key = name == "ssh-keygen" && std::ranges::any_of(arguments, [](const Word& word) {
-        return is_one_of(word.text, "-l -y -F -B -L -Q -e -i -D -lf -yf -E");
-    });
+                               return is_one_of(word.text, "-l -y -F -B -L -Q -e -i -D -lf -yf -E");
+                           });
     for (const OutputOption& rule : output_options) {
         if (!is_one_of(name, rule.programs) || shows_key) continue;
         for (const Word& value : option_values(arguments, rule.letters, rule.long_names)) out.add(value);
@@ -231,10 +231,11 @@ constexpr std::string_view account_programs =
     "deluser addgroup delgroup vipw vigr pwconv grpconv pwunconv grpunconv";
 
 /// Compressors replace their operand by a file with their suffix; told to decompress, they write it without.
-constexpr std::string_view compressors = "gzip gunzip bzip2 bunzip2 xz unxz lzma unlzma zstd unzstd lz4 unlz4 lzip "
-                                         "brotli compress uncompress pigz unpigz pbzip2 zcat";
-constexpr std::string_view compressed_suffixes[] = {".gz", ".bz2", ".xz", ".lzma", ".zst", ".lz4", ".lz",
-                                                    ".br", ".z",   ".tgz", ".tbz", ".txz"};
+constexpr std::string_view compressors =
+    "gzip gunzip bzip2 bunzip2 xz unxz lzma unlzma zstd unzstd lz4 unlz4 lzip "
+    "brotli compress uncompress pigz unpigz pbzip2 zcat";
+constexpr std::string_view compressed_suffixes[] = {".gz", ".bz2", ".xz", ".lzma", ".zst", ".lz4",
+                                                    ".lz", ".br",  ".z",  ".tgz",  ".tbz", ".txz"};
 
 void add_compressor_writes(std::string_view name, std::span<const Word> arguments, Collector& out) {
     if (name == "zcat" || has_option(arguments, 'c', "--stdout --to-stdout") || has_option(arguments, 'l', "--list") ||
@@ -258,6 +259,12 @@ void add_compressor_writes(std::string_view name, std::span<const Word> argument
 
 /// Programs that change files of the system by themselves, which their words do not name.
 void add_implied_writes(std::string_view name, std::span<const Word> arguments, Collector& out) {
+    // This runs for every command.
+    static const WordSet programs{
+        account_programs, compressors,
+        "visudo ssh-copy-id hostnamectl timedatectl localectl update-alternatives "
+        "alternatives systemctl mount cpio bsdcpio 7z 7za 7zr unrar unar ar jar bsdunzip pax"};
+    if (!programs.contains(name)) return;
     const auto has_word = [&](std::string_view words) {
         return std::ranges::any_of(arguments, [&](const Word& w) { return is_one_of(w.text, words); });
     };
