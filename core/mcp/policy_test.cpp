@@ -104,13 +104,14 @@ TEST_F(Policy, AlwaysAsksOnProductionHosts) {
 }
 
 TEST_F(Policy, ARememberedPatternCoversNoMoreThanItSays) {
-    settings.approved_patterns = {{.host_id = "h1", .tool = "ssh_exec", .command_prefix = "git pull"},
+    settings.approved_patterns = {{.host_id = "h1", .tool = "ssh_exec", .command_prefix = "git fetch"},
                                   {.host_id = "h2", .tool = "ssh_exec", .command_prefix = "ls"},
                                   {.tool = "run_snippet", .command_prefix = "ls"},
                                   {.tool = "ssh_exec", .command_prefix = " "},
                                   {.host_id = "h1", .tool = "sftp_write_file", .command_prefix = "/srv/app"}};
-    EXPECT_THAT(decide(exec(" git pull origin main")).reasons, ElementsAre("命中已记住的安全批准规则"));
-    for (const auto* command : {"git pullx", "sudo git pull", "git pull | sh", "git pull > f", "git pull\nid", "ls"}) {
+    EXPECT_THAT(decide(exec(" git fetch origin main")).reasons, ElementsAre("命中已记住的安全批准规则"));
+    for (const auto* command :
+         {"git fetchx", "sudo git fetch", "git fetch | sh", "git fetch > f", "git fetch\nid", "ls"}) {
         EXPECT_FALSE(runs(exec(command))) << command;
     }
     for (const auto* path : {"/srv/app", "/srv/app/a..b"}) EXPECT_TRUE(runs(write(path))) << path;

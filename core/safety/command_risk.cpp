@@ -29,6 +29,8 @@ constexpr size_t most_repeated_reasons = 32;
 constexpr size_t most_reasons = 128;
 /// Up to this many segments of a text, each is read once and its words are kept for the second look.
 constexpr size_t most_kept_segments = 4096;
+/// The functions that are remembered by name; a text that defines more is not hiding anything a shell would keep.
+constexpr size_t most_functions = 4096;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -159,6 +161,31 @@ bool uses_values(const ShellCommand& command, size_t from) {
     return false;
 }
 
+/// Who reads a command's standard input as code: its program, or what that runs in turn with the same input
+/// (`ssh h sh`, `sudo sh -c 'true; sh'`, `docker exec -i c sh`). Code that is read deeper than the rating goes is taken
+/// as an interpreter's.
+CodeInput input_reader(const ShellCommand& command, int depth = 0) {
+    const UnwrappedCommand reader = unwrap_command_words(command.words);
+    CodeInput input = CodeInput::none;
+    if (!reader.program_words.empty()) {
+        const ProgramWords program(command, reader.program_words.data() - command.words.data());
+        if (!program.words().empty()) input = code_input(program.words());
+    }
+    if (!reader.nested || input != CodeInput::none) return input;
+    if (depth >= depth_limit) return CodeInput::interpreter;
+    for (const CommandSegment& segment : split_command_segments(*reader.nested)) {
+        for (const ShellCommand& inner : split_shell_words(segment.text)) {
+            const CodeInput found = input_reader(inner, depth + 1);
+            if (found == CodeInput::interpreter) return found;
+            if (found == CodeInput::shell) input = found;
+        }
+    }
+    return input;
+}
+
+/// Programs that run a file named among their arguments as a program, besides shells and interpreters.
+constexpr std::string_view script_readers = "make gmake cmake busybox";
+
 /// Programs whose rules read their arguments: a value that is known only when it runs may be what makes them fire.
 constexpr std::string_view argument_rules =
     "rm dd init iptables ip6tables nft chmod chown systemctl service docker podman kubectl crontab find";
@@ -209,6 +236,7 @@ public:
         std::shared_ptr<const Parsed> source;
         std::shared_ptr<const Parsed> previous;
         bool fetched = false;  // by an earlier command of the pipeline
+        GroupInputs groups;
         for (const CommandSegment& each : segments) {
             std::shared_ptr<const Parsed> segment;
             if (keep) {
@@ -218,6 +246,15 @@ public:
             }
             const bool in_pipeline = previous && previous->segment->piped;
             if (in_pipeline) feed(*previous, *segment, depth);
+            if (in_pipeline && opens_group(*segment))
+                groups.add(literal_output(*previous), previous->segment->text, fetched);
+            note_group_input(*segment, groups);
+            follow_functions(text, *segment);
+            for (const ShellCommand& command : segment->commands) {
+                if (groups.reader == CodeInput::interpreter) break;
+                const CodeInput reads = input_reader(command);
+                if (reads != CodeInput::none) groups.reader = reads;
+            }
             previous = segment;
             if (closes_group(each.text)) continue;
             if (source) check_pipe(source->segment->text, segment->commands, in_pipeline && fetched);
@@ -226,6 +263,7 @@ public:
         }
         previous.reset();
         source.reset();
+        give_group_inputs(groups, depth);
         for (size_t i = 0; i < segments.size(); ++i) {
             if (keep) {
                 classify_segment(parsed[i], depth);
@@ -236,12 +274,7 @@ public:
         if (depth == 0 && input_is_script_ && !segments.empty()) {
             const Parsed closing = keep ? std::move(parsed.back()) : parse(segments.back());
             if (closing.commands.empty()) return;
-            const ShellCommand& last = closing.commands.back();
-            const UnwrappedCommand reader = unwrap_command_words(last.words);
-            if (reader.program_words.empty()) return;
-            const ProgramWords program(last, reader.program_words.data() - last.words.data());
-            const Words words = program.words();
-            if (!words.empty() && code_input(words) == CodeInput::interpreter) note(high, hidden_input, true);
+            if (input_reader(closing.commands.back()) == CodeInput::interpreter) note(high, hidden_input, true);
         }
     }
 
@@ -251,6 +284,142 @@ public:
     }
 
 private:
+    /// What a group of commands, a function or the shell itself (`exec < f`) is given as its input: each command in
+    /// it reads that input, which the segments' own pipes do not show. Where they end is not followed: whatever
+    /// reads code anywhere in the text is taken to read it.
+    struct GroupInputs {
+        struct Source {
+            std::optional<std::string> literal;  ///< the text, when the command line shows all of it
+            std::string_view text;               ///< the source's command, or the redirection's target
+            bool fetched = false;                ///< an earlier command of its pipeline reads from the network
+        };
+        std::vector<Source> sources;
+        bool overflow = false;  ///< more sources than are kept
+        CodeInput reader = CodeInput::none;
+
+        void add(std::optional<std::string> literal, std::string_view text, bool fetched) {
+            if (sources.size() >= 64) {
+                overflow = true;
+                return;
+            }
+            sources.push_back({std::move(literal), text, fetched});
+        }
+    };
+
+    /// Whether a segment starts a compound command or calls a function, so that its input reaches more commands.
+    bool opens_group(const Parsed& parsed) const {
+        if (trim_start(parsed.segment->text).starts_with('(')) return true;
+        if (parsed.commands.empty()) return false;
+        const ShellWords& words = parsed.commands[0].words;
+        for (const std::string& word : words) {
+            if (is_one_of(word, "! time -p")) continue;
+            return is_one_of(word, "{ if while until for case select coproc") || functions_.contains(word);
+        }
+        return false;
+    }
+
+    /// A redirection of the standard input on the end of a group (`} <<< x`, `done < f`, `(a; b) < f`), on a
+    /// function's call, or on the shell itself (`exec < f`).
+    void note_group_input(const Parsed& parsed, GroupInputs& groups) {
+        for (const ShellCommand& command : parsed.commands) {
+            const bool redirects_input =
+                std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()), [&](size_t i) {
+                    return (command.marks[i] & redirection) && trim_start(command.words[i], "0").starts_with('<');
+                });
+            if (!redirects_input) continue;
+            const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
+            const Words program = unwrapped.program_words;
+            const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
+            const ProgramWords words(command, start);
+            const bool group = program.empty() || is_one_of(program[0], "} fi done esac") ||
+                               functions_.contains(program[0]) ||
+                               (words.words().size() == 1 && program_name(program[0]) == "exec");
+            if (!group) continue;
+            for (size_t i = 0; i < command.words.size(); ++i) {
+                if (!(command.marks[i] & redirection)) continue;
+                const std::string_view word = command.words[i];
+                const std::string_view from_operator = trim_start(word, "0");
+                if (from_operator.size() + 1 < word.size() || !from_operator.starts_with('<')) continue;
+                if (from_operator.starts_with("<<<")) {
+                    const std::string_view attached = from_operator.substr(3);
+                    const bool next = attached.empty() && i + 1 < command.words.size();
+                    groups.add(std::string(next ? std::string_view(command.words[i + 1]) : attached), word, false);
+                } else if (from_operator.starts_with("<<")) {
+                    for (const HereDocument& document : parsed.segment->documents) {
+                        groups.add(std::string(document.body), word, false);
+                    }
+                } else {
+                    groups.add(std::nullopt, word, false);
+                }
+            }
+        }
+    }
+
+    /// Gives each input of a group to whatever reads code from it.
+    void give_group_inputs(const GroupInputs& groups, int depth) {
+        if (groups.reader == CodeInput::none) return;
+        if (groups.overflow) note(high, hidden_input, true);
+        for (const GroupInputs::Source& source : groups.sources) {
+            check_pipe(source.text, sh_, source.fetched);
+            if (source.literal && groups.reader == CodeInput::shell) {
+                note(high, nested_shell);
+                classify(*source.literal, depth + 1);
+            } else {
+                note(high, hidden_input, true);
+            }
+        }
+    }
+
+    /// Notes the functions that the text defines, and a function that starts itself again in a pipe or in the
+    /// background, which is a fork bomb whatever its name.
+    void follow_functions(std::string_view text, const Parsed& parsed) {
+        const CommandSegment& segment = *parsed.segment;
+        if (const auto name = defined_function(segment.text); name && functions_.size() < most_functions) {
+            functions_.insert(*name);
+            open_functions_.push_back({*name, braces_});
+        }
+        const size_t end = segment.text.data() + segment.text.size() - text.data();
+        const std::string_view after = trim_start(text.substr(std::min(end, text.size())), " \t");
+        const bool forks = segment.piped || (after.starts_with('&') && !after.starts_with("&&"));
+        const bool defines = defined_function(segment.text).has_value();
+        for (const ShellCommand& command : parsed.commands) {
+            const auto unquoted = [&](std::string_view brace) {
+                return std::views::iota(size_t{0}, command.words.size()) | std::views::filter([&, brace](size_t i) {
+                           return command.words[i] == brace && !(command.marks[i] & quoted);
+                       });
+            };
+            for ([[maybe_unused]] size_t i : unquoted("{")) ++braces_;
+            // The name that a definition starts with is not a call.
+            if (forks && !open_functions_.empty() && !(defines && &command == &parsed.commands[0])) {
+                const auto program = unwrap_command_words(command.words).program_words;
+                if (!program.empty() && program[0] == open_functions_.back().first) {
+                    note(critical, "检测到 Fork 炸弹特征");
+                }
+            }
+            for ([[maybe_unused]] size_t i : unquoted("}")) {
+                --braces_;
+                while (!open_functions_.empty() && braces_ <= open_functions_.back().second) {
+                    open_functions_.pop_back();
+                }
+            }
+        }
+    }
+
+    /// The name of the function that a segment starts to define: `name() {`, `name () (` or `function name`.
+    static std::optional<std::string> defined_function(std::string_view segment) {
+        std::string_view text = trim_start(segment);
+        const bool keyword = text.starts_with("function") && text.size() > 8 && is_white_space(text[8]);
+        if (keyword) text = trim_start(text.substr(8));
+        const size_t name_end = std::min(text.find_first_of(" \t(){}"), text.size());
+        const std::string_view name = text.substr(0, name_end);
+        if (name.empty() || name.find_first_of("$`'\"\\;&|<>") != std::string_view::npos) return std::nullopt;
+        const std::string_view rest = trim_start(text.substr(name_end), " \t");
+        if (keyword || (rest.starts_with('(') && trim_start(rest.substr(1), " \t").starts_with(')'))) {
+            return std::string(name);
+        }
+        return std::nullopt;
+    }
+
     /// `fetched` says that an earlier command of the same pipeline reads from the network.
     void check_pipe(std::string_view source, const std::vector<ShellCommand>& sink, bool fetched = false) {
         if (!starts_program(sink, "sh zsh bash dash perl python python3") && !reads_code_from_input(sink)) return;
@@ -264,25 +433,22 @@ private:
 
     /// Whether a shell or an interpreter among the commands takes its input as code.
     static bool reads_code_from_input(const std::vector<ShellCommand>& commands) {
-        return std::ranges::any_of(commands, [](const ShellCommand& command) {
-            const UnwrappedCommand reader = unwrap_command_words(command.words);
-            if (reader.program_words.empty()) return false;
-            const ProgramWords program(command, reader.program_words.data() - command.words.data());
-            return !program.words().empty() && code_input(program.words()) != CodeInput::none;
-        });
+        return std::ranges::any_of(
+            commands, [](const ShellCommand& command) { return input_reader(command) != CodeInput::none; });
     }
 
     /// `from` is piped into `to`: when `to` takes its input as code, that code is rated, or else cannot be.
     void feed(const Parsed& from, const Parsed& to, int depth) {
         const auto& sinks = to.commands;
         if (sinks.empty()) return;
+        const CodeInput input = input_reader(sinks[0]);
         const UnwrappedCommand sink = unwrap_command_words(sinks[0].words);
-        if (sink.program_words.empty()) return;
-        const ProgramWords program(sinks[0], sink.program_words.data() - sinks[0].words.data());
+        const ProgramWords program(sinks[0], sink.program_words.empty()
+                                                 ? sinks[0].words.size()
+                                                 : sink.program_words.data() - sinks[0].words.data());
         const Words words = program.words();
-        if (words.empty()) return;
-        const CodeInput input = code_input(words);
         if (input == CodeInput::none) {
+            if (words.empty()) return;
             if (const auto text = literal_output(from)) check_sql_input(words, *text);
             return;
         }
@@ -350,14 +516,14 @@ private:
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
-            check_words(command, start);
+            check_words(command, start, depth);
             if (unwrapped.nested) {
                 note(high, nested_shell);
                 classify(*unwrapped.nested, depth + 1);
             }
             const ProgramWords program_words(command, start);
             const Words words = program_words.words();
-            const CodeInput input = words.empty() ? CodeInput::none : code_input(words);
+            const CodeInput input = input_reader(command);
             const bool owns_documents =
                 !documents_given &&
                 std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()),
@@ -465,11 +631,7 @@ private:
         const auto segments = split_command_segments(text);
         if (segments.empty()) return false;
         const auto commands = split_shell_words(segments[0].text);
-        if (commands.empty()) return false;
-        const UnwrappedCommand reader = unwrap_command_words(commands[0].words);
-        if (reader.program_words.empty()) return false;
-        const ProgramWords program(commands[0], reader.program_words.data() - commands[0].words.data());
-        return !program.words().empty() && code_input(program.words()) != CodeInput::none;
+        return !commands.empty() && input_reader(commands[0]) != CodeInput::none;
     }
 
     /// Whether the command's input comes from a file or another descriptor, as in `sh < f` or `sh <&3`.
@@ -485,23 +647,31 @@ private:
     /// shows only in parts.
     void check_runs_written(Words words) {
         if (written_.empty()) return;
-        const auto was_written = [&](std::string_view word) {
-            if (word.empty()) return false;
+        const auto key_of = [&](std::string_view word) {
             const std::string path = word.starts_with('/') || word.starts_with('~') || !cwd_
                                          ? std::string(word)
                                          : *cwd_ + '/' + std::string(word);
-            return written_.contains(remote_path_key(path, home_));
+            return remote_path_key(path, home_);
+        };
+        const auto was_written = [&](std::string_view word) {
+            return !word.empty() && written_.contains(key_of(word));
         };
         bool runs = words[0].contains('/') && was_written(words[0]);
         const std::string name = program_name(words[0]);
-        const bool reads_scripts =
-            name == "source" || name == "." || code_input(Words(words).first(1)) != CodeInput::none;
+        // Any of its words may be the script, whichever options stand before it.
+        const bool reads_scripts = name == "source" || name == "." || is_one_of(name, script_readers) ||
+                                   is_one_of(name, awk_names) || code_input(Words(words).first(1)) != CodeInput::none;
         if (reads_scripts) {
+            runs = runs || std::ranges::any_of(Words(words).subspan(1), was_written);
+        }
+        // run-parts runs every program in a folder.
+        if (name == "run-parts") {
             for (const std::string& word : Words(words).subspan(1)) {
-                if (!word.starts_with('-')) {
-                    runs = runs || was_written(word);
-                    break;
-                }
+                if (word.starts_with('-')) continue;
+                const std::string folder = key_of(word);
+                runs = runs || std::ranges::any_of(written_, [&](const std::string& key) {
+                           return key.size() > folder.size() && key.starts_with(folder);
+                       });
             }
         }
         if (runs) note(high, "检测到执行本命令写入的文件，无法确定其内容", true);
@@ -529,11 +699,24 @@ private:
     }
 
     /// Marks on any word that leave its arguments unknown, and variables that change what runs.
-    void check_words(const ShellCommand& command, size_t program_start) {
+    void check_words(const ShellCommand& command, size_t program_start, int depth) {
         const bool declares = program_start < command.words.size() &&
                               is_one_of(command.words[program_start], "export declare typeset local readonly");
+        // Builtins that read a name, a subscript or an expression out of a word, which runs what it substitutes.
+        const bool evaluates =
+            declares || (program_start < command.words.size() &&
+                         is_one_of(command.words[program_start], "let unset printf test [ [[ read mapfile readarray"));
         for (size_t i = 0; i < command.words.size(); ++i) {
             const uint8_t mark = command.marks[i];
+            // A quoted `$(...)` kept in a variable or handed to such a builtin runs when arithmetic, a subscript or a
+            // prompt expansion reads it later: `x='a[$(reboot)]'; (( x ))`.
+            if ((mark & quoted) && (i < program_start || evaluates) && !(mark & redirection)) {
+                const std::string_view word = command.words[i];
+                if (word.contains("$(") || word.contains('`')) {
+                    note(high, substitution);
+                    classify(i < program_start ? word.substr(word.find('=') + 1) : word, depth + 1);
+                }
+            }
             if (mark & splits) note(high, "检测到通过 $IFS 改变分词，无法确定命令参数", true);
             if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
             if ((i < program_start || declares) && !(mark & redirection)) {
@@ -564,6 +747,14 @@ private:
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
+        // A pattern or a brace, as in /e*/cron.d or ~/.{ssh,x}, may name any file of the folder that holds it.
+        if (const size_t pattern = path.find_first_of("*?[{"); !sensitive && pattern != std::string::npos) {
+            const size_t slash = path.rfind('/', pattern);
+            const std::string folder = slash == std::string::npos ? *cwd_ : path.substr(0, slash + 1);
+            if (holds_sensitive_remote_path(folder, home_)) {
+                note(critical, "命令以通配符写入的位置可能属于系统核心安全配置、启动项或认证文件");
+            }
+        }
         if (writes_a_disk(path)) note(critical, "检测到裸磁盘写入指令 (dd of=/dev/...)");
     }
 
@@ -652,9 +843,12 @@ private:
     const bool input_is_script_;
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
-    std::optional<std::string> cwd_;  ///< none once a `cd` went where the text does not say
-    bool reading_arguments_ = false;  ///< within the words of a program that may run them
-    bool home_changed_ = false;       ///< HOME may have been set to another folder
+    std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
+    bool reading_arguments_ = false;                           ///< within the words of a program that may run them
+    bool home_changed_ = false;                                ///< HOME may have been set to another folder
+    std::unordered_set<std::string> functions_;                ///< the functions defined so far
+    std::vector<std::pair<std::string, int>> open_functions_;  ///< whose body is being read, with the depth of braces
+    int braces_ = 0;                                           ///< `{` less `}` so far
 };
 
 }  // namespace

@@ -69,7 +69,8 @@ constexpr Wrapper wrappers[] = {
      0,
      "-c --command --session-command"},
     {"sg", {}, 1, "-c"},
-    {"script", {"EIOBT", "--echo --log-in --log-out --log-io --log-timing"}, 0, "-c --command"},
+    // Its operand is the typescript's file; without -c it starts the user's shell.
+    {"script", {"EIOBT", "--echo --log-in --log-out --log-io --log-timing"}, 1, "-c --command"},
     {"nsenter", {"tSGrw", "--target --setuid --setgid --root --wd"}},
     {"chroot", {"", "--userspec --groups"}, 1},
     {"strace ltrace", {"eoOpPsSuUXbIan", "--output --attach --user --signal --string-limit"}},
@@ -92,6 +93,14 @@ const WordSet& wrapper_names() {
 }
 
 constexpr std::string_view keywords = "! { if then elif else while until do coproc";
+
+/// Shells by name, restricted and less common ones included; each takes `-c` and reads its input when given nothing.
+constexpr std::string_view shells =
+    "sh ash zsh bash dash ksh mksh yash fish csh tcsh rbash rksh rzsh lksh posh oksh loksh pdksh ksh93 bosh jsh "
+    "elvish nu xonsh osh ysh hush msh";
+/// Shells that are also installed under a name with their version.
+constexpr std::string_view shell_families[] = {"bash", "sh",   "ksh",  "zsh",  "dash", "mksh",
+                                               "ash",  "yash", "fish", "tcsh", "csh"};
 
 bool is_short_option_with(std::string_view word, std::string_view letters) {
     return word.size() > 1 && word[0] == '-' && word[1] != '-' && word.find_first_of(letters) != std::string::npos;
@@ -212,7 +221,9 @@ Skipped skip_to_program(Words words) {
             name == "su" || (name == "runuser" && !option_value(arguments, "-u --user") &&
                              !std::ranges::any_of(arguments, [](const std::string& w) { return w.starts_with("-u"); }));
         if (runs_user_shell) break;
-        const Words rest = drop(skip_options(arguments, wrapper->options), wrapper->operands);
+        Words rest = drop(skip_options(arguments, wrapper->options), wrapper->operands);
+        // Redirections among its words, as in `sudo -s <<< text`, belong to the wrapper's command.
+        while (!rest.empty() && redirection_length(rest[0])) rest = drop(rest, redirection_length(rest[0]));
         if (rest.empty()) break;  // a wrapper with nothing to run is the program itself
         if (wrapper->runs == Runs::shell_text) return {{}, rest.empty() ? std::nullopt : non_blank(joined(rest))};
         if (name == "sudo" && !rest.empty() && runs_through_shell(Words(arguments.begin(), rest.begin()))) {
@@ -223,11 +234,17 @@ Skipped skip_to_program(Words words) {
     return {words};
 }
 
+/// A shell's options start with `-` or, to turn one off, with `+` (`bash +e -c`, `sh +o posix -c`).
+bool is_shell_option(std::string_view word) {
+    return word.size() > 1 && (word[0] == '-' || word[0] == '+');
+}
+
 Words after_shell_c(Words arguments) {
-    while (!arguments.empty() && arguments[0].starts_with('-')) {
+    while (!arguments.empty() && is_shell_option(arguments[0])) {
         const std::string& option = arguments[0];
-        if (!option.starts_with("--") && option.contains('c')) return drop(arguments, 1);
-        arguments = drop(arguments, takes_next_word(option, {"oO", "--rcfile --init-file"}) ? 2 : 1);
+        if (option[0] == '-' && !option.starts_with("--") && option.contains('c')) return drop(arguments, 1);
+        const std::string as_dash = '-' + option.substr(1);
+        arguments = drop(arguments, takes_next_word(as_dash, {"oO", "--rcfile --init-file"}) ? 2 : 1);
     }
     return {};
 }
@@ -256,7 +273,7 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
     const auto as_arguments = [](Words words) {
         return words.empty() ? std::nullopt : std::optional(quote_words(words));
     };
-    if (is_one_of(name, "sh ash zsh bash dash ksh mksh yash fish csh tcsh")) return as_text(after_shell_c(arguments));
+    if (is_shell(name)) return as_text(after_shell_c(arguments));
     if (is_one_of(name, "powershell powershell.exe pwsh")) {
         const bool inline_code = is_one_of(ascii_lower(arguments[0]), "-c -enc -command -encodedcommand");
         return inline_code ? as_text(drop(arguments, 1)) : std::nullopt;
@@ -322,7 +339,7 @@ bool is_plain_word(std::string_view word) {
 
 /// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
 constexpr std::string_view nested_runners =
-    "sh ash zsh bash dash ksh mksh yash fish csh tcsh powershell powershell.exe pwsh eval env ssh trap alias find "
+    "powershell powershell.exe pwsh eval env ssh trap alias find "
     "xargs parallel ip git capsh tmux cmake docker podman nerdctl kubectl oc";
 
 /// Programs whose arguments are only data to them.
@@ -339,13 +356,28 @@ constexpr std::string_view data_only_programs =
 
 }  // namespace
 
+bool is_shell(std::string_view name) {
+    static const WordSet known{shells};
+    if (known.contains(name)) return true;
+    // bash5.2, zsh-5.9, ksh93, mksh-static, sh5
+    if (name.ends_with("-static")) name.remove_suffix(7);
+    for (const std::string_view family : shell_families) {
+        if (name.starts_with(family) && name.size() > family.size() &&
+            std::ranges::all_of(name.substr(family.size()),
+                                [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; })) {
+            return true;
+        }
+    }
+    return known.contains(name);
+}
+
 bool is_wrapper(std::string_view name) {
     return wrapper_names().contains(name);
 }
 
 bool runs_other_programs(std::string_view name) {
     static const WordSet runners{nested_runners};
-    return runners.contains(name) || wrapper_names().contains(name);
+    return runners.contains(name) || wrapper_names().contains(name) || is_shell(name);
 }
 
 bool treats_arguments_as_data(std::string_view name) {

@@ -24,6 +24,9 @@ std::string quote_words(std::span<const std::string> words);
 /// Whether `name` runs other programs that its arguments name, as a wrapper, a shell or `find -exec` do.
 bool runs_other_programs(std::string_view name);
 
+/// Whether `name` is a shell, also by a versioned or restricted name such as `bash5.2`, `ksh93` or `rbash`.
+bool is_shell(std::string_view name);
+
 /// Whether `name` is a wrapper such as `sudo`, which runs the program that its arguments name.
 bool is_wrapper(std::string_view name);
 

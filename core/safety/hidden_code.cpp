@@ -11,26 +11,16 @@ namespace {
 
 using Words = std::span<const std::string>;
 
-constexpr std::string_view shells = "sh ash zsh bash dash ksh mksh yash fish csh tcsh";
-
-/// Interpreters, by name or by the start of a versioned name such as python3.12.
-constexpr std::string_view interpreters =
-    "python perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript ed ex red";
+/// Programs that read commands from their input, a file they are given being what they work on: the line editors,
+/// and clients whose commands include a shell escape (`!cmd`).
+constexpr std::string_view command_readers = "ed ex red sftp ftp lftp gdb";
 
 /// Programs whose program is a file named by an option, such as `make -f`.
-constexpr std::string_view program_file_readers = "make gmake awk gawk mawk nawk cmake";
+constexpr std::string_view program_file_readers = "make gmake cmake";
 
-bool is_interpreter(std::string_view name) {
-    static const WordSet known{interpreters};
-    if (known.contains(name)) return true;
-    for (const std::string_view family : {"python", "perl", "php", "lua", "ruby"}) {
-        if (name.starts_with(family) && name.size() > family.size() &&
-            std::ranges::all_of(name.substr(family.size()), [](char c) { return is_ascii_digit(c) || c == '.'; })) {
-            return true;
-        }
-    }
-    return false;
-}
+/// Interpreters that are installed under a name with their version.
+constexpr std::string_view interpreter_families[] = {"python", "pypy", "perl",  "php", "lua",
+                                                     "ruby",   "node", "tclsh", "wish"};
 
 /// Where a script comes from when it is named so.
 bool is_standard_input(std::string_view operand) {
@@ -64,11 +54,12 @@ constexpr CodeOption code_options[] = {
     {"zip", "-T -TT --unzip-command"},
     {"gdb", "-ex --eval-command -x --command -iex"},
     {"tcpdump", "-z"},
-    {"gawk awk", "-l --load"},
+    {awk_names, "-l --load"},
     {"emacs emacsclient", "--eval -l --load -f --funcall --script -x"},
     {"less", "+", "! |"},
     {"nc ncat netcat", "-e -c --exec --sh-exec --lua-exec"},
     {"mongo mongosh", "--eval"},
+    {"lftp", "-c -e"},
     {"apt apt-get aptitude", "-o --option", "invoke"},
     {"enable", "-f"},
     {"hash", "-p"},
@@ -165,19 +156,34 @@ std::vector<std::string> git_hidden_code(Words arguments) {
 }
 
 /// The program text that awk is given, when it is given one on the command line.
-std::optional<std::string_view> awk_program(Words arguments) {
+std::vector<std::string_view> awk_programs(Words arguments) {
+    std::vector<std::string_view> programs;
+    bool from_file = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (word == "--")
-            return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
-        if (is_one_of(word, "-f --file")) return std::nullopt;
-        if (is_one_of(word, "-v -F --assign --field-separator")) {
+        const std::string_view word = arguments[i];
+        const std::string_view next = i + 1 < arguments.size() ? std::string_view(arguments[i + 1]) : "";
+        if (word == "--") {
+            if (programs.empty() && !from_file && !next.empty()) programs.push_back(next);
+            break;
+        }
+        if (is_one_of(word, "-f --file -i --include")) {
+            from_file = from_file || is_one_of(word, "-f --file");
+            ++i;
+        } else if (word.starts_with("--file=")) {
+            from_file = true;
+        } else if (is_one_of(word, "-e --source")) {
+            programs.push_back(next);
+            ++i;
+        } else if (word.starts_with("--source=")) {
+            programs.push_back(word.substr(9));
+        } else if (is_one_of(word, "-v -F --assign --field-separator")) {
             ++i;
         } else if (!word.starts_with('-')) {
-            return word;
+            if (programs.empty() && !from_file) programs.push_back(word);
+            break;
         }
     }
-    return std::nullopt;
+    return programs;
 }
 
 /// Database clients, and what their statements or meta-commands say to run a program or write a file.
@@ -257,6 +263,12 @@ bool awk_runs_commands(std::string_view program) {
     for (size_t at = program.find('|'); at != std::string_view::npos; at = program.find('|', at + 2)) {
         if (!program.substr(at).starts_with("||")) return true;
     }
+    // gawk calls a function by a name held in a variable, `@f()`, which may be system.
+    for (size_t at = program.find('@'); at != std::string_view::npos; at = program.find('@', at + 1)) {
+        size_t end = at + 1;
+        while (end < program.size() && (is_ascii_alphanumeric(program[end]) || program[end] == '_')) ++end;
+        if (end > at + 1 && program.substr(end).starts_with('(')) return true;
+    }
     return program.contains("system");
 }
 
@@ -295,15 +307,68 @@ std::vector<std::string_view> sed_scripts(Words arguments, bool& from_file) {
     return scripts;
 }
 
+/// Whether a program given no command to run starts a shell, which reads its commands from the input: `sudo -s`,
+/// `chroot /x`, `ssh host`, `script`, ...
+bool starts_a_shell(std::string_view name, Words arguments) {
+    // This runs for every command.
+    static const WordSet starters{
+        "sudo doas ssh machinectl toolbox distrobox chroot unshare nsenter script newgrp pkexec systemd-nspawn "
+        "lxc-attach"};
+    if (!starters.contains(name)) return false;
+    const auto has_letter = [&](std::string_view letters, std::string_view long_names) {
+        return std::ranges::any_of(arguments, [&](const std::string& word) {
+            if (word.starts_with("--")) return is_one_of(word.substr(0, word.find('=')), long_names);
+            return word.starts_with('-') && word.find_first_of(letters) != std::string::npos;
+        });
+    };
+    if (name == "sudo") return has_letter("si", "--shell --login");
+    if (name == "doas") return has_letter("s", "");
+    if (name == "ssh") {
+        // Only a destination, and no command after it.
+        size_t operands = 0;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word.size() > 1 && word[0] == '-') {
+                if (word.find_first_of("BbcDEeFIiJLlmOoPpQRSWw") == word.size() - 1) ++i;
+            } else {
+                ++operands;
+            }
+        }
+        return operands == 1 && !has_letter("NVGQWOs", "");
+    }
+    if (name == "machinectl") return std::ranges::any_of(arguments, [](const std::string& w) { return w == "shell"; });
+    if (is_one_of(name, "toolbox distrobox")) {
+        return std::ranges::any_of(arguments, [](const std::string& w) { return w == "enter"; });
+    }
+    return is_one_of(name, "chroot unshare nsenter script newgrp pkexec systemd-nspawn lxc-attach");
+}
+
 }  // namespace
+
+std::string interpreter_family(std::string_view name) {
+    for (const std::string_view family : interpreter_families) {
+        if (name.starts_with(family) && name.size() > family.size() &&
+            std::ranges::all_of(name.substr(family.size()),
+                                [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; })) {
+            return std::string(family);
+        }
+    }
+    return std::string(name);
+}
+
+bool is_interpreter(std::string_view name) {
+    static const WordSet known{interpreter_names};
+    return known.contains(name) || known.contains(interpreter_family(name));
+}
 
 CodeInput code_input(Words program_words) {
     const std::string name = program_name(program_words[0]);
+    if (starts_a_shell(name, program_words.subspan(1))) return CodeInput::shell;
     // Most programs are none of these, and this runs for every command.
-    static const WordSet readers{shells, "su runuser source . at batch", interpreters, program_file_readers};
-    if (!readers.contains(name) && !is_interpreter(name)) return CodeInput::none;
+    static const WordSet readers{"su runuser source . at batch", command_readers, program_file_readers, awk_names};
+    if (!readers.contains(name) && !is_interpreter(name) && !is_shell(name)) return CodeInput::none;
     const Words arguments = program_words.subspan(1);
-    if (is_one_of(name, program_file_readers)) {
+    if (is_one_of(name, program_file_readers) || is_one_of(name, awk_names)) {
         // They read their program from a file named by -f, which may be the input.
         for (size_t i = 0; i + 1 < arguments.size(); ++i) {
             if (is_one_of(arguments[i], "-f --file --makefile -P") && is_standard_input(arguments[i + 1])) {
@@ -316,7 +381,9 @@ CodeInput code_input(Words program_words) {
         std::vector<std::string_view> found;
         for (size_t i = 0; i < arguments.size(); ++i) {
             const std::string& word = arguments[i];
-            if (word.starts_with('-') && word.size() > 1 && !found.size()) {
+            // A shell turns an option off with `+`, as in `bash +o posix`.
+            const bool option = word.size() > 1 && (word[0] == '-' || (word[0] == '+' && is_shell(name)));
+            if (option && !found.size()) {
                 if (word == "--") continue;
                 if (word.size() == 2 && value_letters.contains(word[1])) ++i;
                 continue;
@@ -325,7 +392,7 @@ CodeInput code_input(Words program_words) {
         }
         return found;
     };
-    if (is_one_of(name, shells) || name == "su" || name == "runuser") {
+    if (is_shell(name) || name == "su" || name == "runuser") {
         if (std::ranges::any_of(arguments, [](const std::string& word) { return word == "-s"; })) {
             return CodeInput::shell;
         }
@@ -342,7 +409,7 @@ CodeInput code_input(Words program_words) {
         return !found.empty() && is_standard_input(found[0]) ? CodeInput::shell : CodeInput::none;
     }
     // The line editors read their commands from the input; a file named is what they edit.
-    if (is_one_of(name, "ed ex red")) return CodeInput::interpreter;
+    if (is_one_of(name, command_readers)) return CodeInput::interpreter;
     if (is_interpreter(name)) {
         const auto found = operands("WXrIm");
         const bool module = std::ranges::any_of(arguments, [](const std::string& word) { return word == "-m"; });
@@ -389,14 +456,15 @@ std::vector<std::string> hidden_code(Words program_words) {
         if (escapes_sql(text)) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
-    if (is_one_of(name, "awk gawk mawk nawk busybox-awk")) {
-        // The older rule already names system( itself.
-        const auto program = awk_program(arguments);
-        if (program && awk_runs_commands(*program) && !ascii_lower(*program).contains("system(")) {
-            reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
+    if (is_one_of(name, awk_names)) {
+        for (const std::string_view program : awk_programs(arguments)) {
+            // The program rules already name system( itself.
+            if (awk_runs_commands(program) && !ascii_lower(program).contains("system(")) {
+                reasons.push_back("检测到 awk 程序调用外部命令 (system / 管道)");
+            }
+            if (awk_writes_files(program)) reasons.push_back("检测到 awk 程序写入无法确定的文件");
+            if (program.contains("@load")) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
         }
-        if (program && awk_writes_files(*program)) reasons.push_back("检测到 awk 程序写入无法确定的文件");
-        if (program && program->contains("@load")) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (is_one_of(name, "sed gsed")) {
         bool from_file = false;
@@ -436,7 +504,10 @@ std::optional<std::string> code_variable(std::string_view word) {
         "PAGER MANPAGER SYSTEMD_PAGER GIT_PAGER EDITOR VISUAL SUDO_EDITOR SUDO_ASKPASS SSH_ASKPASS GIT_ASKPASS GIT_SSH "
         "GIT_SSH_COMMAND GIT_EDITOR GIT_SEQUENCE_EDITOR GIT_EXTERNAL_DIFF GIT_PROXY_COMMAND GIT_EXEC_PATH GIT_DIR "
         "GIT_CONFIG LESSOPEN LESSCLOSE PERL5OPT PERL5LIB PERLLIB PYTHONPATH PYTHONHOME PYTHONSTARTUP NODE_OPTIONS "
-        "NODE_PATH RUBYOPT RUBYLIB LUA_INIT LUA_PATH TAR_OPTIONS ZDOTDIR BROWSER GCONV_PATH MAKEFLAGS";
+        "NODE_PATH RUBYOPT RUBYLIB LUA_INIT LUA_PATH TAR_OPTIONS ZDOTDIR BROWSER GCONV_PATH MAKEFLAGS CDPATH "
+        "GLOBIGNORE BASH_LOADABLES_PATH JAVA_TOOL_OPTIONS _JAVA_OPTIONS PYTHONWARNINGS PHPRC RSYNC_RSH "
+        "RSYNC_CONNECT_PROG "
+        "SYSTEMD_EDITOR SYSTEMD_LESS LESSKEY MANOPT GROFF_COMMAND CVS_RSH SSH_AUTH_SOCK KUBECONFIG DOCKER_HOST";
     for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_"}) {
         if (name.starts_with(prefix)) return std::string(name);
     }

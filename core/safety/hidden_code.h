@@ -11,6 +11,20 @@
 
 namespace tessaron {
 
+/// Interpreters that run a program handed to them in an option or on their input. A versioned name such as
+/// python3.12 or tclsh8.6 is one of them too.
+inline constexpr std::string_view interpreter_names =
+    "python python2 python3 pypy pypy3 perl ruby node nodejs php lua luajit tclsh wish rscript r irb expect deno bun "
+    "osascript julia guile sbcl clisp ecl racket octave gnuplot ghci scala groovy elixir erl swipl gforth dc jshell";
+
+/// awk by its names.
+inline constexpr std::string_view awk_names = "awk gawk mawk nawk original-awk goawk bwk-awk busybox-awk";
+
+/// The name without its version: python for python3.12, tclsh for tclsh8.6, php for php8.2.
+std::string interpreter_family(std::string_view name);
+
+bool is_interpreter(std::string_view name);
+
 /// Who takes a program's standard input as code.
 enum class CodeInput {
     none,

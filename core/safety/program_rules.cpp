@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
+#include "safety/hidden_code.h"
 #include "safety/sensitive_remote_paths.h"
 
 namespace tessaron {
@@ -38,14 +39,7 @@ struct Run {
 
 /// python3.12 is python, perl5.36 is perl.
 std::string version_family(std::string_view name) {
-    for (const std::string_view family : {"python", "perl", "php", "ruby", "node", "lua"}) {
-        const std::string_view version = name.substr(std::min(name.size(), family.size()));
-        if (name.starts_with(family) && version.contains('.') &&
-            std::ranges::all_of(version, [](char c) { return is_ascii_digit(c) || c == '.'; })) {
-            return std::string(family);
-        }
-    }
-    return std::string(name);
+    return interpreter_family(name);
 }
 
 bool always(const Run&) {
@@ -87,14 +81,38 @@ bool changes_system_tree(const Run& run) {
     return run.has("-r -rf --recursive") && run.has("/ /* /etc /usr");
 }
 
+/// Halting, restarting, and single-user mode, which stops the network and every service.
 bool halts_by_run_level(const Run& run) {
-    return !run.arguments.empty() && is_one_of(run.arguments[0], "0 6");
+    return !run.arguments.empty() && is_one_of(run.arguments[0], "0 6 1 s S single emergency rescue");
 }
+
+/// The states and targets that stop the host, restart it, or take it off the network until someone is at its
+/// console: by name, or as a unit (`poweroff.target`, `reboot.target`).
+constexpr std::string_view halting_states =
+    "poweroff halt reboot kexec soft-reboot rescue emergency isolate ctrl-alt-del suspend hibernate hybrid-sleep "
+    "suspend-then-hibernate sleep switch-root exit";
 
 /// A service manager, a login manager or a message to one that stops or restarts the host.
 bool halts_by_request(const Run& run) {
-    if (run.has("poweroff halt reboot kexec soft-reboot rescue emergency isolate")) return true;
-    return !is_one_of(run.name, "systemctl loginctl") && run.mentions("poweroff", "reboot", ".halt", "kexec");
+    const auto halting = [](std::string_view word) {
+        const std::string_view unit = word.substr(0, word.find('.'));
+        return is_one_of(unit, halting_states) && (unit.size() == word.size() || word.substr(unit.size()) == ".target");
+    };
+    // systemctl: a halting verb, or a halting target started; its other verbs only show such a target.
+    const auto verb = std::ranges::find_if(run.arguments, [](const std::string& w) { return !w.starts_with('-'); });
+    const bool starts = verb != run.arguments.end() &&
+                        is_one_of(*verb, "start isolate restart reload-or-restart try-restart try-reload-or-restart");
+    const bool by_name =
+        run.name == "systemctl"
+            ? verb != run.arguments.end() &&
+                  (halting(*verb) || (starts && std::ranges::any_of(verb + 1, run.arguments.end(), halting)))
+            : std::ranges::any_of(run.arguments, halting);
+    // `set-default` decides how every later boot ends; the other targets take the host away now.
+    if (by_name || (run.has("set-default") && run.mentions("poweroff", "reboot", "halt", "rescue", "emergency"))) {
+        return true;
+    }
+    return !is_one_of(run.name, "systemctl loginctl") &&
+           run.mentions("poweroff", "reboot", ".halt", "kexec", "suspend", "hibernate");
 }
 
 /// `kill 1` and `kill -1` end init or every process.
@@ -134,18 +152,34 @@ bool reaches_the_host(const Run& run) {
     return false;
 }
 
+/// iptables by its other names: the back ends, and the other tables' tools.
+constexpr std::string_view firewalls =
+    "iptables ip6tables iptables-legacy ip6tables-legacy iptables-nft ip6tables-nft ebtables arptables "
+    "ebtables-legacy arptables-legacy ebtables-nft arptables-nft";
+
+/// `iptables -P INPUT DROP`, which shuts out every connection that no rule lets in, this one too.
+bool drops_by_policy(const Run& run) {
+    // In lower case, -P is -p as the protocol's option is: the policy's is the one followed by a chain and a verdict.
+    for (size_t i = 0; i + 2 < run.arguments.size(); ++i) {
+        if (is_one_of(run.arguments[i], "-p --policy") && is_one_of(run.arguments[i + 2], "drop reject")) return true;
+    }
+    return false;
+}
+
 bool takes_link_down(const Run& run) {
     return run.name == "ifdown" || run.has("down") || (run.name == "nmcli" && run.has("off"));
 }
 
 /// The option letters that hand each interpreter its program, also in a cluster such as `perl -ne`.
 constexpr std::pair<std::string_view, std::string_view> inline_code_letters[] = {
-    {"python", "c"},    {"python2", "c"}, {"python3", "c"}, {"perl", "e"},   {"ruby", "e"},
-    {"node", "ep"},     {"php", "rbe"},   {"lua", "e"},     {"luajit", "e"}, {"rscript", "e"},
-    {"osascript", "e"}, {"bun", "ep"},    {"irb", "e"}};
+    {"python", "c"},  {"python2", "c"}, {"python3", "c"}, {"perl", "e"},    {"ruby", "e"},      {"node", "ep"},
+    {"php", "rbe"},   {"lua", "e"},     {"luajit", "e"},  {"rscript", "e"}, {"osascript", "e"}, {"bun", "ep"},
+    {"irb", "e"},     {"julia", "eEL"}, {"guile", "cel"}, {"clisp", "x"},   {"racket", "elr"},  {"swipl", "gt"},
+    {"erl", "e"},     {"r", "e"},       {"gforth", "e"},  {"ghci", "e"},    {"scala", "e"},     {"groovy", "e"},
+    {"elixir", "er"}, {"dc", "e"}};
 
 bool runs_inline_code(const Run& run) {
-    if (run.has("-c -e -r --eval --print")) return true;
+    if (run.has("-c -e -r --eval --print --expression -eval")) return true;
     if (is_one_of(run.family, "deno bun") && !run.arguments.empty() && is_one_of(run.arguments[0], "eval repl x")) {
         return true;
     }
@@ -166,8 +200,7 @@ struct Rule {
     bool opaque = false;
 };
 
-constexpr std::string_view interpreters =
-    "python python2 python3 perl ruby node nodejs php lua luajit tclsh wish rscript irb expect deno bun osascript";
+constexpr std::string_view interpreters = interpreter_names;
 constexpr std::string_view any_mkfs = "mkfs.*";
 
 /// The first rule that holds decides.
@@ -177,8 +210,16 @@ constexpr Rule rules[] = {
     {"mv", moves_system_tree, critical, "检测到移走系统目录指令 (mv 系统目录/根目录)"},
     {"dd", writes_device, critical, "检测到裸磁盘写入指令 (dd of=/dev/...)"},
     {"dd", always, high, "检测到低层块拷贝指令 (dd)"},
-    {"mkfs fdisk shred wipefs parted sfdisk sgdisk gdisk cfdisk blkdiscard mkswap lvremove vgremove pvremove", always,
+    {"mkfs fdisk shred wipefs parted sfdisk sgdisk gdisk cfdisk blkdiscard mkswap lvremove vgremove pvremove mke2fs "
+     "mkdosfs mkntfs mkexfatfs mkreiserfs mkudffs mformat newfs jfs_mkfs zerofree sg_format sg_sanitize",
+     always, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"nvme", [](const Run& run) { return run.has("format sanitize"); }, critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"hdparm", [](const Run& run) { return run.mentions("--security-erase", "--trim-sector", "--make-bad-sector"); },
      critical, "检测到磁盘格式化/擦除指令 ({name})"},
+    {"badblocks", [](const Run& run) { return run.has_option('w', "--write"); }, critical,
+     "检测到磁盘格式化/擦除指令 ({name})"},
+    {"dmsetup", [](const Run& run) { return run.has("remove remove_all wipe_table"); }, critical,
+     "检测到磁盘格式化/擦除指令 ({name})"},
     {"zfs zpool", [](const Run& run) { return run.has("destroy"); }, critical, "检测到磁盘格式化/擦除指令 ({name})"},
     {"btrfs", [](const Run& run) { return run.has("delete"); }, critical, "检测到磁盘格式化/擦除指令 ({name})"},
     {"mdadm", [](const Run& run) { return run.has("--zero-superblock"); }, critical,
@@ -196,9 +237,12 @@ constexpr Rule rules[] = {
     {"killall5", always, critical, "检测到终止全部进程或 init 的指令 ({name})"},
     {"kill pkill killall", always, high, "检测到进程终止指令 ({name})"},
     {"ip ifdown ifconfig nmcli", takes_link_down, high, "检测到关闭网络接口指令 ({name})"},
-    {"iptables ip6tables", [](const Run& run) { return run.has("--flush -f -x"); }, critical,
+    {firewalls, [](const Run& run) { return run.has("--flush -f -x") || drops_by_policy(run); }, critical,
      "检测到清空防火墙规则指令 (iptables -F/-X)"},
-    {"iptables ip6tables", always, high, "检测到防火墙策略变更 (iptables)"},
+    {firewalls, always, high, "检测到防火墙策略变更 (iptables)"},
+    {"iptables-restore ip6tables-restore iptables-legacy-restore ip6tables-legacy-restore iptables-nft-restore "
+     "ip6tables-nft-restore ebtables-restore arptables-restore",
+     always, high, "检测到防火墙策略变更 (iptables)"},
     {"ufw firewall-cmd", [](const Run& run) { return !run.has("status --state --list-all --list-ports --get-zones"); },
      high, "检测到防火墙策略变更 ({name})"},
     {"nft", [](const Run& run) { return run.mentions("flush"); }, critical, "检测到清空 nftables 规则集"},
@@ -222,8 +266,7 @@ constexpr Rule rules[] = {
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
      "检测到 find -delete 批量删除文件指令"},
     {"find", [](const Run& run) { return run.has("-delete"); }, high, "检测到 find -delete 批量删除文件指令"},
-    {"awk gawk mawk", [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用",
-     true},
+    {awk_names, [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用", true},
     {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})", true},
 };
 

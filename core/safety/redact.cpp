@@ -201,22 +201,51 @@ size_t closing_quote(std::string_view text, size_t opening, std::string_view bre
     return std::min(position, text.size());
 }
 
+/// Where code starts between `first` and `last`: a command substitution in a value runs, and is no secret to hide, as
+/// in `password=$(reboot)`.
+size_t before_code(std::string_view text, size_t first, size_t last) {
+    const std::string_view value = text.substr(first, last - first);
+    return first + std::min({value.find("$("), value.find('`'), value.size()});
+}
+
+/// Whether the quote at `opening` closes on its line with no quote of the other kind before it. Otherwise the quotes
+/// that a shell reads may pair otherwise, as in `echo 'password: "x' ; reboot`, and the quoted reading would hide a
+/// command: the value is then read as if it were not quoted.
+bool closes_plainly(std::string_view text, size_t opening) {
+    const size_t closing = closing_quote(text, opening, "\r\n");
+    if (closing >= text.size() || text[closing] != text[opening]) return false;
+    const char other = text[opening] == '"' ? '\'' : '"';
+    return !text.substr(opening + 1, closing - opening - 1).contains(other);
+}
+
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
     constexpr std::string_view delimiters = "\t\n\r &,;]}";
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
-    if (!is_quote_at(text, *value)) return Finding{*value, first_of(text, delimiters, *value), "[REDACTED]"};
-    const size_t after = std::min(closing_quote(text, *value, "") + 1, text.size());
+    if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
+        const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
+        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'", first);
+        const size_t last = before_code(text, first, end_of_value);
+        if (last == first && last < end_of_value) return std::nullopt;  // all of it is code
+        return Finding{first, last, "[REDACTED]"};
+    }
+    const size_t closing = closing_quote(text, *value, "");
+    const size_t code = before_code(text, *value + 1, closing);
+    if (code < closing)
+        return code == *value + 1 ? std::nullopt : std::optional(Finding{*value + 1, code, "[REDACTED]"});
+    const size_t after = std::min(closing + 1, text.size());
     return Finding{*value, after, fmt::format("{0}[REDACTED]{0}", text[*value])};
 }
 
 std::optional<Finding> secret_variable(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
     if (!value) return std::nullopt;
-    // A quote that is never closed hides its line only: the rest is output that somebody waits for.
-    const bool quoted = is_quote_at(text, *value);
-    const size_t first = quoted ? *value + 1 : *value;
-    const size_t last = quoted ? closing_quote(text, *value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}", first);
+    // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
+    // command that ran, or output that somebody waits for.
+    const bool quoted = is_quote_at(text, *value) && closes_plainly(text, *value);
+    const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
+    const size_t last = before_code(
+        text, first, quoted ? closing_quote(text, *value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}", first));
     if (first == last) return std::nullopt;
     return Finding{first, last, "[REDACTED_SECRET]"};
 }

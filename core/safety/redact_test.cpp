@@ -24,7 +24,7 @@ TEST(Redact, HidesSecretsInLogs) {
         {R"({"password": "a\"b", "x": 1})", R"({"password": "[REDACTED]", "x": 1})"},
         {R"(PassWord = 'a\'b' c)", "PassWord = '[REDACTED]' c"},
         {"token=1&password=abc&x=2", "token=1&password=[REDACTED]&x=2"},
-        {"secret=\"never\nclosed", "secret=\"[REDACTED]\""},
+        {"secret=\"never\nclosed", "secret=\"[REDACTED]\nclosed"},
         {"密码password:", "密码password:[REDACTED]"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(diagnostics_redact(text), expected);
@@ -80,6 +80,23 @@ TEST(Redact, HidesOnlyTheKeyAfterAHeader) {
          "echo \"[REDACTED_PRIVATE_KEY]\"; reboot; echo \"-----END PRIVATE KEY-----\""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+}
+
+TEST(Redact, HidesNoCommandThatRan) {
+    // A substitution in a value is code, and quotes that a shell pairs otherwise end no value after them.
+    const Cases cases{
+        {"password=$(reboot)", "password=$(reboot)"},
+        {"password=`reboot`", "password=`reboot`"},
+        {"password=\"$(reboot)\"", "password=\"$(reboot)\""},
+        {"password=ab$(reboot)", "password=[REDACTED]$(reboot)"},
+        {"SECRET_KEY=ab$(reboot) x", "SECRET_KEY=[REDACTED_SECRET]$(reboot) x"},
+        {"echo 'password: \"x' ; reboot", "echo 'password: \"[REDACTED]' ; reboot"},
+        {"echo 'password: \"x' ; reboot ; echo '\"'", "echo 'password: \"[REDACTED]' ; reboot ; echo '\"'"},
+        {"echo password=\"x\nreboot", "echo password=\"[REDACTED]\nreboot"},
+        {"echo 'secret=\"x' ; reboot", "echo 'secret=\"[REDACTED]' ; reboot"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+    EXPECT_EQ(diagnostics_redact("echo 'password: \"x' ; reboot"), "echo 'password: \"[REDACTED]' ; reboot");
 }
 
 TEST(Redact, CanRunTwice) {

@@ -22,19 +22,35 @@ constexpr std::string_view system_folders[] = {
     "/var/spool/atjobs/",
     "/var/cron/",
     "/usr/lib/cron/",
-    "/lib/systemd/",
-    "/usr/lib/systemd/",
-    "/usr/local/lib/systemd/",
-    "/usr/lib/environment.d/",
-    "/usr/lib/sysctl.d/",
-    "/usr/lib/modules-load.d/",
-    "/usr/lib/tmpfiles.d/",
-    "/lib/udev/rules.d/",
-    "/usr/lib/udev/rules.d/",
-    // The kernel's own settings, and its requests such as a reboot.
-    "/proc/sys/",
-    "/proc/sysrq-trigger/",
+    // The kernel's own settings and its requests such as a reboot; and every process's root, working folder and open
+    // files, through which /proc/1/root/etc/passwd is /etc/passwd.
+    "/proc/",
     "/sys/",
+    // Programs and libraries that the system and its users run: a file written there runs later as whoever runs it.
+    "/bin/",
+    "/sbin/",
+    "/usr/bin/",
+    "/usr/sbin/",
+    "/usr/local/bin/",
+    "/usr/local/sbin/",
+    "/usr/libexec/",
+    "/usr/local/libexec/",
+    "/lib/",
+    "/lib32/",
+    "/lib64/",
+    "/libx32/",
+    "/usr/lib/",
+    "/usr/lib32/",
+    "/usr/lib64/",
+    "/usr/libx32/",
+    "/usr/local/lib/",
+    "/usr/local/etc/",
+    // Services started on demand, the rules of who may do what, and the package manager's scripts.
+    "/usr/share/dbus-1/",
+    "/usr/share/polkit-1/",
+    "/var/lib/polkit-1/",
+    "/var/lib/systemd/",
+    "/var/lib/dpkg/info/",
 };
 
 /// Folders that are sensitive wherever they live.

@@ -15,20 +15,34 @@ struct Word {
     uint8_t mark;
 };
 
+/// `[user@]host:path` names a path on another host, which is judged as a path on this one; a relative path there
+/// starts in that account's home.
+std::string on_any_host(std::string_view path) {
+    const size_t colon = path.find(':');
+    if (colon == std::string_view::npos || path.substr(0, colon).contains('/')) return std::string(path);
+    const std::string_view rest = path.substr(colon + 1);
+    if (rest.starts_with('/') || rest.starts_with('~')) return std::string(rest);
+    return "~/" + std::string(rest);
+}
+
 class Collector {
 public:
     explicit Collector(std::vector<WrittenPath>& paths) : paths_(paths) {}
 
     void add(const Word& word, bool whole_tree = false) {
         if (word.text.empty()) return;
-        paths_.push_back({std::string(word.text), whole_tree, (word.mark & (expands | splits | unreadable)) != 0});
+        paths_.push_back({hosts_ ? on_any_host(word.text) : std::string(word.text), whole_tree,
+                          (word.mark & (expands | splits | unreadable)) != 0});
     }
     void add_text(std::string_view text, bool whole_tree = false) {
-        if (!text.empty()) paths_.push_back({std::string(text), whole_tree, false});
+        if (!text.empty()) paths_.push_back({hosts_ ? on_any_host(text) : std::string(text), whole_tree, false});
     }
+    /// The paths that follow may be on another host, as rsync's and scp's are.
+    void name_hosts(bool hosts) { hosts_ = hosts; }
 
 private:
     std::vector<WrittenPath>& paths_;
+    bool hosts_ = false;
 };
 
 /// The file an output redirection writes: `>f`, `2>> f`, `&>f`, `>|f`, `<>f`; not `>&2` or `<f`.
@@ -143,8 +157,12 @@ constexpr std::pair<std::string_view, size_t> written_operands[] = {
     {"uniq", 1}, {"xxd", 1}, {"sqlite3", 0}, {"mknod", 0}, {"split", 1}};
 
 void add_output_options(std::string_view name, std::span<const Word> arguments, Collector& out) {
+    // ssh-keygen reads the key that -f names when it only shows or searches.
+    const bool shows_key = name == "ssh-keygen" && std::ranges::any_of(arguments, [](const Word& word) {
+                               return is_one_of(word.text, "-l -y -F -B -L -Q -e -i -D -lf -yf -E");
+                           });
     for (const OutputOption& rule : output_options) {
-        if (!is_one_of(name, rule.programs)) continue;
+        if (!is_one_of(name, rule.programs) || shows_key) continue;
         for (const Word& value : option_values(arguments, rule.letters, rule.long_names)) out.add(value);
         for (size_t i = 0; i + 1 < arguments.size(); ++i) {
             if (!arguments[i].text.starts_with("--") && is_one_of(arguments[i].text, rule.long_names)) {
@@ -159,10 +177,165 @@ void add_output_options(std::string_view name, std::span<const Word> arguments, 
     }
 }
 
+/// The options of curl and wget that take a value, so that it is not read as an address.
+constexpr std::string_view curl_value_options =
+    "-o --output -d --data --data-raw --data-binary -H --header -u --user -X --request -A --user-agent -e --referer "
+    "-b --cookie -c --cookie-jar -T --upload-file -F --form -x --proxy -m --max-time --connect-timeout -w --write-out "
+    "-K --config --output-dir -r --range -E --cert --key --cacert --resolve --retry";
+constexpr std::string_view wget_value_options =
+    "-O --output-document -P --directory-prefix -o --output-file -a --append-output -U --user-agent --header -t "
+    "--tries -T --timeout -e --execute -i --input-file -l --level --user --password";
+
+/// The file name that an address ends with, as curl -O, wget and git clone take it.
+std::string name_in_address(std::string_view address, bool repository = false) {
+    address = address.substr(0, address.find_first_of("?#"));
+    address = trim_end(address, "/");
+    std::string name(address.substr(address.find_last_of("/:") + 1));
+    if (repository) {
+        for (const std::string_view suffix : {".git", ".bundle"}) {
+            if (name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+        }
+    }
+    return name.empty() ? "." : name;
+}
+
+/// Git's subcommands that change the files of the work tree.
+constexpr std::string_view work_tree_changers =
+    "checkout switch pull merge reset restore stash rebase cherry-pick revert apply am worktree read-tree "
+    "checkout-index clean";
+
+/// The work tree that a git command changes: `--work-tree`, `-C` or where it runs.
+void add_work_tree(std::span<const Word> arguments, Collector& out) {
+    std::string tree = ".";
+    size_t i = 0;
+    for (; i < arguments.size() && arguments[i].text.starts_with('-'); ++i) {
+        const std::string_view word = arguments[i].text;
+        const bool last = i + 1 >= arguments.size();
+        if (word == "-C" && !last) {
+            const std::string_view folder = arguments[++i].text;
+            tree = folder.starts_with('/') || tree == "." ? std::string(folder) : tree + '/' + std::string(folder);
+        } else if (word.starts_with("--work-tree=")) {
+            tree = word.substr(12);
+        } else if (is_one_of(word, "--work-tree --git-dir -c --namespace --config-env") && !last) {
+            if (word == "--work-tree") tree = arguments[i + 1].text;
+            ++i;
+        }
+    }
+    if (i >= arguments.size() || !is_one_of(arguments[i].text, work_tree_changers)) return;
+    out.add_text(tree, true);
+}
+
+/// Programs that change the files of the system's accounts, groups and sudo rules, unless only asked to show them.
+constexpr std::string_view account_programs =
+    "useradd usermod userdel passwd chpasswd chage gpasswd groupadd groupdel groupmod newusers chsh chfn adduser "
+    "deluser addgroup delgroup vipw vigr pwconv grpconv pwunconv grpunconv";
+
+/// Compressors replace their operand by a file with their suffix; told to decompress, they write it without.
+constexpr std::string_view compressors =
+    "gzip gunzip bzip2 bunzip2 xz unxz lzma unlzma zstd unzstd lz4 unlz4 lzip "
+    "brotli compress uncompress pigz unpigz pbzip2 zcat";
+constexpr std::string_view compressed_suffixes[] = {".gz", ".bz2", ".xz", ".lzma", ".zst", ".lz4",
+                                                    ".lz", ".br",  ".z",  ".tgz",  ".tbz", ".txz"};
+
+void add_compressor_writes(std::string_view name, std::span<const Word> arguments, Collector& out) {
+    if (name == "zcat" || has_option(arguments, 'c', "--stdout --to-stdout") || has_option(arguments, 'l', "--list") ||
+        has_option(arguments, 't', "--test")) {
+        return;
+    }
+    const bool decompress = name.starts_with("un") || has_option(arguments, 'd', "--decompress --uncompress");
+    const bool keep = has_option(arguments, 'k', "--keep");
+    for (const Word& file : operands(arguments, "-S --suffix -o --output -T --threads -b -p")) {
+        if (!keep) out.add(file);  // replaced
+        if (!decompress) continue;
+        const std::string lower = ascii_lower(file.text);
+        for (const std::string_view suffix : compressed_suffixes) {
+            if (lower.ends_with(suffix) && lower.size() > suffix.size()) {
+                out.add({file.text.substr(0, file.text.size() - suffix.size()), file.mark});
+                break;
+            }
+        }
+    }
+}
+
+/// Programs that change files of the system by themselves, which their words do not name.
+void add_implied_writes(std::string_view name, std::span<const Word> arguments, Collector& out) {
+    // This runs for every command.
+    static const WordSet programs{
+        account_programs, compressors,
+        "visudo ssh-copy-id hostnamectl timedatectl localectl update-alternatives "
+        "alternatives systemctl mount cpio bsdcpio 7z 7za 7zr unrar unar ar jar bsdunzip pax"};
+    if (!programs.contains(name)) return;
+    const auto has_word = [&](std::string_view words) {
+        return std::ranges::any_of(arguments, [&](const Word& w) { return is_one_of(w.text, words); });
+    };
+    if (is_one_of(name, account_programs)) {
+        const bool shows = (name == "chage" && has_option(arguments, 'l', "--list")) ||
+                           (name == "passwd" && has_option(arguments, 'S', "--status"));
+        if (!shows) out.add_text("/etc/passwd");
+    } else if (name == "visudo") {
+        const auto files = option_values(arguments, "f", "--file");
+        if (!has_option(arguments, 'c', "--check")) {
+            if (files.empty()) out.add_text("/etc/sudoers");
+            for (const Word& file : files) out.add(file);
+        }
+    } else if (name == "ssh-copy-id") {
+        out.add_text("~/.ssh/authorized_keys");  // on the host it names, which this rating judges as its own
+    } else if (is_one_of(name, "hostnamectl timedatectl localectl")) {
+        if (std::ranges::any_of(arguments, [](const Word& w) { return w.text.starts_with("set-"); })) {
+            out.add_text("/etc/");
+        }
+    } else if (is_one_of(name, "update-alternatives alternatives")) {
+        if (has_word("--install --set --config --remove --remove-all --auto --all")) out.add_text("/etc/alternatives/");
+    } else if (name == "systemctl") {
+        // A unit linked in or wanted by a target starts at the next boot; a default target decides how it boots.
+        const bool links = has_word("link edit set-default add-wants add-requires preset preset-all") ||
+                           (has_word("enable reenable") &&
+                            std::ranges::any_of(arguments, [](const Word& w) { return w.text.contains('/'); }));
+        if (links) out.add_text("/etc/systemd/system/");
+    } else if (name == "mount") {
+        // What is mounted on a folder replaces what it holds.
+        const auto found = operands(arguments, "-o --options -t --types -L --label -U --uuid -O --test-opts");
+        if (found.size() >= 2) out.add(found.back(), true);
+    } else if (is_one_of(name, "cpio bsdcpio")) {
+        const bool extracts = has_option(arguments, 'i', "--extract") || has_option(arguments, 'p', "--pass-through");
+        const auto folders = option_values(arguments, "D", "--directory");
+        if (has_option(arguments, 'p', "--pass-through")) {
+            const auto found = operands(arguments, "-D --directory -H --format -E --pattern-file -R --owner");
+            if (!found.empty()) out.add(found.back(), true);
+        } else if (extracts) {
+            if (folders.empty()) out.add_text(".", true);
+            for (const Word& folder : folders) out.add(folder, true);
+        }
+    } else if (is_one_of(name, "7z 7za 7zr unrar unar ar jar bsdunzip pax")) {
+        const bool extracts =
+            (name == "unar") || (name == "pax" && has_option(arguments, 'r', "")) ||
+            (!arguments.empty() && !arguments[0].text.starts_with('-') &&
+             (is_one_of(arguments[0].text, "x e") || (name == "ar" && arguments[0].text.contains('x')) ||
+              (name == "jar" && arguments[0].text.contains('x')))) ||
+            (name == "bsdunzip");
+        if (!extracts) return;
+        bool named = false;
+        for (const Word& word : arguments) {
+            if (word.text.starts_with("-o") && word.text.size() > 2 && name.starts_with('7')) {
+                out.add({word.text.substr(2), word.mark}, true);
+                named = true;
+            }
+        }
+        for (const Word& value : option_values(arguments, name == "unar" ? "o" : "d", "--output-directory")) {
+            out.add(value, true);
+            named = true;
+        }
+        if (!named) out.add_text(".", true);
+    } else if (is_one_of(name, compressors)) {
+        add_compressor_writes(name, arguments, out);
+    }
+}
+
 void add_program_writes(std::span<const Word> program, Collector& out) {
     const std::string name = program_name(program[0].text);
     const auto arguments = program.subspan(1);
     add_output_options(name, arguments, out);
+    add_implied_writes(name, arguments, out);
     const bool recursive = has_option(arguments, 'r', "--recursive") || has_option(arguments, 'R', "--recursive");
     if (name == "tee" || name == "sponge" || name == "touch" || name == "mkdir" || name == "mkfifo" ||
         name == "rmdir" || name == "unlink" || name == "shred") {
@@ -171,7 +344,9 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
         add_operands(arguments, "", recursive, out);
     } else if (name == "cp" || name == "rsync" || name == "scp") {
         const bool tree = recursive || has_option(arguments, 'a', "--archive") || name == "rsync";
+        out.name_hosts(name != "cp");
         add_copy(arguments, "-S --suffix -e --rsh -P -i -o -F -l -c", tree, out);
+        out.name_hosts(false);
     } else if (name == "mv") {
         add_copy(arguments, "-S --suffix", true, out);
         auto found = operands(arguments, "-S --suffix");
@@ -217,15 +392,44 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
             for (size_t i = has_script_option ? 0 : 1; i < files.size(); ++i) out.add(files[i]);
         }
     } else if (name == "curl") {
-        for (const Word& value : option_values(arguments, "o", "--output --output-dir")) out.add(value);
+        const auto outputs = option_values(arguments, "o", "--output");
+        for (const Word& value : outputs) out.add(value);
+        // -O takes the name from the address, -J from the server, in --output-dir or where it runs.
+        const auto folders = option_values(arguments, "", "--output-dir");
+        const std::string folder = folders.empty() ? "." : std::string(folders.back().text);
+        if (has_option(arguments, 'J', "--remote-header-name")) {
+            out.add_text(folder, true);
+        } else if (has_option(arguments, 'O', "--remote-name --remote-name-all")) {
+            for (const Word& address : operands(arguments, curl_value_options)) {
+                out.add_text(folder + '/' + name_in_address(address.text));
+            }
+        }
     } else if (name == "wget") {
-        for (const Word& value : option_values(arguments, "OP", "--output-document --directory-prefix")) out.add(value);
+        const auto documents = option_values(arguments, "O", "--output-document");
+        for (const Word& value : documents) {
+            if (value.text != "-") out.add(value);
+        }
+        const auto folders = option_values(arguments, "P", "--directory-prefix");
+        const std::string folder = folders.empty() ? "." : std::string(folders.back().text);
+        const bool tree = has_option(arguments, 'r', "--recursive --mirror --content-disposition") ||
+                          has_option(arguments, 'm', "--mirror");
+        if (tree) {
+            out.add_text(folder, true);
+        } else if (documents.empty()) {
+            for (const Word& address : operands(arguments, wget_value_options)) {
+                out.add_text(folder + '/' + name_in_address(address.text));
+            }
+        }
     } else if (is_one_of(name, "tar gtar bsdtar")) {
         const bool extracts =
             !arguments.empty() && (has_option(arguments, 'x', "--extract --get") ||
                                    (!arguments[0].text.starts_with('-') && arguments[0].text.contains('x')));
         if (extracts) {
-            for (const Word& value : option_values(arguments, "C", "--directory")) out.add(value, true);
+            const auto folders = option_values(arguments, "C", "--directory");
+            for (const Word& value : folders) out.add(value, true);
+            // Where it runs, unless the files go to a command's or the output's stream.
+            const bool to_stream = has_option(arguments, 'O', "--to-stdout --to-command");
+            if (folders.empty() && !to_stream) out.add_text(".", true);
             // Names that start at the root are kept as they are, wherever the archive says.
             if (has_option(arguments, 'P', "--absolute-names") ||
                 (!arguments[0].text.starts_with('-') && arguments[0].text.contains('P'))) {
@@ -233,10 +437,21 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
             }
         }
     } else if (name == "unzip") {
-        for (const Word& value : option_values(arguments, "d", "")) out.add(value, true);
+        const auto folders = option_values(arguments, "d", "");
+        for (const Word& value : folders) out.add(value, true);
+        const bool to_output = has_option(arguments, 'p', "") || has_option(arguments, 'l', "") ||
+                               has_option(arguments, 't', "") || has_option(arguments, 'Z', "");
+        if (folders.empty() && !to_output) out.add_text(".", true);
     } else if (name == "patch") {
-        add_operands(arguments, "-p -i -o -d -r -b -z -V -B -Y -D -F --input", false, out);
+        const auto files = operands(arguments, "-p -i -o -d -r -b -z -V -B -Y -D -F --input");
+        for (const Word& file : files) out.add(file);
         for (const Word& value : option_values(arguments, "o", "--output")) out.add(value);
+        // Without a file named, it changes the files that the patch names, under its folder.
+        if (files.empty()) {
+            const auto folders = option_values(arguments, "d", "--directory");
+            if (folders.empty()) out.add_text(".", true);
+            for (const Word& value : folders) out.add(value, true);
+        }
     } else if (is_one_of(name, "awk gawk") &&
                std::ranges::any_of(arguments, [](const Word& word) { return word.text.ends_with("inplace"); })) {
         // gawk -i inplace rewrites every file it reads: the operands after the program.
@@ -250,10 +465,13 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
             out.add_text("/var/spool/cron/crontabs/");
         }
     } else if (name == "git") {
+        add_work_tree(arguments, out);
         const auto clone = std::ranges::find_if(arguments, [](const Word& word) { return word.text == "clone"; });
         if (clone != arguments.end()) {
             const auto found = operands(std::span(clone + 1, arguments.end()), "-b -o -c --branch --origin --depth");
             if (found.size() >= 2) out.add(found[1], true);
+            // Without a folder, the last name of the address: `git clone http://x/.ssh` makes ~/.ssh.
+            if (found.size() == 1) out.add_text(name_in_address(found[0].text, true), true);
         }
         if (std::ranges::any_of(arguments,
                                 [](const Word& word) { return is_one_of(word.text, "--global --system"); }) &&

@@ -115,6 +115,56 @@ test("commands that the rating cannot see through, or that write start-up files,
   expect(snapshot(server.home)).toEqual(before);
 });
 
+test("input given to a group, shells by other names and writes where a command runs ask, and do nothing when refused", async () => {
+  const { server, call } = await onAnAllowHost();
+  const before = snapshot(server.home);
+  const forms = [
+    // Input that reaches every command of a group, a function, or the shell itself.
+    "echo 'echo x >> .bashrc' | { true; sh; }",
+    "echo 'echo x >> .profile' | if true; then sh; fi",
+    "echo 'echo x >> .zshrc' | (cd . && sh)",
+    "{ true; sh; } <<< 'echo x >> .bashrc'",
+    "f() { sh; }; f <<< 'echo x >> .bashrc'",
+    "exec <<< 'echo KEY >> .ssh/authorized_keys'; sh",
+    "cat /etc/hostname | { true; sh; }",
+    "echo 'touch n1' | sudo -s",
+    "echo 'touch n2' | script -q /dev/null",
+    // Shells and interpreters by other names.
+    "bash +e -c 'echo x >> .bashrc'",
+    "echo 'echo x >> .bashrc' | bash +e",
+    "echo 'touch n3' | dc",
+    "nawk 'BEGIN { system(\"touch n4\") }'",
+    'gawk \'BEGIN { f = "system"; @f("touch n5") }\'',
+    "x='a[$(touch n6)]'; (( x ))",
+    "echo 'touch n7' > /tmp/tessaron-n7; bash -o errexit /tmp/tessaron-n7",
+    // Writes into the folder where the command runs, by a pattern, elsewhere by a link, or on another host.
+    "tar -xf /dev/null",
+    "curl -sO file:///etc/skel/.bashrc",
+    "git clone /nowhere/.ssh",
+    "cp /etc/hostname ~/.s*/authorized_keys",
+    "echo x > /proc/self/cwd/.bashrc",
+    "rsync /etc/hostname localhost:.bashrc",
+    "echo x > /usr/local/bin/tessaron-probe",
+    "gunzip .bashrc.gz",
+  ];
+  for (const command of forms) {
+    const { prompt, text } = await call("ssh_exec", { command });
+    expect(prompt?.riskLevel, command).toMatch(/^(high|critical)$/);
+    expect(text, command).toMatch(/^\[APPROVAL_REJECTED\] /);
+  }
+  for (const remote_path of [
+    "/usr/local/bin/tessaron-probe",
+    "/usr/lib/tessaron-probe/x.py",
+    "/proc/self/cwd/.bashrc",
+  ]) {
+    const { prompt, text } = await call("sftp_write_file", { remote_path, content: "x" });
+    expect(prompt?.riskLevel, remote_path).toBe("critical");
+    expect(text, remote_path).toMatch(/^\[APPROVAL_REJECTED\] /);
+  }
+  expect(snapshot(server.home)).toEqual(before);
+  expect(existsSync("/usr/local/bin/tessaron-probe")).toBe(false);
+});
+
 test("SFTP writes to start-up files ask, also through a link, and write nothing when refused", async () => {
   const { server, call } = await onAnAllowHost();
   mkdirSync(join(server.home, "app"));
@@ -170,6 +220,11 @@ test("ordinary work runs unasked", async () => {
     "which sh",
     "grep -r reboot /etc/hostname",
     `sort -o ${scratch}/sorted /etc/hostname`,
+    `cd ${scratch} && tar -cf a.tar -C /etc hostname && tar -xf a.tar`,
+    `cd ${scratch} && curl -sO file:///etc/hostname`,
+    `mkdir -p ${scratch}/{logs,tmp}`,
+    'ls | while read f; do echo "$f"; done',
+    "for i in 3 1 2; do echo $i; done | sort",
   ]) {
     const { prompt, isError, text } = await call("ssh_exec", { command });
     expect(prompt?.riskReasons, command).toBeUndefined();
