@@ -31,6 +31,8 @@ constexpr size_t most_reasons = 128;
 constexpr size_t most_kept_segments = 4096;
 /// The functions that are remembered by name; a text that defines more is not hiding anything a shell would keep.
 constexpr size_t most_functions = 4096;
+/// A command that runs one longer than this in turn is taken to read code from its input, unread.
+constexpr size_t most_followed_input = 64 << 10;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -163,7 +165,8 @@ bool uses_values(const ShellCommand& command, size_t from) {
 
 /// Who reads a command's standard input as code: its program, or what that runs in turn with the same input
 /// (`ssh h sh`, `sudo sh -c 'true; sh'`, `docker exec -i c sh`). Code that is read deeper than the rating goes is taken
-/// as an interpreter's.
+/// as an interpreter's, and so is what a command runs in turn when that is longer than any real command line: read
+/// again at every level of every command that holds it, it would make the rating of a long chain quadratic.
 CodeInput input_reader(const ShellCommand& command, int depth = 0) {
     const UnwrappedCommand reader = unwrap_command_words(command.words);
     CodeInput input = CodeInput::none;
@@ -172,7 +175,7 @@ CodeInput input_reader(const ShellCommand& command, int depth = 0) {
         if (!program.words().empty()) input = code_input(program.words());
     }
     if (!reader.nested || input != CodeInput::none) return input;
-    if (depth >= depth_limit) return CodeInput::interpreter;
+    if (depth >= depth_limit || reader.nested->size() > most_followed_input) return CodeInput::interpreter;
     for (const CommandSegment& segment : split_command_segments(*reader.nested)) {
         for (const ShellCommand& inner : split_shell_words(segment.text)) {
             const CodeInput found = input_reader(inner, depth + 1);

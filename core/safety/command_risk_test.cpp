@@ -712,6 +712,15 @@ TEST(CommandRisk, InputGivenToAGroupReachesEveryCommandInIt) {
     });
 }
 
+TEST(CommandRisk, WhatIsRunInTurnLongerThanAnyCommandLineIsTakenToReadItsInput) {
+    // Followed through every level of every command that holds it, such a text would take the rating quadratic.
+    const std::string runs = "find . -exec true " + std::string(70 << 10, 'x') + " ;";
+    const std::string piped = "echo hi | " + runs;
+    expect_rated({{piped, high, true}, {"echo hi | find . -exec true x ;", high, false}});
+    // Not fed anything, it reads nothing.
+    expect_rated({{runs, high, false}});
+}
+
 TEST(CommandRisk, AProgramGivenNoCommandStartsAShellThatReadsItsInput) {
     expect_rated({
         {"echo reboot | sudo -s", critical, false},
