@@ -144,23 +144,26 @@ test.each([
   ["unasked-channels", "after"],
   ["ignores-window", "the SSH server sent more than a channel's window allows"],
   ["odd-exit-signal", null],
-])("a server that abuses the connection after login (%s) is ignored or cut off, never obeyed", async (trick, outcome) => {
-  const app = await startHeadless();
-  const session = await app.trusting(async () => app.invoke("quick_connect", quick(await startTamperingSsh(trick))));
-  const pane = await app.openPane(session);
-  await pane.waitForText("before");
-  // A reader that has fallen behind leaves everything that ignores the window with the SSH library.
-  await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: true });
-  await pane.write("go");
-  const closed = pane.waitForClose();
-  if (outcome === "after") await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: false });
-  expect(await Promise.race([pane.waitForText("after").then(() => "after"), closed])).toBe(outcome);
-  app.assertRunning();
-  if (trick === "ignores-window") {
-    const later = await app.failure("exec_remote_command", { sessionId: session.sessionId, command: "true" });
-    expect(later).toContain("the SSH server sent more than a channel's window allows");
-  } else {
-    // Nothing from a channel that the server opened, and nothing of its chatter, reaches the pane.
-    expect(pane.text).toMatch(/^before\n(hidden\n)*(after\n)?$/);
-  }
-});
+])(
+  "a server that abuses the connection after login (%s) is ignored or cut off, never obeyed",
+  async (trick, outcome) => {
+    const app = await startHeadless();
+    const session = await app.trusting(async () => app.invoke("quick_connect", quick(await startTamperingSsh(trick))));
+    const pane = await app.openPane(session);
+    await pane.waitForText("before");
+    // A reader that has fallen behind leaves everything that ignores the window with the SSH library.
+    await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: true });
+    await pane.write("go");
+    const closed = pane.waitForClose();
+    if (outcome === "after") await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: false });
+    expect(await Promise.race([pane.waitForText("after").then(() => "after"), closed])).toBe(outcome);
+    app.assertRunning();
+    if (trick === "ignores-window") {
+      const later = await app.failure("exec_remote_command", { sessionId: session.sessionId, command: "true" });
+      expect(later).toContain("the SSH server sent more than a channel's window allows");
+    } else {
+      // Nothing from a channel that the server opened, and nothing of its chatter, reaches the pane.
+      expect(pane.text).toMatch(/^before\n(hidden\n)*(after\n)?$/);
+    }
+  },
+);
