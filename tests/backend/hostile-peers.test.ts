@@ -167,3 +167,55 @@ test.each([
     }
   },
 );
+
+test("a server that breaks the transport's rules before the keys are agreed gets a clear error in bounded time", async () => {
+  const app = await startHeadless();
+  const version = Buffer.from("SSH-2.0-Hostile\r\n");
+  const kexinit = (...lists: string[]) =>
+    clearPacket(
+      Buffer.concat([
+        Buffer.of(20),
+        Buffer.alloc(16),
+        ...[...lists, ...Array(10).fill("none")].slice(0, 10).map(sshText),
+        Buffer.alloc(5),
+      ]),
+    );
+  const channelData = clearPacket(Buffer.concat([Buffer.of(94), Buffer.alloc(4), sshText("x")]));
+  const failed = (text: string) => `SSH handshake with {} failed: ${text}`;
+  const timedOut = "SSH handshake timed out to {}: no SSH version line and key exchange within 20 s";
+  const cases: [Buffer[], string | RegExp][] = [
+    [[kexinit("unheard-of-kex", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "hmac-sha2-256", "hmac-sha2-256")], /.+/],
+    [[kexinit("curve25519-sha256", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "no-mac", "no-mac")], /.+/],
+    [[kexinit(...Array(10).fill(""))], /.+/],
+    [
+      [kexinit(Array(20_000).fill("x-kex").join(","))],
+      /^kex error : no match for method kex algos: server \[x-kex,.{100,250}…$/,
+    ],
+    [[Buffer.from("0000000000", "hex")], timedOut],
+    [[Buffer.from("0000000d04", "hex"), Buffer.alloc(13)], timedOut],
+    [[Buffer.from("0000000cff", "hex"), Buffer.alloc(12)], failed("Invalid padding: 255 (11 left)")],
+    [[channelData], failed("Packet filter: rejected packet (type 94)")],
+    [Array(5000).fill(clearPacket(Buffer.of(3, 0, 0, 0, 1))), timedOut],
+  ];
+  const others: [Buffer, string][] = [
+    [Buffer.from(`SSH-2.0-${"v".repeat(300)}\r\n`), failed("Receiving banner: too large banner")],
+    [
+      Buffer.concat([Buffer.from("a\0b\r\n\r\r\r\n"), version, channelData]),
+      failed("Packet filter: rejected packet (type 94)"),
+    ],
+    [Buffer.from("SSH-1.5-old\r\n"), failed("No version of SSH protocol usable (banner: SSH-1.5-old)")],
+  ];
+  const sent = [...cases.map(([packets]) => Buffer.concat([version, ...packets])), ...others.map(([bytes]) => bytes)];
+  const ports = await Promise.all(sent.map((bytes) => serving((socket) => socket.resume().write(bytes))));
+  const started = Date.now();
+  const failures = await Promise.all(ports.map((port) => app.failure("quick_connect", quick(port))));
+  expect(Date.now() - started).toBeLessThan(30_000);
+  const expected = [...cases.map(([, text]) => text), ...others.map(([, text]) => text)];
+  for (const [i, text] of expected.entries()) {
+    const peer = `127.0.0.1:${ports[i]}`;
+    if (typeof text === "string") expect(failures[i]).toBe(text.replace("{}", peer));
+    else expect(failures[i].replace(`SSH handshake with ${peer} failed: `, "")).toMatch(text);
+    expect([...failures[i]].some((char) => char < " " || char === "\x7f")).toBe(false);
+  }
+  app.assertRunning();
+}, 40_000);
