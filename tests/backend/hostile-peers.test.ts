@@ -1,6 +1,6 @@
 import { createServer, type Socket } from "node:net";
 import { expect, test } from "vitest";
-import { listen, startHeadless, startSshd, startTamperingSsh } from "../support";
+import { listen, startHeadless, startSshd, startTamperingSsh, waitFor } from "../support";
 
 const quick = (port: number, fields = {}) => ({
   req: { host: "127.0.0.1", port, username: "me", authType: "password", password: "x", ...fields },
@@ -217,5 +217,38 @@ test("a server that breaks the transport's rules before the keys are agreed gets
     else expect(failures[i].replace(`SSH handshake with ${peer} failed: `, "")).toMatch(text);
     expect([...failures[i]].some((char) => char < " " || char === "\x7f")).toBe(false);
   }
+  app.assertRunning();
+}, 40_000);
+
+test("a jump host, or a target behind one, that stalls or ends in the handshake is cut short", async () => {
+  const [jump, app] = await Promise.all([startSshd(), startHeadless()]);
+  const silent = await serving((socket) => socket.resume());
+  const closes = await serving((socket) => socket.resume().end("SSH-2.0-Hostile\r\n"));
+  const resets = await serving((socket) =>
+    socket.resume().write("SSH-2.0-Hostile\r\n", () => socket.resetAndDestroy()),
+  );
+  const jumpHostId = (await app.saveHost(jump)).id;
+  const silentJump = (await app.saveHost(jump, { port: silent, name: "silent-jump" })).id;
+  const refusal = (fields: object) =>
+    app.connect(jump, fields).then(
+      () => "connected",
+      (error: Error) => error.message,
+    );
+  const started = Date.now();
+  expect(
+    await Promise.all([
+      refusal({ jumpHostId, port: silent }),
+      refusal({ jumpHostId, port: closes }),
+      refusal({ jumpHostId, port: resets }),
+      refusal({ jumpHostId: silentJump }),
+    ]),
+  ).toEqual([
+    "SSH handshake timed out via bastion: no SSH version line and key exchange within 20 s",
+    `SSH handshake with 127.0.0.1:${closes} failed: the server closed the connection`,
+    `SSH handshake with 127.0.0.1:${resets} failed: the server closed the connection`,
+    `SSH handshake timed out to 127.0.0.1:${silent}: no SSH version line and key exchange within 20 s`,
+  ]);
+  expect(Date.now() - started).toBeLessThan(30_000);
+  await waitFor(() => jump.sessionPids().length === 0);
   app.assertRunning();
 }, 40_000);
