@@ -229,7 +229,7 @@ test("a jump host, or a target behind one, that stalls or ends in the handshake 
   );
   const jumpHostId = (await app.saveHost(jump)).id;
   const silentJump = (await app.saveHost(jump, { port: silent, name: "silent-jump" })).id;
-  const refusal = (fields: object) =>
+  const refusal = (fields: Record<string, string | number>) =>
     app.connect(jump, fields).then(
       () => "connected",
       (error: Error) => error.message,
