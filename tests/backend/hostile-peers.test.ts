@@ -144,6 +144,8 @@ test.each([
   ["unasked-channels", "after"],
   ["ignores-window", "the SSH server sent more than a channel's window allows"],
   ["odd-exit-signal", null],
+  ["rekey-flood", "after"],
+  ["banner", "after"],
 ])(
   "a server that abuses the connection after login (%s) is ignored or cut off, never obeyed",
   async (trick, outcome) => {

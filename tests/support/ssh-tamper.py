@@ -96,12 +96,18 @@ TRICKS = {
     "unasked-channels": open_unasked,
     "ignores-window": ignore_window,
     "odd-exit-signal": odd_exit,
+    "rekey-flood": lambda transport, channel: [transport.renegotiate_keys() for _ in range(30)],
+    # The banner goes out during login, see `Server.get_banner`.
+    "banner": lambda transport, channel: None,
 }
 
 
 class Server(paramiko.ServerInterface):
     def __init__(self):
         self.shell = threading.Event()
+
+    def get_banner(self):
+        return (HOSTILE_TEXT * 200, "") if sys.argv[1] == "banner" else (None, None)
 
     def get_allowed_auths(self, username):
         return "password"
