@@ -185,6 +185,8 @@ test("a server that breaks the transport's rules before the keys are agreed gets
   const channelData = clearPacket(Buffer.concat([Buffer.of(94), Buffer.alloc(4), sshText("x")]));
   const failed = (text: string) => `SSH handshake with {} failed: ${text}`;
   const timedOut = "SSH handshake timed out to {}: no SSH version line and key exchange within 20 s";
+  // With no algorithm in common the reason is not pinned: when the server's KEXINIT comes in the same read as its
+  // version line, the SSH library loses its own reason to the socket it has just closed.
   const cases: [Buffer[], string | RegExp][] = [
     [[kexinit("unheard-of-kex", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "hmac-sha2-256", "hmac-sha2-256")], /.+/],
     [[kexinit("curve25519-sha256", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "no-mac", "no-mac")], /.+/],
