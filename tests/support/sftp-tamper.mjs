@@ -118,6 +118,8 @@ const tricks = {
     reply: ({ type, id }) => type === ATTRS && packet(ATTRS, id, u32(0xffffffff), Buffer.alloc(28), u32(1e7)),
   },
   "huge-size": { reply: ({ type, id }) => type === ATTRS && packet(ATTRS, id, u32(1), Buffer.alloc(8, 0xff)) },
+  "later-version": { reply: ({ type }) => type === VERSION && packet(VERSION, 6) },
+  "no-version": { reply: ({ type }) => type === VERSION && packet(STATUS, 0, u32(4), text("\x1b[2Jno"), text("")) },
   "many-extensions": {
     reply: ({ type }) =>
       type === VERSION &&
