@@ -228,8 +228,9 @@ test("a jump host, or a target behind one, that stalls or ends in the handshake 
   const [jump, app] = await Promise.all([startSshd(), startHeadless()]);
   const silent = await serving((socket) => socket.resume());
   const closes = await serving((socket) => socket.resume().end("SSH-2.0-Hostile\r\n"));
+  // Reset only once our version line has come: before, the jump host may not yet have confirmed the channel.
   const resets = await serving((socket) =>
-    socket.resume().write("SSH-2.0-Hostile\r\n", () => socket.resetAndDestroy()),
+    socket.once("data", () => socket.resetAndDestroy()).write("SSH-2.0-Hostile\r\n"),
   );
   const jumpHostId = (await app.saveHost(jump)).id;
   const silentJump = (await app.saveHost(jump, { port: silent, name: "silent-jump" })).id;
