@@ -55,7 +55,7 @@ def open_unasked(transport, channel):
 
 
 def ignore_window(transport, channel):
-    # Four times the window the client can have offered, without waiting for it.
+    # 64 MB, fifty windows and more, without waiting for one.
     chunk = b"y" * 32000
     for _ in range(2000):
         raw(transport, cMSG_CHANNEL_DATA, channel.remote_chanid, chunk)
