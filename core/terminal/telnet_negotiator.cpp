@@ -71,8 +71,12 @@ TelnetNegotiator::State TelnetNegotiator::step(char byte, Output& output) {
         case State::subnegotiation: return byte == iac ? State::subnegotiation_command : in_subnegotiation(byte);
         case State::subnegotiation_command:
             if (byte == iac) return in_subnegotiation(byte);
-            if (byte == end_subnegotiation) output.replies += answer_subnegotiation();
-            return State::data;
+            if (byte == end_subnegotiation) {
+                output.replies += answer_subnegotiation();
+                return State::data;
+            }
+            // Any other command means the server forgot its SE: the subnegotiation is over, the command is not.
+            return after_command(byte, output);
     }
     std::unreachable();
 }

@@ -19,6 +19,8 @@ TEST(TelnetNegotiator, AnswersTheSameWhereverTheInputIsCut) {
         {"\xFF\xFA\x18\x01\xFF\xF0$", "$", "fffa18007674fff0"},
         {"\xFF\xFA\x18\x01\xFF\xFF" + std::string(1100, 'x') + "\xFF\xF0$", "$", "fffa18007674fff0"},
         {"\xFF\xFA\x18\x01\xFF\x07$\xFF\xFA\x20\x01\xFF\xF0", "$", ""},
+        {"\xFF\xFA\x18\x01\xFF\xFB\x01$", "$", "fffd01"},  // a negotiation where the SE should be
+        {"\xFF\xFA\x18\x01\xFF\xFA\x18\x01\xFF\xF0", "", "fffa18007674fff0"},
     };
     for (const auto& [input, data, replies] : cases) {
         for (size_t cut = 0; cut <= input.size(); ++cut) {

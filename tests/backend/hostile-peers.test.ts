@@ -1,6 +1,6 @@
 import { createServer, type Socket } from "node:net";
 import { expect, test } from "vitest";
-import { listen, startHeadless, startSshd } from "../support";
+import { listen, startHeadless, startSshd, startTamperingSsh, waitFor } from "../support";
 
 const quick = (port: number, fields = {}) => ({
   req: { host: "127.0.0.1", port, username: "me", authType: "password", password: "x", ...fields },
@@ -133,3 +133,127 @@ test("a lost connection closes its panes with the reason, and later calls give i
     `SSH session not found: ${session.sessionId}`,
   );
 });
+
+test.each([
+  ["plain", "after"],
+  ["window-overflow", "after"],
+  ["unknown-stream", "after"],
+  ["unknown-channel", "after"],
+  ["global-flood", "after"],
+  ["chatter-flood", "after"],
+  ["unasked-channels", "after"],
+  ["ignores-window", "the SSH server sent more than a channel's window allows"],
+  ["odd-exit-signal", null],
+  ["rekey-flood", "after"],
+  ["banner", "after"],
+])(
+  "a server that abuses the connection after login (%s) is ignored or cut off, never obeyed",
+  async (trick, outcome) => {
+    const app = await startHeadless();
+    const session = await app.trusting(async () => app.invoke("quick_connect", quick(await startTamperingSsh(trick))));
+    const pane = await app.openPane(session);
+    await pane.waitForText("before");
+    // A reader that has fallen behind leaves everything that ignores the window with the SSH library.
+    await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: true });
+    await pane.write("go");
+    const closed = pane.waitForClose();
+    if (outcome === "after") await app.invoke("set_pane_flow_paused", { paneId: pane.id, paused: false });
+    expect(await Promise.race([pane.waitForText("after").then(() => "after"), closed])).toBe(outcome);
+    app.assertRunning();
+    if (trick === "ignores-window") {
+      const later = await app.failure("exec_remote_command", { sessionId: session.sessionId, command: "true" });
+      expect(later).toContain("the SSH server sent more than a channel's window allows");
+    } else {
+      // Nothing from a channel that the server opened, and nothing of its chatter, reaches the pane.
+      expect(pane.text).toMatch(/^before\n(hidden\n)*(after\n)?$/);
+    }
+  },
+);
+
+test("a server that breaks the transport's rules before the keys are agreed gets a clear error in bounded time", async () => {
+  const app = await startHeadless();
+  const version = Buffer.from("SSH-2.0-Hostile\r\n");
+  const kexinit = (...lists: string[]) =>
+    clearPacket(
+      Buffer.concat([
+        Buffer.of(20),
+        Buffer.alloc(16),
+        ...[...lists, ...Array(10).fill("none")].slice(0, 10).map(sshText),
+        Buffer.alloc(5),
+      ]),
+    );
+  const channelData = clearPacket(Buffer.concat([Buffer.of(94), Buffer.alloc(4), sshText("x")]));
+  const failed = (text: string) => `SSH handshake with {} failed: ${text}`;
+  const timedOut = "SSH handshake timed out to {}: no SSH version line and key exchange within 20 s";
+  // With no algorithm in common the reason is not pinned: when the server's KEXINIT comes in the same read as its
+  // version line, the SSH library loses its own reason to the socket it has just closed.
+  const cases: [Buffer[], string | RegExp][] = [
+    [[kexinit("unheard-of-kex", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "hmac-sha2-256", "hmac-sha2-256")], /.+/],
+    [[kexinit("curve25519-sha256", "ssh-ed25519", "aes128-ctr", "aes128-ctr", "no-mac", "no-mac")], /.+/],
+    [[kexinit(...Array(10).fill(""))], /.+/],
+    [
+      [kexinit(Array(20_000).fill("x-kex").join(","))],
+      /^kex error : no match for method kex algos: server \[x-kex,.{100,250}…$/,
+    ],
+    [[Buffer.from("0000000000", "hex")], timedOut],
+    [[Buffer.from("0000000d04", "hex"), Buffer.alloc(13)], timedOut],
+    [[Buffer.from("0000000cff", "hex"), Buffer.alloc(12)], failed("Invalid padding: 255 (11 left)")],
+    [[channelData], failed("Packet filter: rejected packet (type 94)")],
+    [Array(5000).fill(clearPacket(Buffer.of(3, 0, 0, 0, 1))), timedOut],
+  ];
+  const others: [Buffer, string][] = [
+    [Buffer.from(`SSH-2.0-${"v".repeat(300)}\r\n`), failed("Receiving banner: too large banner")],
+    [
+      Buffer.concat([Buffer.from("a\0b\r\n\r\r\r\n"), version, channelData]),
+      failed("Packet filter: rejected packet (type 94)"),
+    ],
+    [Buffer.from("SSH-1.5-old\r\n"), failed("No version of SSH protocol usable (banner: SSH-1.5-old)")],
+  ];
+  const sent = [...cases.map(([packets]) => Buffer.concat([version, ...packets])), ...others.map(([bytes]) => bytes)];
+  const ports = await Promise.all(sent.map((bytes) => serving((socket) => socket.resume().write(bytes))));
+  const started = Date.now();
+  const failures = await Promise.all(ports.map((port) => app.failure("quick_connect", quick(port))));
+  expect(Date.now() - started).toBeLessThan(30_000);
+  const expected = [...cases.map(([, text]) => text), ...others.map(([, text]) => text)];
+  for (const [i, text] of expected.entries()) {
+    const peer = `127.0.0.1:${ports[i]}`;
+    if (typeof text === "string") expect(failures[i]).toBe(text.replace("{}", peer));
+    else expect(failures[i].replace(`SSH handshake with ${peer} failed: `, "")).toMatch(text);
+    expect([...failures[i]].some((char) => char < " " || char === "\x7f")).toBe(false);
+  }
+  app.assertRunning();
+}, 40_000);
+
+test("a jump host, or a target behind one, that stalls or ends in the handshake is cut short", async () => {
+  const [jump, app] = await Promise.all([startSshd(), startHeadless()]);
+  const silent = await serving((socket) => socket.resume());
+  const closes = await serving((socket) => socket.resume().end("SSH-2.0-Hostile\r\n"));
+  // Reset only once our version line has come: before, the jump host may not yet have confirmed the channel.
+  const resets = await serving((socket) =>
+    socket.once("data", () => socket.resetAndDestroy()).write("SSH-2.0-Hostile\r\n"),
+  );
+  const jumpHostId = (await app.saveHost(jump)).id;
+  const silentJump = (await app.saveHost(jump, { port: silent, name: "silent-jump" })).id;
+  const refusal = (fields: Record<string, string | number>) =>
+    app.connect(jump, fields).then(
+      () => "connected",
+      (error: Error) => error.message,
+    );
+  const started = Date.now();
+  expect(
+    await Promise.all([
+      refusal({ jumpHostId, port: silent }),
+      refusal({ jumpHostId, port: closes }),
+      refusal({ jumpHostId, port: resets }),
+      refusal({ jumpHostId: silentJump }),
+    ]),
+  ).toEqual([
+    "SSH handshake timed out via bastion: no SSH version line and key exchange within 20 s",
+    `SSH handshake with 127.0.0.1:${closes} failed: the server closed the connection`,
+    `SSH handshake with 127.0.0.1:${resets} failed: the server closed the connection`,
+    `SSH handshake timed out to 127.0.0.1:${silent}: no SSH version line and key exchange within 20 s`,
+  ]);
+  expect(Date.now() - started).toBeLessThan(30_000);
+  await waitFor(() => jump.sessionPids().length === 0);
+  app.assertRunning();
+}, 40_000);

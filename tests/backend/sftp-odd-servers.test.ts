@@ -190,3 +190,12 @@ test("a server that offers its limits and then refuses them is used all the same
   expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([{ status: "completed" }]);
   expect(readFileSync(join(local, "file"), "utf8")).toBe("data");
 });
+
+test.each([
+  ["later-version", "failed initializing SFTP subsystem: unsupported SFTP version 6"],
+  ["no-version", "failed initializing SFTP subsystem: SFTP reply to an unknown request"],
+])("a server that does not open with version 3 (%s) is refused at once", async (trick, error) => {
+  const { app, files, remote } = await startSftp(tampering(trick));
+  expect(await files.failure("list_dir", { path: remote })).toBe(error);
+  app.assertRunning();
+});

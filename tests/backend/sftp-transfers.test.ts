@@ -145,12 +145,15 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(arrived().toString()).toBe("last");
   });
 
-  test.each(["plain", "short-reads", "reversed-replies"])("a lawful but odd server (%s)", async (trick) => {
-    const { to, content, copy, arrived } = await setUp(2 * MIB + 77, tampering(trick));
-    writeFiles(to, { file: "old" });
-    expect((await copy()).status).toBe("completed");
-    expect(arrived().equals(content)).toBe(true);
-  });
+  test.each(["plain", "short-reads", "reversed-replies", "many-extensions", "huge-size"])(
+    "a lawful but odd server (%s)",
+    async (trick) => {
+      const { to, content, copy, arrived } = await setUp(2 * MIB + 77, tampering(trick));
+      writeFiles(to, { file: "old" });
+      expect((await copy()).status).toBe("completed");
+      expect(arrived().equals(content)).toBe(true);
+    },
+  );
 
   test("a full disk fails the task and keeps the old file", async () => {
     const { app, to, copy, arrived } = await setUp(4 * MIB, {
@@ -281,12 +284,24 @@ describe("a hostile server", () => {
     ["too-much-data", "server answered a read of 4 bytes with 500000"],
     ["no-data", "server answered a read of 4 bytes with 0"],
     ["unknown-id", "SFTP reply to an unknown request"],
+    ["twice-answered", "SFTP reply to an unknown request"],
+    ["wrong-type", "unexpected SFTP reply"],
+    ["huge-handle", "invalid SFTP packet length 1048585"],
   ])("fails the download and nothing else (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));
     writeFiles(remote, { file: "data" });
     expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([{ status: "failed", error }]);
     expect(readdirSync(local)).toEqual([]);
     expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
+  });
+
+  test("whose attributes claim more than the reply holds is refused before anything is written", async () => {
+    const { files, local, remote } = await startSftp(tampering("odd-attrs"));
+    writeFiles(remote, { file: "data" });
+    expect(await files.failure("download", { remotePath: `${remote}/file`, localDir: local, isDir: false })).toBe(
+      "malformed SFTP reply",
+    );
+    expect(readdirSync(local)).toEqual([]);
   });
 
   test("that refuses one write among many is left with no gap", async () => {

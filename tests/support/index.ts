@@ -17,5 +17,5 @@ export { startHttpProxy, startSocksProxy } from "./proxies";
 export { type Relay, startRelay } from "./relay";
 export { sampleLog } from "./sample-log";
 export { generateKey, type SshKey, startAgent } from "./ssh-keys";
-export { type SshServer, startDropbear, startSshd, startTinysshd } from "./ssh-server";
+export { type SshServer, startDropbear, startSshd, startTamperingSsh, startTinysshd } from "./ssh-server";
 export { waitFor } from "./wait";

@@ -2,8 +2,8 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, EXTENDED] = [2, 4, 6, 5, 11, 12, 16, 200];
-const [STATUS, HANDLE, DATA, NAME] = [101, 102, 103, 104];
+const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, EXTENDED] = [2, 3, 4, 6, 5, 11, 12, 16, 200];
+const [STATUS, HANDLE, DATA, NAME, ATTRS] = [101, 102, 103, 104, 105];
 const EOF = 1;
 
 const u32 = (number) => Buffer.from(Uint32Array.of(number).buffer).reverse();
@@ -107,6 +107,28 @@ const tricks = {
   "lying-length": { reply: ({ type, id }) => type === DATA && packet(DATA, id, u32(0x7fffffff)) },
   "too-much-data": { reply: ({ type, id }) => type === DATA && packet(DATA, id, text(Buffer.alloc(500_000))) },
   "no-data": { reply: ({ type, id }) => type === DATA && packet(DATA, id, text("")) },
+  "twice-answered": { reply: ({ type, whole }) => type === DATA && Buffer.concat([whole, whole]) },
+  "wrong-type": { reply: ({ type, id }) => type === DATA && packet(HANDLE, id, text("h")) },
+  "huge-handle": {
+    reply: ({ type, id, asked }) =>
+      type === HANDLE && asked === OPEN && packet(HANDLE, id, text(Buffer.alloc(1 << 20, 65))),
+  },
+  // Every flag, the unknown ones too, and then ten million extended attributes that are not there.
+  "odd-attrs": {
+    reply: ({ type, id }) => type === ATTRS && packet(ATTRS, id, u32(0xffffffff), Buffer.alloc(28), u32(1e7)),
+  },
+  "huge-size": { reply: ({ type, id }) => type === ATTRS && packet(ATTRS, id, u32(1), Buffer.alloc(8, 0xff)) },
+  "later-version": { reply: ({ type }) => type === VERSION && packet(VERSION, 6) },
+  "no-version": { reply: ({ type }) => type === VERSION && packet(STATUS, 0, u32(4), text("\x1b[2Jno"), text("")) },
+  "many-extensions": {
+    reply: ({ type }) =>
+      type === VERSION &&
+      packet(
+        VERSION,
+        3,
+        ...Array.from({ length: 4000 }, (_, i) => Buffer.concat([text(`x${i}\x1b[2J@`), text("\0".repeat(40))])),
+      ),
+  },
   "unknown-id": { reply: ({ type, id }) => type === DATA && packet(DATA, id + 1e6, text("x")) },
   "short-reads": {
     reply: ({ type, id, body }) => type === DATA && packet(DATA, id, text(body.subarray(4, 4 + 7001))),

@@ -1,9 +1,12 @@
+import { once } from "node:events";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { userInfo } from "node:os";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { Account, type AccountOptions, hasPrivateAccounts } from "./account";
+import { repositoryRoot } from "./folders";
 import { freePort, isListening, LOOPBACK } from "./ports";
-import { type Process, run, signalAll } from "./process";
+import { Process, run, signalAll } from "./process";
 import { generateKey, type KeyOptions, type SshKey } from "./ssh-keys";
 import { waitFor } from "./wait";
 
@@ -179,4 +182,15 @@ export async function startTinysshd(options: AccountOptions = {}): Promise<SshSe
     );
     return process;
   });
+}
+
+/**
+ * The scripted SSH server of `ssh-tamper.py`, for what real servers cannot be made to do: it lets any password in and
+ * misbehaves on the first shell in the way `trick` names. Returns its port.
+ */
+export async function startTamperingSsh(trick: string): Promise<number> {
+  const script = join(repositoryRoot, "tests/support/ssh-tamper.py");
+  const server = new Process("/usr/bin/python3", [script, trick], { ownStdout: true });
+  const [line] = await once(createInterface({ input: server.child.stdout }), "line");
+  return Number(line);
 }

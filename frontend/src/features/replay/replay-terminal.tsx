@@ -6,6 +6,7 @@ import { useAppStore } from "@/store";
 import "../terminal/terminal.css";
 import { batchScrollbarUpdates } from "../terminal/batch-scrollbar-updates";
 import { pickDisplaySettings, terminalOptions } from "../terminal/options";
+import { boundSequenceCounts } from "../terminal/output/bounded-counts";
 import type { Playback, PlaybackScreen } from "./playback";
 
 /** Sent in line with the output, because `Terminal.reset` would overtake what the terminal has yet to read. */
@@ -49,6 +50,8 @@ export function ReplayTerminal({ playback }: { playback: Playback }) {
       scrollback: 10_000,
       disableStdin: true,
     });
+    // A recording replays what a server sent, counts without end included.
+    boundSequenceCounts(term);
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(box.current);

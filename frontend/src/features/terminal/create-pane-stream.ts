@@ -7,6 +7,7 @@ import { backend } from "@/platform";
 import { appStore, locatePane } from "@/store";
 import { reportAs } from "@/ui";
 import { terminalOptions } from "./options";
+import { boundSequenceCounts } from "./output/bounded-counts";
 import { normalizeEncoding } from "./output/encoding";
 import { PaneOutput } from "./output/pane-output";
 import { forwardInput } from "./pane-input";
@@ -76,6 +77,7 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     // The search add-on's decorations are still a proposed interface.
     allowProposedApi: true,
   });
+  boundSequenceCounts(term);
   const stream: PaneStreamState = {
     term,
     fit: new FitAddon(),
