@@ -75,16 +75,21 @@ TEST(CrontabText, AnAssignmentStaysAboveTheJobsThatItWasAbove) {
 }
 
 TEST(CrontabText, RefusesInvalidJobs) {
-    const std::tuple<const char*, const char*, const char*> cases[] = {
+    using namespace std::literals;
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
         {"@daily", " ", "crontab schedule and command cannot be empty"},
         {"@daily", "a\nb", "crontab fields cannot contain newline characters"},
         {" @often ", "a", "unsupported cron macro '@often'"},
         {"* * * *", "a", "cron schedule '* * * *' must have 5 fields (min hour dom mon dow) or a macro like @daily"},
+        // Lines that cron would read as something else than the job shown.
+        {"PATH=/tmp/x * * * *", "/bin/true", "crontab line 'PATH=/tmp/x * * * * /bin/true' would not read back as this job"},
+        {"#0 3 * * *", "/opt/backup.sh", "crontab line '#0 3 * * * /opt/backup.sh' would not read back as this job"},
+        {"@daily", "rm -f /tmp/a\0b"sv, "crontab line '@daily rm -f /tmp/a b' would not read back as this job"},
     };
     for (const auto& [schedule, command, error] : cases) {
-        const CrontabJob jobs[] = {{.schedule = schedule, .command = command}};
+        const CrontabJob jobs[] = {{.schedule = std::string(schedule), .command = std::string(command)}};
         const auto text = render_crontab_jobs("", jobs);
-        EXPECT_EQ(text ? "accepted" : text.error().chain(), error);
+        EXPECT_EQ(text ? "accepted" : text.error().chain(), error) << schedule;
     }
 }
 
