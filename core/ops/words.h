@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 
 #include "base/text.h"
@@ -18,5 +20,12 @@ std::vector<uint64_t> counters_in(std::string_view text);
 
 /// The first word of `text`; empty when it is blank.
 std::string_view first_word(std::string_view text);
+
+/// A fraction such as "0.52" or "12.5". No tool prints "nan" or "inf" for a reading, and JSON could not carry them.
+template <std::floating_point Number>
+std::optional<Number> parse_fraction(std::string_view text) {
+    const auto number = parse_number<Number>(text);
+    return number && std::isfinite(*number) ? number : std::nullopt;
+}
 
 }  // namespace tessaron::ops
