@@ -173,6 +173,12 @@ TEST(Metrics, NumbersThatAreNoReadingCountAsMissing) {
     }
 }
 
+TEST(Metrics, ReadsTheDecimalCommaOfOtherLocales) {
+    const auto read = parse_server_metrics("===PS===\n7 me 12,5 0,1 top\n8 me 3.5 1,2,3 sh\n", {}, 1000);
+    EXPECT_THAT(read.processes, ElementsAre(FieldsAre(7, "me", 12.5, FloatNear(0.1, 1e-6), "top"),
+                                            FieldsAre(8, "me", 3.5, 0, "sh")));
+}
+
 TEST(Metrics, DamagedOutputKeepsItsBounds) {
     const std::string whole = fmt::format("{}{}{}", busybox, macos, freebsd);
     constexpr std::string_view damage[] = {"", "\n", " ", ":", " nan ", " 1e999 ", " 18446744073709551615 "};
