@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <concepts>
 #include <cstdint>
 
@@ -23,13 +22,12 @@ std::vector<uint64_t> counters_in(std::string_view text);
 std::string_view first_word(std::string_view text);
 
 /// A fraction such as "0.52" or "12.5", or "12,5" as ps writes it under some locales: no tool groups the digits of a
-/// fraction. No tool prints "nan" or "inf" for a reading, and JSON could not carry them.
+/// fraction. "nan" and "inf" are read too, and reach JSON as null, the mark of a reading that is not known.
 template <std::floating_point Number>
 std::optional<Number> parse_fraction(std::string_view text) {
     std::string dotted(text);
     if (!dotted.contains('.') && std::ranges::count(dotted, ',') == 1) std::ranges::replace(dotted, ',', '.');
-    const auto number = parse_number<Number>(dotted);
-    return number && std::isfinite(*number) ? number : std::nullopt;
+    return parse_number<Number>(dotted);
 }
 
 }  // namespace tessaron::ops

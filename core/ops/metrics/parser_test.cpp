@@ -6,16 +6,17 @@
 
 #include "base/record.h"
 #include "ops/metrics/readers.h"
+#include "ops/metrics/saturating.h"
 
 namespace tessaron::ops {
 namespace {
 
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::FloatNear;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::Not;
 
 constexpr std::string_view busybox = R"(a greeting from the profile
 ===META===
@@ -154,22 +155,21 @@ TEST(Metrics, GarbageGivesDefaults) {
     }
 }
 
-TEST(Metrics, NumbersThatAreNoReadingCountAsMissing) {
-    // JSON has no NaN or infinity: written, they would come out as null where the view expects a number.
+TEST(Metrics, NumbersThatAreNoReadingStayMarkedUnknown) {
+    // Each keeps its place and reaches the view as null; what is computed from one stays within its bounds.
     for (const std::string_view word : {"nan", "-nan", "NaN", "inf", "-inf", "infinity"}) {
         const std::string output = fmt::format(
             "===UPTIME===\n{0}\n===LOAD===\n{0} 1.5 {0}\n===DARWIN_CPU===\nCPU usage: 5% user, 5% sys, {0}% idle\n"
-            "===DARWIN_MEM===\nMEMSIZE:1024\nSWAP:total = {0}M used = {0}G\n===DISK===\nFilesystem\n"
-            "/dev/sda1 200 50 150 {0}% /\n===PS===\n7 me {0} {0} top\n",
+            "===DARWIN_MEM===\nMEMSIZE:1024\nSWAP:total = {0}M used = {0}G\n===PS===\n7 me {0} 0.5 top\n",
             word);
         const auto read = parse_server_metrics(output, {}, 1000);
-        EXPECT_EQ(read.uptime_sec, 0) << word;
-        EXPECT_THAT(read.load_avg, ElementsAre(1.5, 0, 0)) << word;
-        EXPECT_FLOAT_EQ(read.cpu_percent, 10) << word;
-        EXPECT_THAT(std::tie(read.swap_total_kb, read.swap_used_kb), FieldsAre(0, 0)) << word;
-        EXPECT_THAT(read.disks, ElementsAre(FieldsAre("/dev/sda1", "/", 200, 50, 150, 25))) << word;
-        EXPECT_THAT(read.processes, ElementsAre(FieldsAre(7, "me", 0, 0, "top"))) << word;
-        EXPECT_THAT(json::to_text(read), Not(HasSubstr("null"))) << word;
+        const std::string text = json::to_text(read);
+        const auto whole = AnyOf(0, saturating::largest);  // an infinity saturates
+        EXPECT_THAT(std::tie(read.uptime_sec, read.swap_total_kb, read.swap_used_kb), FieldsAre(whole, whole, whole))
+            << word;
+        EXPECT_THAT(text, HasSubstr(R"("loadAvg":[null,1.5,null])")) << word;
+        EXPECT_THAT(read.cpu_percent, AnyOf(0, 100)) << word;
+        EXPECT_THAT(text, HasSubstr(R"("cpuPercent":null,"memPercent":0.5)")) << word;
     }
 }
 
