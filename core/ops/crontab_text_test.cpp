@@ -82,7 +82,8 @@ TEST(CrontabText, RefusesInvalidJobs) {
         {" @often ", "a", "unsupported cron macro '@often'"},
         {"* * * *", "a", "cron schedule '* * * *' must have 5 fields (min hour dom mon dow) or a macro like @daily"},
         // Lines that cron would read as something else than the job shown.
-        {"PATH=/tmp/x * * * *", "/bin/true", "crontab line 'PATH=/tmp/x * * * * /bin/true' would not read back as this job"},
+        {"PATH=/tmp/x * * * *", "/bin/true",
+         "crontab line 'PATH=/tmp/x * * * * /bin/true' would not read back as this job"},
         {"#0 3 * * *", "/opt/backup.sh", "crontab line '#0 3 * * * /opt/backup.sh' would not read back as this job"},
         {"@daily", "rm -f /tmp/a\0b"sv, "crontab line '@daily rm -f /tmp/a b' would not read back as this job"},
     };

@@ -175,8 +175,8 @@ TEST(Metrics, NumbersThatAreNoReadingStayMarkedUnknown) {
 
 TEST(Metrics, ReadsTheDecimalCommaOfOtherLocales) {
     const auto read = parse_server_metrics("===PS===\n7 me 12,5 0,1 top\n8 me 3.5 1,2,3 sh\n", {}, 1000);
-    EXPECT_THAT(read.processes, ElementsAre(FieldsAre(7, "me", 12.5, FloatNear(0.1, 1e-6), "top"),
-                                            FieldsAre(8, "me", 3.5, 0, "sh")));
+    EXPECT_THAT(read.processes,
+                ElementsAre(FieldsAre(7, "me", 12.5, FloatNear(0.1, 1e-6), "top"), FieldsAre(8, "me", 3.5, 0, "sh")));
 }
 
 TEST(Metrics, DamagedOutputKeepsItsBounds) {
