@@ -29,6 +29,10 @@ std::optional<CrontabJob> parse_crontab_line(std::string_view line) {
     return CrontabJob{.schedule = schedule, .command = std::string(command)};
 }
 
+bool is_switched_off_job(std::string_view line) {
+    return line.starts_with(disabled_marker) && parse_crontab_line(line.substr(disabled_marker.size()));
+}
+
 Result<void> validate_crontab_job(const CrontabJob& job) {
     const std::string_view schedule = trim(job.schedule);
     const std::string_view command = trim(job.command);
@@ -137,8 +141,12 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
         if (!after_job && !text.empty()) text += '\n';
         after_job = true;
 
-        const std::string comment = on_one_line(job.comment);
-        if (!is_blank(comment)) text += fmt::format("# {}\n", trim(comment));
+        const std::string comment(trim(on_one_line(job.comment)));
+        if (!comment.empty()) {
+            // With the usual space, a comment that starts like the marker would read back as a switched-off job.
+            const std::string line = fmt::format("# {}", comment);
+            text += (is_switched_off_job(line) ? "#" + comment : line) + "\n";
+        }
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }
     keep_above(SIZE_MAX);

@@ -74,6 +74,17 @@ TEST(CrontabText, AnAssignmentStaysAboveTheJobsThatItWasAbove) {
               "MAILTO=ops\n");
 }
 
+TEST(CrontabText, ACommentStaysAComment) {
+    for (const std::string_view comment :
+         {"TESSARON_DISABLED: * * * * * /tmp/x", "TESSARON_DISABLED: @reboot /tmp/x", "TESSARON_DISABLED: no job"}) {
+        const CrontabJob jobs[] = {{.schedule = "@daily", .command = "/opt/a.sh", .comment = std::string(comment)}};
+        const std::string text = render_crontab_jobs("", jobs).value();
+        EXPECT_THAT(parse_crontab_jobs(text), ElementsAre(FieldsAre("cron-1", "@daily", "/opt/a.sh", comment, true)))
+            << text;
+        EXPECT_EQ(render_crontab_jobs(text, parse_crontab_jobs(text)).value(), text);
+    }
+}
+
 TEST(CrontabText, RefusesInvalidJobs) {
     using namespace std::literals;
     const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
