@@ -59,8 +59,8 @@ bool is_missing_file(const CoreError& error) {
     return error.code() == std::errc::no_such_file_or_directory;
 }
 
-Result<std::string> read_text_file(const Path& path) {
-    std::string text = TRY(platform::read_file(path));
+Result<std::string> read_text_file(const Path& path, uint64_t limit) {
+    std::string text = TRY(platform::read_file(path, limit));
     if (!is_utf8(text)) return fail("stream did not contain valid UTF-8");
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,8 @@ using platform::Access;
 /// Whether `error` says that there is no such file, as opposed to one that cannot be reached.
 bool is_missing_file(const CoreError& error);
 
-/// The whole file, which must be UTF-8. For bytes there is `platform::read_file`.
-Result<std::string> read_text_file(const Path& path);
+/// The whole file, which must be UTF-8 and hold at most `limit` bytes. For bytes there is `platform::read_file`.
+Result<std::string> read_text_file(const Path& path, uint64_t limit = std::numeric_limits<uint64_t>::max());
 
 /// Replaces the file in one step, after its bytes are on the disk: whatever happens, `path` holds the whole old content
 /// or the whole new one. Missing folders are created. With `Access::usual` a replaced file keeps its permissions.

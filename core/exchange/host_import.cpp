@@ -14,6 +14,7 @@ namespace {
 
 /// Far more than any session file holds; it keeps a wrongly picked file from filling the memory.
 constexpr uint64_t largest_session_file = uint64_t{16} << 20;
+constexpr uint64_t largest_ssh_config = largest_session_file;
 
 Result<HostInput> read_xshell_file(const Path& path) {
     const std::string bytes = TRY(
@@ -35,8 +36,11 @@ Result<std::vector<HostView>> import_ssh_config(CoreStorage& storage, const std:
     const Path path = custom_path
                           ? platform::path_from_utf8(*custom_path)
                           : platform::known_folder(platform::KnownFolder::home).value_or(".") / ".ssh" / "config";
-    if (!platform::path_exists(path)) return fail("SSH config not found at {}", path);
-    const std::string text = TRY(read_text_file(path));
+    const auto status = platform::file_status(path);
+    if (!status) return fail("SSH config not found at {}", path);
+    // A pipe would keep the import waiting for a writer, and a device such as /dev/zero would never end.
+    if (!status->is_file()) return fail("SSH config at {} is not a file", path);
+    const std::string text = TRY(read_text_file(path, largest_ssh_config));
     return upsert_host_inputs(storage, parse_ssh_config_hosts(text));
 }
 

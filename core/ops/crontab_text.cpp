@@ -29,6 +29,10 @@ std::optional<CrontabJob> parse_crontab_line(std::string_view line) {
     return CrontabJob{.schedule = schedule, .command = std::string(command)};
 }
 
+bool is_switched_off_job(std::string_view line) {
+    return line.starts_with(disabled_marker) && parse_crontab_line(line.substr(disabled_marker.size()));
+}
+
 Result<void> validate_crontab_job(const CrontabJob& job) {
     const std::string_view schedule = trim(job.schedule);
     const std::string_view command = trim(job.command);
@@ -36,9 +40,19 @@ Result<void> validate_crontab_job(const CrontabJob& job) {
     for (const std::string_view field : {schedule, command}) {
         if (field.find_first_of("\r\n") != field.npos) return fail("crontab fields cannot contain newline characters");
     }
-    if (schedule.starts_with('@')) return is_macro(schedule) ? ok() : fail("unsupported cron macro '{}'", schedule);
-    if (split_words(schedule).size() == time_fields) return ok();
-    return fail("cron schedule '{}' must have 5 fields (min hour dom mon dow) or a macro like @daily", schedule);
+    if (schedule.starts_with('@')) {
+        if (!is_macro(schedule)) return fail("unsupported cron macro '{}'", schedule);
+    } else if (split_words(schedule).size() != time_fields) {
+        return fail("cron schedule '{}' must have 5 fields (min hour dom mon dow) or a macro like @daily", schedule);
+    }
+    // Cron reads the written line, not the fields it was made of: a field with "=" turns it into an assignment, one
+    // that starts with "#" into a comment, and a NUL byte is lost on the way to the host.
+    const std::string line = fmt::format("{} {}", schedule, command);
+    const auto reread = parse_crontab_line(line);
+    const bool reads_back = reread && reread->schedule == join_from(split_words(schedule), 0) &&
+                            reread->command == command && !line.contains('\0');
+    if (!reads_back) return fail("crontab line '{}' would not read back as this job", on_one_line(line));
+    return ok();
 }
 
 /// A job as its line says it, whatever the spacing.
@@ -127,8 +141,12 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
         if (!after_job && !text.empty()) text += '\n';
         after_job = true;
 
-        const std::string comment = on_one_line(job.comment);
-        if (!is_blank(comment)) text += fmt::format("# {}\n", trim(comment));
+        const std::string comment(trim(on_one_line(job.comment)));
+        if (!comment.empty()) {
+            // With the usual space, a comment that starts like the marker would read back as a switched-off job.
+            const std::string line = fmt::format("# {}", comment);
+            text += (is_switched_off_job(line) ? "#" + comment : line) + "\n";
+        }
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }
     keep_above(SIZE_MAX);

@@ -74,17 +74,34 @@ TEST(CrontabText, AnAssignmentStaysAboveTheJobsThatItWasAbove) {
               "MAILTO=ops\n");
 }
 
+TEST(CrontabText, ACommentStaysAComment) {
+    for (const std::string_view comment :
+         {"TESSARON_DISABLED: * * * * * /tmp/x", "TESSARON_DISABLED: @reboot /tmp/x", "TESSARON_DISABLED: no job"}) {
+        const CrontabJob jobs[] = {{.schedule = "@daily", .command = "/opt/a.sh", .comment = std::string(comment)}};
+        const std::string text = render_crontab_jobs("", jobs).value();
+        EXPECT_THAT(parse_crontab_jobs(text), ElementsAre(FieldsAre("cron-1", "@daily", "/opt/a.sh", comment, true)))
+            << text;
+        EXPECT_EQ(render_crontab_jobs(text, parse_crontab_jobs(text)).value(), text);
+    }
+}
+
 TEST(CrontabText, RefusesInvalidJobs) {
-    const std::tuple<const char*, const char*, const char*> cases[] = {
+    using namespace std::literals;
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
         {"@daily", " ", "crontab schedule and command cannot be empty"},
         {"@daily", "a\nb", "crontab fields cannot contain newline characters"},
         {" @often ", "a", "unsupported cron macro '@often'"},
         {"* * * *", "a", "cron schedule '* * * *' must have 5 fields (min hour dom mon dow) or a macro like @daily"},
+        // Lines that cron would read as something else than the job shown.
+        {"PATH=/tmp/x * * * *", "/bin/true",
+         "crontab line 'PATH=/tmp/x * * * * /bin/true' would not read back as this job"},
+        {"#0 3 * * *", "/opt/backup.sh", "crontab line '#0 3 * * * /opt/backup.sh' would not read back as this job"},
+        {"@daily", "rm -f /tmp/a\0b"sv, "crontab line '@daily rm -f /tmp/a b' would not read back as this job"},
     };
     for (const auto& [schedule, command, error] : cases) {
-        const CrontabJob jobs[] = {{.schedule = schedule, .command = command}};
+        const CrontabJob jobs[] = {{.schedule = std::string(schedule), .command = std::string(command)}};
         const auto text = render_crontab_jobs("", jobs);
-        EXPECT_EQ(text ? "accepted" : text.error().chain(), error);
+        EXPECT_EQ(text ? "accepted" : text.error().chain(), error) << schedule;
     }
 }
 

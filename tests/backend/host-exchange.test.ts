@@ -1,3 +1,4 @@
+import { truncateSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Backend, type Json, run, startHeadless, startSshd, tempDir, writeFiles } from "../support";
@@ -146,4 +147,23 @@ test("a text without hosts, or in no known format, is an error", async () => {
   const failure = (format: string, content: string) => app.failure("import_competitor_hosts", { format, content });
   expect(await failure(" CSV ", "Name,Host")).toBe("no valid host entries found in the provided  CSV  import content");
   expect(await failure("XML", "x")).toContain("unsupported import format 'xml'; expected auto, ");
+});
+
+test("an OpenSSH config that is no plain file, too large or not UTF-8 is refused at once", async () => {
+  const app = await startHeadless();
+  const folder = writeFiles(tempDir(), { latin1: "Host caf\xe9\n" });
+  writeFileSync(join(folder, "latin1"), Buffer.from("Host caf\xe9\n", "latin1"));
+  await run("mkfifo", [join(folder, "fifo")]);
+  truncateSync(join(writeFiles(folder, { huge: "" }), "huge"), 17 << 20);
+  const cases: [string, RegExp][] = [
+    [join(folder, "fifo"), /^SSH config at .*fifo is not a file$/],
+    ["/dev/zero", /^SSH config at \/dev\/zero is not a file$/],
+    [folder, /is not a file$/],
+    [join(folder, "huge"), /too large/i],
+    [join(folder, "latin1"), /^stream did not contain valid UTF-8$/],
+  ];
+  for (const [customPath, error] of cases) {
+    expect(await app.failure("import_ssh_config", { customPath })).toMatch(error);
+  }
+  expect(await app.invoke("list_hosts")).toEqual([]);
 });

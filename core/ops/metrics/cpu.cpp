@@ -49,7 +49,7 @@ float usage_from_top(std::string_view shares) {
     float system = 0;
     std::optional<float> idle;
     for (const std::string_view share : split(shares, ",")) {
-        const auto percent = parse_number<float>(trim_end(first_word(share), "%"));
+        const auto percent = parse_fraction<float>(trim_end(first_word(share), "%"));
         if (!percent) continue;
         if (share.contains("user")) {
             user = *percent;

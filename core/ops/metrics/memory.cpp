@@ -36,7 +36,7 @@ uint64_t parse_size_kb(std::string_view text) {
     const std::string size = ascii_upper(trim_end(text, ","));
     for (const auto& [letter, kb] : units) {
         if (!size.ends_with(letter)) continue;
-        return saturating::whole_part(parse_number<double>(size.substr(0, size.size() - 1)).value_or(0) * kb);
+        return saturating::whole_part(parse_fraction<double>(size.substr(0, size.size() - 1)).value_or(0) * kb);
     }
     return 0;
 }

@@ -20,7 +20,7 @@ std::vector<float> parse_load(std::string_view text) {
     words.resize(3);
     std::vector<float> averages;
     for (const std::string_view word : words) {
-        if (const auto average = parse_number<float>(word)) averages.push_back(*average);
+        if (const auto average = parse_fraction<float>(word)) averages.push_back(*average);
     }
     averages.resize(3);
     return averages;
@@ -46,7 +46,7 @@ std::vector<DiskUsage> parse_disks(std::string_view text) {
             .total_kb = kb(1),
             .used_kb = kb(2),
             .avail_kb = kb(3),
-            .use_percent = parse_number<float>(trim_end(words[4], "%")).value_or(used_share * 100),
+            .use_percent = parse_fraction<float>(trim_end(words[4], "%")).value_or(used_share * 100),
         });
     }
     return disks;
@@ -61,8 +61,8 @@ std::vector<ProcessInfo> parse_processes(std::string_view text) {
         processes.push_back({
             .pid = *pid,
             .user = std::string(words[1]),
-            .cpu_percent = parse_number<float>(words[2]).value_or(0),
-            .mem_percent = parse_number<float>(words[3]).value_or(0),
+            .cpu_percent = parse_fraction<float>(words[2]).value_or(0),
+            .mem_percent = parse_fraction<float>(words[3]).value_or(0),
             .command = join_from(words, 4),
         });
     }
@@ -76,7 +76,7 @@ ServerMetricsSnapshot parse_server_metrics(std::string_view output, const Metric
     const Sections sections(output);
     ServerMetricsSnapshot snapshot{
         .timestamp_ms = timestamp_ms,
-        .uptime_sec = saturating::whole_part(parse_number<double>(first_word(sections["UPTIME"])).value_or(0)),
+        .uptime_sec = saturating::whole_part(parse_fraction<double>(first_word(sections["UPTIME"])).value_or(0)),
         .load_avg = parse_load(sections["LOAD"]),
         .disks = parse_disks(sections["DISK"]),
         .processes = parse_processes(sections["PS"]),

@@ -6,13 +6,16 @@
 
 #include "base/record.h"
 #include "ops/metrics/readers.h"
+#include "ops/metrics/saturating.h"
 
 namespace tessaron::ops {
 namespace {
 
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::FloatNear;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 constexpr std::string_view busybox = R"(a greeting from the profile
@@ -150,6 +153,30 @@ TEST(Metrics, GarbageGivesDefaults) {
     for (const char* garbage : {"", "======\n=======", "===UPTIME===\nnan\n===TCP===\n-1\n===MEM===\nMemTotal: x\n:"}) {
         EXPECT_EQ(json::to_text(parse_server_metrics(garbage, {}, 0)), defaults) << garbage;
     }
+}
+
+TEST(Metrics, NumbersThatAreNoReadingStayMarkedUnknown) {
+    // Each keeps its place and reaches the view as null; what is computed from one stays within its bounds.
+    for (const std::string_view word : {"nan", "-nan", "NaN", "inf", "-inf", "infinity"}) {
+        const std::string output = fmt::format(
+            "===UPTIME===\n{0}\n===LOAD===\n{0} 1.5 {0}\n===DARWIN_CPU===\nCPU usage: 5% user, 5% sys, {0}% idle\n"
+            "===DARWIN_MEM===\nMEMSIZE:1024\nSWAP:total = {0}M used = {0}G\n===PS===\n7 me {0} 0.5 top\n",
+            word);
+        const auto read = parse_server_metrics(output, {}, 1000);
+        const std::string text = json::to_text(read);
+        const auto whole = AnyOf(0, saturating::largest);  // an infinity saturates
+        EXPECT_THAT(std::tie(read.uptime_sec, read.swap_total_kb, read.swap_used_kb), FieldsAre(whole, whole, whole))
+            << word;
+        EXPECT_THAT(text, HasSubstr(R"("loadAvg":[null,1.5,null])")) << word;
+        EXPECT_THAT(read.cpu_percent, AnyOf(0, 100)) << word;
+        EXPECT_THAT(text, HasSubstr(R"("cpuPercent":null,"memPercent":0.5)")) << word;
+    }
+}
+
+TEST(Metrics, ReadsTheDecimalCommaOfOtherLocales) {
+    const auto read = parse_server_metrics("===PS===\n7 me 12,5 0,1 top\n8 me 3.5 1,2,3 sh\n", {}, 1000);
+    EXPECT_THAT(read.processes,
+                ElementsAre(FieldsAre(7, "me", 12.5, FloatNear(0.1, 1e-6), "top"), FieldsAre(8, "me", 3.5, 0, "sh")));
 }
 
 TEST(Metrics, DamagedOutputKeepsItsBounds) {
