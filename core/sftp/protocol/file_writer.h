@@ -29,6 +29,8 @@ public:
 
     /// The offset up to which every write has been acknowledged.
     uint64_t confirmed() const { return confirmed_; }
+    /// The offset up to which writes have been sent: the most that the file may hold.
+    uint64_t sent() const { return next_offset_; }
 
 private:
     struct Piece {

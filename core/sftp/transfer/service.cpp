@@ -28,8 +28,8 @@ Task<void> run_in_turn(Transfer& transfer, Semaphore& destination, Semaphore& pe
 
 }  // namespace
 
-SftpService::SftpService(std::function<TransferLimits()> load_limits)
-    : load_limits_(std::move(load_limits)), queue_strand_(new_strand()) {}
+SftpService::SftpService(std::function<TransferLimits()> load_limits, Path partials_file)
+    : load_limits_(std::move(load_limits)), queue_strand_(new_strand()), partials_(std::move(partials_file)) {}
 
 Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
                                                      std::string remote_dir, TransferProgressSink sink,
@@ -38,7 +38,8 @@ Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::ve
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     std::vector<PlannedFile> plan = CO_TRY(co_await plan_upload(*client, local_paths, remote_dir));
     if (filter) std::erase_if(plan, std::not_fn(filter));
-    co_return enqueue({files.session_id, TransferDirection::upload, client, load_limits_(), sink, rate_limiter_},
+    co_return enqueue({files.session_id, files.server, TransferDirection::upload, client, load_limits_(), sink,
+                       rate_limiter_, partials_},
                       files.server, std::move(plan));
 }
 
@@ -50,7 +51,8 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
     const Path folder = platform::path_from_utf8(local_dir);
     std::vector<PlannedFile> plan = CO_TRY(co_await plan_download(*client, remote_path, folder, is_dir));
     if (filter) std::erase_if(plan, std::not_fn(filter));
-    co_return enqueue({files.session_id, TransferDirection::download, client, load_limits_(), sink, rate_limiter_},
+    co_return enqueue({files.session_id, files.server, TransferDirection::download, client, load_limits_(), sink,
+                       rate_limiter_, partials_},
                       files.server, std::move(plan));
 }
 

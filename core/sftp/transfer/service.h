@@ -5,6 +5,7 @@
 #include "base/job.h"
 #include "base/semaphore.h"
 #include "sftp/transfer/limits.h"
+#include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/rate_limiter.h"
 #include "sftp/transfer/task.h"
 
@@ -24,8 +25,9 @@ class SftpService {
 public:
     using TaskIds = std::vector<std::string>;
 
-    /// `load_limits` reads the settings, once for each request.
-    explicit SftpService(std::function<TransferLimits()> load_limits);
+    /// `load_limits` reads the settings, once for each request. `partials_file` keeps what is known of partial files
+    /// from one run to the next; an empty path keeps it in memory.
+    SftpService(std::function<TransferLimits()> load_limits, Path partials_file);
 
     // Both return when every file has been reported as queued. After an error nothing has been reported.
     Task<TaskIds> start_upload(RemoteFiles& files, std::vector<std::string> local_paths, std::string remote_dir,
@@ -65,6 +67,7 @@ private:
     const std::function<TransferLimits()> load_limits_;
     const Strand queue_strand_;  ///< Where jobs wait for their turn, which keeps them in order.
     TransferRateLimiter rate_limiter_;
+    PartialRecords partials_;
     Guarded<State> state_;
     JobSet jobs_;
 };
