@@ -170,6 +170,40 @@ test.each([
   },
 );
 
+test("a server that tells how a command ended and keeps its channel open still gives the result, every time", async () => {
+  const app = await startHeadless();
+  const { sessionId } = await app.trusting(async () =>
+    app.invoke("quick_connect", quick(await startTamperingSsh("plain"))),
+  );
+  for (let i = 0; i < 3; i++) {
+    expect(await app.invoke("exec_remote_command", { sessionId, command: "never-closes" })).toMatchObject({
+      stdout: "out\n",
+      stderr: "err\n",
+      exitCode: 3,
+    });
+  }
+});
+
+test("a shell whose server takes no more input is given a bounded amount, and still resizes and closes", async () => {
+  const app = await startHeadless();
+  const session = await app.trusting(async () =>
+    app.invoke("quick_connect", quick(await startTamperingSsh("closed-window"))),
+  );
+  const pane = await app.openPane(session);
+  await pane.waitForText("before");
+  await pane.write("go");
+  await pane.waitForText("after");
+  const piece = "x".repeat(256 * 1024);
+  const outcomes: string[] = [];
+  for (let i = 0; i < 8; i++) outcomes.push(await pane.write(piece).then(() => "ok", String));
+  expect(outcomes.slice(0, 4)).toEqual(Array(4).fill("ok"));
+  expect(outcomes.at(-1)).toMatch(/the server has taken no input for 3s; \d+ bytes of it are waiting/);
+  // Neither waits for the window.
+  await pane.resize(100, 30);
+  await pane.close();
+  expect(await pane.waitForClose()).toBe(null);
+});
+
 test("a server that breaks the transport's rules before the keys are agreed gets a clear error in bounded time", async () => {
   const app = await startHeadless();
   const version = Buffer.from("SSH-2.0-Hostile\r\n");
