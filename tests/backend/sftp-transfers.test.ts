@@ -304,11 +304,28 @@ describe("a hostile server", () => {
     for (const folder of ["a", "b"]) mkdirSync(join(remote, "tree", folder, "entries-60000"), { recursive: true });
     const before = app.rss();
     expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: local, isDir: true })).toBe(
-      "too many files for one transfer: at most 100000 may be queued at once",
+      "too many files and folders for one transfer: at most 100000 may be planned at once",
     );
     if (measuresMemory) expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
     expect(readdirSync(local, { recursive: true }).filter((name) => String(name).endsWith(".log"))).toEqual([]);
     expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
+  });
+
+  test("whose folders hold folders without end is walked as a task that can be cancelled", async () => {
+    const { app, files, local, remote } = await startSftp(tampering("endless-tree"));
+    mkdirSync(join(remote, "endless"));
+    const walk = { remotePath: `${remote}/endless`, localDir: local, isDir: true };
+    const failure = files.failure("download", walk);
+    const planning = await app.nextEvent("transfer-progress", (task) => task.status === "running");
+    expect(planning).toMatchObject({ fileName: "endless", remotePath: `${remote}/endless` });
+    await app.invoke("sftp_cancel_transfer", { taskId: planning.taskId });
+    expect(await failure).toBe("operation cancelled");
+    const end = (status: string) => (task: Json) => task.taskId === planning.taskId && task.status === status;
+    expect(await app.nextEvent("transfer-progress", end("cancelled"))).toMatchObject({ error: null });
+    const made = readdirSync(local, { recursive: true }).length;
+    expect(made).toBeGreaterThan(0);
+    await files.call("list_dir", { path: remote });
+    expect(readdirSync(local, { recursive: true })).toHaveLength(made);
   });
 
   test.each([

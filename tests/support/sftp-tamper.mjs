@@ -81,6 +81,22 @@ function listMadeUp({ type, id, body }) {
   return packet(NAME, id, u32(size), ...entries);
 }
 
+/** A folder named "endless" holds 200 folders, and so does each of them, without end. */
+const endless = new Map();
+function listEndless({ type, id, body }) {
+  if (type === OPENDIR && firstText(body).includes("/endless")) {
+    endless.set(`endless-${id}`, false);
+    return packet(HANDLE, id, text(`endless-${id}`));
+  }
+  const handle = firstText(body);
+  if (!endless.has(handle)) return false;
+  if (type === CLOSE) return endless.delete(handle) && ok(id);
+  if (endless.get(handle)) return packet(STATUS, id, u32(EOF), text("End of file"), text(""));
+  endless.set(handle, true);
+  const folder = (name) => Buffer.concat([text(name), text(name), u32(4), u32(0o40755)]);
+  return packet(NAME, id, u32(200), ...Array.from({ length: 200 }, (_, i) => folder(`d${i}`)));
+}
+
 /** Requests that name a path with "silent" in it get no answer; with "late", one long after the client gave up. */
 function answerSlowly({ body, whole }) {
   const path = firstText(body);
@@ -154,6 +170,7 @@ const tricks = {
     },
   },
   "made-up-entries": { request: listMadeUp },
+  "endless-tree": { request: listEndless },
   unanswered: { request: answerSlowly },
   "unstored-writes": { request: ({ type, id }) => type === WRITE && ok(id) },
   "refused-rename": { request: (p) => renamesPartial(p) && refuse(p.id) },

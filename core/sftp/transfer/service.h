@@ -4,8 +4,10 @@
 
 #include "base/job.h"
 #include "base/semaphore.h"
+#include "sftp/protocol/client.h"
 #include "sftp/transfer/limits.h"
 #include "sftp/transfer/partial_file.h"
+#include "sftp/transfer/plan.h"
 #include "sftp/transfer/rate_limiter.h"
 #include "sftp/transfer/task.h"
 
@@ -57,7 +59,12 @@ private:
         std::shared_ptr<Semaphore> permits;
     };
 
-    Result<TaskIds> enqueue(TransferRequest request, std::string_view server, std::vector<PlannedFile> files);
+    using Request = std::shared_ptr<const TransferRequest>;
+
+    Request request(RemoteFiles& files, TransferDirection direction, ClientPtr client, TransferProgressSink sink);
+    Task<std::vector<PlannedFile>> plan_as_task(const Request& request, PlannedFile folder,
+                                                Task<std::vector<PlannedFile>> walk);
+    Result<TaskIds> enqueue(const Request& request, std::string_view server, std::vector<PlannedFile> files);
     std::shared_ptr<Semaphore> permits_for(size_t concurrency);
     void start(std::shared_ptr<Transfer> transfer, std::string destination, std::shared_ptr<Semaphore> permits);
     void forget(const std::string& task_id, const std::string& destination);
