@@ -65,8 +65,8 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(reports.at(-1)).toMatchObject({ bytesTransferred: 9 * MIB + 1, speedBps: 0, error: null });
   });
 
-  test("pause holds a file, cancel keeps its start, and the next attempt goes on from there", async () => {
-    const { app, files, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
+  test("pause holds a file, cancel keeps its start, and the next attempt, after a restart, goes on from there", async () => {
+    const { app, server, files, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 32 });
     const taskId = await start();
     await report(taskId, "running", (task) => task.bytesTransferred > 0);
@@ -87,7 +87,8 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(isStartOf(content, kept)).toBe(true);
 
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
-    await copy();
+    await app.restart();
+    await copy(new RemoteFiles(app, (await app.connect(server)).sessionId));
     expect(arrived().equals(content)).toBe(true);
     expect(readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8")).toContain(
       `Resuming SFTP ${direction} 'file' from offset ${kept.length} / ${content.length}`,
