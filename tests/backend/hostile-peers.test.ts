@@ -1,6 +1,7 @@
 import { createServer, type Socket } from "node:net";
 import { expect, test } from "vitest";
 import { listen, startHeadless, startSshd, startTamperingSsh, waitFor } from "../support";
+import { Agent, enableMcp } from "../support/mcp";
 
 const quick = (port: number, fields = {}) => ({
   req: { host: "127.0.0.1", port, username: "me", authType: "password", password: "x", ...fields },
@@ -180,6 +181,22 @@ test("a server that tells how a command ended and keeps its channel open still g
       stdout: "out\n",
       stderr: "err\n",
       exitCode: 3,
+    });
+  }
+
+  // One that stalls is given up at its limit, with what came, the status too, said.
+  const agent = await Agent.overHttp(
+    await enableMcp(app, { defaultPolicy: "allow", requireApprovalForHighRisk: false }),
+  );
+  for (const [command, status] of [
+    ["status-then-stall", "; exit status 3"],
+    ["stall", ""],
+  ]) {
+    expect(await agent.call("ssh_exec", { session_id: sessionId, command, timeout_sec: 1 })).toMatchObject({
+      isError: true,
+      text: expect.stringContaining(
+        `remote command timed out after 1s${status}\nstdout until then:\nout\n\nstderr until then:\nerr\n`,
+      ),
     });
   }
 });

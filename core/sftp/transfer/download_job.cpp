@@ -131,9 +131,9 @@ Result<void> commit(File& partial, const Path& destination) {
                         "failed committing downloaded file '{}' -> '{}'", partial.path(), destination);
 }
 
-/// What the server says of the open file: its size is the total from now on.
-Task<SourceState> source_state(Transfer& transfer, const RemoteHandle& source) {
-    const Result<Attributes> now = co_await expect_attributes(source.send(PacketType::fstat));
+/// What the server says of the file: its size is the total from now on.
+Task<SourceState> source_state(Transfer& transfer, Task<Attributes> asked) {
+    const Result<Attributes> now = co_await std::move(asked);
     if (!now && (now.error().is_cancelled() || is_transient_sftp_error(now.error()))) co_return fail(now.error());
     if (now && now->size) transfer.set_total(*now->size);
     co_return SourceState{.size = transfer.file().size,
@@ -143,8 +143,13 @@ Task<SourceState> source_state(Transfer& transfer, const RemoteHandle& source) {
 Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     const PlannedFile& file = transfer.file();
     CO_TRY(co_await blocking([&] { return prepare_destination(file.local); }));
-    RemoteHandle source = CO_TRY(co_await transfer.request().client->open(file.remote, open_read));
-    const SourceState now = CO_TRY(co_await source_state(transfer, source));
+    Client& client = *transfer.request().client;
+    // Asked together, so that the answers take one round trip.
+    Task<Attributes> asked = client.stat(file.remote);
+    Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
+    const Result<SourceState> stated = co_await source_state(transfer, std::move(asked));
+    RemoteHandle source = CO_TRY(std::move(opened));
+    const SourceState now = CO_TRY(stated);
     partial = CO_TRY(co_await open_partial(transfer, source, now));
 
     const FileStatus made = CO_TRY(co_await blocking([&] { return partial->file.status(); }));

@@ -58,36 +58,43 @@ void PartialRecords::load() {
     }
     Result<RecordsFile> read = json::from_text<RecordsFile>(*text);
     if (!read) return log_warn("tessaron_core::sftp", "ignoring '{}': {}", file_, read.error());
-    const auto records = records_.lock();
+    const auto state = state_.lock();
     for (PartialRecord& record : read->partials) {
+        state->on_disk.insert(record.destination);
         std::string key = record.destination;
-        records->insert_or_assign(std::move(key), std::move(record));
+        state->records.insert_or_assign(std::move(key), std::move(record));
     }
 }
 
 std::optional<PartialRecord> PartialRecords::find(const std::string& destination) const {
-    const auto records = records_.lock();
-    const auto found = records->find(destination);
-    if (found == records->end()) return std::nullopt;
+    const auto state = state_.lock();
+    const auto found = state->records.find(destination);
+    if (found == state->records.end()) return std::nullopt;
     return found->second;
 }
 
 void PartialRecords::put(PartialRecord record, bool keep) {
     record.updated = unix_seconds();
     {
-        const auto records = records_.lock();
+        const auto state = state_.lock();
         std::string key = record.destination;
-        records->insert_or_assign(std::move(key), std::move(record));
-        while (records->size() > most_records) {
-            records->erase(
-                std::ranges::min_element(*records, {}, [](const auto& entry) { return entry.second.updated; }));
+        state->records.insert_or_assign(std::move(key), std::move(record));
+        while (state->records.size() > most_records) {
+            state->records.erase(
+                std::ranges::min_element(state->records, {}, [](const auto& entry) { return entry.second.updated; }));
         }
     }
     if (keep) save();
 }
 
 void PartialRecords::drop(const std::string& destination) {
-    if (records_.lock()->erase(destination) > 0) save();
+    bool was_on_disk = false;
+    {
+        const auto state = state_.lock();
+        state->records.erase(destination);
+        was_on_disk = state->on_disk.contains(destination);
+    }
+    if (was_on_disk) save();
 }
 
 void PartialRecords::save() {
@@ -95,7 +102,14 @@ void PartialRecords::save() {
     // One writer at a time, each with the latest state, so that an older one never lands last.
     const std::lock_guard saving(saving_);
     RecordsFile contents;
-    for (const auto& [key, record] : *records_.lock()) contents.partials.push_back(record);
+    {
+        const auto state = state_.lock();
+        state->on_disk.clear();
+        for (const auto& [key, record] : state->records) {
+            contents.partials.push_back(record);
+            state->on_disk.insert(key);
+        }
+    }
     if (const Result<void> written = write_file_atomic(file_, json::to_text(contents, json::Style::pretty)); !written) {
         log_warn("tessaron_core::sftp", "failed saving '{}': {}", file_, written.error());
     }

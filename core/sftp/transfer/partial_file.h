@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,7 @@ public:
     std::optional<PartialRecord> find(const std::string& destination) const;
     /// `keep` writes it to the file at once, for a partial that should outlive the program.
     void put(PartialRecord record, bool keep);
+    /// Writes the file only when it held the record.
     void drop(const std::string& destination);
 
     static constexpr size_t most_records = 4096;
@@ -85,8 +87,13 @@ private:
     void load();
     void save();
 
+    struct State {
+        std::map<std::string, PartialRecord> records;
+        std::set<std::string> on_disk;  ///< The keys that the file holds.
+    };
+
     const Path file_;
-    Guarded<std::map<std::string, PartialRecord>> records_;
+    Guarded<State> state_;
     std::mutex saving_;
 };
 

@@ -101,13 +101,11 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
 }
 
 /// A server may acknowledge writes that it did not keep: what it holds is what counts.
-Task<void> check_stored(Client& client, const std::string& partial, uint64_t written) {
-    const Attributes stored = CO_TRY(co_await client.stat(partial));
-    if (stored.size == written) co_return ok();
-    if (!stored.size) co_return fail("the server does not say how large '{}' is after the upload", partial);
-    co_return fail(
-        "the server holds {} bytes in '{}' where {} were written and acknowledged; the old file is as it was",
-        *stored.size, partial, written);
+Result<void> check_stored(const Attributes& stored, const std::string& partial, uint64_t written) {
+    if (stored.size == written) return ok();
+    if (!stored.size) return fail("the server does not say how large '{}' is after the upload", partial);
+    return fail("the server holds {} bytes in '{}' where {} were written and acknowledged; the old file is as it was",
+                *stored.size, partial, written);
 }
 
 /// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
@@ -155,9 +153,9 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
         co_return copied;
     }
     transfer.arrived(writer.confirmed());
-    Result<void> whole = co_await writer.finish();
-    if (whole) whole = transfer.check_whole();
-    if (whole) whole = co_await check_stored(client, partial.path, writer.confirmed());
+    const Result<Attributes> stored = co_await writer.finish_and_stat();
+    Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
+    if (whole) whole = check_stored(*stored, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return whole;
