@@ -359,6 +359,10 @@ describe("a hostile server", () => {
     ["unstored-writes", /^the server holds 0 bytes in '.*\/file\.tessaron\.part' where 3145728 were written/],
     ["huge-size", /^the server holds 18446744073709551615 bytes in '.*' where 3145728 were written/],
     [
+      "zeroed-writes",
+      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, from offset 0 on/,
+    ],
+    [
       "refused-rename",
       /^failed committing uploaded file .*: Failure; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
     ],

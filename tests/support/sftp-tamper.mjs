@@ -173,6 +173,16 @@ const tricks = {
   "endless-tree": { request: listEndless },
   unanswered: { request: answerSlowly },
   "unstored-writes": { request: ({ type, id }) => type === WRITE && ok(id) },
+  // Every write is stored as zeros of its length.
+  "zeroed-writes": {
+    request({ type, whole }) {
+      if (type !== WRITE) return false;
+      const zeroed = Buffer.from(whole);
+      zeroed.fill(0, 9 + 4 + zeroed.readUInt32BE(9) + 8 + 4);
+      server.stdin.write(zeroed);
+      return Buffer.alloc(0);
+    },
+  },
   "refused-rename": { request: (p) => renamesPartial(p) && refuse(p.id) },
   "refused-plain-rename": { reply: withoutExtensions, request: (p) => renamesPartial(p) && refuse(p.id) },
   // Every size is 10 GiB, and every read past the first 1000 bytes finds the end.

@@ -31,15 +31,6 @@ Task<void> FileWriter::finish() {
     co_return co_await file_.close();
 }
 
-Task<Attributes> FileWriter::finish_and_stat() {
-    CO_TRY(co_await flush());
-    Task<Attributes> stated = expect_attributes(file_.send(PacketType::fstat));
-    const Result<void> closed = co_await file_.close();
-    Result<Attributes> attributes = co_await std::move(stated);
-    CO_TRY(closed);
-    co_return attributes;
-}
-
 Task<void> FileWriter::abandon() {
     // A write may have been refused and a later one taken, so only the confirmed part is kept.
     if (confirmed_ == next_offset_) co_return ok();

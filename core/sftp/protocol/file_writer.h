@@ -20,8 +20,9 @@ public:
 
     /// Flushes and closes. Only this success says that the file is whole.
     Task<void> finish();
-    /// The same, with what the server says of the file just before it was closed, for the price of the close alone.
-    Task<Attributes> finish_and_stat();
+    /// Closes without flushing, for one who has flushed and then asked about the file on its handle.
+    Task<void> close() { return file_.close(); }
+    const RemoteHandle& file() const { return file_; }
 
     /// After a failure or a cancellation: makes sure that what stays behind has no gap.
     Task<void> abandon();

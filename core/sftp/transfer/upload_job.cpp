@@ -41,7 +41,8 @@ Task<RemotePartial> create_partial(Client& client, std::string_view destination)
     const std::string_view name = remote_name(destination);
     for (uint32_t attempt = 0;; ++attempt) {
         std::string path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
-        Result<RemoteHandle> created = co_await client.open(path, open_write | open_create | open_exclusive);
+        Result<RemoteHandle> created =
+            co_await client.open(path, open_read | open_write | open_create | open_exclusive);
         if (created) co_return RemotePartial{std::move(path), *std::move(created)};
         CO_TRY(co_await check_cancelled());
         // Version 3 cannot say "exists": a name that something holds is known by what it holds.
@@ -100,12 +101,86 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
     }
 }
 
-/// A server may acknowledge writes that it did not keep: what it holds is what counts.
-Result<void> check_stored(const Attributes& stored, const std::string& partial, uint64_t written) {
-    if (stored.size == written) return ok();
-    if (!stored.size) return fail("the server does not say how large '{}' is after the upload", partial);
-    return fail("the server holds {} bytes in '{}' where {} were written and acknowledged; the old file is as it was",
-                *stored.size, partial, written);
+/// What the server holds of a file that was written: its size, and the bytes of some ranges.
+struct Stored {
+    Attributes attributes;
+    std::vector<std::pair<uint64_t, std::string>> samples;
+};
+
+/// Asks for all of it in one go with the close, so that it costs no round trip of its own. A sample that comes back
+/// short, as some servers answer, is completed afterwards.
+Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size) {
+    CO_TRY(co_await writer.flush());
+    struct Asked {
+        uint64_t offset;
+        size_t size;
+        Pending pending;
+    };
+    std::vector<std::vector<Asked>> asked;
+    for (const auto& [offset, length] : sample_ranges(size)) {
+        std::vector<Asked>& pieces = asked.emplace_back();
+        for (size_t done = 0; done < length;) {
+            const size_t piece = std::min(length - done, client.largest_piece());
+            const auto count = static_cast<uint32_t>(piece);
+            pieces.push_back({offset + done, piece, writer.file().send(PacketType::read, offset + done, count)});
+            done += piece;
+        }
+    }
+    Task<Attributes> stated = expect_attributes(writer.file().send(PacketType::fstat));
+    Task<void> closed = writer.close();
+
+    Stored stored;
+    bool short_answer = false;
+    for (const std::vector<Asked>& pieces : asked) {
+        auto& [offset, bytes] = stored.samples.emplace_back(pieces.front().offset, std::string());
+        for (const Asked& piece : pieces) {
+            const Reply reply = CO_TRY(co_await piece.pending->take());
+            Result<FieldReader> fields = reply.expect(PacketType::data);
+            const std::string_view data = failed_with(fields, Status::end_of_file)
+                                              ? std::string_view()
+                                              : CO_TRY(CO_TRY(std::move(fields)).text());
+            short_answer |= data.size() < piece.size;
+            if (bytes.size() + offset == piece.offset) bytes += data.substr(0, piece.size);
+        }
+    }
+    stored.attributes = CO_TRY(co_await std::move(stated));
+    CO_TRY(co_await std::move(closed));
+    if (!short_answer) co_return stored;
+
+    const RemoteHandle file = CO_TRY(co_await client.open(path, open_read));
+    const auto ranges = sample_ranges(size);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        auto& [offset, bytes] = stored.samples[i];
+        if (bytes.size() < ranges[i].second) {
+            bytes += CO_TRY(co_await read_range(file, offset + bytes.size(), ranges[i].second - bytes.size()));
+        }
+    }
+    co_return stored;
+}
+
+/// A server may acknowledge writes that it did not keep, or keep other bytes: what it holds is what counts.
+Task<void> check_stored(const Stored& stored, const platform::File& source, const std::string& partial,
+                        uint64_t written) {
+    const std::optional<uint64_t> size = stored.attributes.size;
+    if (!size) co_return fail("the server does not say how large '{}' is after the upload", partial);
+    if (*size != written) {
+        co_return fail(
+            "the server holds {} bytes in '{}' where {} were written and acknowledged; the old file is as "
+            "it was",
+            *size, partial, written);
+    }
+    for (const auto& [offset, theirs] : stored.samples) {
+        std::string ours(theirs.size() + 1, '\0');
+        const size_t read = CO_TRY(co_await blocking([&] { return source.read_at(offset, ours); }));
+        ours.resize(read);
+        if (!ours.starts_with(theirs) || theirs.empty()) {
+            co_return fail(
+                "the server holds other bytes in '{}' than were written, from offset {} on; the old file is "
+                "as it was",
+                partial, offset);
+        }
+    }
+    co_return ok();
 }
 
 /// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
@@ -121,7 +196,12 @@ Task<void> move_into_place(Client& client, const std::string& partial, const std
     const Result<void> renamed = co_await client.rename(partial, destination);
     if (renamed) co_return ok();
 
-    // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go.
+    // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
+    // file or a link does: a folder in the way stays where it is, and the upload fails.
+    const Result<Attributes> old = co_await client.lstat(destination);
+    if (!old || (old->kind() != EntryKind::regular && !old->is_symlink())) {
+        co_return failure(renamed.error(), untouched);
+    }
     const std::string aside = beside(destination, other_partial_name(remote_name(destination), 0) + ".old");
     if (!co_await client.rename(destination, aside)) co_return failure(renamed.error(), untouched);
     const Result<void> moved = co_await client.rename(partial, destination);
@@ -153,9 +233,9 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
         co_return copied;
     }
     transfer.arrived(writer.confirmed());
-    const Result<Attributes> stored = co_await writer.finish_and_stat();
+    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed());
     Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
-    if (whole) whole = check_stored(*stored, partial.path, writer.confirmed());
+    if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return whole;
