@@ -233,6 +233,16 @@ test("waiting tasks start in order, and a disconnect cancels the rest", async ()
   expect([...new Set(started().map((task) => task.fileName))]).toEqual(["a", "c"]);
 });
 
+test.each(["atomic", "plain"])("a folder that stands where an upload goes stays there (%s rename)", async (rename) => {
+  const { files, local, remote } = await startSftp(rename === "plain" ? tampering("plain") : undefined);
+  writeFiles(local, { file: "new" });
+  writeFiles(remote, { "file/inner": "kept" });
+  const [task] = await files.transfer("upload", `${local}/file`, remote);
+  expect(task).toMatchObject({ status: "failed", error: expect.stringContaining("; the old file is as it was") });
+  expect(readdirSync(remote).sort()).toEqual(["file", PARTIAL]);
+  expect(readFileSync(join(remote, "file/inner"), "utf8")).toBe("kept");
+});
+
 test("links are neither uploaded nor overwritten", async () => {
   const { files, local, remote } = await startSftp();
   writeFiles(local, { "dir/file": "", target: "kept" });
