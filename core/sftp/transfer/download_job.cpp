@@ -86,8 +86,7 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
 
     const Path path = platform::path_from_utf8(record->partial);
     const uint64_t size = own->size;
-    bool keep = record->source == now && size > 0 && size < now.size;
-    if (keep) {
+    if (record->source == now && size > 0 && size < now.size) {
         LocalPartial partial = CO_TRY(co_await blocking([&] { return reuse_partial(path, true); }));
         const Result<bool> alike = co_await starts_alike(source, partial.file, size);
         if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
