@@ -29,7 +29,7 @@ bool host_is_production(const McpCallTarget& host) {
     };
     return is_production_tag(host.group) || std::ranges::any_of(host.tags, is_production_tag) ||
            is_production_tag(host.name) || is_production_tag(host.label) ||
-           std::ranges::any_of(host.same_server, is_production);
+           std::ranges::any_of(host.same_server, is_production) || std::ranges::any_of(host.through, is_production);
 }
 
 /// From the most open to the strictest.
@@ -131,6 +131,10 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
         raise_to(decision.risk_level, other.risk_level);
         decision.opaque = decision.opaque || other.opaque;
+    }
+    if (request.shell_unread) {
+        add_reason(decision, high, "目标主机没有 POSIX Shell，无法确定其 Shell 如何解读命令");
+        decision.opaque = true;
     }
     if (request.tool == "ssh_exec_script" && decision.risk_level < high) add_reason(decision, high, "多行脚本执行");
     return decision;
