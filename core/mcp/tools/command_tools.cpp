@@ -163,7 +163,11 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     const std::string line = CO_TRY(interpreter_line(context.arguments, environment));
     // A shell drops NUL bytes from its input, so they must not break up a name here either.
     const bool posix = !without_posix_shell(context);
-    McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""),
+    // A variable that the call sets is judged as the same assignment written at the script's start: HOME then says
+    // where `~` is, and PATH or LD_PRELOAD what runs.
+    std::string assignments;
+    for (const auto& [name, value] : environment) assignments += fmt::format("export {}={}\n", name, shell_quote(value));
+    McpPolicyRequest judged{.command = assignments + replace_all(script, std::string(1, '\0'), ""),
                             .cwd = context.arguments.text("cwd"),
                             .other_commands = {line},
                             .shell_unread = !posix};
