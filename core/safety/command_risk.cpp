@@ -773,6 +773,12 @@ private:
 
     void check_write(const WrittenPath& written) {
         std::string path = replace_all(replace_all(written.path, "${HOME}", "~"), "$HOME", "~");
+        // `~name` is that account's home, which may be any folder, as `~bin` is /bin.
+        if (path.starts_with("~root/") || path == "~root") {
+            path = "/root" + path.substr(5);
+        } else if (path.starts_with('~') && path.size() > 1 && path[1] != '/') {
+            return note(high, "无法确定命令写入的位置 (其他账号的主目录)", true);
+        }
         if (written.expands && (path.contains('$') || path.contains('`'))) {
             // Whatever the value, a name such as .ssh/authorized_keys at the end still tells.
             if (!is_sensitive_remote_path(path, home_)) {
