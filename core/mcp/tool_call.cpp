@@ -118,7 +118,8 @@ private:
     Task<void> judge_again(McpPolicyRequest request, const McpPolicyDecision& approved) {
         ResolvedTarget now = resolve_target(service_.core, tool_->addressing, arguments_);
         co_await find_same_server(service_.core, now);
-        const bool moved = now.label != target_.label || now.server != target_.server || now.error.has_value() != target_.error.has_value();
+        const bool moved = now.label != target_.label || now.server != target_.server ||
+                           now.error.has_value() != target_.error.has_value();
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
         request.target = target_;
@@ -131,8 +132,8 @@ private:
                      call_.tool, call_.client_name, target_.label, decision.message);
             co_return fail("{}", decision.message);
         }
-        const bool stricter = decision.risk_level > approved.risk_level || (decision.production && !approved.production) ||
-                              (decision.opaque && !approved.opaque);
+        const bool stricter = decision.risk_level > approved.risk_level ||
+                              (decision.production && !approved.production) || (decision.opaque && !approved.opaque);
         if (decision.outcome == McpPolicyOutcome::ask && (moved || stricter)) {
             decision_ = "denied";
             co_return fail(

@@ -829,7 +829,8 @@ private:
             const std::string_view word = command.words[i];
             if (word != "HOME" && !word.starts_with("HOME=") && !word.starts_with("HOME+=")) continue;
             home_changed_ = true;
-            if (!word.starts_with("HOME=") || (command.marks[i] & (expands | globs | splits)) || other_homes_.size() > 16) {
+            if (!word.starts_with("HOME=") || (command.marks[i] & (expands | globs | splits)) ||
+                other_homes_.size() > 16) {
                 continue;
             }
             const std::string_view value = word.substr(5);

@@ -93,7 +93,8 @@ constexpr std::pair<std::string_view, std::string_view> deleting_options[] = {
     {"journalctl", "--vacuum-size --vacuum-time --vacuum-files"},
 };
 
-constexpr std::string_view deleting_programs = "rsync tar gtar bsdtar zip 7z 7za 7zr 7zz git rclone aws gsutil s3cmd journalctl";
+constexpr std::string_view deleting_programs =
+    "rsync tar gtar bsdtar zip 7z 7za 7zr 7zz git rclone aws gsutil s3cmd journalctl";
 
 bool gives_option(const std::vector<std::string>& arguments, std::string_view option) {
     size_t operands = 0;

@@ -57,7 +57,9 @@ async function onAllowHostWith(shell: string) {
 describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose login shell is %s", (_, shell) => {
   test("each command runs as the rating read it, and what it rates high asks and does nothing when refused", async () => {
     const { server, data, call } = await onAllowHostWith(shell());
-    await call("ssh_exec", { command: "sqlite3 app.db 'create table users(id, name); insert into users values (1, 1)'" });
+    await call("ssh_exec", {
+      command: "sqlite3 app.db 'create table users(id, name); insert into users values (1, 1)'",
+    });
     const intact = () => {
       expect(readFileSync(join(data, "keep/file"), "utf8")).toBe("kept");
       expect(existsSync(join(server.home, ".config/fish/config.fish"))).toBe(false);
@@ -95,7 +97,7 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "sqlite3 app.db \"DELETE FROM users; SELECT ' where '\"",
       "sqlite3 app.db 'DELETE FROM users -- where id = 1'",
       "echo 'DELETE FROM users' | sqlite3 app.db",
-      "sqlite3 app.db <<< \"$(echo DELETE FROM users)\"",
+      'sqlite3 app.db <<< "$(echo DELETE FROM users)"',
       // Deletes by an option.
       "rsync -a --delete empty/ data/",
       "rsync -a --del empty/ data/",
@@ -135,7 +137,7 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       ["ps aux | grep -c sshd", /^\d+\n$/],
       ["sqlite3 app.db 'create table t(id); insert into t values (1), (2)'", /^$/],
       ["sqlite3 app.db 'SELECT id FROM t WHERE id = 2'", /^2\n$/],
-      ["sqlite3 app.db \"DELETE FROM t WHERE id = 1; SELECT count(*) FROM t\"", /^1\n$/],
+      ['sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t"', /^1\n$/],
       [`rsync -a logs/ ${scratch}/logs/ && ls ${scratch}/logs`, /^app\.log\n$/],
       ["cd logs && wc -l < app.log", /^3\n$/],
     ];

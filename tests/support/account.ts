@@ -38,7 +38,8 @@ export class Account {
     const account = new Account();
     account.writeHome();
     if (hasPrivateAccounts) await account.writeSystemFiles(options);
-    else if (options.password || options.unprivileged || options.pamAuth || options.shell) throw new Error("this server needs root");
+    else if (options.password || options.unprivileged || options.pamAuth || options.shell)
+      throw new Error("this server needs root");
     return account;
   }
 

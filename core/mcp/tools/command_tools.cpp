@@ -56,8 +56,7 @@ std::string exec_line(std::string line, bool posix) {
 }
 
 /// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
-Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session,
-                                      ssh::ExecResult& run) {
+Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session, ssh::ExecResult& run) {
     if (ran_in_posix_shell(run.out)) return ok();
     context.service.servers_without_posix_shell.add(session.id);
     const std::string said = std::string(trim(run.err.empty() ? run.out : run.err)).substr(0, 300);
@@ -166,7 +165,8 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     // A variable that the call sets is judged as the same assignment written at the script's start: HOME then says
     // where `~` is, and PATH or LD_PRELOAD what runs.
     std::string assignments;
-    for (const auto& [name, value] : environment) assignments += fmt::format("export {}={}\n", name, shell_quote(value));
+    for (const auto& [name, value] : environment)
+        assignments += fmt::format("export {}={}\n", name, shell_quote(value));
     McpPolicyRequest judged{.command = assignments + replace_all(script, std::string(1, '\0'), ""),
                             .cwd = context.arguments.text("cwd"),
                             .other_commands = {line},
@@ -182,7 +182,8 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     // The user is shown all that would run: a request holds at most 8 MiB, and a local script 2 MiB.
     std::string audited = CO_TRY(whole_command(line + '\n' + script));
     co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, script),
-                           [&context, line, script, posix] { return run_script(context, line, script, posix); }, std::move(audited)};
+                           [&context, line, script, posix] { return run_script(context, line, script, posix); },
+                           std::move(audited)};
 }
 
 Task<json::Object> list_snippets(const ToolContext& context) {
@@ -221,8 +222,10 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         result["snippetTitle"] = title;
         co_return result;
     };
-    co_return PreparedCall{
-        {.command = command, .shell_unread = !posix}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run), command};
+    co_return PreparedCall{{.command = command, .shell_unread = !posix},
+                           fmt::format("[snippet: {}]\n{}", snippet.title, command),
+                           std::move(run),
+                           command};
 }
 
 constexpr Tool tools[] = {
