@@ -570,7 +570,7 @@ private:
             for (std::string& reason : hidden_code(words)) note(high, std::move(reason), true);
             if (is_one_of(name, database_clients)) check_statements(command, start, words);
             static const WordSet with_argument_rules{argument_rules};
-            if (with_argument_rules.contains(name) && uses_values(command, start + 1)) {
+            if (with_argument_rules.contains(name) && uses_unknown_values(command, start + 1)) {
                 note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
             }
             check_scripts_from_substitutions(words);
@@ -821,6 +821,34 @@ private:
         static const WordSet harmless{"null zero full random urandom stdout stderr stdin tty console kmsg"};
         return !harmless.contains(device) && !device.starts_with("fd/") && !device.starts_with("pts/") &&
                !device.starts_with("shm/") && !device.starts_with("tcp/") && !device.starts_with("udp/");
+    }
+
+    /// Whether a word from `from` on has a value known only when it runs. The account's home is known while HOME has
+    /// not been set anew, so that `find "$HOME" -name x` names a place as `find ~ -name x` does.
+    bool uses_unknown_values(const ShellCommand& command, size_t from) const {
+        for (size_t i = from; i < command.words.size(); ++i) {
+            const uint8_t mark = command.marks[i];
+            if ((mark & redirection) || !(mark & (expands | splits))) continue;
+            if (home_changed_ || (mark & splits)) return true;
+            if (!only_home_expands(command.words[i])) return true;
+        }
+        return false;
+    }
+
+    /// Whether the only values in `word` are `$HOME` and `${HOME}`.
+    static bool only_home_expands(std::string_view word) {
+        for (size_t at = word.find_first_of("$`"); at != std::string_view::npos; at = word.find_first_of("$`", at)) {
+            const std::string_view rest = word.substr(at);
+            if (rest.starts_with("${HOME}")) {
+                at += 7;
+            } else if (rest.starts_with("$HOME") &&
+                       (rest.size() == 5 || (!is_ascii_alphanumeric(rest[5]) && rest[5] != '_'))) {
+                at += 5;
+            } else {
+                return false;
+            }
+        }
+        return true;
     }
 
     /// Notes that HOME may be another folder from here on, and which, where the text says it.

@@ -546,6 +546,12 @@ TEST(CommandRisk, AHomeSetAnewLeavesTildeUnknown) {
         // Another account's home may be any folder, as ~bin is /bin.
         {"echo x > ~bin/x", high, true},
         {"echo x > ~root/.bashrc", critical, false},
+        // The account's own home is known until then.
+        {"echo \"$HOME\"", McpRiskLevel::medium, false},
+        {"find \"$HOME\" -name '*.log'", McpRiskLevel::medium, false},
+        {"find \"${HOME}/logs\" -mtime +7", McpRiskLevel::medium, false},
+        {"find \"$HOMEDIR\" -name x", high, true},
+        {"HOME=/srv; find \"$HOME\" -name x", high, true},
         {"export HOME=/etc && cp /tmp/x ~/crontab", critical, true},
         {"read HOME <<< /etc; tee ~/passwd < x", high, true},
         {"HOME=/etc; cd; echo x > passwd", high, true},
