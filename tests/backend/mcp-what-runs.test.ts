@@ -36,8 +36,8 @@ async function onAllowHostWith(shell: string) {
   mkdirSync(join(server.home, "logs"));
   writeFileSync(join(server.home, "logs/app.log"), "one\ntwo\nthree\n");
 
-  /** Makes a call, refusing whatever prompt it raises. */
-  async function call(tool: string, args: Json) {
+  /** Makes a call, answering whatever prompt it raises with `scope`. */
+  async function call(tool: string, args: Json, scope = "deny") {
     const before = app.events("mcp-approval-prompt").length;
     let done = false;
     const outcome = agent.call(tool, { session_id, ...args }).finally(() => {
@@ -46,7 +46,7 @@ async function onAllowHostWith(shell: string) {
     let prompt: Json | undefined;
     while (!done && !prompt) {
       prompt = app.events("mcp-approval-prompt")[before];
-      if (prompt) await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope: "deny" });
+      if (prompt) await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope });
       else await sleep(10);
     }
     return { prompt, ...(await outcome) };
@@ -76,6 +76,8 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       ['echo "$HOME" | wc -w', "1\n"],
       ["printf '%s|' a\\ b 'c\"d' \"e'f\" !x", "a b|c\"d|e'f|!x|"],
       ["cat <<EOF\nsaid \"q\" 'q' \\$x\nEOF", "said \"q\" 'q' $x\n"],
+      // Longer than one word of the line that carries it.
+      [`printf '%s' '${"x;|é".repeat(5000)}' | wc -c`, "25000\n"],
     ];
     for (const [command, stdout] of asRead) {
       const { prompt, isError, value, text } = await call("ssh_exec", { command });
@@ -149,6 +151,11 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
     const { value } = await call("ssh_exec", { command: "pwd", cwd: join(server.home, "logs") });
     expect(value.stdout).toBe(`${join(server.home, "logs")}\n`);
+    // A script asks, and once approved reads its input, its variables and its folder as written.
+    const script = { script: 'echo "$A" "$(pwd)"\nread -r line; echo "$line"\nline two', env: { A: "a'b" } };
+    const ran = await call("ssh_exec_script", { ...script, cwd: "logs" }, "once");
+    expect(ran.prompt?.riskLevel).toBe("high");
+    expect(ran.value?.stdout, ran.text).toBe(`a'b ${join(server.home, "logs")}\nline two\n`);
   });
 });
 
