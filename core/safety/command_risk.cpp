@@ -639,6 +639,13 @@ private:
         std::optional<std::string_view> reason;
         for (const std::string& word : words.subspan(1)) {
             if (!reason) reason = destroys_data(word);
+            // The value of an option, as in `-e"..."` or `--command=...`.
+            if (!reason && word.starts_with('-')) {
+                const size_t equals = word.find('=');
+                reason = destroys_data(word.starts_with("--")
+                                           ? std::string_view(word).substr(std::min(equals, word.size()))
+                                           : std::string_view(word).substr(std::min<size_t>(2, word.size())));
+            }
             joined += word;
             joined += ' ';
         }

@@ -567,6 +567,10 @@ TEST(CommandRisk, DatabaseStatementsAreReadAsTheClientReceivesThem) {
         {"sqlite3 db DROP\\ TABLE\\ users", critical, false},
         {"mysql -e DR'OP 'DATABASE' app'", critical, false},
         {"docker exec db psql -c 'TRUNCATE users'", critical, false},
+        {"mysql -e\"DR\"\"OP TABLE users\"", critical, false},
+        {"psql --command=\"DR\"'OP TABLE users'", critical, false},
+        {"mongosh app --quiet db.users.drop\\(\\)", critical, false},
+        {"redis-cli -n 0 FLUSH\"\"ALL", critical, false},
         // One statement at a time, literals, quoted names and comments not counting as WHERE.
         {"sqlite3 db \"DELETE FROM users; SELECT ' where '\"", critical, false},
         {"sqlite3 db 'DELETE FROM users -- where id = 1'", critical, false},
@@ -602,6 +606,7 @@ TEST(CommandRisk, OptionsThatDeleteAreRatedAsDeletes) {
         {"rclone sync empty remote:bucket", high, false},
         {"aws s3 rm --recursive s3://b", high, false},
         {"journalctl --vacuum-time=1s", high, false},
+        {"git -C /srv/app rm -r --cached .", high, false},
         // Without such an option.
         {"rsync -av /srv/app/ /backup/app/", McpRiskLevel::medium, false},
         {"rsync -a --dry-run src/ dst/", McpRiskLevel::medium, false},

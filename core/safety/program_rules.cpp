@@ -83,7 +83,7 @@ constexpr std::pair<std::string_view, std::string_view> deleting_options[] = {
     {"tar gtar bsdtar", "--remove-files --unlink-first --recursive-unlink"},
     {"zip", "--move -m --delete"},
     {"7z 7za 7zr 7zz", "-sdel d"},
-    {"git", "clean"},
+    {"git", "clean rm"},
     {"rclone",
      "sync purge delete deletefile rmdir rmdirs cleanup move moveto --delete-before --delete-during --delete-after "
      "--delete-excluded"},

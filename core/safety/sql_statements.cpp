@@ -50,10 +50,11 @@ struct Statement {
 /// Whether `words` stand in `text` as whole words.
 bool has_words(std::string_view text, std::string_view words) {
     for (size_t at = text.find(words); at != std::string_view::npos; at = text.find(words, at + 1)) {
-        const bool starts = at == 0 || (!is_ascii_alphanumeric(text[at - 1]) && text[at - 1] != '_');
+        // A mark at either end, as in `.drop()`, needs no boundary there.
+        const auto is_word_character = [](char c) { return is_ascii_alphanumeric(c) || c == '_'; };
         const size_t end = at + words.size();
-        const bool ends = end >= text.size() || words.back() == '(' || words.back() == ')' ||
-                          (!is_ascii_alphanumeric(text[end]) && text[end] != '_');
+        const bool starts = at == 0 || !is_word_character(words.front()) || !is_word_character(text[at - 1]);
+        const bool ends = end >= text.size() || !is_word_character(words.back()) || !is_word_character(text[end]);
         if (starts && ends) return true;
     }
     return false;
