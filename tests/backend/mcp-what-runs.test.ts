@@ -151,6 +151,11 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
     const { value } = await call("ssh_exec", { command: "pwd", cwd: join(server.home, "logs") });
     expect(value.stdout).toBe(`${join(server.home, "logs")}\n`);
+    // A command that the server could not take whole is refused before anything is asked or sent.
+    const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}'` });
+    expect(long.prompt).toBeUndefined();
+    expect(long.text).toMatch(/too long for the server's command line/);
+    expect((await call("ssh_exec", { command: "echo still" })).value.stdout).toBe("still\n");
     // A script asks, and once approved reads its input, its variables and its folder as written.
     const script = { script: 'echo "$A" "$(pwd)"\nread -r line; echo "$line"\nline two', env: { A: "a'b" } };
     const ran = await call("ssh_exec_script", { ...script, cwd: "logs" }, "once");

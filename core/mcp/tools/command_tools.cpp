@@ -51,8 +51,18 @@ bool without_posix_shell(const ToolContext& context) {
 }
 
 /// The line that the login shell is given.
-std::string exec_line(std::string line, bool posix) {
-    return posix ? for_posix_shell(line) : line;
+Result<std::string> exec_line(std::string line, bool posix) {
+    if (!posix) return line;
+    std::string wrapped = for_posix_shell(line);
+    // The server hands the line to the shell as one argument of a program, which the system bounds.
+    constexpr size_t longest_argument = (128 << 10) - 1;
+    if (wrapped.size() > longest_argument) {
+        return fail(
+            "command is too long for the server's command line once written for /bin/sh ({} > {} bytes); send it as a "
+            "script with ssh_exec_script",
+            wrapped.size(), longest_argument);
+    }
+    return wrapped;
 }
 
 /// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
@@ -69,8 +79,9 @@ Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSe
 Task<json::Object> run_command(const ToolContext& context, std::string line, bool posix) {
     CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    ssh::ExecResult run = CO_TRY(co_await ssh::exec_command(
-        session.ssh->connection(), exec_line(std::move(line), posix), context.arguments.timeout(60, 600)));
+    std::string text = CO_TRY(exec_line(std::move(line), posix));
+    ssh::ExecResult run = CO_TRY(
+        co_await ssh::exec_command(session.ssh->connection(), std::move(text), context.arguments.timeout(60, 600)));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
     co_return exec_result(session, run);
 }
@@ -100,6 +111,8 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
     const auto cwd = context.arguments.text("cwd");
     const std::string line = CO_TRY(whole_command(CO_TRY(change_directory(cwd)) + command));
     const bool posix = !without_posix_shell(context);
+    // The user is not asked about a command that cannot be sent.
+    CO_TRY(exec_line(line, posix));
     co_return PreparedCall{{.command = command, .cwd = cwd, .shell_unread = !posix},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
                            [&context, line, posix] { return run_command(context, line, posix); },
@@ -149,8 +162,9 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
     CO_TRY(check_exec_allowed(context, "script"));
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
+    std::string text = CO_TRY(exec_line(std::move(line), posix));
     ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
-        session.ssh->connection(), exec_line(std::move(line), posix), std::move(script), limit,
+        session.ssh->connection(), std::move(text), std::move(script), limit,
         fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
     co_return exec_result(session, run.result);
@@ -216,6 +230,7 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
     const bool posix = !without_posix_shell(context);
+    CO_TRY(exec_line(command, posix));
     auto run = [&context, command, posix, title = snippet.title]() -> Task<json::Object> {
         json::Object result = CO_TRY(co_await run_command(context, command, posix));
         result["executedCommand"] = command;
