@@ -190,6 +190,16 @@ TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
     EXPECT_EQ(verdict(exec("ls")), "ask high");
 }
 
+TEST_F(Policy, AScriptIsJudgedUnderTheHomeThatItsLineSets) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    const McpPolicyRequest script{.tool = "ssh_exec_script",
+                                  .command = "echo '* * * * * root x' > ~/cron.d/job",
+                                  .other_commands = {"HOME=/etc bash -s"}};
+    const McpPolicyDecision decision = decide(script);
+    EXPECT_EQ(verdict(script), "ask critical");
+    EXPECT_TRUE(decision.opaque);
+}
+
 TEST_F(Policy, ACommandForAShellThatTheRatingDoesNotReadIsNotSeenThrough) {
     settings.default_policy = McpDefaultPolicy::allow;
     McpPolicyRequest request = exec("show version");
