@@ -54,7 +54,7 @@ async function onAllowHostWith(shell: string) {
   return { ...started, session_id, data, call };
 }
 
-describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose login shell is %s", (_, shell) => {
+describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose login shell is %s", (name, shell) => {
   test("each command runs as the rating read it, and what it rates high asks and does nothing when refused", async () => {
     const { server, data, call } = await onAllowHostWith(shell());
     await call("ssh_exec", {
@@ -126,6 +126,20 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     expect((await call("ssh_exec", { command: "sqlite3 app.db 'select count(*) from users'" })).value.stdout).toBe(
       "1\n",
     );
+  });
+
+  test("what the login shell's start-up files print comes before the command's output", async () => {
+    const { call, server } = await onAllowHostWith(shell());
+    mkdirSync(join(server.home, ".config/fish"), { recursive: true });
+    for (const file of [".config/fish/config.fish", ".zshenv", ".tcshrc"]) {
+      writeFileSync(join(server.home, file), "echo greeting\n");
+    }
+    for (let i = 0; i < 2; i++) {
+      const { isError, value, text } = await call("ssh_exec", { command: "echo 'x\\' '; echo y #'" });
+      expect(isError, text).toBe(false);
+      const greeting = ["fish", "zsh", "tcsh"].includes(name) ? "greeting\n" : "";
+      expect(value.stdout).toBe(`${greeting}x\\ ; echo y #\n`);
+    }
   });
 
   test("ordinary work runs unasked", async () => {

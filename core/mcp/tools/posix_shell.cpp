@@ -44,8 +44,11 @@ std::string for_posix_shell(std::string_view command) {
 }
 
 bool ran_in_posix_shell(std::string& out) {
-    if (!out.starts_with(mark)) return false;
-    out.erase(0, mark.size());
+    // The login shell's own start-up files may write something first.
+    constexpr size_t longest_greeting = 64 << 10;
+    const size_t at = std::string_view(out).substr(0, longest_greeting + mark.size()).find(mark);
+    if (at == std::string_view::npos) return false;
+    out.erase(at, mark.size());
     return true;
 }
 

@@ -14,8 +14,8 @@ namespace tessaron::mcp {
 /// a few marks, all other bytes written as printf's octal escapes, which `sh` turns back into the command.
 std::string for_posix_shell(std::string_view command);
 
-/// Whether `/bin/sh` ran the line of `for_posix_shell`: it writes a mark before anything else, which is taken off
-/// `out` here. Without it nothing of the command ran.
+/// Whether `/bin/sh` ran the line of `for_posix_shell`: it writes a mark before the command runs, which is taken out of
+/// `out` here; what stands before it came from the login shell's start-up. Without it nothing of the command ran.
 bool ran_in_posix_shell(std::string& out);
 
 /// The sessions whose server has no `/bin/sh`, such as a network device's own command line. Commands go to such a
