@@ -69,7 +69,7 @@ Result<std::string> exec_line(std::string line, bool posix) {
 Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session, ssh::ExecResult& run) {
     if (ran_in_posix_shell(run.out)) return ok();
     context.service.servers_without_posix_shell.add(session.id);
-    const std::string said = std::string(trim(run.err.empty() ? run.out : run.err)).substr(0, 300);
+    const std::string said = peer_text(trim(run.err.empty() ? run.out : run.err), 200);
     return fail(
         "the server has no POSIX shell at /bin/sh ({}), so the command did not run; commands on this session now go "
         "to the server's own shell as written, and are judged as not seen through: call again to run it so",
