@@ -542,6 +542,8 @@ TEST(CommandRisk, AHomeSetAnewLeavesTildeUnknown) {
         {"HOME=/etc; echo x > ~/passwd", critical, true},
         {"HOME=~/.ssh; echo KEY > ~/authorized_keys", critical, true},
         {"HOME=/tmp/x ls", high, true},
+        {"XDG_CONFIG_HOME=/tmp/x git log", high, true},
+        {"PSQLRC=/tmp/rc psql -c 'select 1'", high, true},
         {"HOME=\"$d\"; echo x > ~/a", high, true},
         // Another account's home may be any folder, as ~bin is /bin.
         {"echo x > ~bin/x", high, true},

@@ -508,8 +508,12 @@ std::optional<std::string> code_variable(std::string_view word) {
         "NODE_PATH RUBYOPT RUBYLIB LUA_INIT LUA_PATH TAR_OPTIONS ZDOTDIR BROWSER GCONV_PATH MAKEFLAGS CDPATH "
         "GLOBIGNORE BASH_LOADABLES_PATH JAVA_TOOL_OPTIONS _JAVA_OPTIONS PYTHONWARNINGS PHPRC RSYNC_RSH "
         "RSYNC_CONNECT_PROG "
-        "SYSTEMD_EDITOR SYSTEMD_LESS LESSKEY MANOPT GROFF_COMMAND CVS_RSH SSH_AUTH_SOCK KUBECONFIG DOCKER_HOST";
-    for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_"}) {
+        "SYSTEMD_EDITOR SYSTEMD_LESS LESSKEY MANOPT GROFF_COMMAND CVS_RSH SSH_AUTH_SOCK KUBECONFIG DOCKER_HOST "
+        // Where programs read start-up files that may run commands or write files.
+        "XDG_CONFIG_HOME XDG_CONFIG_DIRS XDG_DATA_HOME XDG_DATA_DIRS PSQLRC MYSQL_HOME CURL_HOME WGETRC "
+        "PIP_CONFIG_FILE "
+        "PYTHONUSERBASE PERL5DB R_PROFILE R_PROFILE_USER R_ENVIRON INPUTRC VIMINIT EXINIT MYVIMRC GNUPGHOME SCREENRC";
+    for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_", "NPM_CONFIG_", "npm_config_"}) {
         if (name.starts_with(prefix)) return std::string(name);
     }
     if (is_one_of(name, names)) return std::string(name);
