@@ -223,3 +223,17 @@ test("a call whose host is changed to a denied server while it waits for approva
   expect(entry.hostLabel).toContain(`:${denied.port})`);
   expect(entry.decision).toBe("denied");
 });
+
+test("a host reached through a production jump host is asked about as a production host, without grants", async () => {
+  const { app, agent, server } = await startWithAgent({ defaultPolicy: "allow" });
+  const jump = await app.saveHost(await startSshd(), { name: "bastion", tags: ["prod"] });
+  const behind = await app.saveHost(server, { name: "behind", jumpHostId: jump.id });
+  const call = agent.call("ssh_exec", { host_id: behind.id, command: "touch reached" });
+  const prompt = await app.nextEvent("mcp-approval-prompt");
+  expect(prompt.riskLevel).toBe("high");
+  expect([prompt.allowHost30m, prompt.allowRememberPattern]).toEqual([false, false]);
+  expect(prompt.riskReasons).toContain("目标主机属于生产环境 (prod)");
+  await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope: "deny" });
+  expect((await call).isError).toBe(true);
+  expect(existsSync(join(server.home, "reached"))).toBe(false);
+});
