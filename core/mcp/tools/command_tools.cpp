@@ -66,8 +66,9 @@ Result<std::string> exec_line(std::string line, bool posix) {
 }
 
 /// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
-Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session, ssh::ExecResult& run) {
-    if (ran_in_posix_shell(run.out)) return ok();
+Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session,
+                                      const ssh::ExecResult& run) {
+    if (run.announced_pid) return ok();
     context.service.servers_without_posix_shell.add(session.id);
     const std::string said = peer_text(trim(run.err.empty() ? run.out : run.err), 200);
     return fail(
@@ -80,8 +81,9 @@ Task<json::Object> run_command(const ToolContext& context, std::string line, boo
     CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     std::string text = CO_TRY(exec_line(std::move(line), posix));
-    ssh::ExecResult run = CO_TRY(
-        co_await ssh::exec_command(session.ssh->connection(), std::move(text), context.arguments.timeout(60, 600)));
+    ssh::ExecResult run = CO_TRY(co_await ssh::exec_command(session.ssh->connection(), std::move(text),
+                                                            context.arguments.timeout(60, 600), ssh::OnTimeout::fail,
+                                                            posix ? &posix_shell_announcement() : nullptr));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
     co_return exec_result(session, run);
 }
@@ -165,7 +167,8 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
     std::string text = CO_TRY(exec_line(std::move(line), posix));
     ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
         session.ssh->connection(), std::move(text), std::move(script), limit,
-        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
+        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out",
+        posix ? &posix_shell_announcement() : nullptr));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
     co_return exec_result(session, run.result);
 }
