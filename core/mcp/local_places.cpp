@@ -8,16 +8,20 @@
 #include "platform/file.h"
 #include "platform/known_folders.h"
 #include "platform/path.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
+#include "safety/redact.h"
 
 namespace tessaron::mcp {
 namespace {
 
-/// How much of a file is read at a time to tell what it holds, and how much of its start a store's mark may lie in.
-constexpr size_t read_bytes = 1 << 20;
+/// A file up to this size is read whole to tell what it holds; of a larger one, which a credential store is not, its
+/// start and its end. A store's mark counts only in the first piece.
+constexpr uint64_t whole_file_bytes = 4 << 20;
+constexpr size_t piece_bytes = 1 << 20;
 constexpr size_t head_bytes = 64 << 10;
 /// Enough of the end of one piece, kept before the next, for a mark or a key's header line to lie across the two.
-constexpr size_t overlap_bytes = 128;
+constexpr size_t overlap_bytes = 256;
 
 // Lower case, a slash before and after every name.
 constexpr std::string_view known_pieces[] = {
@@ -30,11 +34,29 @@ constexpr std::string_view known_pieces[] = {
     "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
     "/.bash_logout/"};
 
-// Names of files that hold keys or passwords, in lower case.
+// Names of files that hold keys, tokens or passwords, in lower case.
 constexpr std::string_view secret_names[] = {
-    "id_rsa", "id_dsa",  "id_ecdsa",         "id_ed25519",  "id_ecdsa_sk", "id_ed25519_sk", "identity", ".netrc",
-    "_netrc", ".pgpass", ".git-credentials", "credentials", ".vault.key",  "secring.gpg",   ".htpasswd"};
-constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb"};
+    "id_rsa", "id_dsa", "id_ecdsa", "id_ed25519", "id_ecdsa_sk", "id_ed25519_sk", "identity", ".netrc", "_netrc",
+    ".pgpass", ".git-credentials", "credentials", ".vault.key", "secring.gpg", ".htpasswd", "rclone.conf",
+    "application_default_credentials.json", "credentials.json", "credentials.toml", "credentials.tfrc.json",
+    "access_tokens.db", "credentials.db", "legacy_credentials", "shadow", "gshadow", "master.passwd",
+    "keys.txt", "secrets.yml", "secrets.yaml", "secrets.json", "secrets.toml", "token", "token.json", ".env"};
+constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb",
+                                               ".env", ".tfvars", ".ovpn"};
+// Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
+// read.
+constexpr std::string_view plain_dot_names[] = {".gitignore", ".gitattributes", ".gitkeep", ".keep", ".editorconfig",
+                                                ".htaccess", ".nojekyll", ".ds_store", ".prettierrc", ".eslintrc",
+                                                ".eslintignore", ".dockerignore", ".nvmrc", ".browserslistrc"};
+// A dot-folder that ordinary folders hold: a site's published, well-known files.
+constexpr std::string_view plain_dot_folders[] = {".well-known"};
+
+/// A shell's, a client's or an editor's history: what was typed, passwords on command lines too.
+bool is_history_name(std::string_view name) {
+    const std::string_view bare = trim_start(name, ".");
+    return bare == "history" || bare == "lesshst" || bare == "viminfo" || bare.ends_with("_history") ||
+           bare.ends_with("-history") || bare.contains("_history.") || bare == "zhistory";
+}
 
 // What such a file holds, wherever in it: a key may follow any amount of other text.
 constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-key-v1", "SSH PRIVATE KEY FILE FORMAT",
@@ -43,6 +65,7 @@ constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-ke
 constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
 
 bool holds_secret_text(std::string_view text) {
+    if (holds_secret_form(text)) return true;
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);
@@ -158,30 +181,57 @@ bool holds_secret(std::string_view head) {
            std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
-bool is_secret_file(const Path& path) {
+bool is_credential_place(const Path& path, const Path& home) {
     const std::string text = platform::path_to_utf8(path);
     const std::string name = ascii_lower(platform::path_to_utf8(path.filename()));
     if (is_sensitive_local_path(text) || std::ranges::find(secret_names, name) != std::end(secret_names) ||
-        std::ranges::any_of(secret_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
+        std::ranges::any_of(secret_endings, [&](std::string_view ending) { return name.ends_with(ending); }) ||
+        is_history_name(name)) {
         return true;
     }
+    if (name.starts_with('.') && std::ranges::find(plain_dot_names, name) == std::end(plain_dot_names)) return true;
+    // Under the home folder, whatever lies in a dot-folder belongs to a program's settings, its tokens too.
+    if (home.empty() || !lies_in(path, home)) return false;
+    const std::string rest = normalise(text).substr(normalise(platform::path_to_utf8(home)).size());
+    const auto folders = split(trim_end(rest, "/"), "/");
+    return std::ranges::any_of(folders.begin(), folders.end() - std::min<size_t>(folders.size(), 1),
+                               [](std::string_view folder) {
+                                   return folder.starts_with('.') && std::ranges::find(plain_dot_folders, folder) ==
+                                                                         std::end(plain_dot_folders);
+                               });
+}
+
+bool is_secret_file(const Path& path) {
+    const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
+    if (is_credential_place(path, home)) return true;
+    // What cannot be read, or reads as more than a file's content, as a device or a pipe does, cannot be told
+    // harmless.
+    const auto status = platform::file_status(path);
+    if (!status || !status->is_file()) return true;
     auto file = platform::File::open(path, platform::OpenMode::read);
-    if (!file) return false;
-    // The whole file, in pieces that overlap by a header's line.
-    std::string piece(read_bytes, '\0');
-    uint64_t offset = 0;
-    size_t kept = 0;
-    while (true) {
-        const auto read = file->read_at(offset, std::span(piece).subspan(kept));
-        // What cannot be read to its end cannot be told harmless.
-        if (!read) return true;
-        const std::string_view seen = std::string_view(piece).substr(0, kept + *read);
-        if (offset == 0 ? holds_secret(seen) : holds_secret_text(seen)) return true;
-        if (*read == 0) return false;
-        offset += *read;
-        kept = std::min(seen.size(), overlap_bytes);
-        std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
+    if (!file) return true;
+    const uint64_t size = file->size().value_or(std::numeric_limits<uint64_t>::max());
+    // The whole of a small file, in pieces that overlap by a header's line; the start and the end of a large one.
+    std::vector<std::pair<uint64_t, uint64_t>> stretches{{0, std::min(size, whole_file_bytes)}};
+    if (size > whole_file_bytes) {
+        stretches = {{0, piece_bytes}, {size - piece_bytes, size}};
     }
+    std::string piece(piece_bytes + overlap_bytes, '\0');
+    for (const auto& [from, to] : stretches) {
+        size_t kept = 0;
+        for (uint64_t offset = from; offset < to;) {
+            const size_t wanted = static_cast<size_t>(std::min<uint64_t>(to - offset, piece_bytes));
+            const auto read = file->read_at(offset, std::span(piece).subspan(kept, wanted));
+            if (!read) return true;
+            const std::string_view seen = std::string_view(piece).substr(0, kept + *read);
+            if (offset == 0 ? holds_secret(seen) : holds_secret_text(seen)) return true;
+            if (*read == 0) break;
+            offset += *read;
+            kept = std::min(seen.size(), overlap_bytes);
+            std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
+        }
+    }
+    return false;
 }
 
 }  // namespace tessaron::mcp
