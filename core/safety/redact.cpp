@@ -17,16 +17,16 @@ namespace {
 constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
-constexpr std::string_view secret_key_words[] = {"password",   "passwd",     "passphrase",        "pgpassword",
-                                                 "mysql_pwd",  "secret",     "token",             "secret_key",
-                                                 "secret_access_key",       "api_key",           "apikey",
-                                                 "private_key", "privatekey"};
+constexpr std::string_view secret_key_words[] = {"password",          "passwd",       "passphrase",  "pgpassword",
+                                                 "mysql_pwd",         "secret",       "token",       "secret_key",
+                                                 "secret_access_key", "api_key",      "apikey",      "private_key",
+                                                 "privatekey",        "authtoken",    "accesstoken", "refreshtoken",
+                                                 "apitoken",          "clientsecret", "secretkey"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
-constexpr std::string_view stored_secret_words[] = {"password", "passwd", "passphrase", "pwd",     "secret",
-                                                    "token",    "apikey", "api_key",    "privatekey", "private_key",
-                                                    "accesskey", "access_key", "credentials", "credential",
-                                                    "secret_key", "secretkey", "master_key", "encryption_key",
-                                                    "signing_key", "_pass"};
+constexpr std::string_view stored_secret_words[] = {
+    "password",   "passwd",         "passphrase",  "pwd",        "secret",      "token",      "apikey",     "api_key",
+    "privatekey", "private_key",    "accesskey",   "access_key", "credentials", "credential", "secret_key", "secretkey",
+    "master_key", "encryption_key", "signing_key", "_pass"};
 
 /// What a rule found: the stretch from `start` to `end` gives way to `marker`, and the search goes on at `resume`.
 struct Finding {
@@ -229,9 +229,8 @@ size_t closing_quote(std::string_view text, size_t opening, std::string_view bre
 /// Where the word that a closing quote at `after` leaves open ends: `'ab'cd` is one value to a shell. It stops at
 /// blanks, quotes, what a shell reads as an operator or as code, and what ends a member in JSON.
 size_t rest_of_word(std::string_view text, size_t after) {
-    return skip_while(text, after, [](char c) {
-        return !std::string_view(" \t\n\r\f\v\"'`$\\;&|()<>,]}").contains(c);
-    });
+    return skip_while(text, after,
+                      [](char c) { return !std::string_view(" \t\n\r\f\v\"'`$\\;&|()<>,]}").contains(c); });
 }
 
 /// Where code starts between `first` and `last`: a command substitution in a value runs, and is no secret to hide, as
@@ -320,7 +319,8 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&", first);
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
-    if (quoted && last == closing) return Finding{first, rest_of_word(text, closing + 1), fmt::format("[REDACTED_SECRET]{}", text[value])};
+    if (quoted && last == closing)
+        return Finding{first, rest_of_word(text, closing + 1), fmt::format("[REDACTED_SECRET]{}", text[value])};
     return Finding{first, last, "[REDACTED_SECRET]"};
 }
 
@@ -395,9 +395,24 @@ std::optional<Finding> access_token(std::string_view text, size_t start, size_t 
 
 // The password hashes of crypt(3) and of the usual libraries: MD5, bcrypt, SHA-256 and SHA-512, scrypt, yescrypt,
 // gost-yescrypt and Argon2, as a shadow file or a database holds them.
-constexpr std::string_view hash_prefixes[] = {"$1$", "$2a$", "$2b$", "$2x$", "$2y$", "$5$", "$6$", "$7$",
-                                              "$y$", "$gy$", "$argon2i$", "$argon2d$", "$argon2id$", "$scrypt$",
-                                              "$pbkdf2-sha256$", "$pbkdf2-sha512$", "$sha1$", "$md5$"};
+constexpr std::string_view hash_prefixes[] = {"$1$",
+                                              "$2a$",
+                                              "$2b$",
+                                              "$2x$",
+                                              "$2y$",
+                                              "$5$",
+                                              "$6$",
+                                              "$7$",
+                                              "$y$",
+                                              "$gy$",
+                                              "$argon2i$",
+                                              "$argon2d$",
+                                              "$argon2id$",
+                                              "$scrypt$",
+                                              "$pbkdf2-sha256$",
+                                              "$pbkdf2-sha512$",
+                                              "$sha1$",
+                                              "$md5$"};
 
 bool is_hash_char(char c) {
     return is_ascii_alphanumeric(c) || std::string_view("./$=,+-").contains(c);
