@@ -6,9 +6,9 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/path.h"
-#include "platform/file_system.h"
 #include "platform/process.h"
 #include "safety/redact.h"
 
@@ -35,19 +35,47 @@ constexpr std::string_view known_pieces[] = {
     "/.bash_logout/"};
 
 // Names of files that hold keys, tokens or passwords, in lower case.
-constexpr std::string_view secret_names[] = {
-    "id_rsa", "id_dsa", "id_ecdsa", "id_ed25519", "id_ecdsa_sk", "id_ed25519_sk", "identity", ".netrc", "_netrc",
-    ".pgpass", ".git-credentials", "credentials", ".vault.key", "secring.gpg", ".htpasswd", "rclone.conf",
-    "application_default_credentials.json", "credentials.json", "credentials.toml", "credentials.tfrc.json",
-    "access_tokens.db", "credentials.db", "legacy_credentials", "shadow", "gshadow", "master.passwd",
-    "keys.txt", "secrets.yml", "secrets.yaml", "secrets.json", "secrets.toml", "token", "token.json", ".env"};
-constexpr std::string_view secret_endings[] = {".ppk", ".key", ".p12", ".pfx", ".jks", ".keystore", ".kdbx", ".kdb",
-                                               ".env", ".tfvars", ".ovpn"};
+constexpr std::string_view secret_names[] = {"id_rsa",
+                                             "id_dsa",
+                                             "id_ecdsa",
+                                             "id_ed25519",
+                                             "id_ecdsa_sk",
+                                             "id_ed25519_sk",
+                                             "identity",
+                                             ".netrc",
+                                             "_netrc",
+                                             ".pgpass",
+                                             ".git-credentials",
+                                             "credentials",
+                                             ".vault.key",
+                                             "secring.gpg",
+                                             ".htpasswd",
+                                             "rclone.conf",
+                                             "application_default_credentials.json",
+                                             "credentials.json",
+                                             "credentials.toml",
+                                             "credentials.tfrc.json",
+                                             "access_tokens.db",
+                                             "credentials.db",
+                                             "legacy_credentials",
+                                             "shadow",
+                                             "gshadow",
+                                             "master.passwd",
+                                             "keys.txt",
+                                             "secrets.yml",
+                                             "secrets.yaml",
+                                             "secrets.json",
+                                             "secrets.toml",
+                                             "token",
+                                             "token.json",
+                                             ".env"};
+constexpr std::string_view secret_endings[] = {".ppk",  ".key", ".p12", ".pfx",    ".jks", ".keystore",
+                                               ".kdbx", ".kdb", ".env", ".tfvars", ".ovpn"};
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
-constexpr std::string_view plain_dot_names[] = {".gitignore", ".gitattributes", ".gitkeep", ".keep", ".editorconfig",
-                                                ".htaccess", ".nojekyll", ".ds_store", ".prettierrc", ".eslintrc",
-                                                ".eslintignore", ".dockerignore", ".nvmrc", ".browserslistrc"};
+constexpr std::string_view plain_dot_names[] = {
+    ".gitignore", ".gitattributes", ".gitkeep",  ".keep",         ".editorconfig", ".htaccess", ".nojekyll",
+    ".ds_store",  ".prettierrc",    ".eslintrc", ".eslintignore", ".dockerignore", ".nvmrc",    ".browserslistrc"};
 // A dot-folder that ordinary folders hold: a site's published, well-known files.
 constexpr std::string_view plain_dot_folders[] = {".well-known"};
 
@@ -196,8 +224,8 @@ bool is_credential_place(const Path& path, const Path& home) {
     const auto folders = split(trim_end(rest, "/"), "/");
     return std::ranges::any_of(folders.begin(), folders.end() - std::min<size_t>(folders.size(), 1),
                                [](std::string_view folder) {
-                                   return folder.starts_with('.') && std::ranges::find(plain_dot_folders, folder) ==
-                                                                         std::end(plain_dot_folders);
+                                   return folder.starts_with('.') &&
+                                          std::ranges::find(plain_dot_folders, folder) == std::end(plain_dot_folders);
                                });
 }
 

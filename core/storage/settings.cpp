@@ -66,8 +66,10 @@ bool is_font_family_list(std::string_view text) {
 }
 
 bool is_hex_color(std::string_view text) {
-    return text.size() > 1 && text[0] == '#' && (text.size() == 4 || text.size() == 5 || text.size() == 7 || text.size() == 9) &&
-           std::ranges::all_of(text.substr(1), [](char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); });
+    return text.size() > 1 && text[0] == '#' &&
+           (text.size() == 4 || text.size() == 5 || text.size() == 7 || text.size() == 9) &&
+           std::ranges::all_of(text.substr(1),
+                               [](char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); });
 }
 
 void keep_style_values_well_formed(AppSettings& settings) {

@@ -1,6 +1,6 @@
 // What leaves this machine, what the log keeps and what the user is shown must be what really happens.
 
-import { existsSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { tempDir, writeFiles } from "../support";
@@ -51,7 +51,8 @@ test("credential stores ask before they leave, named alone or met in a folder; o
   // The log names the files that left, not only where they went.
   const summary = readAuditLog(app.dataDir).at(-1)?.summary;
   expect(summary).toMatch(/^-> in\n4 local file\(s\):\n/);
-  for (const name of ["index.html", ".gitignore", "report.csv", "notes.md"]) expect(summary).toContain(join(site, name));
+  for (const name of ["index.html", ".gitignore", "report.csv", "notes.md"])
+    expect(summary).toContain(join(site, name));
 });
 
 test("a local script is judged as an upload is, and the system's views are no script", async () => {
@@ -119,4 +120,3 @@ test("a rollback follows no link, and takes no backup from the shared folder whe
   }
   expect(readFileSync(join(server.home, "target.txt"), "utf8")).toBe("mine");
 });
-

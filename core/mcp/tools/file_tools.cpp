@@ -56,8 +56,7 @@ std::string write_preview(std::string_view path, std::string_view content) {
     const std::string shown = utf8_lossy(start);
     const bool whole = start.size() == content.size();
     return fmt::format("sftp_write_file {} ({} bytes{})\n{}{}", path, content.size(),
-                       whole ? "" : fmt::format(", the first {} shown", start.size()), shown,
-                       whole ? "" : "\n...");
+                       whole ? "" : fmt::format(", the first {} shown", start.size()), shown, whole ? "" : "\n...");
 }
 
 Task<PreparedCall> sftp_write_file(const ToolContext& context) {
@@ -65,10 +64,10 @@ Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const auto content = context.arguments.exact_text("content");
     if (!content) co_return missing_argument("content");
     std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {path}));
-    co_return PreparedCall{{.path = path, .other_paths = real}, write_preview(path, *content),
-                           [&context, path, content, real] {
-                               return as_judged<write_file>(files_of(context), {path}, real, path, *content);
-                           }};
+    co_return PreparedCall{
+        {.path = path, .other_paths = real}, write_preview(path, *content), [&context, path, content, real] {
+            return as_judged<write_file>(files_of(context), {path}, real, path, *content);
+        }};
 }
 
 struct Change {
