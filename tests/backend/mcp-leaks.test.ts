@@ -3,7 +3,7 @@
 import { existsSync, mkdirSync, readFileSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { tempDir, writeFiles } from "../support";
+import { hasPrivateAccounts, tempDir, writeFiles } from "../support";
 import { readAuditLog, startWithAgent } from "../support/mcp";
 
 const token = (prefix: string) => `${prefix}${"Zm9vYmFyYmF6cXV4".repeat(3)}`;
@@ -74,18 +74,42 @@ test("a local script is judged as an upload is, and the system's views are no sc
   expect(JSON.stringify(readAuditLog(app.dataDir))).not.toMatch(/npm_Zm9v|xoxp-1-Zm9v/);
 });
 
+// The quoting forms that the log once read otherwise than a shell, each ending a secret's value early in some shell.
+const quotings = [
+  ": password='x\\'; touch one; : 'y'",
+  ': password="x\\"; touch two; : "y"',
+  ": PGPASSWORD='a'b; touch three",
+  ': secret="a\\\\"; touch four; : "b"',
+  ": export API_TOKEN='a'\\''b'; touch five",
+];
+
+/** Runs each quoting on a server whose account logs in with `shell`, and says what ran and what the log shows. */
+async function runQuotings(shell?: string) {
+  const mcp = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
+  const { app, server, succeed } = await startWithAgent(mcp, shell ? { shell } : {});
+  for (const command of quotings) {
+    await succeed("ssh_exec", { host_name: "web", command, cwd: server.home }).catch(() => {});
+  }
+  const ran = ["one", "two", "three", "four", "five"].filter((name) => existsSync(join(server.home, name)));
+  const logged = readAuditLog(app.dataDir)
+    .map(({ summary }) => summary)
+    .join("\n");
+  return { ran, logged };
+}
+
 test("the log shows what ran, however the quotes of a secret are written", async () => {
-  const { app, server, succeed } = await startWithAgent({ defaultPolicy: "allow", requireApprovalForHighRisk: false });
-  const commands = [
-    ": password='x\\'; touch one; : 'y'",
-    ': password="x\\"; touch two; : "y"',
-    ": PGPASSWORD='a'b; touch three",
-  ];
-  for (const command of commands) await succeed("ssh_exec", { host_name: "web", command, cwd: server.home });
-  for (const name of ["one", "three"]) expect(existsSync(join(server.home, name)), name).toBe(true);
-  const summaries = readAuditLog(app.dataDir).map(({ summary }) => summary);
-  for (const name of ["one", "two", "three"]) expect(summaries.join("\n")).toContain(`touch ${name}`);
-  expect(summaries.join("\n")).not.toMatch(/password='x|PGPASSWORD='a'b/);
+  const { ran, logged } = await runQuotings();
+  expect(ran).toEqual(["one", "three", "four", "five"]);
+  for (const name of ["one", "two", "three", "four", "five"]) expect(logged).toContain(`touch ${name}`);
+  expect(logged).not.toMatch(/password='x|PGPASSWORD='a'b|API_TOKEN='a'/);
+});
+
+test.skipIf(!hasPrivateAccounts)("in every login shell, whatever ran is in the log", async () => {
+  for (const shell of ["/usr/bin/tcsh", "/usr/bin/fish", "/usr/bin/zsh", "/bin/dash"]) {
+    const { ran, logged } = await runQuotings(shell);
+    for (const name of ran) expect(logged, `${shell}: ${name}`).toContain(`touch ${name}`);
+    if (shell.endsWith("tcsh")) expect(ran, shell).toContain("two");
+  }
 });
 
 test("a write's approval shows what it writes", async () => {
