@@ -112,6 +112,19 @@ test.skipIf(!hasPrivateAccounts)("in every login shell, whatever ran is in the l
   }
 });
 
+test("what a file read brings back is masked by the same table of forms", async () => {
+  const { server, succeed, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const secrets = [token("xoxb-1234-"), token("glpat-"), token("npm_"), token("gho_"), `$6$salt$${token("")}`];
+  writeFiles(server.home, { "shadow-copy": `root:${secrets[4]}:19000::\nbot ${secrets.slice(0, 4).join(" ")}\n` });
+  const { content } = await succeed("sftp_read_file", { session_id, remote_path: "shadow-copy" });
+  for (const secret of secrets) expect(content).not.toContain(secret);
+  expect(content).toBe(
+    "root:[REDACTED_PASSWORD_HASH]:19000::\nbot [REDACTED_SLACK_TOKEN] [REDACTED_GITLAB_TOKEN] [REDACTED_NPM_TOKEN] " +
+      "[REDACTED_GH_TOKEN]\n",
+  );
+});
+
 test("a write's approval shows what it writes", async () => {
   const { answered, connect } = await startWithAgent({ defaultPolicy: "allow" });
   const session_id = await connect();
