@@ -455,9 +455,16 @@ bool starts_an_entry(std::string_view text, size_t key) {
     if (before >= 7 && text.substr(before - 7, 7) == "export ") return starts_an_entry(text, before - 7);
     if (before >= 2 && text.substr(before - 2, 2) == "- ") before -= 2;
     if (before == 0 || std::string_view("\n\r{,;&?(").contains(text[before - 1])) return true;
-    // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`.
-    while (before > 0 && !std::string_view(" \t\n\r").contains(text[before - 1])) --before;
-    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+    // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
+    // line holds is looked at no further, so that a line of separators costs no more than its length.
+    constexpr size_t longest_word = 256;
+    const size_t word = before;
+    while (before > 0 && word - before < longest_word && !std::string_view(" \t\n\r").contains(text[before - 1])) {
+        --before;
+    }
+    while (before > 0 && word - before < longest_word && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+        --before;
+    }
     return before == 0 || text[before - 1] == '\n' || text[before - 1] == '\r';
 }
 
@@ -466,11 +473,11 @@ bool starts_an_entry(std::string_view text, size_t key) {
 std::optional<Finding> stored_secret(std::string_view text, size_t separator, size_t) {
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
-    if (!key || !starts_an_entry(text, key->start)) return std::nullopt;
+    if (!key) return std::nullopt;
     const bool secret = key->name == "pass" || std::ranges::any_of(stored_secret_words, [&](std::string_view word) {
                             return key->name.ends_with(word);
                         });
-    if (!secret) return std::nullopt;
+    if (!secret || !starts_an_entry(text, key->start)) return std::nullopt;
     size_t value = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
     if (is_quote_at(text, value)) ++value;
     if (value == text.size() || std::string_view("\r\n\"'<").contains(text[value])) return std::nullopt;

@@ -176,6 +176,10 @@ TEST(Redact, CanRunTwice) {
 
 // A pass that looked at the rest of the text from each position would take hours over these.
 TEST(Redact, GetsThroughHostileText) {
+    // These hold secrets of a sort; what matters is that telling so takes one look at each position.
+    for (const std::string_view piece : {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY "}) {
+        EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
+    }
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
         const std::string text = repeated(piece, 300'000);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;
