@@ -24,9 +24,11 @@ constexpr std::string_view secret_key_words[] = {"password",          "passwd", 
                                                  "apitoken",          "clientsecret", "secretkey"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
-    "password",   "passwd",         "passphrase",  "pwd",        "secret",      "token",      "apikey",     "api_key",
-    "privatekey", "private_key",    "accesskey",   "access_key", "credentials", "credential", "secret_key", "secretkey",
-    "master_key", "encryption_key", "signing_key", "_pass"};
+    "password",   "passwd",     "passphrase",  "_pwd",           "secret",      "token",       "apikey",
+    "api_key",    "privatekey", "private_key", "accesskey",      "access_key",  "credentials", "credential",
+    "secret_key", "secretkey",  "master_key",  "encryption_key", "signing_key", "_pass"};
+// Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
+constexpr std::string_view stored_secret_names[] = {"pass", "pw", "auth", "_auth"};
 
 /// What a rule found: the stretch from `start` to `end` gives way to `marker`, and the search goes on at `resume`.
 struct Finding {
@@ -474,9 +476,9 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
     if (!key) return std::nullopt;
-    const bool secret = key->name == "pass" || std::ranges::any_of(stored_secret_words, [&](std::string_view word) {
-                            return key->name.ends_with(word);
-                        });
+    const bool secret =
+        std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names) ||
+        std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return key->name.ends_with(word); });
     if (!secret || !starts_an_entry(text, key->start)) return std::nullopt;
     size_t value = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
     if (is_quote_at(text, value)) ++value;

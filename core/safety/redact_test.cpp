@@ -148,7 +148,8 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
          {"//registry.npmjs.org/:_authToken=abc123",
           "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=",
           "[client]\nuser=root\npassword=hunter2\n", "[default]\nsecret_key = abc\n", "export DB_PASS=x\n",
-          "  pass = obscured\n", R"({"type": "authorized_user", "refresh_token": "1//0g"})",
+          R"({"auths": {"r.example": {"auth": "dTpw"}}})", "  pass = obscured\n",
+          R"({"type": "authorized_user", "refresh_token": "1//0g"})",
           "credentials \"app.terraform.io\" {\n  token = \"x.atlasv1.y\"\n}", "url = https://u:p@git.example/x",
           "AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}) {
         EXPECT_TRUE(holds_secret_form(text)) << text;
@@ -156,7 +157,8 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
     for (const std::string_view text :
          {"<form><label>Password: <input type=\"password\" name=\"password\"></label></form>",
           "date,amount\n2026-01-01,12.50\n", "Remember to change the password on Friday.",
-          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n"}) {
+          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n",
+          "PWD=/home/u\nOLDPWD=/tmp\nSHELL=/bin/bash\n"}) {
         EXPECT_FALSE(holds_secret_form(text)) << text;
     }
 }
