@@ -69,8 +69,10 @@ constexpr std::string_view secret_names[] = {"id_rsa",
                                              "token",
                                              "token.json",
                                              ".env"};
-constexpr std::string_view secret_endings[] = {".ppk",  ".key", ".p12", ".pfx",    ".jks", ".keystore",
-                                               ".kdbx", ".kdb", ".env", ".tfvars", ".ovpn"};
+constexpr std::string_view secret_endings[] = {".ppk",  ".key", ".p12", ".pfx",    ".jks",  ".keystore",
+                                               ".kdbx", ".kdb", ".env", ".tfvars", ".ovpn", ".keytab"};
+// Names that tickets and caches of credentials start with.
+constexpr std::string_view secret_starts[] = {"krb5cc_", "credentials.", "secrets."};
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
 constexpr std::string_view plain_dot_names[] = {
@@ -91,6 +93,21 @@ constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-ke
                                              "aws_secret_access_key", "client-key-data:"};
 // What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
 constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
+
+/// A table whose first line names a column of passwords or secrets, as a password manager's export has.
+bool has_secret_column(std::string_view text) {
+    constexpr std::string_view columns[] = {"password", "passwd", "login_password", "secret", "totp", "private_key"};
+    const std::string_view header = text.substr(0, std::min(text.find('\n'), size_t{4096}));
+    for (const char separator : {',', ';', '\t'}) {
+        if (!header.contains(separator)) continue;
+        for (std::string_view field : split(header, std::string_view(&separator, 1))) {
+            field = trim(trim(field), "\"'");
+            const std::string lower = ascii_lower(field);
+            if (std::ranges::find(columns, lower) != std::end(columns)) return true;
+        }
+    }
+    return false;
+}
 
 bool holds_secret_text(std::string_view text) {
     if (holds_secret_form(text)) return true;
@@ -205,7 +222,7 @@ bool is_binary_key(std::string_view start) {
 
 bool holds_secret(std::string_view head) {
     const std::string_view start = head.substr(0, head_bytes);
-    return holds_secret_text(head) || is_binary_key(start) ||
+    return holds_secret_text(head) || is_binary_key(start) || has_secret_column(start) ||
            std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
@@ -214,6 +231,7 @@ bool is_credential_place(const Path& path, const Path& home) {
     const std::string name = ascii_lower(platform::path_to_utf8(path.filename()));
     if (is_sensitive_local_path(text) || std::ranges::find(secret_names, name) != std::end(secret_names) ||
         std::ranges::any_of(secret_endings, [&](std::string_view ending) { return name.ends_with(ending); }) ||
+        std::ranges::any_of(secret_starts, [&](std::string_view start) { return name.starts_with(start); }) ||
         is_history_name(name)) {
         return true;
     }
@@ -232,6 +250,13 @@ bool is_credential_place(const Path& path, const Path& home) {
 bool is_secret_file(const Path& path) {
     const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
     if (is_credential_place(path, home)) return true;
+    // Programs keep their settings and tokens there when these are moved out of the home's dot-folders.
+    for (const std::string_view name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "APPDATA"}) {
+        const auto folder = platform::environment_variable(name);
+        if (folder && !is_blank(*folder) && lies_in(path, real_or_same(platform::path_from_utf8(trim(*folder))))) {
+            return true;
+        }
+    }
     // What cannot be read, or reads as more than a file's content, as a device or a pipe does, cannot be told
     // harmless.
     const auto status = platform::file_status(path);

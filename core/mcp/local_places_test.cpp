@@ -109,8 +109,8 @@ TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrName) {
          {"/home/u/.boto", "/home/u/.config/hub", "/home/u/.local/share/keyrings/login.keyring",
           "/home/u/.mozilla/firefox/x/logins.json", "/home/u/projects/app/.git/config", "/srv/app/.env.production",
           "/srv/app/prod.env", "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history",
-          "/srv/x/mysql_history.bak", "/srv/x/.lesshst", "/srv/x/token",
-          "/srv/x/application_default_credentials.json"}) {
+          "/srv/x/mysql_history.bak", "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json",
+          "/srv/x/http.keytab", "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml"}) {
         EXPECT_TRUE(is_credential_place(path, home)) << path;
     }
     for (const std::string_view path :
@@ -129,6 +129,9 @@ TEST_F(LocalFiles, AStoreIsKnownByTheSecretFormsItHolds) {
              {"app/settings.ini", "[db]\nhost = db1\nPassword = hunter2\n"},
              {"app/config.json", R"({"service": {"api_key": "k-123"}})"},
              {"wg/office.conf", "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"},
+             {"export/vault.csv", "folder,name,login_uri,login_username,login_password\n,mail,https://m,u,p\n"},
+             {"web/.htpasswd.bak", "u:$apr1$abcdefgh$0123456789abcdefghijkl\n"},
+             {"az/storage.txt", "DefaultEndpointsProtocol=https;AccountName=a;AccountKey=bXlrZXk=;\n"},
          }) {
         EXPECT_TRUE(is_secret_file(write(name, content))) << name;
     }

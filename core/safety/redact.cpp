@@ -28,7 +28,7 @@ constexpr std::string_view stored_secret_words[] = {
     "api_key",    "privatekey", "private_key", "accesskey",      "access_key",  "credentials", "credential",
     "secret_key", "secretkey",  "master_key",  "encryption_key", "signing_key", "_pass"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
-constexpr std::string_view stored_secret_names[] = {"pass", "pw", "auth", "_auth"};
+constexpr std::string_view stored_secret_names[] = {"pass", "pw", "auth", "_auth", "accountkey"};
 
 /// What a rule found: the stretch from `start` to `end` gives way to `marker`, and the search goes on at `resume`.
 struct Finding {
@@ -396,38 +396,57 @@ std::optional<Finding> access_token(std::string_view text, size_t start, size_t 
 }
 
 // The password hashes of crypt(3) and of the usual libraries: MD5, bcrypt, SHA-256 and SHA-512, scrypt, yescrypt,
-// gost-yescrypt and Argon2, as a shadow file or a database holds them.
-constexpr std::string_view hash_prefixes[] = {"$1$",
-                                              "$2a$",
-                                              "$2b$",
-                                              "$2x$",
-                                              "$2y$",
-                                              "$5$",
-                                              "$6$",
-                                              "$7$",
-                                              "$y$",
-                                              "$gy$",
-                                              "$argon2i$",
-                                              "$argon2d$",
-                                              "$argon2id$",
-                                              "$scrypt$",
-                                              "$pbkdf2-sha256$",
-                                              "$pbkdf2-sha512$",
-                                              "$sha1$",
-                                              "$md5$"};
+// gost-yescrypt, Argon2, Apache's MD5 and the portable hashes of PHP, as a shadow file, a password file or a database
+// holds them. Most keep their salt and digest apart by one more `$`; the portable ones are one run of a fixed length.
+struct HashForm {
+    std::string_view prefix;
+    bool parted = true;  ///< whether a `$` parts its salt from its digest
+};
+
+constexpr HashForm hash_forms[] = {
+    {"$1$"},
+    {"$2a$"},
+    {"$2b$"},
+    {"$2x$"},
+    {"$2y$"},
+    {"$5$"},
+    {"$6$"},
+    {"$7$"},
+    {"$y$"},
+    {"$gy$"},
+    {"$apr1$"},
+    {"$argon2i$"},
+    {"$argon2d$"},
+    {"$argon2id$"},
+    {"$scrypt$"},
+    {"$sha1$"},
+    {"$md5$"},
+    {"$pbkdf2-sha256$"},
+    {"$pbkdf2-sha512$"},
+    {"$P$", false},
+    {"$H$", false},
+};
+
+std::vector<std::string_view> hash_prefixes() {
+    std::vector<std::string_view> prefixes;
+    for (const HashForm& form : hash_forms) prefixes.push_back(form.prefix);
+    return prefixes;
+}
 
 bool is_hash_char(char c) {
     return is_ascii_alphanumeric(c) || std::string_view("./$=,+-").contains(c);
 }
 
-/// A hash holds its salt and digest after the prefix, at least one more `$` apart, as `$6$salt$digest` does; a shell's
-/// `$1$2` is too short to be one.
+/// A shell's `$1$2` is too short to be a hash, and a variable's name is not one.
 std::optional<Finding> password_hash(std::string_view text, size_t start, size_t body) {
     constexpr size_t shortest_body = 16;
+    constexpr size_t portable_body = 31;
     if (!is_word_start(text, start)) return std::nullopt;
+    const HashForm& form = *std::ranges::find(hash_forms, text.substr(start, body - start), &HashForm::prefix);
     const size_t end = skip_while(text, body, is_hash_char);
     const std::string_view rest = text.substr(body, end - body);
-    if (rest.size() < shortest_body || !rest.contains('$')) return Finding::none_before(end);
+    const bool whole = form.parted ? rest.size() >= shortest_body && rest.contains('$') : rest.size() >= portable_body;
+    if (!whole) return Finding::none_before(end);
     return Finding{start, end, "[REDACTED_PASSWORD_HASH]"};
 }
 
@@ -525,8 +544,7 @@ std::string redact_secrets(std::string_view text) {
           {"postgresql://", "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://"}},
          url_credentials},
         {{Words::exact, token_prefixes()}, access_token},
-        {{Words::exact, std::vector<std::string_view>(std::begin(hash_prefixes), std::end(hash_prefixes))},
-         password_hash},
+        {{Words::exact, hash_prefixes()}, password_hash},
         {{Words::exact, {"=", ":"}}, secret_variable},
         {{Words::exact, {"eyJ"}}, web_token},
     };
@@ -541,8 +559,7 @@ bool holds_secret_form(std::string_view text) {
            "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://", "amqp://", "amqps://"}},
          url_credentials},
         {{Words::exact, token_prefixes()}, access_token},
-        {{Words::exact, std::vector<std::string_view>(std::begin(hash_prefixes), std::end(hash_prefixes))},
-         password_hash},
+        {{Words::exact, hash_prefixes()}, password_hash},
         {{Words::exact, {"eyJ"}}, web_token},
         {{Words::exact, {"=", ":"}}, stored_secret},
     };

@@ -131,6 +131,8 @@ TEST(Redact, KnowsTheCommonServicesTokensAndHashes) {
         {"root:$6$rSalt$" + body + ":19000:0:99999:7:::", "root:[REDACTED_PASSWORD_HASH]:19000:0:99999:7:::"},
         {"u:$y$j9T$abcdefgh$" + body + ":1", "u:[REDACTED_PASSWORD_HASH]:1"},
         {"x $2b$12$" + body, "x [REDACTED_PASSWORD_HASH]"},
+        {"u:$apr1$abcdefgh$" + body, "u:[REDACTED_PASSWORD_HASH]"},
+        {"'$P$" + body + "'", "'[REDACTED_PASSWORD_HASH]'"},
         {"API_TOKEN=abc next", "API_TOKEN=[REDACTED_SECRET] next"},
         {R"({"client_secret": "s", "refresh_token": "t"})",
          R"({"client_secret": "[REDACTED_SECRET]", "refresh_token": "[REDACTED_SECRET]"})"},
