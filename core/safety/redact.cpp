@@ -46,17 +46,26 @@ class Words {
 public:
     enum Case { exact, any_case };
 
+    /// Each word is filed under the bytes it may start with, so that a position is compared with those words alone.
     Words(Case letters, std::vector<std::string_view> words) : letters_(letters), words_(std::move(words)) {
         for (const std::string_view word : words_) {
+            const auto file = [&](char byte) {
+                auto& list = by_first_byte_[static_cast<unsigned char>(byte)];
+                if (list.empty() || list.back() != word) list.push_back(word);
+            };
+            file(word.front());
             first_bytes_.set(static_cast<unsigned char>(word.front()));
-            if (letters == any_case) first_bytes_.set(static_cast<unsigned char>(ascii_upper(word).front()));
+            if (letters == any_case) {
+                file(ascii_upper(word).front());
+                first_bytes_.set(static_cast<unsigned char>(ascii_upper(word).front()));
+            }
         }
     }
 
     bool may_start_with(char byte) const { return first_bytes_[static_cast<unsigned char>(byte)]; }
 
     std::optional<std::string_view> at_start_of(std::string_view text) const {
-        for (const std::string_view word : words_) {
+        for (const std::string_view word : by_first_byte_[static_cast<unsigned char>(text.front())]) {
             if (text.size() < word.size()) continue;
             if (word.size() > 1 && (text[1] | 0x20) != (word[1] | 0x20)) continue;  // most end here
             const std::string_view start = text.substr(0, word.size());
@@ -68,6 +77,7 @@ public:
 private:
     Case letters_;
     std::vector<std::string_view> words_;
+    std::array<std::vector<std::string_view>, 256> by_first_byte_;
     std::bitset<256> first_bytes_;
 };
 
@@ -77,11 +87,22 @@ using Rule = std::optional<Finding> (*)(std::string_view text, size_t start, siz
 struct Pass {
     Words words;
     Rule rule;
+    /// Whether its words count only at the start of a word, so that the inside of one needs no look.
+    bool at_word_starts = false;
+
+    std::optional<std::string_view> word_at(std::string_view text, size_t position) const {
+        if (at_word_starts && position > 0 && (is_ascii_alphanumeric(text[position - 1]) || text[position - 1] == '_'))
+            return std::nullopt;
+        return words.at_start_of(text.substr(position));
+    }
 
     bool finds_any(std::string_view text) const {
         for (size_t position = 0; position < text.size();) {
-            const auto word =
-                words.may_start_with(text[position]) ? words.at_start_of(text.substr(position)) : std::nullopt;
+            if (!words.may_start_with(text[position])) {
+                ++position;
+                continue;
+            }
+            const auto word = word_at(text, position);
             const auto found = word ? rule(text, position, position + word->size()) : std::nullopt;
             if (found && !found->marker.empty()) return true;
             position = found ? std::max(found->resume, position + 1) : position + 1;
@@ -94,8 +115,11 @@ struct Pass {
         result.reserve(text.size());
         size_t copied = 0;
         for (size_t position = 0; position < text.size();) {
-            const auto word =
-                words.may_start_with(text[position]) ? words.at_start_of(text.substr(position)) : std::nullopt;
+            if (!words.may_start_with(text[position])) {
+                ++position;
+                continue;
+            }
+            const auto word = word_at(text, position);
             const auto found = word ? rule(text, position, position + word->size()) : std::nullopt;
             if (!found) {
                 ++position;
@@ -543,8 +567,8 @@ std::string redact_secrets(std::string_view text) {
         {{Words::any_case,
           {"postgresql://", "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://"}},
          url_credentials},
-        {{Words::exact, token_prefixes()}, access_token},
-        {{Words::exact, hash_prefixes()}, password_hash},
+        {{Words::exact, token_prefixes()}, access_token, true},
+        {{Words::exact, hash_prefixes()}, password_hash, true},
         {{Words::exact, {"=", ":"}}, secret_variable},
         {{Words::exact, {"eyJ"}}, web_token},
     };
@@ -558,8 +582,8 @@ bool holds_secret_form(std::string_view text) {
           {"socks5h://", "socks5://", "socks4://", "https://", "http://", "ssh://", "ftp://", "postgresql://",
            "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://", "amqp://", "amqps://"}},
          url_credentials},
-        {{Words::exact, token_prefixes()}, access_token},
-        {{Words::exact, hash_prefixes()}, password_hash},
+        {{Words::exact, token_prefixes()}, access_token, true},
+        {{Words::exact, hash_prefixes()}, password_hash, true},
         {{Words::exact, {"eyJ"}}, web_token},
         {{Words::exact, {"=", ":"}}, stored_secret},
     };
