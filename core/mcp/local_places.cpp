@@ -263,7 +263,9 @@ bool is_secret_file(const Path& path) {
     if (!status || !status->is_file()) return true;
     auto file = platform::File::open(path, platform::OpenMode::read);
     if (!file) return true;
-    const uint64_t size = file->size().value_or(std::numeric_limits<uint64_t>::max());
+    const auto measured = file->size();
+    if (!measured) return true;
+    const uint64_t size = *measured;
     // The whole of a small file, in pieces that overlap by a header's line; the start and the end of a large one.
     std::vector<std::pair<uint64_t, uint64_t>> stretches{{0, std::min(size, whole_file_bytes)}};
     if (size > whole_file_bytes) {

@@ -494,10 +494,14 @@ std::optional<Finding> web_token(std::string_view text, size_t start, size_t) {
 
 /// Whether a key's line or member starts with it: `KEY=`, `  key: `, `export KEY=`, `{"key":`, `,key=`, `?key=`.
 bool starts_an_entry(std::string_view text, size_t key) {
+    const auto skip_blanks = [&](size_t at) {
+        while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+        return at;
+    };
     size_t before = key;
     if (before > 0 && is_quote_at(text, before - 1)) --before;
-    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
-    if (before >= 7 && text.substr(before - 7, 7) == "export ") return starts_an_entry(text, before - 7);
+    before = skip_blanks(before);
+    if (before >= 7 && text.substr(before - 7, 7) == "export ") before = skip_blanks(before - 7);
     if (before >= 2 && text.substr(before - 2, 2) == "- ") before -= 2;
     if (before == 0 || std::string_view("\n\r{,;&?(").contains(text[before - 1])) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
