@@ -236,6 +236,10 @@ bool is_credential_place(const Path& path, const Path& home) {
         return true;
     }
     if (name.starts_with('.') && std::ranges::find(plain_dot_names, name) == std::end(plain_dot_names)) return true;
+    // The system's views of processes and devices show what programs hold, this one's environment too.
+    for (const char* view : {"/proc", "/sys", "/dev"}) {
+        if (platform::is_within(path, view)) return true;
+    }
     // Under the home folder, whatever lies in a dot-folder belongs to a program's settings, its tokens too.
     if (home.empty() || !lies_in(path, home)) return false;
     const std::string rest = normalise(text).substr(normalise(platform::path_to_utf8(home)).size());

@@ -110,7 +110,8 @@ TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrName) {
           "/home/u/.mozilla/firefox/x/logins.json", "/home/u/projects/app/.git/config", "/srv/app/.env.production",
           "/srv/app/prod.env", "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history",
           "/srv/x/mysql_history.bak", "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json",
-          "/srv/x/http.keytab", "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml"}) {
+          "/srv/x/http.keytab", "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ",
+          "/proc/1/cmdline"}) {
         EXPECT_TRUE(is_credential_place(path, home)) << path;
     }
     for (const std::string_view path :
