@@ -68,9 +68,12 @@ constexpr std::string_view secret_names[] = {"id_rsa",
                                              "secrets.toml",
                                              "token",
                                              "token.json",
+                                             "accesstokens.json",
+                                             "cookies.txt",
                                              ".env"};
-constexpr std::string_view secret_endings[] = {".ppk",  ".key", ".p12", ".pfx",    ".jks",  ".keystore",
-                                               ".kdbx", ".kdb", ".env", ".tfvars", ".ovpn", ".keytab"};
+constexpr std::string_view secret_endings[] = {".ppk",    ".key",     ".p12",  ".pfx",    ".jks",  ".keystore",
+                                               ".kdbx",   ".kdb",     ".env",  ".tfvars", ".ovpn", ".keytab",
+                                               ".psafe3", ".opvault", ".1pux", ".1pif"};
 // Names that tickets and caches of credentials start with.
 constexpr std::string_view secret_starts[] = {"krb5cc_", "credentials.", "secrets."};
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
@@ -89,8 +92,9 @@ bool is_history_name(std::string_view name) {
 }
 
 // What such a file holds, wherever in it: a key may follow any amount of other text.
-constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-", "openssh-key-v1", "SSH PRIVATE KEY FILE FORMAT",
-                                             "aws_secret_access_key", "client-key-data:"};
+constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
+                                             "aws_secret_access_key", "client-key-data:", "# Netscape HTTP Cookie File",
+                                             "# HTTP Cookie File"};
 // What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
 constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
 
@@ -109,8 +113,20 @@ bool has_secret_column(std::string_view text) {
     return false;
 }
 
+/// A line of the form that network clients keep logins in: `machine host login user password secret`.
+bool has_login_line(std::string_view text) {
+    for (size_t at = text.find("machine "); at != std::string_view::npos; at = text.find("machine ", at + 1)) {
+        if (at > 0 && text[at - 1] != '\n' && text[at - 1] != ' ' && text[at - 1] != '\t') continue;
+        // The rest of the line is read once, whatever else on it starts the same way.
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.substr(at, end - at).contains(" password ")) return true;
+        at = end;
+    }
+    return false;
+}
+
 bool holds_secret_text(std::string_view text) {
-    if (holds_secret_form(text)) return true;
+    if (holds_secret_form(text) || has_login_line(text)) return true;
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);

@@ -133,6 +133,8 @@ TEST_F(LocalFiles, AStoreIsKnownByTheSecretFormsItHolds) {
              {"export/vault.csv", "folder,name,login_uri,login_username,login_password\n,mail,https://m,u,p\n"},
              {"web/.htpasswd.bak", "u:$apr1$abcdefgh$0123456789abcdefghijkl\n"},
              {"az/storage.txt", "DefaultEndpointsProtocol=https;AccountName=a;AccountKey=bXlrZXk=;\n"},
+             {"ci/netrc", "machine api.example login bot password s3cret\n"},
+             {"dl/session", "# Netscape HTTP Cookie File\n.example\tTRUE\t/\tTRUE\t0\tsid\tabc\n"},
          }) {
         EXPECT_TRUE(is_secret_file(write(name, content))) << name;
     }

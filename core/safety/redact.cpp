@@ -28,7 +28,7 @@ constexpr std::string_view stored_secret_words[] = {
     "api_key",    "privatekey", "private_key", "accesskey",      "access_key",  "credentials", "credential",
     "secret_key", "secretkey",  "master_key",  "encryption_key", "signing_key", "_pass"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
-constexpr std::string_view stored_secret_names[] = {"pass", "pw", "auth", "_auth", "accountkey"};
+constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey"};
 
 /// What a rule found: the stretch from `start` to `end` gives way to `marker`, and the search goes on at `resume`.
 struct Finding {
@@ -402,6 +402,21 @@ constexpr TokenForm token_forms[] = {
     {"shpss_", 32, "[REDACTED_API_KEY]"},
     {"glsa_", 32, "[REDACTED_API_KEY]"},
     {"cio", 32, "[REDACTED_API_KEY]"},
+    {"glc_", 32, "[REDACTED_API_KEY]"},
+    {"ATATT3", 50, "[REDACTED_API_KEY]"},
+    {"ATBB", 30, "[REDACTED_API_KEY]"},
+    {"lin_api_", 32, "[REDACTED_API_KEY]"},
+    {"PMAK-", 40, "[REDACTED_API_KEY]"},
+    {"dapi", 32, "[REDACTED_API_KEY]"},
+    {"gsk_", 40, "[REDACTED_API_KEY]"},
+    {"r8_", 30, "[REDACTED_API_KEY]"},
+    {"pplx-", 40, "[REDACTED_API_KEY]"},
+    {"tvly-", 30, "[REDACTED_API_KEY]"},
+    {"dckr_pat_", 20, "[REDACTED_API_KEY]"},
+    {"rubygems_", 40, "[REDACTED_API_KEY]"},
+    {"sbp_", 40, "[REDACTED_API_KEY]"},
+    {"dp.pt.", 40, "[REDACTED_API_KEY]", true},
+    {"pul-", 40, "[REDACTED_API_KEY]"},
 };
 
 std::vector<std::string_view> token_prefixes() {

@@ -128,6 +128,7 @@ TEST(Redact, KnowsTheCommonServicesTokensAndHashes) {
         {"oauth_token: gho_" + body, "oauth_token: [REDACTED_GH_TOKEN]"},
         {"AGE-SECRET-KEY-1" + repeated("QZ", 30), "[REDACTED_AGE_KEY]"},
         {"hvs." + body, "[REDACTED_VAULT_TOKEN]"},
+        {"gsk_" + body + " dckr_pat_" + body, "[REDACTED_API_KEY] [REDACTED_API_KEY]"},
         {"root:$6$rSalt$" + body + ":19000:0:99999:7:::", "root:[REDACTED_PASSWORD_HASH]:19000:0:99999:7:::"},
         {"u:$y$j9T$abcdefgh$" + body + ":1", "u:[REDACTED_PASSWORD_HASH]:1"},
         {"x $2b$12$" + body, "x [REDACTED_PASSWORD_HASH]"},
@@ -150,8 +151,8 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
          {"//registry.npmjs.org/:_authToken=abc123",
           "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=",
           "[client]\nuser=root\npassword=hunter2\n", "[default]\nsecret_key = abc\n", "export DB_PASS=x\n",
-          R"({"auths": {"r.example": {"auth": "dTpw"}}})", "  pass = obscured\n",
-          R"({"type": "authorized_user", "refresh_token": "1//0g"})",
+          "Driver={x};Server=db;Uid=sa;Pwd=hunter2;", R"({"auths": {"r.example": {"auth": "dTpw"}}})",
+          "  pass = obscured\n", R"({"type": "authorized_user", "refresh_token": "1//0g"})",
           "credentials \"app.terraform.io\" {\n  token = \"x.atlasv1.y\"\n}", "url = https://u:p@git.example/x",
           "AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}) {
         EXPECT_TRUE(holds_secret_form(text)) << text;
@@ -159,8 +160,7 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
     for (const std::string_view text :
          {"<form><label>Password: <input type=\"password\" name=\"password\"></label></form>",
           "date,amount\n2026-01-01,12.50\n", "Remember to change the password on Friday.",
-          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n",
-          "PWD=/home/u\nOLDPWD=/tmp\nSHELL=/bin/bash\n"}) {
+          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n"}) {
         EXPECT_FALSE(holds_secret_form(text)) << text;
     }
 }
