@@ -72,7 +72,12 @@ test("a font list is taken only as a font list, and a colour only as a colour", 
     "a".repeat(513),
   ];
   for (const text of hostile) expect(safeFontFamily(text), text).toBe(safeFontFamily(undefined));
-  expect([safeColor("#0f0a"), safeColor("red;x:y"), safeColor("#12345")]).toEqual(["#0f0a", "#38BDF8", "#38BDF8"]);
+  expect([safeColor("#0f0a"), safeColor("red;x:y"), safeColor("#12345"), safeColor(undefined)]).toEqual([
+    "#0f0a",
+    "#38BDF8",
+    "#38BDF8",
+    undefined,
+  ]);
 });
 
 test("modes become permission strings", () => {

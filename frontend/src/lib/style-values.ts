@@ -28,7 +28,8 @@ export function isHexColor(text: unknown): text is string {
   return typeof text === "string" && /^#(?:[\da-f]{3,4}|[\da-f]{6}|[\da-f]{8})$/i.test(text);
 }
 
-/** The colour if it is one of the `#rgb` forms, else `fallback`. */
-export function safeColor(text: unknown, fallback = "#38BDF8"): string {
+/** The colour if it is one of the `#rgb` forms, nothing for no colour, and `fallback` for anything else. */
+export function safeColor(text: unknown, fallback = "#38BDF8"): string | undefined {
+  if (text === undefined || text === null || text === "") return undefined;
   return isHexColor(text) ? text : fallback;
 }

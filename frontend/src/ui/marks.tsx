@@ -33,7 +33,7 @@ export function Badge({
 export function Dot({ tone = "accent", color, className }: { tone?: Tone; color?: string; className?: string }) {
   return (
     <span
-      style={{ backgroundColor: color === undefined ? undefined : safeColor(color) }}
+      style={{ backgroundColor: safeColor(color) }}
       className={cx("inline-block size-2 shrink-0 rounded-full", toneFill[tone], className)}
     />
   );
