@@ -256,15 +256,13 @@ bool is_credential_place(const Path& path, const Path& home) {
     for (const char* view : {"/proc", "/sys", "/dev"}) {
         if (platform::is_within(path, view)) return true;
     }
-    // Under the home folder, whatever lies in a dot-folder belongs to a program's settings, its tokens too.
+    // Whatever lies in a dot-folder of the home belongs to a program's settings, its tokens too. Deeper in the home,
+    // as in a project's `.git`, the names and the content tell.
     if (home.empty() || !lies_in(path, home)) return false;
     const std::string rest = normalise(text).substr(normalise(platform::path_to_utf8(home)).size());
-    const auto folders = split(trim_end(rest, "/"), "/");
-    return std::ranges::any_of(folders.begin(), folders.end() - std::min<size_t>(folders.size(), 1),
-                               [](std::string_view folder) {
-                                   return folder.starts_with('.') &&
-                                          std::ranges::find(plain_dot_folders, folder) == std::end(plain_dot_folders);
-                               });
+    const auto names = split(trim_end(rest, "/"), "/");
+    return names.size() > 1 && names.front().starts_with('.') &&
+           std::ranges::find(plain_dot_folders, names.front()) == std::end(plain_dot_folders);
 }
 
 bool is_secret_file(const Path& path) {

@@ -107,16 +107,16 @@ TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrName) {
     const Path home = "/home/u";
     for (const std::string_view path :
          {"/home/u/.boto", "/home/u/.config/hub", "/home/u/.local/share/keyrings/login.keyring",
-          "/home/u/.mozilla/firefox/x/logins.json", "/home/u/projects/app/.git/config", "/srv/app/.env.production",
-          "/srv/app/prod.env", "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history",
-          "/srv/x/mysql_history.bak", "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json",
-          "/srv/x/http.keytab", "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ",
-          "/proc/1/cmdline"}) {
+          "/home/u/.mozilla/firefox/x/logins.json", "/srv/app/.env.production", "/srv/app/prod.env",
+          "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history", "/srv/x/mysql_history.bak",
+          "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json", "/srv/x/http.keytab",
+          "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ", "/proc/1/cmdline"}) {
         EXPECT_TRUE(is_credential_place(path, home)) << path;
     }
     for (const std::string_view path :
          {"/home/u/site/index.html", "/home/u/report.csv", "/home/u/notes/todo.md", "/home/u/site/.gitignore",
-          "/home/u/site/.well-known/security.txt", "/srv/history/2026.md", "/other/.hidden-folder/readme.txt"}) {
+          "/home/u/site/.well-known/security.txt", "/srv/history/2026.md", "/other/.hidden-folder/readme.txt",
+          "/home/u/projects/app/.git/config"}) {
         EXPECT_FALSE(is_credential_place(path, home)) << path;
     }
 }
