@@ -518,6 +518,8 @@ bool starts_an_entry(std::string_view text, size_t key) {
     before = skip_blanks(before);
     if (before >= 7 && text.substr(before - 7, 7) == "export ") before = skip_blanks(before - 7);
     if (before >= 2 && text.substr(before - 2, 2) == "- ") before -= 2;
+    // `${TOKEN:-x}` is a shell's expansion, not a member of an object.
+    if (before >= 2 && text.substr(before - 2, 2) == "${") return false;
     if (before == 0 || std::string_view("\n\r{,;&?(").contains(text[before - 1])) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
@@ -543,8 +545,15 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return key->name.ends_with(word); });
     if (!secret || !starts_an_entry(text, key->start)) return std::nullopt;
     size_t value = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
-    if (is_quote_at(text, value)) ++value;
-    if (value == text.size() || std::string_view("\r\n\"'<").contains(text[value])) return std::nullopt;
+    const bool quoted = is_quote_at(text, value);
+    if (quoted) ++value;
+    // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
+    if (value == text.size() || std::string_view("\r\n\"'<$%{").contains(text[value])) return std::nullopt;
+    // Nor code that fetches one, as `password = os.getenv("X")` or `token = form['token']` are.
+    if (!quoted) {
+        const std::string_view rest = text.substr(value, first_of(text, "\r\n;,}", value) - value);
+        if (rest.find_first_of("([") != std::string_view::npos) return std::nullopt;
+    }
     for (const std::string_view empty : {"null", "none", "false", "true", "~"}) {
         const std::string_view rest = text.substr(value, empty.size() + 1);
         if (equals_ignore_ascii_case(rest.substr(0, empty.size()), empty) &&

@@ -160,7 +160,9 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
     for (const std::string_view text :
          {"<form><label>Password: <input type=\"password\" name=\"password\"></label></form>",
           "date,amount\n2026-01-01,12.50\n", "Remember to change the password on Friday.",
-          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n"}) {
+          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n",
+          "export DB_PASSWORD=\"$1\"\ntoken=${TOKEN:?}\npassword = os.getenv(\"PW\")\n  secret: {{ vault_secret "
+          "}}\n"}) {
         EXPECT_FALSE(holds_secret_form(text)) << text;
     }
 }
