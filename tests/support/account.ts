@@ -20,7 +20,7 @@ export interface AccountOptions {
   pamAuth?: string[];
   /** The server sees a /tmp that only root may write to, as servers that check every folder above a key insist. */
   privateTmp?: boolean;
-  /** The login shell, which runs every command that the server is sent. Needs private accounts. */
+  /** The account's login shell, which runs every command the server is sent. Needs private accounts. */
   shell?: string;
 }
 
@@ -38,9 +38,8 @@ export class Account {
     const account = new Account();
     account.writeHome();
     if (hasPrivateAccounts) await account.writeSystemFiles(options);
-    else if (options.password || options.unprivileged || options.pamAuth || options.shell) {
+    else if (options.password || options.unprivileged || options.pamAuth || options.shell)
       throw new Error("this server needs root");
-    }
     return account;
   }
 
@@ -72,8 +71,13 @@ export class Account {
     chmodSync(this.dir, 0o755);
   }
 
-  private async writeSystemFiles(options: AccountOptions): Promise<void> {
-    const { password, unprivileged, pamAuth, privateTmp, shell = "/bin/bash" } = options;
+  private async writeSystemFiles({
+    password,
+    unprivileged,
+    pamAuth,
+    privateTmp,
+    shell = "/bin/bash",
+  }: AccountOptions): Promise<void> {
     const id = unprivileged ? UNPRIVILEGED_ID : 0;
     const hash = password ? (await run("openssl", ["passwd", "-6", "-stdin"], { input: password })).trim() : "*";
     const auth = pamAuth ?? ["auth required pam_unix.so nodelay"];
