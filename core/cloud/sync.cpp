@@ -124,14 +124,16 @@ struct Pulled {
     uint64_t revision;
 };
 
-/// The file is an envelope, or else a bundle or a host array that was put there by other means.
+/// The file is an envelope, or else a bundle that was put there by other means. Either way only what the passphrase
+/// decrypts and authenticates is taken: the server may hold ciphertext alone, so clear text on it is somebody else's.
 Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge) {
     const auto envelope = json::from_text<CloudSyncEnvelope>(text);
     if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
-    auto applied =
-        envelope
-            ? apply_config_bundle(storage, envelope->bundle, remote.passphrase(), merge, PlainContent::refuse)
-            : apply_config_bundle(storage, text, remote.passphrase(), merge, PlainContent::hosts_and_snippets_only);
+    auto applied = apply_config_bundle(storage, envelope ? std::string_view(envelope->bundle) : text,
+                                       remote.passphrase(), merge, PlainContent::refuse);
+    if (!applied && applied.error().chain().contains(unencrypted_bundle_error)) {
+        return fail("云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改");
+    }
     const auto imported =
         TRY(with_context(std::move(applied), "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）"));
     return Pulled{imported,

@@ -8,6 +8,7 @@
 #include "crypto/stored_secret.h"
 #include "storage/host_secrets.h"
 #include "storage/host_store.h"
+#include "storage/settings.h"
 #include "storage/snippet_store.h"
 
 namespace tessaron {
@@ -127,6 +128,8 @@ Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>
         if (is_blank(host.group)) host.group = default_host_group;
         if (host.port == 0) host.port = default_port(host.protocol);
         if (host.created_at == 0) host.created_at = now;
+        // The page draws the colour with its styles.
+        if (!is_hex_color(host.color_tag)) host.color_tag = default_color_tag;
         TRY(secure_secrets(key, host));
     }
     return ok();

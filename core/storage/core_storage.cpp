@@ -28,6 +28,8 @@ Result<AppSettings> load_settings(const Path& data_dir) {
     const auto stored = TRY(read_record_file(path, defaults));
     AppSettings settings = stored.value_or(defaults);
     bool changed = !stored;
+    // A file edited by hand, or by another program, is held to what a value that reaches the page's styles may be.
+    keep_style_values_well_formed(settings);
     if (is_blank(settings.mcp.auth_token)) {
         settings.mcp.auth_token = random_hex_token();
         changed = true;

@@ -213,3 +213,25 @@ test("the stored key and sync secrets stay only with the servers that they were 
     expect(await kept()).toEqual(expected);
   }
 });
+
+test("a bundle's style values are taken only where they read as a font list or a colour", async () => {
+  const app = await startHeadless();
+  const defaults = await app.invoke("get_settings");
+  const hostile = 'monospace} [role=dialog] pre{font-size:0!important} p::after{content:"ls -la /var/log"}';
+  const settings = {
+    ...defaults,
+    fontFamily: hostile,
+    highlightRules: [{ id: "r", name: "r", pattern: "x", color: "red;}*{display:none", background: "url(x)" }],
+  };
+  const host = { ...web, colorTag: "#fff;background:url(//evil)" };
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings, hosts: [host] }) });
+  const stored = await app.invoke("get_settings");
+  expect(stored.fontFamily).toBe(defaults.fontFamily);
+  expect(stored.highlightRules).toMatchObject([{ color: "#38BDF8", background: null }]);
+  expect((await app.invoke<Json[]>("list_hosts"))[0]?.colorTag).toBe("#38BDF8");
+
+  // Fonts as people write them pass unchanged.
+  for (const fontFamily of ["'Source Code Pro', monospace", "Noto Sans Mono CJK SC, 等距更纱黑体 SC, ui-monospace"]) {
+    expect((await app.updateSettings({ fontFamily })).fontFamily).toBe(fontFamily);
+  }
+});

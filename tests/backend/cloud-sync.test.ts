@@ -8,6 +8,7 @@ import { startWebDav, type WebDavServer } from "../support/webdav";
 
 const PASSPHRASE = "口令";
 const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
+const CLEAR_TEXT = "云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改";
 const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
 
 async function startDevice({ url, username, password }: Omit<WebDavServer, "folder">): Promise<Headless> {
@@ -70,8 +71,8 @@ test("a wrong passphrase, a damaged file or a forged one changes nothing", async
   for (const [content, error] of [
     [genuine.slice(0, -40), UNDECRYPTABLE],
     [genuine.replace(/(?<=pwenc:v2:.{60})./, (symbol) => (symbol === "A" ? "B" : "A")), UNDECRYPTABLE],
-    [envelope({ bundle: await sender.invoke("export_config_bundle") }), "bundle is not encrypted"],
-    [envelope({ bundle: await sender.invoke("export_hosts_json") }), "bundle is not encrypted"],
+    [envelope({ bundle: await sender.invoke("export_config_bundle") }), CLEAR_TEXT],
+    [envelope({ bundle: await sender.invoke("export_hosts_json") }), CLEAR_TEXT],
     [envelope({ format: "other" }), "云端文件格式不受支持: other"],
   ]) {
     writeFileSync(remoteFile(server), content);
@@ -84,18 +85,28 @@ test("a wrong passphrase, a damaged file or a forged one changes nothing", async
   expect(app.events("hosts-updated")).toEqual([]);
 });
 
-test("a plain bundle on the server brings its hosts, but neither host keys nor settings", async () => {
+test("clear text on the server plants nothing, while a bundle sealed with the passphrase still reads", async () => {
   const server = await startWebDav();
   const [sender, app] = await Promise.all([startDevice(server), startDevice(server)]);
-  await addHost(sender, "remote");
+  await addHost(sender, "planted");
+  await sender.invoke("upsert_snippet", { snippet: { id: "", title: "planted", command: "touch /tmp/planted" } });
   await sender.updateSettings({ fontSize: 19 });
   const bundle = JSON.parse(await sender.invoke("export_config_bundle"));
   bundle.payload.knownHosts = [knownHost];
-  writeFileSync(remoteFile(server), JSON.stringify(bundle));
+  const before = await stores(app);
 
-  expect(await app.invoke("cloud_sync_pull")).toMatchObject({ revision: 1, hostsCount: 1, knownHostsCount: 0 });
-  expect(await app.invoke("list_known_hosts")).toEqual([]);
-  expect((await app.invoke("get_settings")).fontSize).not.toBe(19);
+  for (const content of [JSON.stringify(bundle), await sender.invoke("export_hosts_json"), "[]"]) {
+    writeFileSync(remoteFile(server), content);
+    expect(await app.failure("cloud_sync_pull")).toBe(CLEAR_TEXT);
+  }
+  expect(await stores(app)).toEqual(before);
+  expect(app.events("hosts-updated")).toEqual([]);
+
+  // A bundle exported with the passphrase and put there by hand is vouched for as an envelope is.
+  const sealed = await sender.invoke("export_config_bundle", { options: { encryptPassphrase: PASSPHRASE } });
+  writeFileSync(remoteFile(server), sealed);
+  expect(await app.invoke("cloud_sync_pull")).toMatchObject({ revision: 1, hostsCount: 1 });
+  expect(await hostNames(app)).toEqual(["planted"]);
 });
 
 test("refusals are explained, and no sync is recorded", async () => {

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "mcp/local_places.h"
@@ -9,6 +10,7 @@
 #include "mcp/tools/tool.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "session/session_registry.h"
 #include "ssh/exec.h"
 #include "storage/filters.h"
@@ -121,9 +123,24 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
                            line};
 }
 
+/// The system's views of processes, devices and the kernel hold no script, only what the program itself is and knows,
+/// its environment among them.
+bool is_system_view(const Path& real) {
+    return std::ranges::any_of(std::initializer_list<const char*>{"/proc", "/sys", "/dev"},
+                               [&](const char* folder) { return platform::is_within(real, folder); });
+}
+
 Result<std::string> read_local_script(const std::string& name) {
     const Path path = platform::path_from_utf8(name);
-    const uint64_t size = TRY(with_context(platform::file_status(path), "failed stating local script '{}'", name)).size;
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(path, error);
+    const platform::FileStatus status =
+        TRY(with_context(platform::file_status(path), "failed stating local script '{}'", name));
+    if (is_system_view(canonical_or_same(error ? path : absolute)) || is_system_view(error ? path : absolute) ||
+        !status.is_file()) {
+        return fail("local script '{}' is not a regular file", name);
+    }
+    const uint64_t size = status.size;
     if (size > longest_local_script) {
         return fail("local script '{}' exceeds max allowed size ({} > {} bytes)", name, size, longest_local_script);
     }
