@@ -32,10 +32,15 @@ Path web_profile_dir() {
     return platform::known_folder(platform::KnownFolder::local_data).value_or(".") / product::identifier / "webview";
 }
 
-int run(bool automation, const StartOptions& options = {}) {
+int run(bool automation, StartOptions options = {}) {
     platform::ignore_broken_pipes();
     platform::raise_open_file_limit();
     platform::keep_heap_lean();
+    options.main_window = main_window();
+    if (App::hand_over(options)) {
+        stop_runtime();
+        return 0;
+    }
     const auto shell = gtk::GtkShell::create({.profile_dir = web_profile_dir(), .automation = automation});
     if (!shell) {
         fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
@@ -45,6 +50,7 @@ int run(bool automation, const StartOptions& options = {}) {
     (*shell)->open(main_window());
     const auto app = App::start(**shell, options);
     if (!app) {
+        (*shell)->refuse_start(fmt::format("{} cannot start", product::name), app.error().chain());
         stop_runtime();
         return 1;
     }
