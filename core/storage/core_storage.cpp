@@ -60,14 +60,15 @@ bool holds_encrypted_value(const json::Value& root) {
 }
 
 /// The JSON file of the folder that holds a value encrypted under a vault key, if any does. A file that cannot be
-/// judged counts as one that does.
+/// judged is an error.
 Result<std::optional<Path>> find_encrypted_values(const Path& data_dir) {
     const auto entries = TRY(with_context(platform::list_folder(data_dir), "failed listing data dir {}", data_dir));
     for (const auto& entry : entries) {
         if (platform::path_to_utf8(entry.path.extension()) != ".json") continue;
         const Secret text = TRY(with_context(read_text_file(entry.path), "failed reading {}", entry.path));
-        const auto parsed = json::parse(text.text());
-        if (!parsed || holds_encrypted_value(*parsed)) return entry.path;
+        if (is_blank(text.text())) continue;
+        const auto parsed = TRY(with_context(json::parse(text.text()), "failed parsing {}", entry.path));
+        if (holds_encrypted_value(parsed)) return entry.path;
     }
     return std::nullopt;
 }

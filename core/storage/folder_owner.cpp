@@ -63,25 +63,33 @@ Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
                               std::make_error_code(in_use)));
     }
     FolderOwner owner(std::move(file));
-    owner.announce("");
+    owner.announce({});
     return owner;
 }
 
-void FolderOwner::announce(std::string_view note) const {
+void FolderOwner::announce(const Contact& contact) const {
     // Only for whoever is refused to read; the lock is what counts.
-    const std::string text = fmt::format("{} {}\n{}\n", platform::process_id(), first_bytes(this_program(), 100),
-                                         first_bytes(note, longest_note - 128));
-    if (lock_.truncate(0)) std::ignore = lock_.write_at(0, text);
+    const std::string text = fmt::format("{} {}\n{} {} {}\n", platform::process_id(), first_bytes(this_program(), 100),
+                                         contact.kind, contact.port, contact.token);
+    if (lock_.truncate(0)) std::ignore = lock_.write_at(0, first_bytes(text, longest_note));
 }
 
-std::string FolderOwner::announced(const Path& data_dir) {
+std::optional<FolderOwner::Contact> FolderOwner::contact(const Path& data_dir) {
     const auto file = File::open(data_dir / owner_lock_file, OpenMode::read, {.links = platform::Links::no_follow});
-    if (!file) return "";
+    if (!file) return std::nullopt;
     const std::string text = read_lock_file(*file);
-    const size_t start = text.find('\n');
-    if (start == std::string::npos) return "";
-    const size_t end = text.find('\n', start + 1);
-    return end == std::string::npos ? "" : text.substr(start + 1, end - start - 1);
+    const auto lines = split_lines(text);
+    if (lines.size() < 2) return std::nullopt;
+    const auto words = split_words(lines[1]);
+    Contact contact;
+    if (words.size() != 3 || words[2].empty()) return std::nullopt;
+    if (std::from_chars(words[1].data(), words[1].data() + words[1].size(), contact.port).ec != std::errc() ||
+        contact.port == 0) {
+        return std::nullopt;
+    }
+    contact.kind = words[0];
+    contact.token = words[2];
+    return contact;
 }
 
 bool is_folder_in_use(const CoreError& error) {

@@ -14,11 +14,19 @@ public:
     /// that failure from others.
     static Result<FolderOwner> take(const Path& data_dir);
 
-    /// Leaves a line for a process that is refused the folder, to reach this one by.
-    void announce(std::string_view note) const;
+    /// How a process that is refused the folder can reach its holder: a kind of program ("window", "bridge"), a port
+    /// of the loopback interface and the token to give there.
+    struct Contact {
+        std::string kind;
+        uint16_t port = 0;
+        std::string token;
+    };
+
+    /// Leaves the contact in the folder, for the user alone to read.
+    void announce(const Contact& contact) const;
 
     /// What the holder of the folder announced, read without waiting for it.
-    static std::string announced(const Path& data_dir);
+    static std::optional<Contact> contact(const Path& data_dir);
 
 private:
     explicit FolderOwner(platform::File lock) : lock_(std::move(lock)) {}

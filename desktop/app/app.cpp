@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <thread>
+
 #include "app/window_handover.h"
 #include "base/async.h"
 #include "cloud/account.h"
@@ -21,6 +23,23 @@ Failure report_failed_start(const CoreError& cause) {
     return fail(std::move(error));
 }
 
+/// How long a start waits for a holder of the data folder that is about to let go of it.
+constexpr Duration folder_patience = 3s;
+
+/// A console bridge that serves from the folder is asked to let go of it; another holder is given a moment.
+Result<std::unique_ptr<TessaronCore>> open_core(const Path& data_dir) {
+    const auto deadline = std::chrono::steady_clock::now() + folder_patience;
+    for (bool asked = false;;) {
+        auto core = TessaronCore::create(data_dir);
+        if (core || !is_folder_in_use(core.error()) || std::chrono::steady_clock::now() > deadline) return core;
+        if (!asked) {
+            asked = true;
+            if (block_on(ask_bridge_to_let_go(data_dir)).value_or(false)) continue;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 Path chosen_data_dir(const StartOptions& options) {
     return options.data_dir ? *options.data_dir : choose_data_dir();
 }
@@ -35,7 +54,7 @@ Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& option
     const Path data_dir = chosen_data_dir(options);
     const bool portable = is_in_portable_config_dir(data_dir);
     init_logging(data_dir, portable);
-    auto core = TessaronCore::create(data_dir);
+    auto core = open_core(data_dir);
     if (!core) return report_failed_start(core.error());
     return std::unique_ptr<App>(new App(shell, *std::move(core), portable, options));
 }

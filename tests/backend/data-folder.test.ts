@@ -19,7 +19,7 @@ test.each([
   ["snippets.json", '[{"id":"cut', /failed parsing .*snippets\.json: /],
   ["known_hosts.json", "null", /failed parsing .*known_hosts\.json: /],
   ["hosts.json", "[".repeat(200_000), /failed parsing .*hosts\.json: /],
-  ["settings.json", Buffer.from('{"theme":"\xff"}', "latin1"), /failed: stream did not contain valid UTF-8/],
+  ["settings.json", Buffer.from('{"theme":"\xff"}', "latin1"), /failed reading .*settings\.json: stream did not contain valid UTF-8/],
   [".vault.key", "AAAA", /invalid vault master key length/],
 ])("a damaged %s stops start-up and is left as it is (%#)", async (name, content, message) => {
   const dataDir = writeFiles(tempDir("data"), { [name]: content });

@@ -123,7 +123,13 @@ test("a call whose record cannot be written does not run", async () => {
   rmdirSync(path);
   expect((await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` })).isError).toBe(false);
   expect(existsSync(marker)).toBe(true);
-  expect(readAuditLog(app.dataDir)).toMatchObject([{ tool: "ssh_exec", ok: true, decision: "allow" }]);
+  const [started, outcome, ...rest] = readAuditLog(app.dataDir);
+  expect([started, outcome, rest]).toMatchObject([
+    { tool: "ssh_exec", ok: false, decision: "allow", error: expect.stringMatching(/^started; its outcome follows/) },
+    { id: started.id, tool: "ssh_exec", ok: true, decision: "allow", error: null },
+    [],
+  ]);
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([{}, {}, outcome]);
 });
 
 test("retention drops old records, but never mends a broken chain", async () => {

@@ -72,7 +72,9 @@ Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKe
     TRY(with_context(platform::create_folders(folder, Access::owner_only), "failed creating SSH key directory {}",
                      folder));
     const Path file = folder / name;
-    if (platform::path_exists(file) || platform::path_exists(public_key_path(file))) {
+    // A link counts, even one that leads nowhere.
+    const auto is_taken = [](const Path& path) { return platform::file_status(path, platform::Links::no_follow).has_value(); };
+    if (is_taken(file) || is_taken(public_key_path(file))) {
         return fail("key '{}' already exists at {}", name, file);
     }
 
