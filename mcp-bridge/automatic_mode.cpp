@@ -130,8 +130,11 @@ private:
         let_go_listener_.cancel();
         let_go_listener_ = spawn([this, &owner = local_server_->folder_owner()]() -> Async<> {
             const std::string token = random_hex_token();
-            co_await net::serve_token_requests(
-                token, [&](uint16_t port) { owner.announce({.kind = "bridge", .port = port, .token = token}); },
+            std::ignore = co_await net::serve_token_requests(
+                token,
+                [&](std::string_view address) {
+                    owner.announce({.kind = "bridge", .address = std::string(address), .token = token});
+                },
                 [this](std::string_view request) -> Task<std::string> {
                     if (request != "let-go") co_return fail("unknown request");
                     const auto permit = CO_TRY(co_await serving_.acquire());

@@ -67,8 +67,7 @@ Result<Path> write_target(const Path& path) {
     return *std::move(target);
 }
 
-Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access,
-                                     Rename rename) {
+Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access, Rename rename) {
     const Path target = TRY(with_context(write_target(link_or_target), "refusing to write {}", link_or_target));
     const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
     TRY(platform::create_folders(folder, access));
@@ -96,8 +95,9 @@ bool is_missing_file(const CoreError& error) {
 
 Result<void> check_regular_file(const Path& path) {
     const auto found = platform::file_status(path);
-    if (!found) return found.error() == std::errc::no_such_file_or_directory ? refuse_missing(path, found.error())
-                                                                              : fail(found.error());
+    if (!found)
+        return found.error() == std::errc::no_such_file_or_directory ? refuse_missing(path, found.error())
+                                                                     : fail(found.error());
     if (!found->is_file()) return refuse_kind(*found);
     return ok();
 }

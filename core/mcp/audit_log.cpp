@@ -101,7 +101,7 @@ Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditR
 Result<McpAuditReservation> McpAuditLog::reserve() const {
     TRY(platform::create_folders(path_.parent_path()));
     File lock = TRY(open_lock_file());
-    File log = TRY(File::open(path_, OpenMode::append, owner_only));
+    File log = TRY(with_context(File::open(path_, OpenMode::append, owner_only), "failed opening {}", path_));
     return McpAuditReservation(std::move(lock), std::move(log));
 }
 
@@ -206,8 +206,9 @@ Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, McpAuditReservation
     if (!still_reserved) opened = TRY(File::open(path_, OpenMode::append, owner_only));
     File& file = still_reserved ? reservation->log_ : *opened;
     const auto tail = TRY(read_tail(file, 1));
-    TRY(append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash)));
-    TRY(file.sync());
+    TRY(with_context(append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash)),
+                     "failed writing {}", path_));
+    TRY(with_context(file.sync(), "failed writing {}", path_));
     return ok();
 }
 

@@ -77,7 +77,8 @@ private:
     Task<void> record_start() {
         McpAuditEntry started = entry_for(fail("{}", started_text));
         started.timestamp_ms = unix_millis();
-        const auto written = co_await blocking([&] { return service_.audit_log.append_started(started, *reservation_); });
+        const auto written =
+            co_await blocking([&] { return service_.audit_log.append_started(started, *reservation_); });
         if (written) co_return ok();
         log_error("tessaron_core::mcp", "refused MCP tool={}: its audit entry cannot be written: {}", call_.tool,
                   written.error());

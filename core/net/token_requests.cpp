@@ -1,15 +1,24 @@
 #include "net/token_requests.h"
 
+#include <boost/asio/local/stream_protocol.hpp>
+
 #include "base/async.h"
 #include "base/log.h"
-#include "net/dial.h"
-#include "net/listener.h"
+#include "base/uuid.h"
+#include "net/socket_stream.h"
+#include "platform/socket.h"
 
 namespace tessaron::net {
 namespace {
 
-constexpr std::string_view loopback = "127.0.0.1";
+using Local = asio::local::stream_protocol;
+
 constexpr Duration request_limit = 2s;
+
+/// In the abstract namespace: nothing in the file system, and gone with the process.
+Local::endpoint endpoint_of(std::string_view address) {
+    return Local::endpoint(std::string(1, '\0') + std::string(address));
+}
 constexpr size_t longest_line = 256;
 
 /// Up to a line feed, within a bound: the line without it.
@@ -48,21 +57,34 @@ Async<> answer_one(SocketStream stream, std::string_view token,
 
 }  // namespace
 
-Async<> serve_token_requests(std::string token, std::function<void(uint16_t port)> listening,
-                             std::function<Task<std::string>(std::string_view request)> answer) {
-    auto listener = co_await Listener::bind(std::string(loopback), 0);
-    if (!listener) {
-        log_warn("tessaron_core::net", "other programs cannot reach this one: {}", listener.error());
-        co_return;
-    }
-    listening(listener->port());
+Task<void> serve_token_requests(std::string token, std::function<void(std::string_view address)> listening,
+                                std::function<Task<std::string>(std::string_view request)> answer) {
+    const std::string address = "tessaron-" + new_uuid();
+    Local::acceptor acceptor(co_await asio::this_coro::executor);
+    boost::system::error_code error;
+    acceptor.open(Local(), error);
+    if (!error) platform::keep_from_children(acceptor.native_handle());
+    if (!error) acceptor.bind(endpoint_of(address), error);
+    if (!error) acceptor.listen(Local::acceptor::max_listen_connections, error);
+    if (error) co_return fail(error);
+    listening(address);
     // One at a time: requests come from a person's click or a program's start, and a flood waits behind the first.
-    while (auto accepted = co_await listener->accept()) co_await answer_one(*std::move(accepted), token, answer);
+    for (;;) {
+        Local::socket socket(co_await asio::this_coro::executor);
+        if (const auto accepted = co_await io(acceptor.async_accept(socket, as_task)); !accepted) {
+            if (accepted.error().is_cancelled()) co_return accepted;
+            CO_TRY(co_await sleep_for(50ms));
+            continue;
+        }
+        co_await answer_one(SocketStream(std::move(socket)), token, answer);
+    }
 }
 
-Task<std::string> send_token_request(uint16_t port, std::string_view token, std::string_view request, Duration limit) {
-    auto stream = CO_TRY(co_await dial(std::string(loopback), port, request_limit, "timed out connecting",
-                                       "failed connecting"));
+Task<std::string> send_token_request(std::string_view address, std::string_view token, std::string_view request,
+                                     Duration limit) {
+    Local::socket socket(co_await asio::this_coro::executor);
+    CO_TRY(co_await with_timeout(request_limit, io(socket.async_connect(endpoint_of(address), as_task))));
+    SocketStream stream(std::move(socket));
     CO_TRY(co_await with_timeout(request_limit, stream.write(fmt::format("{} {}\n", token, request))));
     co_return co_await with_timeout(limit, read_line(stream));
 }

@@ -80,10 +80,11 @@ Result<VaultKey> open_vault_key(const Path& data_dir) {
     const auto present = platform::file_status(path, platform::Links::no_follow);
     if (present || present.error() != std::errc::no_such_file_or_directory) return load_or_create_vault_key(path);
     if (const auto holder = TRY(find_encrypted_values(data_dir))) {
-        return fail("the vault key {} is missing, but {} holds secrets encrypted under it, which no new key can open. "
-                    "Put the key file back from a backup, or move {} away to start without those secrets; nothing "
-                    "has been changed",
-                    path, *holder, holder->filename());
+        return fail(
+            "the vault key {} is missing, but {} holds secrets encrypted under it, which no new key can open. "
+            "Put the key file back from a backup, or move {} away to start without those secrets; nothing "
+            "has been changed",
+            path, *holder, holder->filename());
     }
     return load_or_create_vault_key(path);
 }

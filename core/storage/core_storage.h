@@ -1,8 +1,8 @@
 #pragma once
 
 #include "crypto/vault_key.h"
-#include "storage/host.h"
 #include "storage/folder_owner.h"
+#include "storage/host.h"
 #include "storage/known_host.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"

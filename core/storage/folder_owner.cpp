@@ -70,7 +70,7 @@ Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
 void FolderOwner::announce(const Contact& contact) const {
     // Only for whoever is refused to read; the lock is what counts.
     const std::string text = fmt::format("{} {}\n{} {} {}\n", platform::process_id(), first_bytes(this_program(), 100),
-                                         contact.kind, contact.port, contact.token);
+                                         contact.kind, contact.address, contact.token);
     if (lock_.truncate(0)) std::ignore = lock_.write_at(0, first_bytes(text, longest_note));
 }
 
@@ -81,15 +81,8 @@ std::optional<FolderOwner::Contact> FolderOwner::contact(const Path& data_dir) {
     const auto lines = split_lines(text);
     if (lines.size() < 2) return std::nullopt;
     const auto words = split_words(lines[1]);
-    Contact contact;
-    if (words.size() != 3 || words[2].empty()) return std::nullopt;
-    if (std::from_chars(words[1].data(), words[1].data() + words[1].size(), contact.port).ec != std::errc() ||
-        contact.port == 0) {
-        return std::nullopt;
-    }
-    contact.kind = words[0];
-    contact.token = words[2];
-    return contact;
+    if (words.size() != 3) return std::nullopt;
+    return Contact{.kind = std::string(words[0]), .address = std::string(words[1]), .token = std::string(words[2])};
 }
 
 bool is_folder_in_use(const CoreError& error) {

@@ -14,11 +14,11 @@ public:
     /// that failure from others.
     static Result<FolderOwner> take(const Path& data_dir);
 
-    /// How a process that is refused the folder can reach its holder: a kind of program ("window", "bridge"), a port
-    /// of the loopback interface and the token to give there.
+    /// How a process that is refused the folder can reach its holder: a kind of program ("window", "bridge"), the
+    /// name of a local socket and the token to give there. Neither holds white space.
     struct Contact {
         std::string kind;
-        uint16_t port = 0;
+        std::string address;
         std::string token;
     };
 

@@ -29,7 +29,8 @@ bool is_temporary_name(std::string_view name) {
 }
 
 void remove_logged(const Path& file) {
-    if (const auto removed = platform::remove_file(file); !removed && removed.error() != std::errc::no_such_file_or_directory) {
+    if (const auto removed = platform::remove_file(file);
+        !removed && removed.error() != std::errc::no_such_file_or_directory) {
         log_warn("tessaron_core::storage", "failed removing the leftover {}: {}", file, removed.error().message());
     } else if (removed) {
         log_info("tessaron_core::storage", "removed the leftover {}", file);

@@ -1,6 +1,7 @@
 #include "app/window_handover.h"
 
 #include "base/async.h"
+#include "base/log.h"
 #include "crypto/random.h"
 #include "net/token_requests.h"
 
@@ -16,7 +17,7 @@ Task<bool> ask_owner(const Path& data_dir, std::string_view kind, std::string_vi
                      Duration limit) {
     const auto contact = FolderOwner::contact(data_dir);
     if (!contact || contact->kind != kind) co_return false;
-    const auto reply = co_await net::send_token_request(contact->port, contact->token, request, limit);
+    const auto reply = co_await net::send_token_request(contact->address, contact->token, request, limit);
     co_return reply && *reply == expected;
 }
 
@@ -24,13 +25,19 @@ Task<bool> ask_owner(const Path& data_dir, std::string_view kind, std::string_vi
 
 Async<> serve_window_handovers(const FolderOwner& owner, std::function<Task<void>()> bring_forward) {
     const std::string token = random_hex_token();
-    co_await net::serve_token_requests(
-        token, [&](uint16_t port) { owner.announce({.kind = "window", .port = port, .token = token}); },
+    const auto ended = co_await net::serve_token_requests(
+        token,
+        [&](std::string_view address) {
+            owner.announce({.kind = "window", .address = std::string(address), .token = token});
+        },
         [&](std::string_view request) -> Task<std::string> {
             if (request != "show") co_return fail("unknown request");
             CO_TRY(co_await bring_forward());
             co_return std::string("shown");
         });
+    if (!ended && !ended.error().is_cancelled()) {
+        log_warn("tessaron_desktop", "a second start cannot reach this window: {}", ended.error());
+    }
 }
 
 Task<bool> hand_over_to_owner(const Path& data_dir) {

@@ -203,7 +203,10 @@ test.each<[string, string, (path: string) => void, string]>([
   [
     "an endless file",
     "hosts.json",
-    (path) => (writeFileSync(path, "["), truncateSync(path, 65 << 20)),
+    (path) => {
+      writeFileSync(path, "[");
+      truncateSync(path, 65 << 20);
+    },
     "holds more than 64 MiB",
   ],
   [

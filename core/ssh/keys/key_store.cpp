@@ -73,7 +73,9 @@ Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKe
                      folder));
     const Path file = folder / name;
     // A link counts, even one that leads nowhere.
-    const auto is_taken = [](const Path& path) { return platform::file_status(path, platform::Links::no_follow).has_value(); };
+    const auto is_taken = [](const Path& path) {
+        return platform::file_status(path, platform::Links::no_follow).has_value();
+    };
     if (is_taken(file) || is_taken(public_key_path(file))) {
         return fail("key '{}' already exists at {}", name, file);
     }

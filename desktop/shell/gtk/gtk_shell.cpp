@@ -100,7 +100,7 @@ void GtkShell::refuse_start(std::string_view title, std::string_view reason) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
                                                std::string(title).c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", std::string(reason).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), std::string(product::name).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     gdk_display_flush(gdk_display_get_default());
