@@ -16,6 +16,8 @@ namespace {
 
 using mcp::JsonRpcRequest;
 
+constexpr Duration desktop_start_grace = 10s;
+
 class AutomaticMode {
 public:
     AutomaticMode(Path data_dir, bool require_desktop)
@@ -112,6 +114,9 @@ private:
         }
         const auto permit = co_await serving_.acquire();
         if (!permit) co_return std::nullopt;  // only when cancelled
+        if (!local_server_ && let_go_at_ && std::chrono::steady_clock::now() < *let_go_at_ + desktop_start_grace) {
+            co_return desktop_unavailable_reply(request, true, "the Tessaron GUI is starting on this data folder");
+        }
         if (!local_server_) {
             auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
             if (!opened) co_return local_vault_failure_reply(request, opened.error());
@@ -142,6 +147,7 @@ private:
                         remark("letting the Tessaron GUI have the data folder");
                         co_await close_local_server();
                     }
+                    let_go_at_ = std::chrono::steady_clock::now();
                     co_return std::string("let-go");
                 });
         });
@@ -160,6 +166,8 @@ private:
     std::unique_ptr<LocalServer> local_server_;
     /// Held while the local server is used, opened or closed.
     Semaphore serving_;
+    /// When the desktop program asked for the folder, which it is then given time to take.
+    std::optional<std::chrono::steady_clock::time_point> let_go_at_;
     Job let_go_listener_;
 };
 

@@ -94,8 +94,9 @@ Result<VaultKey> open_vault_key(const Path& data_dir) {
 Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     TRY(with_context(platform::create_folders(data_dir, Access::owner_only), "failed creating data dir {}", data_dir));
     FolderOwner owner = TRY(FolderOwner::take(data_dir));
-    remove_leftovers(data_dir);
     VaultKey key = TRY(open_vault_key(data_dir));
+    // Only once the folder is known to open, so that a start that is refused changes nothing.
+    remove_leftovers(data_dir);
     auto hosts = TRY(load_list<HostConfig>(data_dir / hosts_file));
     auto snippets = TRY(load_snippets(data_dir / snippets_file));
     auto known_hosts = TRY(load_list<KnownHostRecord>(data_dir / known_hosts_file));
