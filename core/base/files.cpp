@@ -106,7 +106,9 @@ Result<std::string> read_text_file(const Path& path, uint64_t limit) {
     TRY(check_regular_file(path));
     auto read = platform::read_file(path, limit);
     if (!read && read.error() == std::errc::file_too_large) {
-        return refuse(fmt::format("it holds more than {} MiB, more than such a file ever needs", limit >> 20),
+        const bool in_mebibytes = limit % (1 << 20) == 0;
+        return refuse(fmt::format("it is too large: more than {} {}", in_mebibytes ? limit >> 20 : limit,
+                                  in_mebibytes ? "MiB" : "bytes"),
                       std::errc::file_too_large);
     }
     std::string text = TRY(std::move(read));

@@ -207,7 +207,7 @@ test.each<[string, string, (path: string) => void, string]>([
       writeFileSync(path, "[");
       truncateSync(path, 65 << 20);
     },
-    "holds more than 64 MiB",
+    "is too large: more than 64 MiB",
   ],
   [
     "a link to a device",

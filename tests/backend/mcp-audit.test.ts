@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, onCleanup, startHeadless, tempDir, waitFor } from "../support";
 import { auditChain, auditHash, auditLines } from "../support/audit-chain";
-import { Agent, auditLogPath, enableMcp, readAuditLog, startWithAgent } from "../support/mcp";
+import { Agent, auditLogPath, enableMcp, readAuditLines, readAuditLog, startWithAgent } from "../support/mcp";
 
 const DAY = 86_400_000;
 
@@ -134,7 +134,7 @@ test("a call whose record cannot be written does not run", async () => {
   rmdirSync(path);
   expect((await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` })).isError).toBe(false);
   expect(existsSync(marker)).toBe(true);
-  const [started, outcome, ...rest] = readAuditLog(app.dataDir);
+  const [started, outcome, ...rest] = readAuditLines(app.dataDir);
   expect([started, outcome, rest]).toMatchObject([
     { tool: "ssh_exec", ok: false, decision: "allow", error: expect.stringMatching(/^started; its outcome follows/) },
     { id: started.id, tool: "ssh_exec", ok: true, decision: "allow", error: null },

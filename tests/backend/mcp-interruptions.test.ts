@@ -42,8 +42,7 @@ test("a tool that has started outlives a restart, runs once and is audited", asy
 
   finish();
   await app.nextEvent("mcp-audit", (entry) => entry.summary.startsWith("echo run") && entry.ok);
-  // Each call that ran has its entry from before and its outcome.
-  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 4]);
+  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
 });
 
 test("a tool that is running at exit is audited, and the bridge goes on alone", async () => {
@@ -56,8 +55,9 @@ test("a tool that is running at exit is audited, and the bridge goes on alone", 
   finish();
   expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
 
-  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 4]);
+  expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
   await app.restart();
+  // Each call that ran has its entry from before it ran and its outcome.
   expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 4 });
 });
 
