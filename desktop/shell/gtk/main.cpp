@@ -36,15 +36,16 @@ int run(bool automation, StartOptions options = {}) {
     platform::ignore_broken_pipes();
     platform::raise_open_file_limit();
     platform::keep_heap_lean();
-    options.main_window = main_window();
-    if (App::hand_over(options)) {
-        stop_runtime();
-        return 0;
-    }
     const auto shell = gtk::GtkShell::create({.profile_dir = web_profile_dir(), .automation = automation});
     if (!shell) {
         fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
         return 1;
+    }
+    // Before the window opens, so that a second start shows none of its own.
+    options.main_window = main_window();
+    if (App::hand_over(options)) {
+        stop_runtime();
+        return 0;
     }
     // The web process starts beside the core, which the page's first requests find ready.
     (*shell)->open(main_window());
