@@ -178,6 +178,10 @@ test.skipIf(userInfo().uid !== 0)("on a full disk no call runs, and none is answ
   }
   expect(existsSync(marker)).toBe(false);
   expect(statSync(auditLogPath(dataDir)).size).toBe(0);
+  // A save that the disk refuses says which file.
+  expect(await app.failure("upsert_snippet", { snippet: { command: "x" } })).toBe(
+    `failed writing ${dataDir}/snippets.json: No space left on device`,
+  );
 
   rmSync(filler);
   await succeed("ssh_exec", { host_name: "web", command: `touch ${marker}` });
