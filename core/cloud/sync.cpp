@@ -4,6 +4,7 @@
 #include "base/base64.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/percent.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "exchange/bundle.h"
@@ -65,6 +66,30 @@ void sync_apply_auth(http::Request& request, std::string_view username, std::str
     }
 }
 
+/// What a server sends back may quote the request, credentials included: every form in which they were sent is masked
+/// before the text is shown.
+std::string without_credentials(const Remote& remote, std::string_view text) {
+    const std::string_view username = trim(remote.settings.username);
+    const std::string_view password = trim(text_of(remote.secrets.password));
+    std::vector<std::string> forms;
+    if (!password.empty()) {
+        forms.emplace_back(password);
+        forms.push_back(percent_encode_component(password));
+    }
+    if (!username.empty()) {
+        const std::string login = fmt::format("{}:{}", username, password);
+        const std::string encoded = base64_encode(login);
+        forms.push_back(login);
+        forms.push_back(encoded);
+        forms.emplace_back(encoded.substr(0, encoded.find_last_not_of('=') + 1));
+    }
+    std::erase_if(forms, [](const std::string& form) { return form.empty(); });
+    std::ranges::sort(forms, std::greater{}, &std::string::size);
+    std::string masked(text);
+    for (const std::string& form : forms) masked = replace_all(masked, form, "[REDACTED]");
+    return masked;
+}
+
 Task<http::Response> send_to(const Remote& remote, http::Request request) {
     sync_apply_auth(request, trim(remote.settings.username), trim(text_of(remote.secrets.password)));
     return http::send(std::move(request),
@@ -106,7 +131,8 @@ Task<void> upload(const Remote& remote, std::string text) {
     auto response = CO_TRY(with_context(std::move(sent), "推送加密同步密库至 {} 失败", remote.file_url));
     if (response.is_success()) co_return ok();
     const std::string refusal = (co_await response.read_all()).value_or("");
-    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, peer_text(refusal, quoted_refusal_chars));
+    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status,
+                   peer_text(without_credentials(remote, utf8_lossy(refusal)), quoted_refusal_chars));
 }
 
 Task<std::string> download(const Remote& remote) {

@@ -27,7 +27,14 @@ constexpr std::array secret_fields{
 };
 
 Result<HostConfig> host_export_copy(const VaultKey& key, HostConfig host, bool include_secrets) {
-    if (include_secrets) return decrypt_host_secrets(key, std::move(host));
+    if (include_secrets) {
+        const std::string label =
+            fmt::format("'{}' ({}@{}:{}, id {})", host.name, host.username, host.host, host.port, host.id);
+        return with_context(decrypt_host_secrets(key, std::move(host)),
+                            "a secret of host {} cannot be read, so no export with secrets can be made; save the host "
+                            "with its secrets again, or export without secrets",
+                            label);
+    }
     host.proxy_url = host_view_from_config(key, host).proxy_url;
     for (const auto credential : host_credentials) (host.*credential).reset();
     clear_masked_replies(host.login_triggers);

@@ -137,7 +137,16 @@ test("a secret that no longer decrypts is left out of an export without secrets"
   copyFileSync(join(other.dataDir, "hosts.json"), join(app.dataDir, "hosts.json"));
   await app.restart();
   expect(JSON.parse(await app.invoke("export_hosts_json"))).toMatchObject([{ password: null, proxyUrl: null }]);
-  expect(await app.failure("export_hosts_json", { includeSecrets: true })).toContain("vault key mismatch");
+  const [{ id }] = await app.invoke("list_hosts");
+  const named = `a secret of host '${web.name}' (${web.username}@${web.host}:${web.port}, id ${id}) cannot be read`;
+  for (const [command, args] of [
+    ["export_hosts_json", { includeSecrets: true }],
+    ["export_config_bundle", { options: { includeSecrets: true, encryptPassphrase: "p" } }],
+  ] as const) {
+    const failure = await app.failure(command, args);
+    expect(failure).toContain(named);
+    expect(failure).toContain("vault key mismatch");
+  }
 });
 
 test("lists are merged by id or replaced, and absent ones stay", async () => {

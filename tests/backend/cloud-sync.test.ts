@@ -121,6 +121,16 @@ test("refusals are explained, and no sync is recorded", async () => {
   expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}…`);
   expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(["Bearer wrong", "Bearer wrong"]);
 
+  // A server that quotes the request quotes its credentials, in any of the forms they were sent in.
+  const basic = Buffer.from("deployer:s3cret pw!").toString("base64");
+  const echo = `denied: Authorization: Basic ${basic} (${basic.replace(/=+$/, "")}) for deployer:s3cret pw! s3cret%20pw%21`;
+  full.overrides["/f.json"] = { status: 403, body: echo };
+  await app.updateSettings({ cloudSync: { username: "deployer" } });
+  await app.invoke("set_cloud_sync_secrets", { password: "s3cret pw!" });
+  expect(await app.failure("cloud_sync_push")).toBe(
+    "云端拒绝写入 (HTTP 403): denied: Authorization: Basic [REDACTED] ([REDACTED]) for [REDACTED] [REDACTED]",
+  );
+
   await app.updateSettings({ cloudSync: { endpointUrl: NO_SERVICES } });
   expect(await app.failure("cloud_sync_test")).toContain(`无法连接云同步服务器 ${NO_SERVICES}: `);
   await app.invoke("set_cloud_sync_secrets", { passphrase: "12345" });
