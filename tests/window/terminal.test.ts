@@ -213,3 +213,29 @@ test("a server that is killed and started again is reconnected, with the old out
   expect(await ui.has("一键重新连接终端")).toBe(false);
   expect(await ui.backend.invoke("list_active_ssh_sessions")).toHaveLength(1);
 });
+
+test("a lost connection says so in the pane when typed into, and the bars drop their figures", async () => {
+  const workspace = await Workspace.open(openWindow, { settings: { autoReconnect: false } });
+  const { ui, server } = workspace;
+  await ui.click("负载仪表盘");
+  await ui.waitForText(/\d+ ms/, "footer");
+  await ui.waitForText(/CPU\s*[\d.]+%/, "[aria-label=服务器负载仪表盘]");
+
+  await server.kill();
+  await workspace.waitForText(
+    /\[Tessaron\] 会话已结束 \(SSH connection lost[\s\S]*\n\[Tessaron\] 点击窗格顶部的「重连」重新连接\n*$/,
+  );
+  await workspace.focus(0);
+  await ui.type("echo gone\n");
+  await workspace.waitForText(/\[Tessaron\] 连接已断开，输入未发送\n\[Tessaron\] 点击窗格顶部的「重连」重新连接\n*$/);
+  expect(await workspace.text()).not.toContain("echo gone");
+  await ui.waitForText("连接已断开，负载数据停止更新", "[aria-label=服务器负载仪表盘]");
+  expect(await ui.text("footer")).not.toMatch(/\d+ ms/);
+  expect(await ui.text("[aria-label=服务器负载仪表盘]")).not.toMatch(/CPU\s*[\d.]+%/);
+
+  await server.restart();
+  await workspace.control("重连");
+  await workspace.waitForText(/Reconnecting session\.\.\.\n(.*\n)?test\$ *\n*$/);
+  await ui.type("echo back-$((3+4))\n");
+  await workspace.waitForText("back-7");
+});
