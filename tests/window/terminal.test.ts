@@ -216,11 +216,21 @@ test("a server that is killed and started again is reconnected, with the old out
 });
 
 test("a lost connection says so in the pane when typed into, and the bars drop their figures", async () => {
-  const workspace = await Workspace.open(openWindow, { settings: { autoReconnect: false } });
+  // Thresholds that every server passes, so that the alerts show.
+  const settings = { autoReconnect: false, alertCpuThreshold: 0, alertMemThreshold: 0, alertDiskThreshold: 0 };
+  const workspace = await Workspace.open(openWindow, { settings });
   const { ui, server } = workspace;
   await ui.click("负载仪表盘");
   await ui.waitForText(/\d+ ms/, "footer");
   await ui.waitForText(/CPU\s*[\d.]+%/, "[aria-label=服务器负载仪表盘]");
+  await ui.waitForText("CPU高/内存高/磁盘满", "[aria-label=服务器负载仪表盘]");
+  // Between its refreshes the dashboard draws nothing: an endless animation there took more than a processor.
+  const animated = () => {
+    const dashboard = document.querySelector("[aria-label=服务器负载仪表盘]");
+    return document.getAnimations().filter(({ effect }) => dashboard?.contains((effect as KeyframeEffect).target))
+      .length;
+  };
+  expect(await ui.evaluate(animated)).toBe(0);
 
   await server.kill();
   await workspace.waitForText(
