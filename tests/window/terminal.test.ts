@@ -240,6 +240,11 @@ test("a lost connection says so in the pane when typed into, and the bars drop t
   await ui.type("echo gone\n");
   await workspace.waitForText(/\[Tessaron\] 连接已断开，输入未发送\n\[Tessaron\] 点击窗格顶部的「重连」重新连接\n*$/);
   expect(await workspace.text()).not.toContain("echo gone");
+  for (const theme of ["light", "obsidian"]) {
+    await ui.waitFor({ css: `html[data-theme=${theme}]` });
+    await ui.screenshot(`lost-session-${theme}`);
+    await ui.click("Theme (");
+  }
   await ui.waitForText("连接已断开，负载数据停止更新", "[aria-label=服务器负载仪表盘]");
   expect(await ui.text("footer")).not.toMatch(/\d+ ms/);
   expect(await ui.text("[aria-label=服务器负载仪表盘]")).not.toMatch(/CPU\s*[\d.]+%/);
@@ -297,7 +302,11 @@ test("links open on Ctrl+click only, through the program, and an embedded one on
 
   await ctrlClick("bad-link");
   await ui.waitForText("只能打开 http、https 和 mailto 地址");
+  await ui.click("Theme (");
+  await ui.waitFor({ css: "html[data-theme=obsidian]" });
   await ctrlClick("mail-us");
+  await ui.waitForText("mailto:ops@example.com", "[role=dialog]");
+  await ui.screenshot("terminal-link-confirmation-obsidian");
   await ui.click("打开链接");
   await waitFor(() => ui.opened().includes("mailto:ops@example.com"), "the mail address opened");
   expect(ui.opened().filter((address) => address.startsWith("javascript:"))).toEqual([]);
