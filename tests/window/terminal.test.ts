@@ -257,7 +257,8 @@ test("a lost connection says so in the pane when typed into, and the bars drop t
 });
 
 test("links open on Ctrl+click only, through the program, and an embedded one once its target is confirmed", async () => {
-  const workspace = await Workspace.open(openWindow);
+  // A click on a busy machine may select a word, and the selection's toolbar would cover the next link.
+  const workspace = await Workspace.open(openWindow, { settings: { selectionToolbarEnabled: false } });
   const { ui, server } = workspace;
   const embedded = (target: string, text: string) => `\x1b]8;;${target}\x1b\\\x1b[32m${text}\x1b[0m\x1b]8;;\x1b\\`;
   const lines = [
@@ -272,7 +273,8 @@ test("links open on Ctrl+click only, through the program, and an embedded one on
   // The terminal's rows lie under its own layers, so the pointer is put on the text and the link awaited there.
   const pointer = async (on: boolean) => ui.has({ css: ".xterm-cursor-pointer" }).then((has) => has === on);
   const hover = async ({ x, y }: { x: number; y: number }, onLink: boolean) => {
-    await ui.display.xdotool("mousemove", x + 1, y, "mousemove", x, y);
+    // From another cell each time: the terminal looks for a link only where the pointer enters a cell.
+    await ui.display.xdotool("mousemove", x - 12, y, "mousemove", x, y);
     return pointer(onLink);
   };
   const click = async (text: string, withControl = false) => {
