@@ -5,6 +5,7 @@
 #include "mcp/approvals.h"
 #include "mcp/audit_log.h"
 #include "mcp/client_names.h"
+#include "mcp/tools/posix_shell.h"
 #include "sftp/transfer/task.h"
 #include "ssh/prompts.h"
 
@@ -43,6 +44,7 @@ struct McpService {
     ClientNames clients;
     Approvals approvals;
     McpAuditLog audit_log;
+    ServersWithoutPosixShell servers_without_posix_shell;
 
 private:
     Async<> remember_approved_pattern(McpApprovedPattern pattern);
