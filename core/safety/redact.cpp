@@ -282,7 +282,8 @@ std::optional<Finding> password_field(std::string_view text, size_t start, size_
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
-        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'", first);
+        // A shell's operators end an unquoted value, as in `password=x|touch F`: what follows ran.
+        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'|)<>", first);
         const size_t last = before_code(text, first, end_of_value);
         // Nothing to hide, as after the prompt `Password: `, or all of it is code.
         if (last == first) return std::nullopt;
@@ -344,7 +345,7 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     // command that ran, or output that somebody waits for.
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
-    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&", first);
+    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&|<>", first);
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
     if (quoted && last == closing)

@@ -115,6 +115,11 @@ TEST(Redact, EndsAValueWhereAShellWould) {
         {"password='ab'$(id)", "password='[REDACTED]'$(id)"},
         {"PGPASSWORD='x\\'; reboot; : ''", "PGPASSWORD='[REDACTED_SECRET]'; reboot; : ''"},
         {"export API_TOKEN='a b'\\''c'; reboot", "export API_TOKEN='[REDACTED_SECRET]'\\''c'; reboot"},
+        // A shell's operators end an unquoted value.
+        {": password=x|touch F", ": password=[REDACTED]|touch F"},
+        {": password=x>F", ": password=[REDACTED]>F"},
+        {": token=x||touch F", ": token=[REDACTED_SECRET]||touch F"},
+        {"DB_PASSWORD=x<F cat", "DB_PASSWORD=[REDACTED_SECRET]<F cat"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
 }
