@@ -3,7 +3,9 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
@@ -27,7 +29,8 @@ public:
         if (outcome) outcome = co_await judge_and_run();
         co_await audit(outcome);
         if (outcome) co_return shape(*std::move(outcome));
-        const std::string error = outcome.error().chain();
+        // An error may quote what a server said at length.
+        const std::string error(first_bytes(outcome.error().chain(), 64 << 10));
         co_return tool_text_result(
             refusal_code_ ? format_coded_error(*refusal_code_, error) : classify_tool_error(call_.tool, error), true);
     }
@@ -60,7 +63,17 @@ private:
         }
         CO_TRY(co_await authorize(request_for(std::move(prepared->judged)), prepared->preview));
         CO_TRY(co_await check_cancelled());
-        co_return co_await shielded(prepared->run());
+        set_stage(CallStage::running);
+        // A quick change to remote files is not left half made; anything else, transfers included, stops when its
+        // client gives up on it.
+        const bool finishes = is_sftp_write_tool(call_.tool) && call_.tool != "sftp_upload";
+        auto ran = co_await (finishes ? shielded(prepared->run()) : prepared->run());
+        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled while it ran");
+        co_return ran;
+    }
+
+    void set_stage(CallStage stage) const {
+        if (call_.stage) call_.stage->store(stage);
     }
 
     Task<PreparedCall> prepare() {
@@ -103,6 +116,7 @@ private:
             co_return ok();
         }
         const ApprovalRequest question{call_.client_name, request, decision, preview};
+        set_stage(CallStage::awaiting_approval);
         const ApprovalOutcome approval = co_await service_.approvals.request_tool_approval(question);
         decision_ = approval.decision;
         approval_scope_ = approval.scope;
@@ -127,7 +141,10 @@ private:
 
     json::Value shape(json::Value result) const {
         if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        // Room for the members added below.
+        const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);
+        if (cut) mark_truncated(result.get_object());
         return tool_success(std::move(result));
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base/json.h"
@@ -9,15 +10,20 @@ namespace tessaron::mcp {
 
 struct McpService;
 
+/// Where a call has got to, for the progress that its client may have asked for.
+enum class CallStage { preparing, awaiting_approval, running };
+
 /// A tools/call request.
 struct McpToolCall {
     std::string client_name;
     std::string tool;              ///< as given; empty when the request names none
     const json::Value& arguments;  ///< of any type
+    std::atomic<CallStage>* stage = nullptr;
 };
 
 /// Judges, runs and audits one call, and gives its MCP result. Every refusal and failure is a result with `isError`.
-/// Cancelling ends a wait for approval, but a tool that has started finishes and is audited.
+/// Cancelling withdraws a question to the user and stops a running tool, except one that changes remote files, which
+/// finishes; either way the call is audited.
 Async<json::Value> mcp_call_tool(McpService& service, const McpToolCall& call);
 
 }  // namespace tessaron::mcp
