@@ -115,10 +115,14 @@ bool fit_tool_value(json::Value& value, size_t budget) {
             (largest.piece->is_string() && largest.piece->get_string().size() <= cut_marker.size())) {
             break;
         }
-        // What is over goes from the largest piece, with some room for what escaping adds.
-        const size_t over = size - budget;
-        const double share = std::clamp(1.0 - 1.2 * static_cast<double>(over) / static_cast<double>(largest.size * 2),
-                                        0.0, 0.95);
+        // What is over goes from the largest piece, by what that piece takes of the reply once escaped.
+        json::Value piece = std::exchange(*largest.piece, largest.piece->is_string() ? json::Value("")
+                                                                                     : json::Value(json::Array()));
+        const size_t without = result_size(value);
+        *largest.piece = std::move(piece);
+        const double takes = static_cast<double>(size - std::min(size, without));
+        const double over = static_cast<double>(size - budget);
+        const double share = takes > over ? std::min(0.99, (takes - over) / takes * 0.98) : 0.0;
         cut_piece(*largest.piece, share);
         cut = true;
     }
