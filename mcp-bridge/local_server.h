@@ -17,7 +17,7 @@ public:
     /// Closes the sessions and stops the runtime, so the program must be about to end.
     ~LocalServer();
 
-    Async<Reply> answer(const json::Value& message);
+    Async<Reply> answer(const json::Value& message, const Notify& notify = {});
 
 private:
     const std::unique_ptr<TessaronCore> core_;

@@ -103,11 +103,6 @@ Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
     const auto answer = co_await with_timeout(limits_.answer, pending_.ask(prompt.prompt_id, [&] { show_(prompt); }));
     // Every window that shows the question closes it, whoever answered it and however it ended.
     if (closed_) closed_(prompt.prompt_id);
-    if (!answer && answer.error().is_cancelled()) {
-        co_return refused({}, fmt::format("MCP call '{}' was cancelled by its client while it waited for approval",
-                                          request.call.tool),
-                          "cancelled");
-    }
     if (!answer && answer.error().code() == std::errc::timed_out) {
         co_return refused("APPROVAL_TIMEOUT",
                           fmt::format("MCP approval timed out after {}s (auto-denied)", prompt.timeout_sec),

@@ -31,8 +31,7 @@ void ClientNames::introduce(const json::Value& client_info, std::string_view ses
     auto& sessions = state->session_clients;
     std::erase_if(sessions, [&](const Session& session) { return session.id == session_id; });
     if (sessions.size() == most_sessions) sessions.pop_front();
-    sessions.push_back(
-        {std::string(session_id), label.value_or(std::string(unknown)), std::string(protocol_version)});
+    sessions.push_back({std::string(session_id), label.value_or(std::string(unknown)), std::string(protocol_version)});
 }
 
 std::string ClientNames::name_for(std::string_view session_id) const {

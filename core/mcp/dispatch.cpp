@@ -46,9 +46,9 @@ void cancel_call(McpService& service, const JsonRpcRequest& request, std::string
 Async<std::optional<json::Value>> call_tool(McpService& service, const JsonRpcRequest& request,
                                             std::string_view session_id, const McpNotify& notify) {
     std::atomic<CallStage> stage = CallStage::preparing;
-    const McpToolCall call{service.clients.name_for(session_id), std::string(request.text_param("name")),
-                           json::member(request.params, "arguments"), &stage};
     const auto entry = request.id ? service.calls.enter(session_id, *request.id) : nullptr;
+    const McpToolCall call{service.clients.name_for(session_id), std::string(request.text_param("name")),
+                           json::member(request.params, "arguments"), &stage, entry.get()};
     const json::Value* token = notify ? progress_token(request) : nullptr;
 
     std::optional<json::Value> result;
@@ -62,14 +62,8 @@ Async<std::optional<json::Value>> call_tool(McpService& service, const JsonRpcRe
             notify(progress_notification(*token, count, stage.load()));
         }
     };
-    const auto run_and_report = [&]() -> Task<void> { co_return co_await (token ? race(run(), report()) : run()); };
-    if (entry) {
-        std::ignore = co_await until(entry->cancelled(), run_and_report());
-        if (entry->is_cancelled()) co_return std::nullopt;
-    } else {
-        std::ignore = co_await run_and_report();
-    }
-    if (!result) co_return std::nullopt;
+    std::ignore = co_await (token ? race(run(), report()) : run());
+    if (!result || (entry && entry->is_cancelled())) co_return std::nullopt;
     co_return request.reply(*std::move(result));
 }
 
@@ -108,9 +102,9 @@ Async<std::optional<json::Value>> handle_batch(McpService& service, const json::
                                                std::string_view session_id, const McpNotify& notify) {
     if (batch.empty() || batch.size() > largest_batch) {
         co_return jsonrpc_error(nullptr, JsonRpcCode::invalid_request,
-                                batch.empty() ? "Invalid Request: empty batch"
-                                              : fmt::format("Invalid Request: a batch holds at most {} messages",
-                                                            largest_batch));
+                                batch.empty()
+                                    ? "Invalid Request: empty batch"
+                                    : fmt::format("Invalid Request: a batch holds at most {} messages", largest_batch));
     }
     std::vector<std::optional<json::Value>> replies(batch.size());
     std::vector<Task<void>> answers;

@@ -1,8 +1,8 @@
 #include "mcp/http_connection.h"
 
 #include "base/async.h"
-#include "base/queue.h"
 #include "base/product.h"
+#include "base/queue.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/uuid.h"
@@ -94,7 +94,8 @@ std::optional<std::string> version_refusal(const HttpHead& head) {
     if (!head.headers.contains("mcp-protocol-version")) return std::nullopt;
     const std::string_view version = head.header("mcp-protocol-version");
     const json::Array& supported = catalog_supported_protocol_versions();
-    const bool known = std::ranges::any_of(supported, [&](const json::Value& v) { return json::as_text(v) == version; });
+    const bool known =
+        std::ranges::any_of(supported, [&](const json::Value& v) { return json::as_text(v) == version; });
     if (known && !head.repeated.contains("mcp-protocol-version")) return std::nullopt;
     return error_reply(400, fmt::format("unsupported MCP-Protocol-Version: '{}'", utf8_lossy(version)));
 }

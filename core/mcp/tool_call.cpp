@@ -61,15 +61,27 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
-        CO_TRY(co_await authorize(request_for(std::move(prepared->judged)), prepared->preview));
+        const auto authorized =
+            co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
+        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+            decision_ = "cancelled";
+            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+        }
+        CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
         const bool finishes = is_sftp_write_tool(call_.tool) && call_.tool != "sftp_upload";
-        auto ran = co_await (finishes ? shielded(prepared->run()) : prepared->run());
-        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled while it ran");
+        auto ran = co_await shielded(finishes ? prepared->run() : until_client_cancels(prepared->run()));
+        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
         co_return ran;
+    }
+
+    template <class T>
+    Task<T> until_client_cancels(Task<T> task) const {
+        if (!call_.cancellation) return task;
+        return until(call_.cancellation->cancelled(), std::move(task));
     }
 
     void set_stage(CallStage stage) const {

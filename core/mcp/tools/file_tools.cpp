@@ -21,14 +21,16 @@ Result<T> naming(Result<T> result, std::string_view doing, std::string_view path
 
 Task<json::Object> sftp_list_dir(const ToolContext& context) {
     const std::string path = context.arguments.text("path").value_or(".");
-    const auto listing = CO_TRY(naming(co_await sftp::remote_list_dir(files_of(context), path), "listing remote directory", path));
+    const auto listing =
+        CO_TRY(naming(co_await sftp::remote_list_dir(files_of(context), path), "listing remote directory", path));
     co_return json::Object{
         {"count", listing.entries.size()}, {"entries", json::to_value(listing.entries)}, {"path", listing.path}};
 }
 
 Task<json::Object> sftp_read_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
-    const std::string content = CO_TRY(naming(co_await sftp::remote_read_text(files_of(context), path), "reading remote file", path));
+    const std::string content =
+        CO_TRY(naming(co_await sftp::remote_read_text(files_of(context), path), "reading remote file", path));
     co_return json::Object{{"content", content}, {"remotePath", path}};
 }
 

@@ -1,4 +1,3 @@
-#include "base/async.h"
 #include "base/text.h"
 #include "mcp/resources.h"
 #include "mcp/tools/tool.h"
@@ -10,8 +9,6 @@
 
 namespace tessaron::mcp {
 namespace {
-
-constexpr Duration home_limit = 10s;
 
 Task<json::Object> list_hosts(const ToolContext& context) {
     const std::string group = context.arguments.text("group").value_or("");
@@ -28,19 +25,13 @@ Task<json::Object> list_sessions(const ToolContext& context) {
     co_return json::Object{{"count", sessions.size()}, {"sessions", json::to_value(sessions)}};
 }
 
-/// The home folder, asked for once over the session's SFTP channel, which stays open for later calls: so a server
-/// that ends the connection when a channel closes, or refuses one opened right after another closed, is spared both.
-/// A server that offers no SFTP, or is slow to, leaves it unknown.
-Async<std::string> learn_home(SshSession& session) {
-    const auto ask = [&]() -> Task<std::string> { co_return co_await sftp::home_folder(session.files()); };
-    std::ignore = co_await with_timeout(home_limit, ask());
-    co_return session.files().home.get();
-}
-
 Task<json::Object> connect_saved(const ToolContext& context) {
     const TargetSession session = CO_TRY(co_await connect_target(context.service, context.target));
     json::Object result = to_object(session.ssh ? session.ssh->connect_result() : ConnectResult{session.id});
-    if (session.ssh) result["homeDir"] = co_await learn_home(*session.ssh);
+    // Known once SFTP has been used on the session. It is not asked for here: the only way to learn that a server allows
+    // a second channel is to have one open, and on a server that allows one only an SFTP channel opened now would
+    // leave none for commands.
+    if (session.ssh) result["homeDir"] = session.ssh->files().home.get();
     result["session"] = session.ssh ? json::to_value(session.ssh->info()) : json::Value();
     co_return result;
 }
@@ -85,11 +76,7 @@ Task<json::Object> connect_adhoc(const ToolContext& context, QuickConnectRequest
     const ConnectResult result = CO_TRY(co_await open_session(
         context.core, host_config_from_quick_connect(std::move(request)), mcp_host_key_verifier(context.service)));
     context.service.announce_sessions();
-    json::Object connected = to_object(result);
-    if (const auto session = context.core.sessions().get_ssh_session(result.session_id)) {
-        connected["homeDir"] = co_await learn_home(**session);
-    }
-    co_return connected;
+    co_return to_object(result);
 }
 
 Task<PreparedCall> ssh_connect(const ToolContext& context) {

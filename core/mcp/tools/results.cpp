@@ -116,8 +116,8 @@ bool fit_tool_value(json::Value& value, size_t budget) {
             break;
         }
         // What is over goes from the largest piece, by what that piece takes of the reply once escaped.
-        json::Value piece = std::exchange(*largest.piece, largest.piece->is_string() ? json::Value("")
-                                                                                     : json::Value(json::Array()));
+        json::Value piece =
+            std::exchange(*largest.piece, largest.piece->is_string() ? json::Value("") : json::Value(json::Array()));
         const size_t without = result_size(value);
         *largest.piece = std::move(piece);
         const double takes = static_cast<double>(size - std::min(size, without));

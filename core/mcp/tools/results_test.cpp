@@ -40,7 +40,8 @@ namespace {
 TEST(FittingResults, CutsTheLargestPiecesUntilTheReplyFits) {
     constexpr size_t budget = 64 << 10;
     json::Array many_entries;
-    for (int index = 0; index < 5000; ++index) many_entries.push_back(json::Object{{"name", fmt::format("f{}", index)}});
+    for (int index = 0; index < 5000; ++index)
+        many_entries.push_back(json::Object{{"name", fmt::format("f{}", index)}});
     json::Array one_big_entry{json::Object{{"name", std::string(300'000, 'x')}}, json::Object{{"name", "small"}}};
     const struct {
         std::string_view name;
