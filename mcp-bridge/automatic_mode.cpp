@@ -103,7 +103,11 @@ private:
     }
 
     Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message, const Notify& notify) {
-        if (request.is_notification()) co_return std::nullopt;
+        if (request.is_notification()) {
+            // A call that the local server runs may be cancelled; nothing else needs telling.
+            if (local_server_) co_return co_await local_server_->answer(message, notify);
+            co_return std::nullopt;
+        }
         if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
         if (!can_serve_locally()) {
             co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_), distrust_.value_or(""));

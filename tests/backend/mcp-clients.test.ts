@@ -241,3 +241,29 @@ test("batches are answered where the agreed version has them, and a version head
     expect((await postMcp(endpoint, ping, { "MCP-Protocol-Version": version })).status, version).toBe(status);
   }
 });
+
+test("without the desktop program the bridge's own server reports progress and honours cancellation", async () => {
+  const started = await startWithAgent({ defaultPolicy: "allow" });
+  const mark = marks(started);
+  await started.app.stop();
+  const agent = await agentOver("stdio", started);
+
+  const progress: Json[] = [];
+  const args = { host_name: "web", command: "sleep 3; echo done" };
+  const done: Json = await agent.client.callTool({ name: "ssh_exec", arguments: args }, undefined, {
+    onprogress: (update) => progress.push(update),
+  });
+  expect(done.structuredContent.stdout).toBe("done\n");
+  expect(progress.map((update) => update.message)).toContain("running");
+
+  const call = cancellable(agent, "ssh_exec", { host_name: "web", command: `touch ${mark.path("started")}; sleep 30` });
+  await waitFor(() => mark.has("started"));
+  call.cancel();
+  expect(await call.settled).toBe("cancelled");
+  await waitFor(() => readAuditLog(started.app.dataDir).find((entry: Json) => entry.summary.includes("sleep 30")));
+  expect(readAuditLog(started.app.dataDir).at(-1)).toMatchObject({
+    ok: false,
+    error: expect.stringContaining("cancelled by its client while it ran"),
+  });
+  expect(call.strays).toEqual([]);
+});
