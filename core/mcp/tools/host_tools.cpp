@@ -28,9 +28,9 @@ Task<json::Object> list_sessions(const ToolContext& context) {
 Task<json::Object> connect_saved(const ToolContext& context) {
     const TargetSession session = CO_TRY(co_await connect_target(context.service, context.target));
     json::Object result = to_object(session.ssh ? session.ssh->connect_result() : ConnectResult{session.id});
-    // Known once SFTP has been used on the session. It is not asked for here: the only way to learn that a server allows
-    // a second channel is to have one open, and on a server that allows one only an SFTP channel opened now would
-    // leave none for commands.
+    // Known once SFTP has been used on the session. It is not asked for here: the only way to learn that a server
+    // allows a second channel is to have one open, and on a server that allows one only an SFTP channel opened now
+    // would leave none for commands.
     if (session.ssh) result["homeDir"] = session.ssh->files().home.get();
     result["session"] = session.ssh ? json::to_value(session.ssh->info()) : json::Value();
     co_return result;
