@@ -113,12 +113,12 @@ std::string stream_event(const json::Value& message) {
 }
 
 /// Writes the head at once, then each notification as it comes, then the reply if one is due. A client that goes
-/// away while the call runs cancels it.
+/// away ends a wait for approval; a tool that has started finishes and is audited.
 Task<void> stream_reply(ByteStream& stream, McpService& service, const json::Value& message,
                         std::string_view session_id) {
     Queue<std::string> events(32);
     const auto answer = [&]() -> Task<void> {
-        // A notification that finds the queue full is dropped: the next one says as much.
+        // A notification that finds the queue full is dropped: the next one counts on from it.
         const McpNotify notify = [&](json::Value notification) { events.try_push(stream_event(notification)); };
         const auto response = co_await mcp_handle_request(service, message, session_id, notify);
         if (response) CO_TRY(co_await events.push(stream_event(*response)));

@@ -4,10 +4,12 @@
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { expect, test } from "vitest";
-import { type Json, waitFor } from "../support";
+import { describe, expect, test } from "vitest";
+import { type Json, startHeadless, waitFor } from "../support";
+import { hasPrivateAccounts } from "../support/account";
 import type { Args } from "../support/backend";
-import { Agent, postMcp, readAuditLog, startWithAgent } from "../support/mcp";
+import { Agent, enableMcp, postMcp, readAuditLog, startWithAgent } from "../support/mcp";
+import { startDropbear, startSshd, startTinysshd } from "../support/ssh-server";
 
 type Started = Awaited<ReturnType<typeof startWithAgent>>;
 const transports = ["http", "stdio"] as const;
@@ -266,4 +268,25 @@ test("without the desktop program the bridge's own server reports progress and h
     error: expect.stringContaining("cancelled by its client while it ran"),
   });
   expect(call.strays).toEqual([]);
+});
+
+describe.skipIf(!hasPrivateAccounts)("the home is learnt at connect where the server allows a second channel", () => {
+  test.each([
+    ["OpenSSH", () => startSshd(), true],
+    ["Dropbear", () => startDropbear(), true],
+    // It serves one channel per connection: the connect must leave that one for the command.
+    ["tinysshd", () => startTinysshd(), false],
+  ] as const)("%s", async (_, start, learnt) => {
+    const [server, app] = await Promise.all([start(), startHeadless()]);
+    await app.saveHost(server, { name: "odd" });
+    const agent = await Agent.overHttp(await enableMcp(app, { autoTrustKnownHosts: true, defaultPolicy: "allow" }));
+    const connected = await agent.call("ssh_connect", { host_name: "odd" });
+    expect(connected.value.homeDir).toBe(learnt ? server.home : "");
+    const { isError, value } = await agent.call("ssh_exec", {
+      session_id: connected.value.sessionId,
+      command: "echo ok",
+    });
+    expect([isError, value?.stdout]).toEqual([false, "ok\n"]);
+    if (learnt) expect((await agent.call("list_sessions")).value.sessions[0].homeDir).toBe(server.home);
+  });
 });
