@@ -104,6 +104,7 @@ Task<void> serve(Input& input, const std::function<Task<Reply>(std::string_view,
     Output output;
     const Notify notify = [&output](std::string_view line) { output.write(line); };
     Semaphore slots(requests_at_once);
+    Semaphore notification_slots(requests_at_once);
     JobSet answers;
     std::optional<CoreError> failure;
 
@@ -117,15 +118,12 @@ Task<void> serve(Input& input, const std::function<Task<Reply>(std::string_view,
         if (is_blank(**line)) continue;
         std::string message(trim(**line));
         const json::Value parsed = json::parse(message).value_or(nullptr);
-        // A notification is passed on at once, so that a cancellation overtakes the calls that fill the slots.
-        Semaphore::Permit permit;
-        if (!mcp::JsonRpcRequest(parsed).is_notification()) {
-            auto acquired = co_await slots.acquire();
-            if (!acquired) break;
-            permit = *std::move(acquired);
-        }
+        // Notifications have slots of their own, so that a cancellation overtakes the calls that fill the others.
+        const bool is_notification = mcp::JsonRpcRequest(parsed).is_notification();
+        auto permit = co_await (is_notification ? notification_slots : slots).acquire();
+        if (!permit) break;
         const std::optional<std::string> id = output.note(parsed);
-        answers.start(strand, [&, id, permit, message = std::move(message)]() -> Async<> {
+        answers.start(strand, [&, id, permit = *std::move(permit), message = std::move(message)]() -> Async<> {
             const auto reply = co_await answer(message, notify);
             if (reply) {
                 output.reply(id, *reply);
