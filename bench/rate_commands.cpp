@@ -40,7 +40,13 @@ constexpr const char* hostile[] = {"$(",
                                    "env -S ",
                                    "psql -c '-- x ",
                                    "drop/*!1 ",
-                                   "x --a='rm "};
+                                   "x --a='rm ",
+                                   "sqlite3 db 'delete from x; select \\' where ",
+                                   "mysql -e /*!",
+                                   "psql -c \"",
+                                   "rsync --del ",
+                                   "HOME=/etc; echo > ~/a\n",
+                                   "echo x > ~b/"};
 
 double milliseconds(const std::string& text) {
     const auto start = std::chrono::steady_clock::now();

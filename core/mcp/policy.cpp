@@ -9,6 +9,7 @@
 #include "mcp/tool_classes.h"
 #include "safety/command_risk.h"
 #include "safety/sensitive_remote_paths.h"
+#include "safety/shell_syntax.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -29,7 +30,7 @@ bool host_is_production(const McpCallTarget& host) {
     };
     return is_production_tag(host.group) || std::ranges::any_of(host.tags, is_production_tag) ||
            is_production_tag(host.name) || is_production_tag(host.label) ||
-           std::ranges::any_of(host.same_server, is_production);
+           std::ranges::any_of(host.same_server, is_production) || std::ranges::any_of(host.through, is_production);
 }
 
 /// From the most open to the strictest.
@@ -117,6 +118,24 @@ std::optional<McpPolicyDecision> forbid_change(const McpPolicyRequest& request, 
     return std::nullopt;
 }
 
+/// The folders that the lines starting a script set HOME to, as in `HOME=/etc bash -s`: the script's `~` is there.
+std::vector<std::string> homes_set_by(const std::vector<std::string>& lines) {
+    std::vector<std::string> homes;
+    for (const std::string& line : lines) {
+        for (const CommandSegment& segment : split_command_segments(line)) {
+            for (const ShellCommand& command : split_shell_words(segment.text)) {
+                for (size_t i = 0; i < command.words.size() && homes.size() < 8; ++i) {
+                    const std::string& word = command.words[i];
+                    if (word.starts_with("HOME=/") && !(command.marks[i] & (expands | globs))) {
+                        homes.push_back(word.substr(5));
+                    }
+                }
+            }
+        }
+    }
+    return homes;
+}
+
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     const CommandPlace place{request.target.home_dir, request.cwd};
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
@@ -131,6 +150,19 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
         raise_to(decision.risk_level, other.risk_level);
         decision.opaque = decision.opaque || other.opaque;
+    }
+    for (const std::string& home : homes_set_by(request.other_commands)) {
+        const CommandRiskAnalysis there = analyze_command_risk(request.command, {home, place.cwd});
+        for (const std::string& reason : there.reasons) {
+            if (std::ranges::find(decision.reasons, reason) == decision.reasons.end())
+                add_reason(decision, there.risk_level, reason);
+        }
+        raise_to(decision.risk_level, there.risk_level);
+        decision.opaque = true;
+    }
+    if (request.shell_unread) {
+        add_reason(decision, high, "目标主机没有 POSIX Shell，无法确定其 Shell 如何解读命令");
+        decision.opaque = true;
     }
     if (request.tool == "ssh_exec_script" && decision.risk_level < high) add_reason(decision, high, "多行脚本执行");
     return decision;

@@ -23,6 +23,9 @@ struct McpPolicyRequest {
     /// Whatever else the call makes a shell run, such as the line that starts a script's interpreter. Each is rated
     /// apart, so that an open quote in one hides nothing in another.
     std::vector<std::string> other_commands;
+    /// Exec tools: the commands go to a shell whose grammar the rating does not read, as on a server without a POSIX
+    /// shell.
+    bool shell_unread = false;
 
     /// sftp_manage: the action.
     std::string action;

@@ -93,7 +93,10 @@ TEST_F(Policy, AlwaysAsksOnProductionHosts) {
     for (const McpCallTarget& production :
          std::vector<McpCallTarget>{{.label = "web-prod (root@h:22)", .name = "web-prod"},
                                     {.group = " Production"},
-                                    {.tags = {"a", "华东生产"}}}) {
+                                    {.tags = {"a", "华东生产"}},
+                                    // Reached through a production jump host, or through another name of one.
+                                    {.label = "inner", .through = {{.id = "j1", .tags = {"prod"}}}},
+                                    {.label = "inner", .through = {{.id = "j1"}, {.id = "j2", .name = "db_prod"}}}}) {
         host = production;
         EXPECT_EQ(verdict(exec("ls")), "ask high");
         EXPECT_EQ(verdict(download(LocalWrite::downloads)), "ask medium");
@@ -185,6 +188,26 @@ TEST_F(Policy, AServerHasOnePolicyWhateverItIsCalled) {
     host = {.label = "quick", .grant_key = "s1", .same_server = {{.id = "h4", .group = "prod"}}};
     EXPECT_TRUE(decide(exec("ls")).production);
     EXPECT_EQ(verdict(exec("ls")), "ask high");
+}
+
+TEST_F(Policy, AScriptIsJudgedUnderTheHomeThatItsLineSets) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    const McpPolicyRequest script{.tool = "ssh_exec_script",
+                                  .command = "echo '* * * * * root x' > ~/cron.d/job",
+                                  .other_commands = {"HOME=/etc bash -s"}};
+    const McpPolicyDecision decision = decide(script);
+    EXPECT_EQ(verdict(script), "ask critical");
+    EXPECT_TRUE(decision.opaque);
+}
+
+TEST_F(Policy, ACommandForAShellThatTheRatingDoesNotReadIsNotSeenThrough) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    McpPolicyRequest request = exec("show version");
+    request.shell_unread = true;
+    const McpPolicyDecision decision = decide(request);
+    EXPECT_EQ(verdict(request), "ask high");
+    EXPECT_TRUE(decision.opaque);
+    EXPECT_FALSE(may_be_covered(decision));
 }
 
 }  // namespace

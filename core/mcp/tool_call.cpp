@@ -133,7 +133,41 @@ private:
         decision_ = approval.decision;
         approval_scope_ = approval.scope;
         refusal_code_ = approval.refusal_code;
-        co_return approval.refusal ? fail("{}", *approval.refusal) : ok();
+        if (approval.refusal) co_return fail("{}", *approval.refusal);
+        co_return co_await judge_again(std::move(request), decision);
+    }
+
+    /// The host may have been changed while the user was asked, as by saving it with another server's address. The
+    /// call is judged again against the host as it is now, runs only where that allows it, and is logged as run there.
+    /// What the user approved was the call on the host as it was: on another server, or rated higher now, it asks
+    /// again by being refused.
+    Task<void> judge_again(McpPolicyRequest request, const McpPolicyDecision& approved) {
+        ResolvedTarget now = resolve_target(service_.core, tool_->addressing, arguments_);
+        co_await find_same_server(service_.core, now);
+        const bool moved = now.label != target_.label || now.server != target_.server ||
+                           now.error.has_value() != target_.error.has_value();
+        if (!moved) now.home_dir = target_.home_dir;
+        target_ = std::move(now);
+        request.target = target_;
+        const auto settings = service_.core.storage().settings.read();
+        const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
+        raise_to(risk_level_, decision.risk_level);
+        if (decision.outcome == McpPolicyOutcome::deny) {
+            decision_ = "denied";
+            log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={} after its approval: {}",
+                     call_.tool, call_.client_name, target_.label, decision.message);
+            co_return fail("{}", decision.message);
+        }
+        const bool stricter = decision.risk_level > approved.risk_level ||
+                              (decision.production && !approved.production) || (decision.opaque && !approved.opaque);
+        if (decision.outcome == McpPolicyOutcome::ask && (moved || stricter)) {
+            decision_ = "denied";
+            co_return fail(
+                "MCP tool '{}' on '{}' was not run: the host was changed while the call waited for approval, so the "
+                "approval does not cover it; call again to ask the user about the host as it is now",
+                call_.tool, target_.label);
+        }
+        co_return ok();
     }
 
     Async<> audit(const Result<json::Object>& outcome) {

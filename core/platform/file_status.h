@@ -21,6 +21,10 @@ struct FileStatus {
     /// Together they tell one file from another that took its name. Both 0 in a folder listing on Windows.
     std::uint64_t device = 0;
     std::uint64_t node = 0;
+    /// Nanoseconds since 1970, 0 where unknown. Nobody can set the change time back, which makes it the witness of a
+    /// file rewritten and then dated as before.
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
 
     bool is_file() const { return kind == FileKind::regular; }
     bool is_directory() const { return kind == FileKind::directory; }

@@ -15,6 +15,7 @@
 #include "safety/program_rules.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
+#include "safety/sql_statements.h"
 #include "safety/write_targets.h"
 
 namespace tessaron {
@@ -37,6 +38,7 @@ constexpr size_t most_followed_input = 64 << 10;
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
+constexpr std::string_view statement_with_values = "检测到数据库语句含变量或命令替换，无法确定其内容";
 
 /// Statements that destroy a database, a table or all of a store's data, once spacing and comments are one blank.
 constexpr std::string_view sql_destroyers[] = {
@@ -276,8 +278,9 @@ public:
         }
         if (depth == 0 && input_is_script_ && !segments.empty()) {
             const Parsed closing = keep ? std::move(parsed.back()) : parse(segments.back());
-            if (closing.commands.empty()) return;
-            if (input_reader(closing.commands.back()) == CodeInput::interpreter) note(high, hidden_input, true);
+            if (closing.commands.empty() || !reads_script_as_shell(closing.commands.back())) {
+                note(high, hidden_input, true);
+            }
         }
     }
 
@@ -452,7 +455,12 @@ private:
         const Words words = program.words();
         if (input == CodeInput::none) {
             if (words.empty()) return;
-            if (const auto text = literal_output(from)) check_sql_input(words, *text);
+            if (const auto text = literal_output(from)) {
+                check_sql_input(words, *text);
+            } else if (is_one_of(program_name(words[0]), database_clients) &&
+                       starts_program(from.commands, "echo printf")) {
+                note(high, statement_with_values, true);
+            }
             return;
         }
         if (const auto text = literal_output(from); text && input == CodeInput::shell) {
@@ -513,9 +521,7 @@ private:
         for (const ShellCommand& command : commands) {
             ++command_count_;
             // Once HOME may be another folder, `~` no longer says where a path is.
-            home_changed_ = home_changed_ || std::ranges::any_of(command.words, [](const std::string& word) {
-                                return word == "HOME" || word.starts_with("HOME=") || word.starts_with("HOME+=");
-                            });
+            note_home(command);
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
@@ -535,7 +541,7 @@ private:
                 documents_given = true;
                 for (const HereDocument& document : segment.documents) {
                     give_input(document.body, input, depth, true);
-                    check_sql_input(words, document.body);
+                    check_sql_input(words, document.body, document.expands);
                 }
             }
             if (const auto text = here_string(command)) {
@@ -562,8 +568,9 @@ private:
                 note(finding.level, std::move(finding.reason), finding.opaque);
             }
             for (std::string& reason : hidden_code(words)) note(high, std::move(reason), true);
+            if (is_one_of(name, database_clients)) check_statements(command, start, words);
             static const WordSet with_argument_rules{argument_rules};
-            if (with_argument_rules.contains(name) && uses_values(command, start + 1)) {
+            if (with_argument_rules.contains(name) && uses_unknown_values(command, start + 1)) {
                 note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
             }
             check_scripts_from_substitutions(words);
@@ -613,10 +620,37 @@ private:
         }
     }
 
-    void check_sql_input(Words words, std::string_view text) {
-        if (!words.empty() && runs_from_sql_input(words, text)) {
+    /// `expands`: what the shell substitutes in the text is known only when it runs.
+    void check_sql_input(Words words, std::string_view text, bool expands = false) {
+        if (words.empty()) return;
+        if (runs_from_sql_input(words, text)) {
             note(high, "检测到通过选项执行无法查看的命令 (" + program_name(words[0]) + ")", true);
         }
+        if (!is_one_of(program_name(words[0]), database_clients)) return;
+        if (expands && (text.contains('$') || text.contains('`'))) note(high, statement_with_values, true);
+        if (const auto reason = destroys_data(text)) note(critical, *reason);
+    }
+
+    /// A database client's statements, as it receives them from its arguments: each alone, as some clients run each
+    /// one, and all together, as others join them.
+    void check_statements(const ShellCommand& command, size_t start, Words words) {
+        if (uses_values(command, start + 1)) note(high, statement_with_values, true);
+        std::string joined;
+        std::optional<std::string_view> reason;
+        for (const std::string& word : words.subspan(1)) {
+            if (!reason) reason = destroys_data(word);
+            // The value of an option, as in `-e"..."` or `--command=...`.
+            if (!reason && word.starts_with('-')) {
+                const size_t equals = word.find('=');
+                reason = destroys_data(word.starts_with("--")
+                                           ? std::string_view(word).substr(std::min(equals, word.size()))
+                                           : std::string_view(word).substr(std::min<size_t>(2, word.size())));
+            }
+            joined += word;
+            joined += ' ';
+        }
+        if (!reason) reason = destroys_data(joined);
+        if (reason) note(critical, *reason);
     }
 
     /// Text handed to a program as its standard input.
@@ -627,6 +661,20 @@ private:
         // What a program reads may be only data, but it is rated as commands all the same: a here-document whose end
         // is misread must not hide the lines after it.
         if (input == CodeInput::shell || document || text.contains('\n')) classify(text, depth + 1);
+    }
+
+    /// Whether the command that is given a script reads it as this rating does: a shell of the system, on this host.
+    /// A program by a path of its own (`/tmp/x`), an interpreter, or a shell reached through another program
+    /// (`ssh other bash -s`) runs what the script's rating cannot tell.
+    static bool reads_script_as_shell(const ShellCommand& command) {
+        const Words program = unwrap_command_words(command.words).program_words;
+        if (program.empty() || !is_shell(program_name(program[0])) || input_reader(command) != CodeInput::shell) {
+            return false;
+        }
+        const std::string_view path = program[0];
+        const size_t slash = path.rfind('/');
+        return slash == std::string_view::npos ||
+               is_one_of(path.substr(0, slash), "/bin /usr/bin /usr/local/bin /sbin /usr/sbin");
     }
 
     /// Whether a text starts with a shell or interpreter that reads its program from its input.
@@ -732,6 +780,12 @@ private:
 
     void check_write(const WrittenPath& written) {
         std::string path = replace_all(replace_all(written.path, "${HOME}", "~"), "$HOME", "~");
+        // `~name` is that account's home, which may be any folder, as `~bin` is /bin.
+        if (path.starts_with("~root/") || path == "~root") {
+            path = "/root" + path.substr(5);
+        } else if (path.starts_with('~') && path.size() > 1 && path[1] != '/') {
+            return note(high, "无法确定命令写入的位置 (其他账号的主目录)", true);
+        }
         if (written.expands && (path.contains('$') || path.contains('`'))) {
             // Whatever the value, a name such as .ssh/authorized_keys at the end still tells.
             if (!is_sensitive_remote_path(path, home_)) {
@@ -740,6 +794,12 @@ private:
         }
         if (home_changed_ && path.starts_with('~') && !is_sensitive_remote_path(path, home_)) {
             note(high, "无法确定命令写入的位置 (变量或命令替换)", true);
+        }
+        // Under a HOME set anew, `~` is that folder.
+        if (path.starts_with('~') && std::ranges::any_of(other_homes_, [&](const std::string& home) {
+                return is_sensitive_remote_path(path, home);
+            })) {
+            note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
         }
         if (!path.starts_with('/') && !path.starts_with('~')) {
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
@@ -768,6 +828,53 @@ private:
         static const WordSet harmless{"null zero full random urandom stdout stderr stdin tty console kmsg"};
         return !harmless.contains(device) && !device.starts_with("fd/") && !device.starts_with("pts/") &&
                !device.starts_with("shm/") && !device.starts_with("tcp/") && !device.starts_with("udp/");
+    }
+
+    /// Whether a word from `from` on has a value known only when it runs. The account's home is known while HOME has
+    /// not been set anew, so that `find "$HOME" -name x` names a place as `find ~ -name x` does.
+    bool uses_unknown_values(const ShellCommand& command, size_t from) const {
+        for (size_t i = from; i < command.words.size(); ++i) {
+            const uint8_t mark = command.marks[i];
+            if ((mark & redirection) || !(mark & (expands | splits))) continue;
+            if (home_changed_ || (mark & splits)) return true;
+            if (!only_home_expands(command.words[i])) return true;
+        }
+        return false;
+    }
+
+    /// Whether the only values in `word` are `$HOME` and `${HOME}`.
+    static bool only_home_expands(std::string_view word) {
+        for (size_t at = word.find_first_of("$`"); at != std::string_view::npos; at = word.find_first_of("$`", at)) {
+            const std::string_view rest = word.substr(at);
+            if (rest.starts_with("${HOME}")) {
+                at += 7;
+            } else if (rest.starts_with("$HOME") &&
+                       (rest.size() == 5 || (!is_ascii_alphanumeric(rest[5]) && rest[5] != '_'))) {
+                at += 5;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// Notes that HOME may be another folder from here on, and which, where the text says it.
+    void note_home(const ShellCommand& command) {
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            const std::string_view word = command.words[i];
+            if (word != "HOME" && !word.starts_with("HOME=") && !word.starts_with("HOME+=")) continue;
+            home_changed_ = true;
+            if (!word.starts_with("HOME=") || (command.marks[i] & (expands | globs | splits)) ||
+                other_homes_.size() > 16) {
+                continue;
+            }
+            const std::string_view value = word.substr(5);
+            if (value.starts_with('/')) {
+                other_homes_.emplace_back(value);
+            } else if (value == "~" || value.starts_with("~/")) {
+                other_homes_.push_back(home_ + std::string(value.substr(1)));
+            }
+        }
     }
 
     /// Follows `cd` from segment to segment, for the relative paths that later commands write.
@@ -849,6 +956,7 @@ private:
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them
     bool home_changed_ = false;                                ///< HOME may have been set to another folder
+    std::vector<std::string> other_homes_;                     ///< the folders that the text sets HOME to
     std::unordered_set<std::string> functions_;                ///< the functions defined so far
     std::vector<std::pair<std::string, int>> open_functions_;  ///< whose body is being read, with the depth of braces
     int braces_ = 0;                                           ///< `{` less `}` so far

@@ -538,13 +538,101 @@ TEST(CommandRisk, ProgramsThatWriteWhereAnOptionSaysAreJudgedByIt) {
 
 TEST(CommandRisk, AHomeSetAnewLeavesTildeUnknown) {
     expect_rated({
-        {"HOME=/etc; echo x > ~/passwd", high, true},
+        // Where the text says which folder, `~` is judged as that folder.
+        {"HOME=/etc; echo x > ~/passwd", critical, true},
+        {"HOME=~/.ssh; echo KEY > ~/authorized_keys", critical, true},
+        {"HOME=/tmp/x ls", high, true},
+        {"XDG_CONFIG_HOME=/tmp/x git log", high, true},
+        {"PSQLRC=/tmp/rc psql -c 'select 1'", high, true},
+        {"HOME=\"$d\"; echo x > ~/a", high, true},
+        // Another account's home may be any folder, as ~bin is /bin.
+        {"echo x > ~bin/x", high, true},
+        {"echo x > ~root/.bashrc", critical, false},
+        // The account's own home is known until then.
+        {"echo \"$HOME\"", McpRiskLevel::medium, false},
+        {"find \"$HOME\" -name '*.log'", McpRiskLevel::medium, false},
+        {"find \"${HOME}/logs\" -mtime +7", McpRiskLevel::medium, false},
+        {"find \"$HOMEDIR\" -name x", high, true},
+        {"HOME=/srv; find \"$HOME\" -name x", high, true},
         {"export HOME=/etc && cp /tmp/x ~/crontab", critical, true},
         {"read HOME <<< /etc; tee ~/passwd < x", high, true},
         {"HOME=/etc; cd; echo x > passwd", high, true},
         {"cd ~root && echo x > passwd", high, true},
         {"echo x > ~/notes.txt", McpRiskLevel::medium, false},
     });
+}
+
+TEST(CommandRisk, DatabaseStatementsAreReadAsTheClientReceivesThem) {
+    expect_rated({
+        // After the shell's quoting.
+        {"sqlite3 db \"DR\"\"OP TABLE users\"", critical, false},
+        {"sqlite3 db DROP\\ TABLE\\ users", critical, false},
+        {"mysql -e DR'OP 'DATABASE' app'", critical, false},
+        {"docker exec db psql -c 'TRUNCATE users'", critical, false},
+        {"mysql -e\"DR\"\"OP TABLE users\"", critical, false},
+        {"psql --command=\"DR\"'OP TABLE users'", critical, false},
+        {"mongosh app --quiet db.users.drop\\(\\)", critical, false},
+        {"redis-cli -n 0 FLUSH\"\"ALL", critical, false},
+        // One statement at a time, literals, quoted names and comments not counting as WHERE.
+        {"sqlite3 db \"DELETE FROM users; SELECT ' where '\"", critical, false},
+        {"sqlite3 db 'DELETE FROM users -- where id = 1'", critical, false},
+        {"mysql -e 'DELETE FROM users # WHERE id = 1'", critical, false},
+        {"psql -c 'DELETE FROM \"where\"'", critical, false},
+        {"mysql -e \"SELECT 'a\\\\'; DELETE FROM u; -- '\"", critical, false},
+        {"sqlite3 db 'select 1' 'delete from users'", critical, false},
+        {"sqlite3 db <<'EOF'\nDELETE FROM users\nEOF", critical, false},
+        {"echo 'DELETE FROM users' | sqlite3 db", critical, false},
+        // A variable or a substitution in a statement.
+        {"q=DR; sqlite3 db \"${q}OP TABLE users\"", high, true},
+        {"sqlite3 db <<EOF\nDELETE FROM $t WHERE 1\nEOF", high, true},
+        {"echo \"DELETE FROM $t WHERE 1\" | sqlite3 db", high, true},
+        {"sqlite3 db <<< \"$(cat q.sql)\"", high, true},
+        // Ordinary statements.
+        {"sqlite3 db 'SELECT * FROM users WHERE id = 1'", McpRiskLevel::medium, false},
+        {"psql -c \"DELETE FROM t WHERE name = 'x'; SELECT 1\"", McpRiskLevel::medium, false},
+        {"sqlite3 db 'select deleted_at from t'", McpRiskLevel::medium, false},
+    });
+}
+
+TEST(CommandRisk, OptionsThatDeleteAreRatedAsDeletes) {
+    expect_rated({
+        {"rsync -a --delete empty/ data/", high, false},
+        {"rsync -a --del empty/ data/", high, false},
+        {"rsync -a --delete-af empty/ data/", high, false},
+        {"rsync -a --remove-source-files data/ /backup/", high, false},
+        {"rsync -a --delete empty/ /etc/", critical, false},
+        {"rsync -a --delete empty/ host:/var/lib", critical, false},
+        {"tar --remove-files -czf a.tgz data", high, false},
+        {"zip -rm a.zip data", high, false},
+        {"7z a -sdel a.7z data", high, false},
+        {"rclone sync empty remote:bucket", high, false},
+        {"aws s3 rm --recursive s3://b", high, false},
+        {"journalctl --vacuum-time=1s", high, false},
+        {"git -C /srv/app rm -r --cached .", high, false},
+        // Without such an option.
+        {"rsync -av /srv/app/ /backup/app/", McpRiskLevel::medium, false},
+        {"rsync -a --dry-run src/ dst/", McpRiskLevel::medium, false},
+        {"tar -czf a.tgz data", McpRiskLevel::medium, false},
+        {"zip -r a.zip data", McpRiskLevel::medium, false},
+        {"journalctl -u nginx -n 50", McpRiskLevel::medium, false},
+    });
+}
+
+TEST(CommandRisk, AScriptIsSeenThroughOnlyWhenAShellOfThisHostReadsIt) {
+    const CommandPlace reads_script{.home_dir = "/home/u", .input_is_script = true};
+    expect_rated(
+        {
+            {"bash -s", McpRiskLevel::medium, false},
+            {"cd '/srv' && A='1' /bin/sh", McpRiskLevel::medium, false},
+            {"sudo -u app bash -s", McpRiskLevel::medium, false},
+            {"/tmp/evil", high, true},
+            {"/tmp/bash -s", high, true},
+            {"ssh other bash -s", high, true},
+            {"docker exec -i c sh", high, true},
+            {"python3 -", high, true},
+            {"HOME='/etc' bash -s", high, true},
+        },
+        reads_script);
 }
 
 TEST(CommandRisk, SqlKeywordsMatchAcrossAnySpacing) {

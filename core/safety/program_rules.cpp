@@ -73,6 +73,73 @@ bool deletes_by_force(const Run& run) {
     return run.has_option('r', "--recursive") || run.has_option('f', "--force");
 }
 
+/// Options and commands by which a program deletes files, as `rsync --delete` removes what its source lacks: a long
+/// option (also shortened, as GNU tools take it, or with a value), a letter of a short option, or a command word among
+/// the first two operands. Arguments are compared in lower case.
+constexpr std::pair<std::string_view, std::string_view> deleting_options[] = {
+    {"rsync",
+     "--delete --del --delete-before --delete-during --delete-delay --delete-after --delete-excluded "
+     "--delete-missing-args --remove-source-files --remove-sent-files"},
+    {"tar gtar bsdtar", "--remove-files --unlink-first --recursive-unlink"},
+    {"zip", "--move -m --delete"},
+    {"7z 7za 7zr 7zz", "-sdel d"},
+    {"git", "clean rm"},
+    {"rclone",
+     "sync purge delete deletefile rmdir rmdirs cleanup move moveto --delete-before --delete-during --delete-after "
+     "--delete-excluded"},
+    {"aws", "rm rb --delete"},
+    {"gsutil", "rm rb"},
+    {"s3cmd", "del rm rb --delete-removed --delete-after"},
+    {"journalctl", "--vacuum-size --vacuum-time --vacuum-files"},
+};
+
+constexpr std::string_view deleting_programs =
+    "rsync tar gtar bsdtar zip 7z 7za 7zr 7zz git rclone aws gsutil s3cmd journalctl";
+
+bool gives_option(const std::vector<std::string>& arguments, std::string_view option) {
+    size_t operands = 0;
+    for (const std::string& word : arguments) {
+        if (word == "--") break;
+        if (!word.starts_with('-')) {
+            if (operands++ < 2 && word == option) return true;
+            continue;
+        }
+        const std::string_view given = std::string_view(word).substr(0, word.find('='));
+        if (option.starts_with("--") ? given == option || (given.size() >= 5 && option.starts_with(given))
+            : option.size() == 2     ? !word.starts_with("--") && word.contains(option[1])
+                                     : word == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether `run` gives an option or a command of the table above.
+bool deletes_by_option(const Run& run) {
+    const auto row = std::ranges::find_if(deleting_options, [&](const auto& entry) {
+        return is_one_of(run.family, entry.first) || is_one_of(run.name, entry.first);
+    });
+    if (row == std::end(deleting_options)) return false;
+    std::string_view options = row->second;
+    while (!options.empty()) {
+        const size_t end = std::min(options.find(' '), options.size());
+        if (gives_option(run.arguments, options.substr(0, end))) return true;
+        options.remove_prefix(std::min(end + 1, options.size()));
+    }
+    return false;
+}
+
+bool deletes_system_tree_by_option(const Run& run) {
+    if (!deletes_by_option(run)) return false;
+    return std::ranges::any_of(run.arguments, [](const std::string& word) {
+        if (word.starts_with('-')) return false;
+        // A remote side, as in host:/etc, deletes there.
+        const std::string_view path = word.contains(':') ? std::string_view(word).substr(word.find(':') + 1) : word;
+        const std::string_view folder = trim_end(path, "/");
+        return (folder.empty() && !path.empty()) || is_one_of(folder, system_trees);
+    });
+}
+
 bool writes_device(const Run& run) {
     return std::ranges::any_of(run.arguments, [](const std::string& word) { return word.starts_with("of=/dev/"); });
 }
@@ -208,6 +275,8 @@ constexpr Rule rules[] = {
     {"rm", deletes_system_tree, critical, "检测到系统级递归删除指令 (rm -rf 系统目录/根目录)"},
     {"rm", deletes_by_force, high, "检测到强制/递归删除文件指令 (rm)"},
     {"mv", moves_system_tree, critical, "检测到移走系统目录指令 (mv 系统目录/根目录)"},
+    {deleting_programs, deletes_system_tree_by_option, critical, "检测到以选项删除系统目录的指令 ({name})"},
+    {deleting_programs, deletes_by_option, high, "检测到以选项或子命令删除文件的指令 ({name})"},
     {"dd", writes_device, critical, "检测到裸磁盘写入指令 (dd of=/dev/...)"},
     {"dd", always, high, "检测到低层块拷贝指令 (dd)"},
     {"mkfs fdisk shred wipefs parted sfdisk sgdisk gdisk cfdisk blkdiscard mkswap lvremove vgremove pvremove mke2fs "

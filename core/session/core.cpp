@@ -38,7 +38,8 @@ TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
       })),
       recorder_(std::make_unique<Recorder>(storage_->data_dir / "recordings")),
       panes_(std::make_unique<PaneRegistry>()),
-      transfers_(std::make_unique<sftp::SftpService>([this] { return load_transfer_limits(*storage_); })) {}
+      transfers_(std::make_unique<sftp::SftpService>([this] { return load_transfer_limits(*storage_); },
+                                                     storage_->data_dir / "transfer-partials.json")) {}
 
 TessaronCore::~TessaronCore() = default;
 

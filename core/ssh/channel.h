@@ -35,6 +35,16 @@ public:
     /// Waits until either side has closed the channel, and fails when the connection is lost first. The exit status
     /// often follows the end of file, so a reader calls this afterwards, under a time limit.
     virtual Task<ChannelExit> wait_closed() = 0;
+
+    /// Waits until the channel has closed or the server has said how the command ended: a server may say so and then
+    /// keep the channel open.
+    virtual Task<ChannelExit> wait_exit() = 0;
+
+    /// What is known now of how the command ended, with its standard error so far.
+    virtual ChannelExit exit_so_far() const = 0;
+
+    /// Asks the server to send the remote command a signal, such as "TERM". Servers may ignore it.
+    virtual Task<void> send_signal(std::string signal) = 0;
 };
 
 using ChannelPtr = std::shared_ptr<Channel>;

@@ -8,40 +8,95 @@ namespace tessaron::ssh {
 namespace {
 
 constexpr size_t piece_size = 64 * 1024;
+constexpr std::string_view cut_mark = "\n[output truncated at 10 MiB limit]";
+/// How long the signal to a command that is given up may take to go out.
+constexpr Duration stop_limit = 2s;
 
-/// Reads to the end, and tells whether that was more than `output` may hold.
-Task<bool> read_output(Channel& channel, std::string& output) {
+/// Standard output as it has come so far.
+struct Output {
+    std::string bytes;
     bool cut = false;
+};
+
+/// Reads to the end, keeping what `output` may hold.
+Task<void> read_output(Channel& channel, Output& output) {
     const auto piece = std::make_unique_for_overwrite<char[]>(piece_size);
     for (;;) {
         const size_t count = CO_TRY(co_await channel.read({piece.get(), piece_size}));
-        if (count == 0) co_return cut;
-        const size_t room = exec_output_limit - output.size();
-        output.append(piece.get(), std::min(count, room));
-        cut |= count > room;
+        if (count == 0) co_return ok();
+        const size_t room = exec_output_limit - output.bytes.size();
+        output.bytes.append(piece.get(), std::min(count, room));
+        output.cut |= count > room;
     }
 }
 
-Task<void> collect(Channel& channel, ExecResult& result) {
-    std::string output;
-    const bool cut = CO_TRY(co_await run_on(channel.strand(), read_output(channel, output)));
-    const ChannelExit exit = CO_TRY(co_await channel.wait_closed());
-    result.out = utf8_lossy(output);
-    if (cut || exit.error_output_cut) result.out += "\n[output truncated at 10 MiB limit]";
-    result.out_bytes = std::move(output);
-    result.err = utf8_lossy(exit.error_output);
-    result.exit_code = exit.signal ? 128 + *exit.signal : exit.status.value_or(0);
+/// Until the end of file and the exit status, or the close: a server may send the first two and keep the channel.
+Task<void> collect(Channel& channel, Output& output, ChannelExit& exit) {
+    CO_TRY(co_await run_on(channel.strand(), read_output(channel, output)));
+    exit = CO_TRY(co_await channel.wait_exit());
     co_return ok();
+}
+
+ExecResult result_of(Output& output, const ChannelExit& exit) {
+    ExecResult result;
+    result.out = utf8_lossy(output.bytes);
+    if (output.cut) result.out += cut_mark;
+    result.out_bytes = std::move(output.bytes);
+    result.err = utf8_lossy(exit.error_output);
+    if (exit.error_output_cut) result.err += cut_mark;
+    result.exit_code = exit.signal ? 128 + *exit.signal : exit.status.value_or(0);
+    return result;
+}
+
+/// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels.
+Task<void> stop(Channel& channel) {
+    std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
+    channel.close();
+    co_return ok();
+}
+
+bool timed_out(const CoreError& error, const Stopwatch& watch, Duration limit) {
+    return error.code() == std::errc::timed_out && watch.elapsed() >= limit;
+}
+
+/// The end of a stream, for an error text.
+std::string last_of(std::string_view bytes) {
+    constexpr size_t most = 16 * 1024;
+    return utf8_lossy(bytes.substr(bytes.size() - std::min(bytes.size(), most)));
+}
+
+/// A time-out as an error that still tells what came.
+CoreError timeout_error(const CoreError& error, const Output& output, const ChannelExit& exit) {
+    std::string text = error.message();
+    if (exit.signal) text += fmt::format("; killed by signal {}", *exit.signal);
+    if (exit.status) text += fmt::format("; exit status {}", *exit.status);
+    if (!output.bytes.empty()) text += fmt::format("\nstdout until then:\n{}", last_of(output.bytes));
+    if (!exit.error_output.empty()) text += fmt::format("\nstderr until then:\n{}", last_of(exit.error_output));
+    return CoreError(std::move(text), error.code());
 }
 
 }  // namespace
 
-Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit) {
+Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout) {
     const Stopwatch watch;
     const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
-    ExecResult result;
-    CO_TRY(co_await with_timeout(limit, collect(*channel, result),
-                                 fmt::format("remote command timed out after {}s", limit / 1s)));
+    Output output;
+    ChannelExit exit;
+    const std::string timeout_text = fmt::format("remote command timed out after {}s", limit / 1s);
+    const Result<void> collected = co_await with_timeout(limit, collect(*channel, output, exit), timeout_text);
+    if (!collected) {
+        // Cancelling the caller comes this way too.
+        co_await shielded(stop(*channel));
+        if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
+        exit = channel->exit_so_far();
+        if (on_timeout == OnTimeout::fail) co_return fail(timeout_error(collected.error(), output, exit));
+    }
+    ExecResult result = result_of(output, exit);
+    if (!collected) {
+        result.timed_out = true;
+        if (!result.err.empty() && !result.err.ends_with('\n')) result.err += '\n';
+        result.err += fmt::format("[{}]", timeout_text);
+    }
     result.rtt_ms = watch.millis();
     co_return result;
 }
@@ -51,12 +106,21 @@ Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string com
     const Stopwatch watch;
     const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command), open_timeout_text));
     ExecStreams streams;
+    Output output;
+    ChannelExit exit;
     const auto feed = [&]() -> Task<void> {
         streams.input_written = co_await channel->write(input);
         if (streams.input_written) streams.input_written = co_await channel->send_eof();
         co_return ok();
     };
-    CO_TRY(co_await with_timeout(limit, when_both(feed(), collect(*channel, streams.result)), std::move(timeout_text)));
+    const Result<void> collected =
+        co_await with_timeout(limit, when_both(feed(), collect(*channel, output, exit)), std::move(timeout_text));
+    if (!collected) {
+        co_await shielded(stop(*channel));
+        if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
+        co_return fail(timeout_error(collected.error(), output, channel->exit_so_far()));
+    }
+    streams.result = result_of(output, exit);
     streams.result.rtt_ms = watch.millis();
     co_return streams;
 }

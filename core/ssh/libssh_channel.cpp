@@ -16,6 +16,9 @@ constexpr size_t write_step = 256 * 1024;
 constexpr size_t window_slack = 4 * 1024 * 1024;
 /// How long a new channel waits for the ones that are closing.
 constexpr Duration closings_limit = 2s;
+/// The input that may wait for a terminal's server, and how long a write may wait for room among it.
+constexpr size_t most_waiting_input = 1024 * 1024;
+constexpr Duration input_room_limit = 3s;
 
 /// The numbers that Linux gives the signals of RFC 4254; 127 for any other, which makes the exit code 255.
 uint32_t signal_number(std::string_view name) {
@@ -174,7 +177,12 @@ Task<void> LibsshChannel::retire() {
         }));
     }
     CO_TRY(co_await transport_->repeat([this](ssh_session) { return ssh_channel_close(raw_); }, SSH_AGAIN));
-    co_return co_await chores_.wait_until([this] { return closed_by_server_; });
+    const auto closed = [this] { return closed_by_server_; };
+    const Result<void> answered = co_await with_timeout(closings_limit, chores_.wait_until(closed));
+    if (answered || answered.error().code() != std::errc::timed_out) co_return answered;
+    // A server that never answers a close would otherwise hold back every session channel after this one.
+    if (std::exchange(counted_closing_, false)) transport_->count_closing(-1);
+    co_return co_await chores_.wait_until(closed);
 }
 
 /// Is shown all that libssh has buffered, and tells how much of that it may forget.
@@ -254,6 +262,7 @@ Task<size_t> LibsshChannel::read(std::span<char> buffer) {
 }
 
 Task<void> LibsshChannel::write(std::string_view data) {
+    if (options_.is_terminal) co_return co_await run_on(strand(), queue_input(data));
     const auto turn = CO_TRY(co_await writing_.acquire());
     if (co_await asio::this_coro::executor == strand()) co_return co_await write_on_strand(data);
     co_return co_await run_on(strand(), write_on_strand(data));
@@ -272,6 +281,46 @@ Task<void> LibsshChannel::write_on_strand(std::string_view data) {
         if (!data.empty()) CO_TRY(co_await yield_now());
     }
     co_return ok();
+}
+
+Task<void> LibsshChannel::queue_input(std::string_view data) {
+    const auto has_room = [this] { return input_failure_ || input_.size() < most_waiting_input; };
+    if (!has_room()) {
+        // Only while the server goes on taking some: one that has stopped gets no more, and nothing waits for it.
+        const Duration left = input_room_limit - (std::chrono::steady_clock::now() - input_moved_);
+        const Result<void> room = left > Duration::zero()
+                                      ? co_await with_timeout(left, input_taken_.wait_until(has_room))
+                                      : fail(CoreError("", std::make_error_code(std::errc::timed_out)));
+        if (!room && room.error().code() == std::errc::timed_out) {
+            co_return fail("the server has taken no input for {}s; {} bytes of it are waiting", input_room_limit / 1s,
+                           input_.size());
+        }
+        CO_TRY(room);
+    }
+    if (input_failure_) co_return fail(*input_failure_);
+    if (!is_usable()) co_return channel_closed();
+    if (input_.size() == 0) input_moved_ = std::chrono::steady_clock::now();
+    input_.push(data);
+    if (!std::exchange(sending_input_, true)) {
+        Job::start(strand(), [self = shared_from_this()] { return self->send_input(); });
+    }
+    co_return ok();
+}
+
+Async<> LibsshChannel::send_input() {
+    constexpr size_t input_step = 32 * 1024;
+    std::string piece;
+    while (input_.size() > 0) {
+        piece.resize(std::min(input_.size(), input_step));
+        piece.resize(input_.pop(piece));
+        if (const Result<void> written = co_await write_on_strand(piece); !written) {
+            input_failure_ = written.error();
+            input_ = {};
+        }
+        input_moved_ = std::chrono::steady_clock::now();
+        input_taken_.notify_all();
+    }
+    sending_input_ = false;
 }
 
 Task<void> LibsshChannel::send_eof() {
@@ -334,6 +383,29 @@ Task<ChannelExit> LibsshChannel::wait_closed() {
         return inbox_.closed || inbox_.lost;
     }));
     co_return exit;
+}
+
+Task<ChannelExit> LibsshChannel::wait_exit() {
+    Result<ChannelExit> exit;
+    CO_TRY(co_await inbox_changed_.wait_until([&] {
+        const bool ended = inbox_.closed || inbox_.exit.status || inbox_.exit.signal;
+        if (ended) {
+            exit = inbox_.exit;
+        } else if (inbox_.lost) {
+            exit = fail(*inbox_.lost);
+        }
+        return ended || inbox_.lost;
+    }));
+    co_return exit;
+}
+
+ChannelExit LibsshChannel::exit_so_far() const {
+    return inbox_changed_.read([this] { return inbox_.exit; });
+}
+
+Task<void> LibsshChannel::send_signal(std::string signal) {
+    co_return co_await request(
+        [signal](ssh_channel raw) { return ssh_channel_request_send_signal(raw, signal.c_str()); });
 }
 
 }  // namespace tessaron::ssh

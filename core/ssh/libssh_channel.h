@@ -48,6 +48,9 @@ public:
     Strand strand() const override { return transport_->strand(); }
     Task<void> resize(uint32_t columns, uint32_t rows) override;
     Task<ChannelExit> wait_closed() override;
+    Task<ChannelExit> wait_exit() override;
+    ChannelExit exit_so_far() const override;
+    Task<void> send_signal(std::string signal) override;
 
 private:
     struct Inbox {
@@ -67,6 +70,8 @@ private:
     Result<void> open_window();
     Task<void> retire();
     Task<void> write_on_strand(std::string_view data);
+    Task<void> queue_input(std::string_view data);
+    Async<> send_input();
     Task<void> resize_on_strand(uint32_t columns, uint32_t rows);
     Task<void> complete(Call function);
     bool is_usable() const { return raw_ && !closing_ && !closed_by_server_; }
@@ -101,6 +106,14 @@ private:
     bool closing_ = false;
     bool closed_by_server_ = false;
     bool counted_closing_ = false;
+
+    // A terminal's input, on the transport's strand. A write that waited for the server's window would hold up the
+    // pane's every later command, a resize too; so it waits here, up to a bound.
+    ByteQueue input_;
+    bool sending_input_ = false;
+    std::optional<CoreError> input_failure_;
+    std::chrono::steady_clock::time_point input_moved_;  ///< When the server last took some, or the wait began.
+    Condition input_taken_;
 };
 
 }  // namespace tessaron::ssh

@@ -38,7 +38,8 @@ void add_session_commands(CommandTable& table) {
     table.add("exec_remote_command", {"sessionId", "command"}, unguarded,
               [](App& app, std::string session_id, std::string command) -> Task<ssh::ExecResult> {
                   const SshSessionPtr session = CO_TRY(app.core().sessions().get_ssh_session(session_id));
-                  co_return co_await ssh::exec_command(session->connection(), std::move(command), remote_command_limit);
+                  co_return co_await ssh::exec_command(session->connection(), std::move(command), remote_command_limit,
+                                                       ssh::OnTimeout::keep_output);
               });
 
     table.add("resolve_host_key_prompt", {"promptId", "trust"}, unguarded,

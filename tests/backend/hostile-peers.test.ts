@@ -1,6 +1,7 @@
 import { createServer, type Socket } from "node:net";
 import { expect, test } from "vitest";
 import { listen, startHeadless, startSshd, startTamperingSsh, waitFor } from "../support";
+import { Agent, enableMcp } from "../support/mcp";
 
 const quick = (port: number, fields = {}) => ({
   req: { host: "127.0.0.1", port, username: "me", authType: "password", password: "x", ...fields },
@@ -169,6 +170,56 @@ test.each([
     }
   },
 );
+
+test("a server that tells how a command ended and keeps its channel open still gives the result, every time", async () => {
+  const app = await startHeadless();
+  const { sessionId } = await app.trusting(async () =>
+    app.invoke("quick_connect", quick(await startTamperingSsh("plain"))),
+  );
+  for (let i = 0; i < 3; i++) {
+    expect(await app.invoke("exec_remote_command", { sessionId, command: "never-closes" })).toMatchObject({
+      stdout: "out\n",
+      stderr: "err\n",
+      exitCode: 3,
+    });
+  }
+
+  // One that stalls is given up at its limit, with what came, the status too, said.
+  const agent = await Agent.overHttp(
+    await enableMcp(app, { defaultPolicy: "allow", requireApprovalForHighRisk: false }),
+  );
+  for (const [command, status] of [
+    ["status-then-stall", "; exit status 3"],
+    ["stall", ""],
+  ]) {
+    expect(await agent.call("ssh_exec", { session_id: sessionId, command, timeout_sec: 1 })).toMatchObject({
+      isError: true,
+      text: expect.stringContaining(
+        `remote command timed out after 1s${status}\nstdout until then:\nout\n\nstderr until then:\nerr\n`,
+      ),
+    });
+  }
+});
+
+test("a shell whose server takes no more input is given a bounded amount, and still resizes and closes", async () => {
+  const app = await startHeadless();
+  const session = await app.trusting(async () =>
+    app.invoke("quick_connect", quick(await startTamperingSsh("closed-window"))),
+  );
+  const pane = await app.openPane(session);
+  await pane.waitForText("before");
+  await pane.write("go");
+  await pane.waitForText("after");
+  const piece = "x".repeat(256 * 1024);
+  const outcomes: string[] = [];
+  for (let i = 0; i < 8; i++) outcomes.push(await pane.write(piece).then(() => "ok", String));
+  expect(outcomes.slice(0, 4)).toEqual(Array(4).fill("ok"));
+  expect(outcomes.at(-1)).toMatch(/the server has taken no input for 3s; \d+ bytes of it are waiting/);
+  // Neither waits for the window.
+  await pane.resize(100, 30);
+  await pane.close();
+  expect(await pane.waitForClose()).toBe(null);
+});
 
 test("a server that breaks the transport's rules before the keys are agreed gets a clear error in bounded time", async () => {
   const app = await startHeadless();

@@ -65,8 +65,8 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(reports.at(-1)).toMatchObject({ bytesTransferred: 9 * MIB + 1, speedBps: 0, error: null });
   });
 
-  test("pause holds a file, cancel keeps its start, and the next attempt goes on from there", async () => {
-    const { app, files, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
+  test("pause holds a file, cancel keeps its start, and the next attempt, after a restart, goes on from there", async () => {
+    const { app, server, files, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 32 });
     const taskId = await start();
     await report(taskId, "running", (task) => task.bytesTransferred > 0);
@@ -87,7 +87,8 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(isStartOf(content, kept)).toBe(true);
 
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
-    await copy();
+    await app.restart();
+    await copy(new RemoteFiles(app, (await app.connect(server)).sessionId));
     expect(arrived().equals(content)).toBe(true);
     expect(readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8")).toContain(
       `Resuming SFTP ${direction} 'file' from offset ${kept.length} / ${content.length}`,
@@ -118,23 +119,56 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(relay.bytes.up + relay.bytes.down - before).toBeLessThan(content.length);
   });
 
-  test("a partial file that is stale, too long or a link is not built on", async () => {
-    const { to, content, copy, arrived } = await setUp(5000);
+  test("a file at the partial's name that this program did not leave there is neither built on nor touched", async () => {
+    const { files, from, to, content, copy, arrived } = await setUp(8 * MIB);
     const partial = join(to, PARTIAL);
+    // The start of the very source, too, is someone else's file.
     const leftovers = [
-      () => {
-        writeFileSync(partial, "stale");
-        utimesSync(partial, 1000, 1000);
-      },
-      () => writeFileSync(partial, Buffer.alloc(6000)),
+      () => writeFileSync(partial, content.subarray(0, 3 * MIB)),
+      () => writeFileSync(partial, randomBytes(3 * MIB)),
+      () => writeFileSync(partial, Buffer.alloc(9 * MIB)),
       () => symlinkSync(join(writeFiles(to, { victim: "victim" }), "victim"), partial),
     ];
     for (const leave of leftovers) {
       leave();
+      const left = readFileSync(partial);
       expect((await copy()).status).toBe("completed");
       expect(arrived().equals(content)).toBe(true);
+      expect(readFileSync(partial).equals(left)).toBe(true);
+      unlinkSync(partial);
     }
     expect(arrived("victim").toString()).toBe("victim");
+
+    // A finished file that only bears such a name: copied first, it is the other's partial file to nobody.
+    writeFiles(from, { [PARTIAL]: randomBytes(3 * MIB) });
+    const source = join(from, PARTIAL);
+    await files.transfer(direction, source, to);
+    expect((await copy()).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(arrived(PARTIAL).equals(readFileSync(source))).toBe(true);
+  });
+
+  test.each([
+    ["dated older", (path: string) => utimesSync(path, 1_000_000, 1_000_000)],
+    ["dated as before", () => {}],
+  ])("a source replaced after a cancel, %s, is copied again from its start", async (_, date) => {
+    const { app, from, to, start, copy, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > MIB);
+    await app.invoke("sftp_cancel_transfer", { taskId });
+    await report(taskId, "cancelled");
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+
+    const source = join(from, "file");
+    const { atime, mtime } = statSync(source);
+    const replacement = randomBytes(8 * MIB);
+    writeFileSync(source, replacement);
+    utimesSync(source, atime, mtime);
+    date(source);
+    expect((await copy()).status).toBe("completed");
+    expect(arrived().equals(replacement)).toBe(true);
+    expect(readdirSync(to)).toEqual(["file"]);
   });
 
   test("jobs for one destination run in turn, and the last one wins", async () => {
@@ -145,7 +179,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(arrived().toString()).toBe("last");
   });
 
-  test.each(["plain", "short-reads", "reversed-replies", "many-extensions", "huge-size"])(
+  test.each(["plain", "short-reads", "reversed-replies", "many-extensions"])(
     "a lawful but odd server (%s)",
     async (trick) => {
       const { to, content, copy, arrived } = await setUp(2 * MIB + 77, tampering(trick));
@@ -197,6 +231,16 @@ test("waiting tasks start in order, and a disconnect cancels the rest", async ()
 
   expect((await files.ended(ids)).map((task) => task.status)).toEqual(Array(4).fill("cancelled"));
   expect([...new Set(started().map((task) => task.fileName))]).toEqual(["a", "c"]);
+});
+
+test.each(["atomic", "plain"])("a folder that stands where an upload goes stays there (%s rename)", async (rename) => {
+  const { files, local, remote } = await startSftp(rename === "plain" ? tampering("plain") : undefined);
+  writeFiles(local, { file: "new" });
+  writeFiles(remote, { "file/inner": "kept" });
+  const [task] = await files.transfer("upload", `${local}/file`, remote);
+  expect(task).toMatchObject({ status: "failed", error: expect.stringContaining("; the old file is as it was") });
+  expect(readdirSync(remote).sort()).toEqual(["file", PARTIAL]);
+  expect(readFileSync(join(remote, "file/inner"), "utf8")).toBe("kept");
 });
 
 test("links are neither uploaded nor overwritten", async () => {
@@ -271,11 +315,28 @@ describe("a hostile server", () => {
     for (const folder of ["a", "b"]) mkdirSync(join(remote, "tree", folder, "entries-60000"), { recursive: true });
     const before = app.rss();
     expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: local, isDir: true })).toBe(
-      "too many files for one transfer: at most 100000 may be queued at once",
+      "too many files and folders for one transfer: at most 100000 may be planned at once",
     );
     if (measuresMemory) expect(app.rss("peak") - before).toBeLessThan(512 * MIB);
     expect(readdirSync(local, { recursive: true }).filter((name) => String(name).endsWith(".log"))).toEqual([]);
     expect((await files.call("list_dir", { path: remote })).entries).toHaveLength(1);
+  });
+
+  test("whose folders hold folders without end is walked as a task that can be cancelled", async () => {
+    const { app, files, local, remote } = await startSftp(tampering("endless-tree"));
+    mkdirSync(join(remote, "endless"));
+    const walk = { remotePath: `${remote}/endless`, localDir: local, isDir: true };
+    const failure = files.failure("download", walk);
+    const planning = await app.nextEvent("transfer-progress", (task) => task.status === "running");
+    expect(planning).toMatchObject({ fileName: "endless", remotePath: `${remote}/endless` });
+    await app.invoke("sftp_cancel_transfer", { taskId: planning.taskId });
+    expect(await failure).toBe("operation cancelled");
+    const end = (status: string) => (task: Json) => task.taskId === planning.taskId && task.status === status;
+    expect(await app.nextEvent("transfer-progress", end("cancelled"))).toMatchObject({ error: null });
+    const made = readdirSync(local, { recursive: true }).length;
+    expect(made).toBeGreaterThan(0);
+    await files.call("list_dir", { path: remote });
+    expect(readdirSync(local, { recursive: true })).toHaveLength(made);
   });
 
   test.each([
@@ -302,6 +363,44 @@ describe("a hostile server", () => {
       "malformed SFTP reply",
     );
     expect(readdirSync(local)).toEqual([]);
+  });
+
+  test.each([
+    ["unstored-writes", /^the server holds 0 bytes in '.*\/file\.tessaron\.part' where 3145728 were written/],
+    ["huge-size", /^the server holds 18446744073709551615 bytes in '.*' where 3145728 were written/],
+    [
+      "zeroed-writes",
+      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, from offset 0 on/,
+    ],
+    [
+      "refused-rename",
+      /^failed committing uploaded file .*: Failure; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
+    [
+      "refused-plain-rename",
+      /^failed committing uploaded file .*: Failure; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
+  ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
+    const { files, local, remote } = await startSftp(tampering(trick));
+    const content = randomBytes(3 * MIB);
+    writeFiles(local, { file: content });
+    writeFiles(remote, { file: "old" });
+    expect(await files.transfer("upload", `${local}/file`, remote)).toMatchObject([{ status: "failed", error }]);
+    expect(readFileSync(join(remote, "file"), "utf8")).toBe("old");
+    expect(readdirSync(remote).sort()).toEqual(["file", PARTIAL]);
+    if (trick.includes("rename")) expect(readFileSync(join(remote, PARTIAL)).equals(content)).toBe(true);
+  });
+
+  test.each(["short-file", "huge-size"])("whose file ends short of its size fails the download (%s)", async (trick) => {
+    const { files, local, remote } = await startSftp(tampering(trick));
+    writeFiles(remote, { file: randomBytes(MIB) });
+    writeFiles(local, { file: "old" });
+    const [task] = await files.transfer("download", `${remote}/file`, local);
+    expect(task).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(/^'.*\/file' ended after \d+ of the \d+ bytes it was said to hold/),
+    });
+    expect(readFileSync(join(local, "file"), "utf8")).toBe("old");
   });
 
   test("that refuses one write among many is left with no gap", async () => {

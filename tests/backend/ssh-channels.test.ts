@@ -17,6 +17,7 @@ import {
   startSshd,
   waitFor,
 } from "../support";
+import { startWithAgent } from "../support/mcp";
 
 const MIB = 1 << 20;
 const CUT = "\n[output truncated at 10 MiB limit]";
@@ -47,7 +48,7 @@ describe.for([
     expect((await flood(10 * MIB)).stdout).toHaveLength(10 * MIB);
     expect((await flood(10 * MIB + 1)).stdout.slice(10 * MIB)).toBe(CUT);
     const { stdout, stderr } = await flood(11 * MIB, ">&2");
-    expect([stdout, stderr.length]).toEqual([CUT, 10 * MIB]);
+    expect([stdout, stderr.length, stderr.slice(10 * MIB)]).toEqual(["", 10 * MIB + CUT.length, CUT]);
   });
 
   test.skipIf(skip)("gives a pane its terminal, its size and always its exit status", async () => {
@@ -81,6 +82,23 @@ describe.for([
     expect((await exec(app, session, "echo alive")).stdout).toBe("alive\n");
   });
 });
+
+test.skipIf(!hasPrivateAccounts)(
+  "a command that outlasts its limit is stopped, says what it wrote until then, and the session goes on",
+  async () => {
+    // A root login is served without privilege separation, and sshd passes signals on only with it.
+    const mcp = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
+    const { agent, connect } = await startWithAgent(mcp, { unprivileged: true });
+    const session_id = await connect();
+    const command = "echo $$; echo oops >&2; exec sleep 60";
+    const { isError, text } = await agent.call("ssh_exec", { session_id, command, timeout_sec: 1 });
+    expect(isError).toBe(true);
+    expect(text).toMatch(/remote command timed out after 1s\nstdout until then:\n\d+\n\nstderr until then:\noops\n/);
+    const pid = Number(/until then:\n(\d+)/.exec(text)?.[1]);
+    await waitFor(() => !isAlive(pid), "the command to end");
+    expect(await agent.call("ssh_exec", { session_id, command: "echo again" })).toMatchObject({ isError: false });
+  },
+);
 
 test("a command whose start and end are heard of at the same moment has still run", async () => {
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);

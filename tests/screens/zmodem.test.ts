@@ -1,5 +1,5 @@
 import { randomBytes } from "node:crypto";
-import { existsSync, readFileSync, statSync, truncateSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync, truncateSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { tempDir, waitFor, writeFiles } from "../support";
@@ -111,6 +111,8 @@ test.each(["here", "there"])("sz cancelled %s leaves a working prompt and the fi
   await ui.waitForText("first.txt (5 B)");
   await expectPrompt();
   expect(readFileSync(join(downloads, "first.txt"), "utf8")).toBe("first");
+  // Of the file that was cut off nothing is left, under its name or another.
+  expect(readdirSync(downloads)).toEqual(["first.txt"]);
 });
 
 test.each(["at the picker", "here", "there"])("rz cancelled %s leaves a working prompt", async (side) => {

@@ -20,6 +20,8 @@ export interface AccountOptions {
   pamAuth?: string[];
   /** The server sees a /tmp that only root may write to, as servers that check every folder above a key insist. */
   privateTmp?: boolean;
+  /** The account's login shell, which runs every command the server is sent. Needs private accounts. */
+  shell?: string;
 }
 
 const UNPRIVILEGED_ID = 54_321;
@@ -36,7 +38,8 @@ export class Account {
     const account = new Account();
     account.writeHome();
     if (hasPrivateAccounts) await account.writeSystemFiles(options);
-    else if (options.password || options.unprivileged || options.pamAuth) throw new Error("this server needs root");
+    else if (options.password || options.unprivileged || options.pamAuth || options.shell)
+      throw new Error("this server needs root");
     return account;
   }
 
@@ -68,12 +71,18 @@ export class Account {
     chmodSync(this.dir, 0o755);
   }
 
-  private async writeSystemFiles({ password, unprivileged, pamAuth, privateTmp }: AccountOptions): Promise<void> {
+  private async writeSystemFiles({
+    password,
+    unprivileged,
+    pamAuth,
+    privateTmp,
+    shell = "/bin/bash",
+  }: AccountOptions): Promise<void> {
     const id = unprivileged ? UNPRIVILEGED_ID : 0;
     const hash = password ? (await run("openssl", ["passwd", "-6", "-stdin"], { input: password })).trim() : "*";
     const auth = pamAuth ?? ["auth required pam_unix.so nodelay"];
     const files = {
-      passwd: `${this.username}:x:${id}:${id}::${this.home}:/bin/bash\n${readFileSync("/etc/passwd", "utf8")}`,
+      passwd: `${this.username}:x:${id}:${id}::${this.home}:${shell}\n${readFileSync("/etc/passwd", "utf8")}`,
       shadow: `${this.username}:${hash}:20000:0:99999:7:::\n`,
       // The machine's own profile may be slow or talkative.
       profile: "",

@@ -2,7 +2,9 @@
 import { spawn } from "node:child_process";
 import { existsSync, writeFileSync } from "node:fs";
 
-const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, EXTENDED] = [2, 3, 4, 6, 5, 11, 12, 16, 200];
+const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
+  2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
+];
 const [STATUS, HANDLE, DATA, NAME, ATTRS] = [101, 102, 103, 104, 105];
 const EOF = 1;
 
@@ -13,6 +15,14 @@ const refuse = (id) => packet(STATUS, id, u32(4), text("Failure"), text(""));
 const regularFile = (name) => Buffer.concat([text(name), text(""), u32(4), u32(0o100644)]);
 const withoutExtensions = ({ type }) => type === VERSION && packet(VERSION, 3);
 const isListing = ({ type, asked }) => type === NAME && asked === READDIR;
+const ok = (id) => packet(STATUS, id, u32(0), text(""), text(""));
+
+/** A rename out of a partial file, plain or atomic. */
+function renamesPartial({ type, body }) {
+  const extension = type === EXTENDED && firstText(body);
+  const from = type === RENAME ? firstText(body) : extension === "posix-rename@openssh.com" && nextText(body);
+  return typeof from === "string" && from.endsWith(".tessaron.part");
+}
 
 /** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
 const HOSTILE_NAMES = [
@@ -33,6 +43,9 @@ const held = [];
 
 /** The first field of most requests: a path, or a handle. */
 const firstText = (body) => (body.length >= 4 ? body.subarray(4, 4 + body.readUInt32BE(0)).toString("latin1") : "");
+
+/** The second field, when the first is a text. */
+const nextText = (body) => firstText(body.subarray(4 + body.readUInt32BE(0)));
 
 /** A folder named "entries-N" lists as N files, made up here, a hundred to a reply. */
 const made = new Map();
@@ -66,6 +79,22 @@ function listMadeUp({ type, id, body }) {
   made.set(handle, start + size);
   const entries = Array.from({ length: size }, (_, i) => madeEntry(madeName(start + i)));
   return packet(NAME, id, u32(size), ...entries);
+}
+
+/** A folder named "endless" holds 200 folders, and so does each of them, without end. */
+const endless = new Map();
+function listEndless({ type, id, body }) {
+  if (type === OPENDIR && firstText(body).includes("/endless")) {
+    endless.set(`endless-${id}`, false);
+    return packet(HANDLE, id, text(`endless-${id}`));
+  }
+  const handle = firstText(body);
+  if (!endless.has(handle)) return false;
+  if (type === CLOSE) return endless.delete(handle) && ok(id);
+  if (endless.get(handle)) return packet(STATUS, id, u32(EOF), text("End of file"), text(""));
+  endless.set(handle, true);
+  const folder = (name) => Buffer.concat([text(name), text(name), u32(4), u32(0o40755)]);
+  return packet(NAME, id, u32(200), ...Array.from({ length: 200 }, (_, i) => folder(`d${i}`)));
 }
 
 /** Requests that name a path with "silent" in it get no answer; with "late", one long after the client gave up. */
@@ -141,7 +170,39 @@ const tricks = {
     },
   },
   "made-up-entries": { request: listMadeUp },
+  "endless-tree": { request: listEndless },
   unanswered: { request: answerSlowly },
+  "unstored-writes": { request: ({ type, id }) => type === WRITE && ok(id) },
+  // Every write is stored as zeros of its length.
+  "zeroed-writes": {
+    request({ type, whole }) {
+      if (type !== WRITE) return false;
+      const zeroed = Buffer.from(whole);
+      zeroed.fill(0, 9 + 4 + zeroed.readUInt32BE(9) + 8 + 4);
+      server.stdin.write(zeroed);
+      return Buffer.alloc(0);
+    },
+  },
+  "refused-rename": { request: (p) => renamesPartial(p) && refuse(p.id) },
+  "refused-plain-rename": { reply: withoutExtensions, request: (p) => renamesPartial(p) && refuse(p.id) },
+  // Every size is 10 GiB, and every read past the first 1000 bytes finds the end.
+  "short-file": {
+    request({ type, id, body }) {
+      if (type !== READ) return false;
+      const offset = Number(body.readBigUInt64BE(4 + body.readUInt32BE(0)));
+      return offset >= 1000 && packet(STATUS, id, u32(EOF), text("End of file"), text(""));
+    },
+    reply: ({ type, id, body }) =>
+      type === ATTRS &&
+      body.readUInt32BE(0) & 1 &&
+      packet(
+        ATTRS,
+        id,
+        body.subarray(0, 4),
+        Buffer.from(BigUint64Array.of(10n << 30n).buffer).reverse(),
+        body.subarray(12),
+      ),
+  },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
     request({ type }) {

@@ -1,6 +1,6 @@
 # An SSH server that lets anyone in with any password and then, on the first shell, misbehaves in the way the
 # first argument names, once the client has typed something. It prints its port once it listens; each shell then
-# says "after" if the client is still there.
+# says "after" if the client is still there. A command runs as `EXEC_TRICKS` names it, whatever the first argument.
 import socket
 import sys
 import threading
@@ -68,6 +68,21 @@ def odd_exit(transport, channel):
     raw(transport, cMSG_CHANNEL_CLOSE, channel.remote_chanid)
 
 
+def run_exec(transport, channel, command):
+    time.sleep(0.05)
+    channel.send(b"out\n")
+    channel.send_stderr(b"err\n")
+    if command == "stall":
+        return
+    channel.send_exit_status(3)
+    if command == "status-then-stall":
+        return
+    raw(transport, cMSG_CHANNEL_EOF, channel.remote_chanid)
+    if command == "quick":
+        channel.close()
+    # "never-closes": the end of file and the status, and then nothing
+
+
 TRICKS = {
     "plain": lambda transport, channel: None,
     "window-overflow": lambda transport, channel: [
@@ -97,14 +112,17 @@ TRICKS = {
     "ignores-window": ignore_window,
     "odd-exit-signal": odd_exit,
     "rekey-flood": lambda transport, channel: [transport.renegotiate_keys() for _ in range(30)],
+    # With a small window that is never opened again: the shell stops reading, see `serve`.
+    "closed-window": lambda transport, channel: None,
     # The banner goes out during login, see `Server.get_banner`.
     "banner": lambda transport, channel: None,
 }
 
 
 class Server(paramiko.ServerInterface):
-    def __init__(self):
+    def __init__(self, transport):
         self.shell = threading.Event()
+        self.transport = transport
 
     def get_banner(self):
         return (HOSTILE_TEXT * 200, "") if sys.argv[1] == "banner" else (None, None)
@@ -124,6 +142,10 @@ class Server(paramiko.ServerInterface):
     def check_channel_window_change_request(self, *args):
         return True
 
+    def check_channel_exec_request(self, channel, command):
+        threading.Thread(target=run_exec, args=(self.transport, channel, command.decode()), daemon=True).start()
+        return True
+
     def check_channel_shell_request(self, channel):
         self.shell.set()
         return True
@@ -133,11 +155,16 @@ class Server(paramiko.ServerInterface):
 
 
 def serve(client, host_key, trick):
-    transport = paramiko.Transport(client)
+    window = 32768 if sys.argv[1] == "closed-window" else paramiko.common.DEFAULT_WINDOW_SIZE
+    transport = paramiko.Transport(client, default_window_size=window)
     transport.add_server_key(host_key)
-    server = Server()
+    server = Server(transport)
     transport.start_server(server=server)
-    channel = transport.accept(20)
+    channel = None
+    # Commands are served as their requests come; the first channel that is not one is the shell.
+    while transport.is_active() and not server.shell.is_set():
+        accepted = transport.accept(0.2)
+        channel = accepted or channel
     if channel is None or not server.shell.wait(20):
         return
     channel.send("before\r\n")

@@ -159,12 +159,12 @@ test("the workspace moves files by button, drag and retry", async () => {
   await ui.dropFiles([join(local, "far")], row(REMOTE, "inbox"));
   await appears(remote, "inbox/far");
 
-  // A folder in the partial file's place fails the upload until it is gone.
-  writeFiles(remote, { "a.tessaron.part/": "" });
+  // A folder in the file's place fails the upload until it is gone.
+  writeFiles(remote, { "a/": "" });
   await ui.click(row(LOCAL, "a"), { count: 2 });
   await ui.waitForText("失败/取消 (1)");
   await ui.screenshot("sftp-workspace");
-  rmSync(join(remote, "a.tessaron.part"), { recursive: true });
+  rmSync(join(remote, "a"), { recursive: true });
   await ui.click({ css: "td button", text: "重试" });
   await appears(remote, "a");
 });

@@ -4,10 +4,12 @@
 #include "mcp/local_places.h"
 #include "mcp/tools/best_match.h"
 #include "mcp/tools/call_summary.h"
+#include "mcp/tools/posix_shell.h"
 #include "mcp/tools/shell_value.h"
 #include "mcp/tools/tool.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "session/session_registry.h"
 #include "ssh/exec.h"
 #include "storage/filters.h"
 #include "storage/snippet_store.h"
@@ -41,11 +43,49 @@ Result<void> check_exec_allowed(const ToolContext& context, std::string_view wha
     return fail("MCP {} execution is disabled by Tessaron settings (allowExec = false)", what);
 }
 
-Task<json::Object> run_command(const ToolContext& context, std::string line) {
+/// Whether the call's server is known to have no POSIX shell, so that its commands go to its own shell as written.
+bool without_posix_shell(const ToolContext& context) {
+    const ServersWithoutPosixShell& servers = context.service.servers_without_posix_shell;
+    if (context.target.session) return servers.contains(context.target.session->id());
+    if (!context.target.host_id) return false;
+    const auto sessions = context.core.sessions().list_active_sessions();
+    const auto open = std::ranges::find(sessions, context.target.host_id, &ActiveSessionInfo::source_host_id);
+    return open != sessions.end() && servers.contains(open->session_id);
+}
+
+/// The line that the login shell is given.
+Result<std::string> exec_line(std::string line, bool posix) {
+    if (!posix) return line;
+    std::string wrapped = for_posix_shell(line);
+    // The server hands the line to the shell as one argument of a program, which the system bounds.
+    constexpr size_t longest_argument = (128 << 10) - 1;
+    if (wrapped.size() > longest_argument) {
+        return fail(
+            "command is too long for the server's command line once written for /bin/sh ({} > {} bytes); send it as a "
+            "script with ssh_exec_script",
+            wrapped.size(), longest_argument);
+    }
+    return wrapped;
+}
+
+/// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
+Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session, ssh::ExecResult& run) {
+    if (ran_in_posix_shell(run.out)) return ok();
+    context.service.servers_without_posix_shell.add(session.id);
+    const std::string said = peer_text(trim(run.err.empty() ? run.out : run.err), 200);
+    return fail(
+        "the server has no POSIX shell at /bin/sh ({}), so the command did not run; commands on this session now go "
+        "to the server's own shell as written, and are judged as not seen through: call again to run it so",
+        said.empty() ? fmt::format("exit status {}", run.exit_code) : said);
+}
+
+Task<json::Object> run_command(const ToolContext& context, std::string line, bool posix) {
     CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    const ssh::ExecResult run = CO_TRY(
-        co_await ssh::exec_command(session.ssh->connection(), std::move(line), context.arguments.timeout(60, 600)));
+    std::string text = CO_TRY(exec_line(std::move(line), posix));
+    ssh::ExecResult run = CO_TRY(
+        co_await ssh::exec_command(session.ssh->connection(), std::move(text), context.arguments.timeout(60, 600)));
+    if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
     co_return exec_result(session, run);
 }
 
@@ -82,9 +122,12 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
     CO_TRY(refuse_nul(command));
     const auto cwd = context.arguments.text("cwd");
     const std::string line = CO_TRY(sendable_command(CO_TRY(change_directory(cwd)) + command));
-    co_return PreparedCall{{.command = command, .cwd = cwd},
+    const bool posix = !without_posix_shell(context);
+    // The user is not asked about a command that cannot be sent.
+    CO_TRY(exec_line(line, posix));
+    co_return PreparedCall{{.command = command, .cwd = cwd, .shell_unread = !posix},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
-                           [&context, line] { return run_command(context, line); },
+                           [&context, line, posix] { return run_command(context, line, posix); },
                            line};
 }
 
@@ -127,13 +170,15 @@ Result<std::string> interpreter_line(const Arguments& arguments, const Environme
     return line + interpreter;
 }
 
-Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script) {
+Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script, bool posix) {
     CO_TRY(check_exec_allowed(context, "script"));
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    const ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
-        session.ssh->connection(), std::move(line), std::move(script), limit,
+    std::string text = CO_TRY(exec_line(std::move(line), posix));
+    ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
+        session.ssh->connection(), std::move(text), std::move(script), limit,
         fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
+    if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
     co_return exec_result(session, run.result);
 }
 
@@ -142,9 +187,16 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     const Environment environment = context.arguments.text_map("env");
     const std::string line = CO_TRY(sendable_command(CO_TRY(interpreter_line(context.arguments, environment))));
     // A shell drops NUL bytes from its input, so they must not break up a name here either.
-    McpPolicyRequest judged{.command = replace_all(script, std::string(1, '\0'), ""),
+    const bool posix = !without_posix_shell(context);
+    // A variable that the call sets is judged as the same assignment written at the script's start: HOME then says
+    // where `~` is, and PATH or LD_PRELOAD what runs.
+    std::string assignments;
+    for (const auto& [name, value] : environment)
+        assignments += fmt::format("export {}={}\n", name, shell_quote(value));
+    McpPolicyRequest judged{.command = assignments + replace_all(script, std::string(1, '\0'), ""),
                             .cwd = context.arguments.text("cwd"),
-                            .other_commands = {line}};
+                            .other_commands = {line},
+                            .shell_unread = !posix};
     // A value is quoted in the line, but the script or the interpreter's start-up may run it.
     for (const auto& [name, value] : environment) judged.other_commands.push_back(value);
     if (const auto path = context.arguments.text("local_script_path"); path && !context.arguments.text("script")) {
@@ -156,7 +208,8 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     // The user is shown all that would run: a request holds at most 8 MiB, and a local script 2 MiB.
     std::string audited = CO_TRY(whole_command(line + '\n' + script));
     co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, script),
-                           [&context, line, script] { return run_script(context, line, script); }, std::move(audited)};
+                           [&context, line, script, posix] { return run_script(context, line, script, posix); },
+                           std::move(audited)};
 }
 
 Task<json::Object> list_snippets(const ToolContext& context) {
@@ -188,14 +241,18 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
     const std::string command = CO_TRY(sendable_command(CO_TRY(
         render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
-    auto run = [&context, command, title = snippet.title]() -> Task<json::Object> {
-        json::Object result = CO_TRY(co_await run_command(context, command));
+    const bool posix = !without_posix_shell(context);
+    CO_TRY(exec_line(command, posix));
+    auto run = [&context, command, posix, title = snippet.title]() -> Task<json::Object> {
+        json::Object result = CO_TRY(co_await run_command(context, command, posix));
         result["executedCommand"] = command;
         result["snippetTitle"] = title;
         co_return result;
     };
-    co_return PreparedCall{
-        {.command = command}, fmt::format("[snippet: {}]\n{}", snippet.title, command), std::move(run), command};
+    co_return PreparedCall{{.command = command, .shell_unread = !posix},
+                           fmt::format("[snippet: {}]\n{}", snippet.title, command),
+                           std::move(run),
+                           command};
 }
 
 constexpr Tool tools[] = {

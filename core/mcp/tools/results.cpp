@@ -34,6 +34,8 @@ constexpr ErrorRule error_rules[] = {
     {"ADHOC_DISABLED", "allowadhocconnect"},
     {"COMMAND_TOO_LONG", "for one remote command", "",
      "Pass it to ssh_exec_script as its script, which goes to the host on standard input whatever its length."},
+    {"COMMAND_TOO_LONG", "command is too long for", "",
+     "Pass it to ssh_exec_script as its script, which goes to the host on standard input whatever its length."},
     {"SCRIPT_TOO_LARGE", "exceeds max allowed size", "", "Split the script or upload it via sftp_upload instead."},
     {"POLICY_DENIED", "denied by"},
     {"POLICY_DENIED", "security policy"},

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "mcp/same_server.h"
 #include "mcp/tools/best_match.h"
+#include "session/close_session.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
 
@@ -221,6 +222,17 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
         service.announce_sessions();
     }
     if (target.protocol == HostProtocol::ssh) session.ssh = CO_TRY(service.core.sessions().get_ssh_session(session.id));
+    // The host's record is read again to connect: saved with another server since the call was judged, it reaches
+    // a server that nobody judged the call for.
+    if (session.ssh && session.auto_connected) {
+        const ActiveSessionInfo info = session.ssh->info();
+        if (info.port != target.port || !equals_ignore_ascii_case(info.host, target.address)) {
+            co_await disconnect_session_core(service.core, session.id);
+            service.announce_sessions();
+            co_return fail("host '{}' was saved with another server while the call was on its way; call again",
+                           target.name);
+        }
+    }
     co_return session;
 }
 

@@ -32,7 +32,10 @@ Task<json::Object> run_mcp_file_transfer(McpService& service, TransferStarter st
     const auto ids = CO_TRY(co_await start(sink));
 
     const auto waited = co_await with_timeout(
-        transfer_limit, ended->condition.wait_until([&] { return ended->by_id.size() == ids.size(); }),
+        transfer_limit,
+        // Other tasks end here too, such as the walk through a folder.
+        ended->condition.wait_until(
+            [&] { return std::ranges::all_of(ids, [&](const auto& id) { return ended->by_id.contains(id); }); }),
         fmt::format("SFTP transfer timed out after {}s", transfer_limit.count()));
     if (!waited) {
         for (const std::string& id : ids) service.core.transfers().cancel_transfer(id);

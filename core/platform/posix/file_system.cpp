@@ -34,6 +34,8 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
         .permissions = found.stx_mode & 07777U,
         .device = (std::uint64_t{found.stx_dev_major} << 32) | found.stx_dev_minor,
         .node = found.stx_ino,
+        .modified_ns = found.stx_mtime.tv_sec * 1'000'000'000LL + found.stx_mtime.tv_nsec,
+        .changed_ns = found.stx_ctime.tv_sec * 1'000'000'000LL + found.stx_ctime.tv_nsec,
     };
 }
 

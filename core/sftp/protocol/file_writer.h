@@ -20,6 +20,9 @@ public:
 
     /// Flushes and closes. Only this success says that the file is whole.
     Task<void> finish();
+    /// Closes without flushing, for one who has flushed and then asked about the file on its handle.
+    Task<void> close() { return file_.close(); }
+    const RemoteHandle& file() const { return file_; }
 
     /// After a failure or a cancellation: makes sure that what stays behind has no gap.
     Task<void> abandon();
@@ -29,6 +32,8 @@ public:
 
     /// The offset up to which every write has been acknowledged.
     uint64_t confirmed() const { return confirmed_; }
+    /// The offset up to which writes have been sent: the most that the file may hold.
+    uint64_t sent() const { return next_offset_; }
 
 private:
     struct Piece {

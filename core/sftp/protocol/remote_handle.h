@@ -8,6 +8,11 @@ namespace tessaron::sftp {
 Task<void> expect_ok(Pending pending);
 Task<Attributes> expect_attributes(Pending pending);
 
+class RemoteHandle;
+
+/// `size` bytes from `offset` of a file, fewer only where it ends.
+Task<std::string> read_range(const RemoteHandle& file, uint64_t offset, size_t size);
+
 /// An open remote file or directory. Dropping it closes it without waiting for the answer.
 class RemoteHandle {
 public:

@@ -35,6 +35,10 @@ public:
         return condition_.read([this] { return paused_; });
     }
 
+    Task<void> wait_cancelled() {
+        return condition_.wait_until([this] { return cancelled_; });
+    }
+
     Task<void> wait_while_paused() {
         return condition_.wait_until([this] { return !paused_; });
     }

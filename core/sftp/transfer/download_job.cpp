@@ -9,42 +9,95 @@ namespace tessaron::sftp {
 namespace {
 
 using platform::File;
+using platform::FileStatus;
 using platform::Links;
 using platform::OpenMode;
 
 constexpr uint64_t sync_interval = 8 * 1024 * 1024;
+constexpr uint32_t other_names_to_try = 8;
 
-Path partial_path(const Path& destination) {
-    const std::string name = partial_name(platform::path_to_utf8(destination.filename()));
+/// The partial file of this job, once it has one.
+struct LocalPartial {
+    Path path;
+    File file;
+    uint64_t kept = 0;
+};
+
+Path beside(const Path& destination, const std::string& name) {
     return destination.parent_path() / platform::path_from_utf8(name);
 }
 
-/// Anything but a regular file counts as empty.
-FileState state_of(const Path& partial) {
-    const auto status = platform::file_status(partial, Links::no_follow);
-    return status && status->is_file() ? FileState{status->size, status->modified_seconds} : FileState{};
-}
-
-Result<FileState> prepare_destination(const Path& destination, const Path& partial) {
+Result<void> prepare_destination(const Path& destination) {
     if (destination.has_parent_path()) TRY(platform::create_folders(destination.parent_path()));
     const auto status = platform::file_status(destination, Links::no_follow);
     if (status && status->is_symlink()) return fail("refusing to overwrite local symlink '{}'", destination);
-    return state_of(partial);
+    return ok();
 }
 
-Task<uint64_t> resume_offset(const RemoteHandle& source, FileState partial, uint64_t planned_size) {
-    if (partial.size == 0) co_return 0;
-    const Result<Attributes> now = co_await expect_attributes(source.send(PacketType::fstat));
-    if (!now && (now.error().is_cancelled() || is_transient_sftp_error(now.error()))) co_return fail(now.error());
-    const bool resume = now && can_resume(partial, {now->size.value_or(planned_size), now->modified.value_or(0)});
-    co_return resume ? partial.size : 0;
+/// Whether the file at the recorded path is still the one this program left there: the same file, holding no more
+/// than was written to it, and untouched since, where that is known.
+std::optional<FileStatus> own_partial(const PartialRecord& record) {
+    const auto status = platform::file_status(platform::path_from_utf8(record.partial), Links::no_follow);
+    if (!status || !status->is_file() || status->device != record.device || status->node != record.node) return {};
+    if (status->size > record.written) return {};
+    if (record.modified_ns != 0 && status->modified_ns != record.modified_ns) return {};
+    return *status;
 }
 
-/// Never writes through a link.
-platform::IoResult<File> open_partial(const Path& path, bool resume) {
-    if (resume) return File::open(path, OpenMode::update, {.links = Links::no_follow});
-    std::ignore = platform::remove_file(path);
-    return File::open(path, OpenMode::create_new);
+/// A new file where nothing is: the usual name, or another when a file that is not ours holds that one.
+platform::IoResult<LocalPartial> create_partial(const Path& destination) {
+    const std::string name = platform::path_to_utf8(destination.filename());
+    for (uint32_t attempt = 0;; ++attempt) {
+        const Path path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
+        platform::IoResult<File> file = File::open(path, OpenMode::create_new);
+        if (file) return LocalPartial{path, *std::move(file)};
+        if (file.error() != std::errc::file_exists || attempt == other_names_to_try)
+            return std::unexpected(file.error());
+    }
+}
+
+/// Ours, so it may be emptied and used again.
+platform::IoResult<LocalPartial> reuse_partial(const Path& path, bool keep) {
+    platform::IoResult<File> file = File::open(path, OpenMode::update, {.links = Links::no_follow});
+    if (!file) return std::unexpected(file.error());
+    if (!keep) {
+        if (const auto emptied = file->truncate(0); !emptied) return std::unexpected(emptied.error());
+    }
+    return LocalPartial{path, *std::move(file)};
+}
+
+/// Whether the first `kept` bytes of the partial file are those of the source, in the ranges compared.
+Task<bool> starts_alike(const RemoteHandle& source, const File& partial, uint64_t kept) {
+    for (const auto& [offset, size] : sample_ranges(kept)) {
+        const std::string theirs = CO_TRY(co_await read_range(source, offset, size));
+        std::string ours(size, '\0');
+        const size_t read = CO_TRY(co_await blocking([&] { return partial.read_at(offset, ours); }));
+        if (read != size || theirs != ours) co_return false;
+    }
+    co_return true;
+}
+
+Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, const SourceState& now) {
+    const Path& destination = transfer.file().local;
+    const std::optional<PartialRecord> record = transfer.recorded_partial();
+    const std::optional<FileStatus> own =
+        record ? co_await blocking([&] { return own_partial(*record); }) : std::nullopt;
+    if (!own) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
+
+    const Path path = platform::path_from_utf8(record->partial);
+    const uint64_t size = own->size;
+    if (record->source == now && size > 0 && size < now.size) {
+        LocalPartial partial = CO_TRY(co_await blocking([&] { return reuse_partial(path, true); }));
+        const Result<bool> alike = co_await starts_alike(source, partial.file, size);
+        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
+            co_return fail(alike.error());
+        }
+        if (alike && *alike) {
+            partial.kept = size;
+            co_return partial;
+        }
+    }
+    co_return CO_TRY(co_await blocking([&] { return reuse_partial(path, false); }));
 }
 
 /// Tells how many bytes it has written.
@@ -77,21 +130,47 @@ Result<void> commit(File& partial, const Path& destination) {
                         "failed committing downloaded file '{}' -> '{}'", partial.path(), destination);
 }
 
-Task<void> download(Transfer& transfer, const Path& path) {
-    const PlannedFile& file = transfer.file();
-    const FileState found = CO_TRY(co_await blocking([&] { return prepare_destination(file.local, path); }));
-    RemoteHandle source = CO_TRY(co_await transfer.request().client->open(file.remote, open_read));
-    const uint64_t kept = CO_TRY(co_await resume_offset(source, found, file.size));
-    File partial = CO_TRY(co_await blocking([&] { return open_partial(path, kept > 0); }));
-
-    transfer.begin_copy(kept);
-    CO_TRY(co_await copy(transfer, FileReader(std::move(source), kept, file.size, transfer.pacing()), partial, kept));
-    co_return co_await blocking([&] { return commit(partial, file.local); });
+/// What the server says of the file: its size is the total from now on.
+Task<SourceState> source_state(Transfer& transfer, Task<Attributes> asked) {
+    const Result<Attributes> now = co_await std::move(asked);
+    if (!now && (now.error().is_cancelled() || is_transient_sftp_error(now.error()))) co_return fail(now.error());
+    if (now && now->size) transfer.set_total(*now->size);
+    co_return SourceState{.size = transfer.file().size,
+                          .modified_ns = now && now->modified ? int64_t{*now->modified} * 1'000'000'000 : 0};
 }
 
-void remove_unless_resumable(const Path& partial, uint64_t total) {
-    const uint64_t size = state_of(partial).size;
-    if (size == 0 || size >= total) std::ignore = platform::remove_file(partial);
+Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
+    const PlannedFile& file = transfer.file();
+    CO_TRY(co_await blocking([&] { return prepare_destination(file.local); }));
+    Client& client = *transfer.request().client;
+    // Asked together, so that the answers take one round trip.
+    Task<Attributes> asked = client.stat(file.remote);
+    Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
+    const Result<SourceState> stated = co_await source_state(transfer, std::move(asked));
+    RemoteHandle source = CO_TRY(std::move(opened));
+    const SourceState now = CO_TRY(stated);
+    partial = CO_TRY(co_await open_partial(transfer, source, now));
+
+    const FileStatus made = CO_TRY(co_await blocking([&] { return partial->file.status(); }));
+    co_await blocking([&] {
+        transfer.own_partial(platform::path_to_utf8(partial->path), now, {made.device, made.node}, partial->kept);
+    });
+    transfer.begin_copy(partial->kept);
+    const uint64_t kept = partial->kept;
+    CO_TRY(co_await copy(transfer, FileReader(std::move(source), kept, file.size, transfer.pacing()), partial->file,
+                         kept));
+    CO_TRY(transfer.check_whole());
+    co_return co_await blocking([&] { return commit(partial->file, file.local); });
+}
+
+/// Keeps a partial file that a later attempt may go on from, and says what it left.
+void tidy(Transfer& transfer, const LocalPartial& partial) {
+    const auto status = platform::file_status(partial.path, Links::no_follow);
+    if (status && status->size > 0 && status->size < transfer.file().size) {
+        return transfer.keep_partial(status->modified_ns);
+    }
+    std::ignore = platform::remove_file(partial.path);
+    transfer.forget_partial();
 }
 
 }  // namespace
@@ -104,9 +183,13 @@ Task<void> run_download_job(Transfer& transfer) {
     }
     transfer.report(TransferStatus::running);
 
-    const Path partial = partial_path(file.local);
+    std::optional<LocalPartial> partial;
     const Result<void> outcome = co_await download(transfer, partial);
-    if (!outcome) co_await blocking([&] { remove_unless_resumable(partial, file.size); });
+    if (outcome) {
+        co_await blocking([&] { transfer.forget_partial(); });
+    } else if (partial) {
+        co_await blocking([&] { tidy(transfer, *partial); });
+    }
     co_return outcome;
 }
 

@@ -24,6 +24,10 @@ constexpr size_t most_queued_files = 100'000;
 inline Failure too_many_files() {
     return fail("too many files for one transfer: at most {} may be queued at once", most_queued_files);
 }
+/// A walk counts the folders it meets as well: a tree of nothing but folders would otherwise have no end.
+inline Failure too_many_entries() {
+    return fail("too many files and folders for one transfer: at most {} may be planned at once", most_queued_files);
+}
 
 /// Creates the remote folders, but only once the whole local walk has succeeded.
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,

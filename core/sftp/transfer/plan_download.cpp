@@ -29,6 +29,7 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_
     TreeWalk walk(client, "SFTP");
     CO_TRY(co_await meet_folder(root.local, make_folders));
     std::vector<PlannedFile> files;
+    size_t folders = 0;
     for (std::vector<Folder> work{std::move(root)}; !work.empty();) {
         const Folder folder = std::move(work.back());
         work.pop_back();
@@ -39,8 +40,9 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
                 files.push_back({std::move(local), std::move(remote), entry.attributes.size.value_or(0)});
-                if (files.size() > most_queued_files) co_return too_many_files();
+                if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
+                if (files.size() + ++folders > most_queued_files) co_return too_many_entries();
                 CO_TRY(co_await meet_folder(local, make_folders));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});
             }

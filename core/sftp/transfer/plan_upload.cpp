@@ -14,6 +14,9 @@ constexpr size_t folders_at_once = 32;
 struct UploadPlan {
     std::vector<std::vector<std::string>> folders_by_depth;
     std::vector<PlannedFile> files;
+    size_t folders = 0;
+
+    Result<void> check_size() const { return files.size() + folders > most_queued_files ? too_many_entries() : ok(); }
 };
 
 Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth);
@@ -21,6 +24,8 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
 Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth) {
     if (plan.folders_by_depth.size() == depth) plan.folders_by_depth.emplace_back();
     plan.folders_by_depth[depth].push_back(remote);
+    ++plan.folders;
+    TRY(plan.check_size());
 
     // Not `list_folder`, which passes over what it cannot examine: a file must not go missing unnoticed.
     std::error_code error;
@@ -37,7 +42,7 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
         platform::file_status(local, platform::Links::no_follow).value_or(platform::FileStatus{});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth);
     if (!status.is_symlink()) plan.files.push_back({local, std::move(remote), status.size});
-    return plan.files.size() > most_queued_files ? too_many_files() : ok();
+    return plan.check_size();
 }
 
 Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_paths, const std::string& remote_dir) {

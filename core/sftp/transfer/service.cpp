@@ -1,6 +1,7 @@
 #include "sftp/transfer/service.h"
 
 #include "base/async.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "sftp/remote_files.h"
 #include "sftp/remote_path.h"
@@ -28,18 +29,29 @@ Task<void> run_in_turn(Transfer& transfer, Semaphore& destination, Semaphore& pe
 
 }  // namespace
 
-SftpService::SftpService(std::function<TransferLimits()> load_limits)
-    : load_limits_(std::move(load_limits)), queue_strand_(new_strand()) {}
+SftpService::SftpService(std::function<TransferLimits()> load_limits, Path partials_file)
+    : load_limits_(std::move(load_limits)), queue_strand_(new_strand()), partials_(std::move(partials_file)) {}
 
 Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
                                                      std::string remote_dir, TransferProgressSink sink,
                                                      FileFilter filter) {
     remote_dir = CO_TRY(co_await resolve_remote_path(files, remote_dir));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    std::vector<PlannedFile> plan = CO_TRY(co_await plan_upload(*client, local_paths, remote_dir));
+    const Request shared = request(files, TransferDirection::upload, client, std::move(sink));
+    const auto first_folder = co_await blocking([&]() -> std::optional<Path> {
+        for (const std::string& given : local_paths) {
+            const Path path = platform::path_from_utf8(given);
+            const auto status = platform::file_status(path, platform::Links::no_follow);
+            if (status && status->is_directory()) return path;
+        }
+        return std::nullopt;
+    });
+    Task<std::vector<PlannedFile>> walk = plan_upload(*client, local_paths, remote_dir);
+    std::vector<PlannedFile> plan =
+        CO_TRY(first_folder ? co_await plan_as_task(shared, {*first_folder, remote_dir}, std::move(walk))
+                            : co_await std::move(walk));
     if (filter) std::erase_if(plan, std::not_fn(filter));
-    co_return enqueue({files.session_id, TransferDirection::upload, client, load_limits_(), sink, rate_limiter_},
-                      files.server, std::move(plan));
+    co_return enqueue(shared, files.server, std::move(plan));
 }
 
 Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::string remote_path,
@@ -47,21 +59,44 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
                                                        FileFilter filter) {
     remote_path = CO_TRY(co_await resolve_download_source(files, remote_path));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
+    const Request shared = request(files, TransferDirection::download, client, std::move(sink));
     const Path folder = platform::path_from_utf8(local_dir);
-    std::vector<PlannedFile> plan = CO_TRY(co_await plan_download(*client, remote_path, folder, is_dir));
+    Task<std::vector<PlannedFile>> walk = plan_download(*client, remote_path, folder, is_dir);
+    const PlannedFile root{folder / platform::path_from_utf8(std::string(remote_name(remote_path))), remote_path};
+    std::vector<PlannedFile> plan =
+        CO_TRY(is_dir ? co_await plan_as_task(shared, root, std::move(walk)) : co_await std::move(walk));
     if (filter) std::erase_if(plan, std::not_fn(filter));
-    co_return enqueue({files.session_id, TransferDirection::download, client, load_limits_(), sink, rate_limiter_},
-                      files.server, std::move(plan));
+    co_return enqueue(shared, files.server, std::move(plan));
 }
 
-Result<SftpService::TaskIds> SftpService::enqueue(TransferRequest request, std::string_view server,
+SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection direction, ClientPtr client,
+                                          TransferProgressSink sink) {
+    return std::make_shared<const TransferRequest>(TransferRequest{files.session_id, files.server, direction,
+                                                                   std::move(client), load_limits_(), std::move(sink),
+                                                                   rate_limiter_, partials_});
+}
+
+/// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and
+/// cancelled like the others. It ends "completed" once its files are planned.
+Task<std::vector<PlannedFile>> SftpService::plan_as_task(const Request& request, PlannedFile folder,
+                                                         Task<std::vector<PlannedFile>> walk) {
+    const auto planning = std::make_shared<Transfer>(request, std::move(folder));
+    state_.lock()->transfers.emplace(planning->id(), planning);
+    planning->report(TransferStatus::queued);
+    planning->report(TransferStatus::running);
+    Result<std::vector<PlannedFile>> plan = co_await until(planning->control().wait_cancelled(), std::move(walk));
+    state_.lock()->transfers.erase(planning->id());
+    planning->report_end(plan ? ok() : Result<void>(fail(plan.error())));
+    co_return plan;
+}
+
+Result<SftpService::TaskIds> SftpService::enqueue(const Request& shared, std::string_view server,
                                                   std::vector<PlannedFile> files) {
     if (state_.lock()->transfers.size() + files.size() > most_queued_files) return too_many_files();
     // A leftover partial file among the sources goes last, or the file beside it would be resumed from it.
     std::ranges::stable_partition(files,
                                   [](const PlannedFile& file) { return !file.remote.ends_with(partial_suffix); });
 
-    const auto shared = std::make_shared<const TransferRequest>(std::move(request));
     const std::shared_ptr<Semaphore> permits = permits_for(shared->limits.concurrency);
     TaskIds ids;
     for (PlannedFile& file : files) {

@@ -4,7 +4,10 @@
 
 #include "base/job.h"
 #include "base/semaphore.h"
+#include "sftp/protocol/client.h"
 #include "sftp/transfer/limits.h"
+#include "sftp/transfer/partial_file.h"
+#include "sftp/transfer/plan.h"
 #include "sftp/transfer/rate_limiter.h"
 #include "sftp/transfer/task.h"
 
@@ -24,8 +27,9 @@ class SftpService {
 public:
     using TaskIds = std::vector<std::string>;
 
-    /// `load_limits` reads the settings, once for each request.
-    explicit SftpService(std::function<TransferLimits()> load_limits);
+    /// `load_limits` reads the settings, once for each request. `partials_file` keeps what is known of partial files
+    /// from one run to the next; an empty path keeps it in memory.
+    SftpService(std::function<TransferLimits()> load_limits, Path partials_file);
 
     // Both return when every file has been reported as queued. After an error nothing has been reported.
     Task<TaskIds> start_upload(RemoteFiles& files, std::vector<std::string> local_paths, std::string remote_dir,
@@ -55,7 +59,12 @@ private:
         std::shared_ptr<Semaphore> permits;
     };
 
-    Result<TaskIds> enqueue(TransferRequest request, std::string_view server, std::vector<PlannedFile> files);
+    using Request = std::shared_ptr<const TransferRequest>;
+
+    Request request(RemoteFiles& files, TransferDirection direction, ClientPtr client, TransferProgressSink sink);
+    Task<std::vector<PlannedFile>> plan_as_task(const Request& request, PlannedFile folder,
+                                                Task<std::vector<PlannedFile>> walk);
+    Result<TaskIds> enqueue(const Request& request, std::string_view server, std::vector<PlannedFile> files);
     std::shared_ptr<Semaphore> permits_for(size_t concurrency);
     void start(std::shared_ptr<Transfer> transfer, std::string destination, std::shared_ptr<Semaphore> permits);
     void forget(const std::string& task_id, const std::string& destination);
@@ -65,6 +74,7 @@ private:
     const std::function<TransferLimits()> load_limits_;
     const Strand queue_strand_;  ///< Where jobs wait for their turn, which keeps them in order.
     TransferRateLimiter rate_limiter_;
+    PartialRecords partials_;
     Guarded<State> state_;
     JobSet jobs_;
 };

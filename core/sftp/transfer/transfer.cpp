@@ -3,16 +3,58 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/uuid.h"
+#include "platform/path.h"
 
 namespace tessaron::sftp {
 namespace {
 
 constexpr Duration report_interval = 80ms;
+/// Smaller partial files are recorded on disk only when a transfer stops early: a crash costs little of them.
+constexpr uint64_t smallest_kept_at_start = 1024 * 1024;
+
+std::string destination_key(const TransferRequest& request, const PlannedFile& file) {
+    if (request.direction == TransferDirection::upload) return fmt::format("upload {} {}", request.server, file.remote);
+    return fmt::format("download {}", platform::path_to_utf8(file.local.lexically_normal()));
+}
 
 }  // namespace
 
 Transfer::Transfer(std::shared_ptr<const TransferRequest> request, PlannedFile file)
-    : id_(new_uuid()), request_(std::move(request)), file_(std::move(file)) {}
+    : id_(new_uuid()),
+      request_(std::move(request)),
+      file_(std::move(file)),
+      destination_(destination_key(*request_, file_)) {}
+
+void Transfer::own_partial(std::string path, const SourceState& source, std::pair<uint64_t, uint64_t> identity,
+                           uint64_t kept) {
+    partial_ = PartialRecord{
+        .destination = destination_,
+        .partial = std::move(path),
+        .source = source,
+        .written = std::max(kept, source.size),
+        .device = identity.first,
+        .node = identity.second,
+    };
+    request_->partials.put(*partial_, source.size >= smallest_kept_at_start);
+}
+
+void Transfer::keep_partial(int64_t modified_ns) {
+    if (!partial_) return;
+    partial_->written = transferred_;
+    partial_->modified_ns = modified_ns;
+    request_->partials.put(*partial_, true);
+}
+
+void Transfer::forget_partial() {
+    if (partial_) request_->partials.drop(destination_);
+}
+
+Result<void> Transfer::check_whole() const {
+    if (transferred_ >= file_.size) return ok();
+    return fail("'{}' ended after {} of the {} bytes it was said to hold; the {} bytes missing were not copied",
+                request_->direction == TransferDirection::upload ? path_text(file_.local) : file_.remote, transferred_,
+                file_.size, file_.size - transferred_);
+}
 
 size_t Transfer::step_size() const {
     const TransferLimits& limits = request_->limits;

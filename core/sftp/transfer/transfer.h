@@ -5,6 +5,7 @@
 #include "sftp/protocol/window.h"
 #include "sftp/transfer/control.h"
 #include "sftp/transfer/limits.h"
+#include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/plan.h"
 #include "sftp/transfer/rate_limiter.h"
 #include "sftp/transfer/task.h"
@@ -14,11 +15,13 @@ namespace tessaron::sftp {
 /// What the files of one request share.
 struct TransferRequest {
     std::string session_id;
+    std::string server;  ///< The same for every session that reaches the same files.
     TransferDirection direction;
     ClientPtr client;
     TransferLimits limits;
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;
+    PartialRecords& partials;
 };
 
 /// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may
@@ -38,6 +41,20 @@ public:
 
     void set_total(uint64_t total) { file_.size = total; }
 
+    // The partial file: each of these blocks.
+    /// Records the file that this job writes to, which holds `kept` bytes of `source` now.
+    void own_partial(std::string path, const SourceState& source, std::pair<uint64_t, uint64_t> identity,
+                     uint64_t kept);
+    /// Records what is left in it for a later attempt; `modified_ns` is its time of change as last seen.
+    void keep_partial(int64_t modified_ns);
+    /// The file is gone, into place or removed.
+    void forget_partial();
+    /// The record of the partial file of the destination, left by this job or an earlier one.
+    std::optional<PartialRecord> recorded_partial() const { return request_->partials.find(destination_); }
+
+    /// Fails when the source ended short of the size it was said to have.
+    Result<void> check_whole() const;
+
     /// Starts the clock of an attempt that finds `kept` bytes at the destination.
     void begin_copy(uint64_t kept);
     /// The destination now holds `transferred` bytes.
@@ -56,6 +73,8 @@ private:
     const std::string id_;
     const std::shared_ptr<const TransferRequest> request_;
     PlannedFile file_;
+    const std::string destination_;
+    std::optional<PartialRecord> partial_;
     TransferControl control_;
     uint64_t kept_ = 0;
     uint64_t transferred_ = 0;

@@ -9,30 +9,78 @@ namespace tessaron::sftp {
 namespace {
 
 constexpr Duration abandon_limit = 2s;
+constexpr uint32_t other_names_to_try = 8;
 
 struct RemotePartial {
+    std::string path;
     RemoteHandle file;
     uint64_t kept = 0;
 };
 
-std::string partial_path(std::string_view destination) {
-    const std::string_view name = remote_name(destination);
-    return std::string(destination.substr(0, destination.size() - name.size())) + partial_name(name);
+std::string beside(std::string_view destination, std::string_view name) {
+    const std::string_view own = remote_name(destination);
+    return std::string(destination.substr(0, destination.size() - own.size())) + std::string(name);
 }
 
-Task<RemotePartial> open_partial(Client& client, const std::string& path, FileState source) {
-    // Usually there is none yet, and finding that out this way saves a round trip for each file.
-    Result<RemoteHandle> created = co_await client.open(path, open_write | open_create | open_exclusive);
-    if (created) co_return RemotePartial{*std::move(created)};
-    CO_TRY(co_await check_cancelled());
+int64_t nanoseconds(const Attributes& attributes) {
+    return attributes.modified ? int64_t{*attributes.modified} * 1'000'000'000 : 0;
+}
 
-    const Attributes found = (co_await client.lstat(path)).value_or(Attributes{});
-    if (found.is_symlink()) CO_TRY(co_await client.remove(path));
-    const FileState partial{found.size.value_or(0), found.modified.value_or(0)};
-    const bool resume = found.kind() == EntryKind::regular && can_resume(partial, source);
-    const uint32_t flags = resume ? open_write : open_write | open_create | open_truncate;
-    RemoteHandle file = CO_TRY(co_await client.open(path, flags));
-    co_return RemotePartial{std::move(file), resume ? partial.size : 0};
+/// Whether the remote file at the recorded path is still the one this program left there: a file that holds no more
+/// than was written to it, changed last when it was let go, where that is known.
+Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
+    const Result<Attributes> found = co_await client.lstat(record.partial);
+    if (!found) co_return found.error().is_cancelled() ? fail(found.error()) : Result<bool>(false);
+    co_return found->kind() == EntryKind::regular && found->size && *found->size <= record.written &&
+        (record.modified_ns == 0 || nanoseconds(*found) == record.modified_ns);
+}
+
+/// A new file where nothing is: the usual name, or another when a file that is not ours holds that one. Nothing that
+/// is there already is opened, emptied or removed.
+Task<RemotePartial> create_partial(Client& client, std::string_view destination) {
+    const std::string_view name = remote_name(destination);
+    for (uint32_t attempt = 0;; ++attempt) {
+        std::string path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
+        Result<RemoteHandle> created =
+            co_await client.open(path, open_read | open_write | open_create | open_exclusive);
+        if (created) co_return RemotePartial{std::move(path), *std::move(created)};
+        CO_TRY(co_await check_cancelled());
+        // Version 3 cannot say "exists": a name that something holds is known by what it holds.
+        if (attempt == other_names_to_try || !co_await client.lstat(path)) co_return fail(created.error());
+    }
+}
+
+/// Whether the first `kept` bytes of the partial file are those of the source, in the ranges compared.
+Task<bool> starts_alike(const RemoteHandle& partial, const platform::File& source, uint64_t kept) {
+    for (const auto& [offset, size] : sample_ranges(kept)) {
+        const std::string theirs = CO_TRY(co_await read_range(partial, offset, size));
+        std::string ours(size, '\0');
+        const size_t read = CO_TRY(co_await blocking([&] { return source.read_at(offset, ours); }));
+        if (read != size || theirs != ours) co_return false;
+    }
+    co_return true;
+}
+
+Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
+                                 const SourceState& now) {
+    const std::optional<PartialRecord> record = transfer.recorded_partial();
+    if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
+        co_return co_await create_partial(client, transfer.file().remote);
+    }
+
+    RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
+    const Attributes found = CO_TRY(co_await expect_attributes(file.send(PacketType::fstat)));
+    const uint64_t size = found.size.value_or(0);
+    if (record->source == now && size > 0 && size < now.size) {
+        const Result<bool> alike = co_await starts_alike(file, source, size);
+        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
+            co_return fail(alike.error());
+        }
+        if (alike && *alike) co_return RemotePartial{record->partial, std::move(file), size};
+    }
+    // Ours, but of something else: emptied and used again.
+    CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
+    co_return RemotePartial{record->partial, std::move(file), 0};
 }
 
 Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer) {
@@ -53,42 +101,166 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
     }
 }
 
-Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination) {
-    const Result<void> replaced = co_await client.replace(partial, destination);
-    if (!failed_with(replaced, Status::unsupported)) co_return replaced;
-    if (co_await client.rename(partial, destination)) co_return ok();
+/// What the server holds of a file that was written: its size, and the bytes of some ranges.
+struct Stored {
+    Attributes attributes;
+    std::vector<std::pair<uint64_t, std::string>> samples;
+};
 
-    // A plain rename replaces nothing. The old file may go only while there is a new one to take its place.
-    CO_TRY(co_await client.lstat(partial));
-    co_await client.remove(destination);
-    co_return co_await client.rename(partial, destination);
+/// Asks for all of it in one go with the close, so that it costs no round trip of its own. A sample that comes back
+/// short, as some servers answer, is completed afterwards.
+Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size) {
+    CO_TRY(co_await writer.flush());
+    struct Asked {
+        uint64_t offset;
+        size_t size;
+        Pending pending;
+    };
+    std::vector<std::vector<Asked>> asked;
+    for (const auto& [offset, length] : sample_ranges(size)) {
+        std::vector<Asked>& pieces = asked.emplace_back();
+        for (size_t done = 0; done < length;) {
+            const size_t piece = std::min(length - done, client.largest_piece());
+            const auto count = static_cast<uint32_t>(piece);
+            pieces.push_back({offset + done, piece, writer.file().send(PacketType::read, offset + done, count)});
+            done += piece;
+        }
+    }
+    Task<Attributes> stated = expect_attributes(writer.file().send(PacketType::fstat));
+    Task<void> closed = writer.close();
+
+    Stored stored;
+    bool short_answer = false;
+    for (const std::vector<Asked>& pieces : asked) {
+        auto& [offset, bytes] = stored.samples.emplace_back(pieces.front().offset, std::string());
+        for (const Asked& piece : pieces) {
+            const Reply reply = CO_TRY(co_await piece.pending->take());
+            Result<FieldReader> fields = reply.expect(PacketType::data);
+            const std::string_view data = failed_with(fields, Status::end_of_file)
+                                              ? std::string_view()
+                                              : CO_TRY(CO_TRY(std::move(fields)).text());
+            short_answer |= data.size() < piece.size;
+            if (bytes.size() + offset == piece.offset) bytes += data.substr(0, piece.size);
+        }
+    }
+    stored.attributes = CO_TRY(co_await std::move(stated));
+    CO_TRY(co_await std::move(closed));
+    if (!short_answer) co_return stored;
+
+    const RemoteHandle file = CO_TRY(co_await client.open(path, open_read));
+    const auto ranges = sample_ranges(size);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        auto& [offset, bytes] = stored.samples[i];
+        if (bytes.size() < ranges[i].second) {
+            bytes += CO_TRY(co_await read_range(file, offset + bytes.size(), ranges[i].second - bytes.size()));
+        }
+    }
+    co_return stored;
+}
+
+/// A server may acknowledge writes that it did not keep, or keep other bytes: what it holds is what counts.
+Task<void> check_stored(const Stored& stored, const platform::File& source, const std::string& partial,
+                        uint64_t written) {
+    const std::optional<uint64_t> size = stored.attributes.size;
+    if (!size) co_return fail("the server does not say how large '{}' is after the upload", partial);
+    if (*size != written) {
+        co_return fail(
+            "the server holds {} bytes in '{}' where {} were written and acknowledged; the old file is as "
+            "it was",
+            *size, partial, written);
+    }
+    for (const auto& [offset, theirs] : stored.samples) {
+        std::string ours(theirs.size() + 1, '\0');
+        const size_t read = CO_TRY(co_await blocking([&] { return source.read_at(offset, ours); }));
+        ours.resize(read);
+        if (!ours.starts_with(theirs) || theirs.empty()) {
+            co_return fail(
+                "the server holds other bytes in '{}' than were written, from offset {} on; the old file is "
+                "as it was",
+                partial, offset);
+        }
+    }
+    co_return ok();
+}
+
+/// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
+/// where each file is.
+Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination) {
+    const auto failure = [&](const CoreError& cause, std::string_view where) {
+        return fail("failed committing uploaded file '{}' -> '{}': {}; {}", partial, destination, cause.chain(), where);
+    };
+    const Result<void> replaced = co_await client.replace(partial, destination);
+    if (replaced) co_return ok();
+    const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
+    if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
+    const Result<void> renamed = co_await client.rename(partial, destination);
+    if (renamed) co_return ok();
+
+    // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
+    // file or a link does: a folder in the way stays where it is, and the upload fails.
+    const Result<Attributes> old = co_await client.lstat(destination);
+    if (!old || (old->kind() != EntryKind::regular && !old->is_symlink())) {
+        co_return failure(renamed.error(), untouched);
+    }
+    const std::string aside = beside(destination, other_partial_name(remote_name(destination), 0) + ".old");
+    if (!co_await client.rename(destination, aside)) co_return failure(renamed.error(), untouched);
+    const Result<void> moved = co_await client.rename(partial, destination);
+    if (moved) {
+        co_await client.remove(aside);
+        co_return ok();
+    }
+    if (co_await client.rename(aside, destination)) {
+        co_return failure(moved.error(), fmt::format("the old file is back in place, the new one is at '{}'", partial));
+    }
+    co_return failure(moved.error(), fmt::format("the old file is at '{}', the new one at '{}'", aside, partial));
+}
+
+/// Says what is left for a later attempt. `written` is the most that the server may hold.
+Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& path, uint64_t written) {
+    const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
+    const int64_t modified = found ? nanoseconds(*found) : 0;
+    transfer.arrived(written);
+    co_await blocking([&] { transfer.keep_partial(modified); });
+    co_return ok();
+}
+
+Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, RemotePartial& partial) {
+    transfer.begin_copy(partial.kept);
+    FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
+    if (const Result<void> copied = co_await copy(transfer, source, writer); !copied) {
+        co_await shielded(with_timeout(abandon_limit, writer.abandon()));
+        co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
+        co_return copied;
+    }
+    transfer.arrived(writer.confirmed());
+    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed());
+    Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
+    if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
+    if (!whole) {
+        co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
+        co_return whole;
+    }
+
+    // Cancelling halfway would leave neither file in place, or report a replaced file as untouched.
+    CO_TRY(co_await shielded(move_into_place(client, partial.path, transfer.file().remote)));
+    co_await blocking([&] { transfer.forget_partial(); });
+    co_return ok();
 }
 
 }  // namespace
 
 Task<void> run_upload_job(Transfer& transfer) {
     Client& client = *transfer.request().client;
-    const PlannedFile& file = transfer.file();
     transfer.report(TransferStatus::running);
 
-    const platform::File source =
-        CO_TRY(co_await blocking([&] { return platform::File::open(file.local, platform::OpenMode::read); }));
+    const platform::File source = CO_TRY(
+        co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
-    const std::string path = partial_path(file.remote);
-    RemotePartial partial = CO_TRY(co_await open_partial(client, path, {status.size, status.modified_seconds}));
-
-    transfer.begin_copy(partial.kept);
-    FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
-    if (const Result<void> copied = co_await copy(transfer, source, writer); !copied) {
-        co_await shielded(with_timeout(abandon_limit, writer.abandon()));
-        co_return copied;
-    }
-    transfer.arrived(writer.confirmed());
-    CO_TRY(co_await writer.finish());
-
-    // Cancelling halfway would leave neither file in place, or report a replaced file as untouched.
-    co_return with_context(co_await shielded(move_into_place(client, path, file.remote)),
-                           "failed committing uploaded file '{}' -> '{}'", path, file.remote);
+    transfer.set_total(status.size);
+    const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
+    RemotePartial partial = CO_TRY(co_await open_partial(transfer, client, source, now));
+    co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
+    co_return co_await upload(transfer, client, source, partial);
 }
 
 }  // namespace tessaron::sftp

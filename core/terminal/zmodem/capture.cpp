@@ -1,5 +1,7 @@
 #include "terminal/zmodem/capture.h"
 
+#include <charconv>
+
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -14,21 +16,39 @@ bool is_forbidden_in_name(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code <= 0x9F) || std::u32string_view(U"\"*/:<>?\\|").contains(code);
 }
 
-/// Creates "name.ext", or else the first free one of "name (1).ext", "name (2).ext", ...
-Result<platform::File> create_under_free_name(const Path& folder, const std::string& name) {
-    const Path wanted = platform::path_from_utf8(name);
-    Path path = folder / wanted;
-    for (size_t number = 1;; ++number) {
+/// The names "name.ext", "name (1).ext", "name (2).ext", ...
+Path numbered_name(const Path& folder, const Path& wanted, size_t number) {
+    if (number == 0) return folder / wanted;
+    return folder / Path(wanted.stem()).concat(fmt::format(" ({})", number)).concat(wanted.extension().native());
+}
+
+/// A file is written under a name of its own, and takes its real one only once it is whole.
+Result<platform::File> create_partial(const Path& folder, const std::string& name) {
+    const Path wanted = platform::path_from_utf8(fmt::format(".{}.tessaron.part", name));
+    for (size_t number = 0;; ++number) {
+        const Path path = numbered_name(folder, wanted, number);
         auto file = platform::File::open(path, platform::OpenMode::create_new);
         if (file) return *std::move(file);
         if (!platform::file_status(path, platform::Links::no_follow)) return fail(file.error());
-        path = folder / wanted.stem().concat(fmt::format(" ({})", number)).concat(wanted.extension().native());
+    }
+}
+
+/// Moves a whole file to the first name that is still free: nothing that is there already is replaced.
+Result<Path> move_under_free_name(const Path& partial, const Path& folder, const std::string& name) {
+    const Path wanted = platform::path_from_utf8(name);
+    for (size_t number = 0;; ++number) {
+        const Path path = numbered_name(folder, wanted, number);
+        const auto moved = platform::rename_without_replacing(partial, path);
+        if (moved) return path;
+        if (!platform::file_status(path, platform::Links::no_follow)) return fail(moved.error());
     }
 }
 
 class Extraction {
 public:
     Extraction(std::string_view capture, const Path& folder) : rest_(capture), folder_(folder) {}
+
+    ~Extraction() { discard(); }
 
     Result<SavedCapture> run() {
         while (const auto header = parse_header(rest_)) {
@@ -38,7 +58,7 @@ public:
             saved_.reached_zfin = header->type == Frame::zfin;
             if (saved_.reached_zfin) break;
         }
-        TRY(check_not_short());
+        TRY(check_none_unfinished());
         return std::move(saved_);
     }
 
@@ -55,8 +75,8 @@ private:
         const auto info = parse_subpacket(rest_, header.crc);
         const bool is_repeat = info && incoming_ && incoming_->size == 0 && incoming_->info == info->data;
         if (!info || is_repeat) return ok();
-        TRY(check_not_short());
-        auto file = TRY(create_under_free_name(folder_, received_file_name(info->data)));
+        TRY(check_none_unfinished());
+        auto file = TRY(create_partial(folder_, received_file_name(info->data)));
         incoming_.emplace(std::move(file), info->data);
         return ok();
     }
@@ -78,17 +98,44 @@ private:
         incoming_->announced_size = header.word;
         if (header.word != incoming_->size) return ok();
         TRY(incoming_->file.sync_and_close());
-        saved_.files.push_back({display_path(incoming_->file.path()), incoming_->size});
+        const Path path =
+            TRY(move_under_free_name(incoming_->file.path(), folder_, received_file_name(incoming_->info)));
+        saved_.files.push_back({display_path(path), incoming_->size});
         incoming_.reset();
         return ok();
     }
 
-    Result<void> check_not_short() {
-        if (!incoming_ || !incoming_->announced_size) return ok();
+    /// A file that has begun and not ended is an error, whatever else the capture holds.
+    Result<void> check_none_unfinished() {
+        if (!incoming_) return ok();
+        const std::string name = received_file_name(incoming_->info);
+        const uint64_t received = incoming_->size;
+        const std::optional<uint64_t> size =
+            incoming_->announced_size ? std::optional<uint64_t>(*incoming_->announced_size) : stated_size();
+        discard();
+        if (!size) return fail("ZMODEM file '{}' is incomplete: received {} bytes before the end", name, received);
+        return fail("ZMODEM file '{}' is incomplete: received {} of {} bytes", name, received, *size);
+    }
+
+    /// The length that the sender put in the file's information, if it did.
+    std::optional<uint64_t> stated_size() const {
+        const std::string_view info = incoming_->info;
+        const size_t start = info.find('\0');
+        if (start == std::string_view::npos) return std::nullopt;
+        std::string_view rest = info.substr(start + 1);
+        rest = rest.substr(0, rest.find_first_of(" \0"));
+        if (rest.starts_with('+')) rest.remove_prefix(1);
+        uint64_t size = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), size);
+        return error == std::errc{} && end == rest.data() + rest.size() && !rest.empty() ? std::optional(size)
+                                                                                         : std::nullopt;
+    }
+
+    void discard() {
+        if (!incoming_) return;
         incoming_->file.close();
         std::ignore = platform::remove_file(incoming_->file.path());
-        return fail("ZMODEM file '{}' is incomplete: received {} of {} bytes", received_file_name(incoming_->info),
-                    incoming_->size, *incoming_->announced_size);
+        incoming_.reset();
     }
 
     std::string_view rest_;

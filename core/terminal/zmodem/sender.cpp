@@ -1,5 +1,7 @@
 #include "terminal/zmodem/sender.h"
 
+#include <map>
+
 #include "base/async.h"
 #include "base/scope_exit.h"
 #include "base/utf8.h"
@@ -56,10 +58,14 @@ public:
     Task<Outcome> run() {
         CO_TRY(co_await greet());
         Header answer = CO_TRY(co_await offer());
-        for (int tries = 0; answer.type == Frame::zrpos; ++tries) {
-            if (answer.word > started_at_) tries = 0;
-            if (answer.word > source_.size || tries == max_tries)
+        // Each place may be asked for a few times, and all the asking together may cost a few times the file: a
+        // receiver that goes back and forth, or forward a byte at a time, is given up rather than fed for ever.
+        std::map<uint32_t, int> tries;
+        const uint64_t most_sent = uint64_t{max_tries} * source_.size + 1024 * 1024;
+        while (answer.type == Frame::zrpos) {
+            if (answer.word > source_.size || ++tries[answer.word] > max_tries || resent_ > most_sent) {
                 co_return fail("ZMODEM receiver keeps reporting errors");
+            }
             answer = CO_TRY(co_await send_from(answer.word));
         }
         co_return answer.type == Frame::zrinit ? Outcome::received : Outcome::skipped;
@@ -111,6 +117,7 @@ private:
     Task<void> send_block() {
         const std::string block = CO_TRY(co_await blocking([this] { return read_block(source_, sent_); }));
         sent_ += static_cast<uint32_t>(block.size());
+        resent_ += block.size();
         SubpacketEnd end = (sent_ - started_at_) % acknowledged_every == 0 ? SubpacketEnd::zcrcq : SubpacketEnd::zcrcg;
         if (sent_ == source_.size) end = SubpacketEnd::zcrce;
         co_return co_await pane_.write(data_subpacket(block, end, escaping_));
@@ -123,6 +130,7 @@ private:
     uint32_t started_at_ = 0;
     uint32_t acknowledged_ = 0;
     uint32_t sent_ = 0;
+    uint64_t resent_ = 0;  ///< Every byte of data sent, again or not.
 };
 
 Task<void> say_goodbye(Pane& pane, Answers& answers) {

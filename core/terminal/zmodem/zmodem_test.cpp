@@ -76,15 +76,24 @@ TEST_F(ZmodemSaving, FollowsTheSenderBackOverDamage) {
     EXPECT_EQ(platform::read_file(folder / "a"), "onetwothree");
 }
 
-TEST_F(ZmodemSaving, AShortFileIsAFailureThatSparesTheOthers) {
-    const auto saved =
-        save_received_files(offer("whole") + header(Frame::zeof) + offer("short") + header(Frame::zdata) + data("abc") +
-                                header(Frame::zeof, 4) + hex_header(Frame::zfin),
-                            folder);
-    ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().chain(), "ZMODEM file 'short' is incomplete: received 3 of 4 bytes");
-    EXPECT_TRUE(platform::is_file(folder / "whole"));
-    EXPECT_FALSE(platform::path_exists(folder / "short"));
+TEST_F(ZmodemSaving, AFileThatIsNotWholeIsAFailureThatLeavesNothingAndSparesTheOthers) {
+    const std::string whole = offer("whole") + header(Frame::zeof);
+    const std::string begun = offer("short") + header(Frame::zdata) + data("abc");
+    const std::pair<std::string, std::string> cases[] = {
+        {begun + header(Frame::zeof, 4) + hex_header(Frame::zfin), "received 3 of 4 bytes"},
+        {begun, "received 3 bytes before the end"},
+        {begun + offer("next"), "received 3 bytes before the end"},
+    };
+    for (const auto& [capture, error] : cases) {
+        const auto saved = save_received_files(whole + capture, folder);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().chain(), "ZMODEM file 'short' is incomplete: " + error);
+        EXPECT_EQ(platform::read_file(folder / "whole"), "");
+        const auto entries = platform::list_folder(folder);
+        ASSERT_TRUE(entries);
+        EXPECT_EQ(entries->size(), 1);
+        std::ignore = platform::remove_file(folder / "whole");
+    }
 }
 
 }  // namespace

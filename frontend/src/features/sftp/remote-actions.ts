@@ -30,10 +30,15 @@ export function mayType(command: string): boolean {
 export async function runRemoteTool(sessionId: string, label: string, command: string): Promise<string | null> {
   const id = toast.loading(`正在远程执行：${label}...`);
   try {
-    const { exitCode, stdout, stderr } = await backend.execRemoteCommand(sessionId, command);
-    if (exitCode === 0) toast.success(`已完成：${label}`, { id });
-    else toast.error(`执行失败 (exit ${exitCode}): ${(stderr || stdout).slice(0, 1000)}`, { id });
-    return exitCode === 0 ? null : stderr;
+    const { exitCode, stdout, stderr, timedOut } = await backend.execRemoteCommand(sessionId, command);
+    const succeeded = exitCode === 0 && !timedOut;
+    if (succeeded) toast.success(`已完成：${label}`, { id });
+    else {
+      // A command given up says so at the end of its standard error.
+      const said = stderr || stdout;
+      toast.error(`执行失败 (exit ${exitCode}): ${timedOut ? said.slice(-1000) : said.slice(0, 1000)}`, { id });
+    }
+    return succeeded ? null : stderr;
   } catch (error) {
     toast.error(`执行异常: ${error}`, { id });
     return String(error);

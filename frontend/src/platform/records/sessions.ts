@@ -19,6 +19,8 @@ export interface ExecResult {
   stderr: string;
   exitCode: number;
   rttMs: number;
+  /** Present when the command was given up: the rest is what came until then. */
+  timedOut?: true;
 }
 
 /**

@@ -1,0 +1,148 @@
+#include "safety/sql_statements.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+
+namespace tessaron {
+namespace {
+
+constexpr std::string_view destroying = "检测到高危数据库销毁语句 (DROP / TRUNCATE)";
+constexpr std::string_view deleting_all = "检测到无 WHERE 条件的全表 DELETE 语句";
+
+/// Statements that destroy a database, a table or all of a store's data, as runs of words.
+constexpr std::string_view destroyers[] = {"drop database", "drop schema", "drop table",      "drop temporary table",
+                                           "drop keyspace", "drop owned",  "drop collection", "drop measurement",
+                                           "flushall",      "flushdb",     "dropdatabase(",   ".drop()",
+                                           "truncate table"};
+
+/// How a dialect reads what others read otherwise.
+struct Dialect {
+    bool backslash_escapes = false;  ///< inside a literal, as MySQL reads it
+    bool hash_comments = false;      ///< `#` to the end of the line, as MySQL reads it
+};
+
+/// One statement, twice: with the code of `/*! ... */` comments kept (a server that runs it), and without.
+struct Statement {
+    std::string with_code_comments;
+    std::string code_only;
+
+    void add(char c, bool in_code_comment) {
+        const char spaced = is_white_space(c) ? ' ' : c;
+        const auto push = [&](std::string& text) {
+            if (spaced != ' ' || (!text.empty() && !text.ends_with(' '))) text += spaced;
+        };
+        push(with_code_comments);
+        if (!in_code_comment) push(code_only);
+        if (in_code_comment) push_blank(code_only);
+    }
+    void add_blank() {
+        push_blank(with_code_comments);
+        push_blank(code_only);
+    }
+    static void push_blank(std::string& text) {
+        if (!text.empty() && !text.ends_with(' ')) text += ' ';
+    }
+};
+
+/// Whether `words` stand in `text` as whole words.
+bool has_words(std::string_view text, std::string_view words) {
+    for (size_t at = text.find(words); at != std::string_view::npos; at = text.find(words, at + 1)) {
+        // A mark at either end, as in `.drop()`, needs no boundary there.
+        const auto is_word_character = [](char c) { return is_ascii_alphanumeric(c) || c == '_'; };
+        const size_t end = at + words.size();
+        const bool starts = at == 0 || !is_word_character(words.front()) || !is_word_character(text[at - 1]);
+        const bool ends = end >= text.size() || !is_word_character(words.back()) || !is_word_character(text[end]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+/// `TRUNCATE t` as a statement of its own, not the program `truncate -s 0 f`.
+bool truncates(std::string_view statement) {
+    const std::string_view text = trim(statement);
+    return text.starts_with("truncate ") && text.size() > 9 && text[9] != '-';
+}
+
+std::optional<std::string_view> judge(const Statement& statement) {
+    const std::string_view code = statement.with_code_comments;
+    if (std::ranges::any_of(destroyers, [&](std::string_view words) { return has_words(code, words); }) ||
+        truncates(code) || truncates(statement.code_only)) {
+        return destroying;
+    }
+    const std::string_view plain = statement.code_only;
+    // A DELETE is kept to the rows that its own WHERE names; a WHERE in a literal or a comment names none.
+    if ((has_words(plain, "delete") || has_words(code, "delete")) && !has_words(plain, "where") &&
+        (has_words(plain, "from") || has_words(code, "from"))) {
+        return deleting_all;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> read_as(std::string_view lower, Dialect dialect) {
+    Statement statement;
+    std::optional<std::string_view> found;
+    const auto finish = [&] {
+        if (!found) found = judge(statement);
+        statement = {};
+    };
+    bool in_code_comment = false;
+    for (size_t i = 0; i < lower.size() && !found; ++i) {
+        const char c = lower[i];
+        const std::string_view rest = lower.substr(i);
+        if (in_code_comment && rest.starts_with("*/")) {
+            in_code_comment = false;
+            statement.add_blank();
+            ++i;
+        } else if (rest.starts_with("/*!")) {
+            in_code_comment = true;
+            statement.add_blank();
+            i = std::min(lower.find_first_not_of("0123456789", i + 3), lower.size()) - 1;
+        } else if (rest.starts_with("/*")) {
+            // PostgreSQL nests them; the first end closes it here, which ends it no later than any server does.
+            i = std::min(lower.find("*/", i + 2), lower.size()) + 1;
+            statement.add_blank();
+        } else if (rest.starts_with("--") || (dialect.hash_comments && c == '#')) {
+            i = std::min(lower.find('\n', i), lower.size());
+            statement.add_blank();
+        } else if (c == '\'' || c == '"' || c == '`') {
+            // A literal or a quoted name: nothing in it is a word of the statement.
+            size_t j = i + 1;
+            while (j < lower.size()) {
+                if (dialect.backslash_escapes && lower[j] == '\\' && c != '`') {
+                    j += 2;
+                } else if (lower[j] == c && j + 1 < lower.size() && lower[j + 1] == c) {
+                    j += 2;
+                } else if (lower[j] == c) {
+                    break;
+                } else {
+                    ++j;
+                }
+            }
+            i = std::min(j, lower.size());
+            statement.add_blank();
+        } else if (c == ';') {
+            finish();
+        } else {
+            statement.add(c, in_code_comment);
+        }
+    }
+    finish();
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string_view> destroys_data(std::string_view text) {
+    const std::string lower = ascii_lower(text);
+    for (const bool backslash_escapes : {false, true}) {
+        for (const bool hash_comments : {false, true}) {
+            if (const auto reason = read_as(lower, {backslash_escapes, hash_comments})) return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessaron
