@@ -29,8 +29,11 @@ export default (async (report) => {
     report({ name: `start to first reply, ${mode}`, unit: "ms", value, peer, target: { atMost: 1 } });
   }
 
+  // The folder is the desktop program's while it runs, and the local modes serve from it.
+  await app.stop();
   await measure("without the desktop program");
   await measure("standalone", "--standalone");
+  await app.restart();
   await enableMcp(app);
   await measure("forwarded");
 }) satisfies Benchmark;

@@ -39,7 +39,17 @@ async function withAuditLog(entries: number): Promise<Action> {
 }
 
 /** Starts of secrets that never end: a redactor that looks ahead from each would take quadratic time. */
-const HOSTILE = ["eyJ", "-----BEGIN PRIVATE KEY", "https://a", "mysql://", "password ", "sk-.", 'secret="'];
+const HOSTILE = [
+  "eyJ",
+  "-----BEGIN PRIVATE KEY",
+  "https://a",
+  "mysql://",
+  "password ",
+  "sk-.",
+  'secret="',
+  "x_token='",
+  "$6$",
+];
 
 export default (async (report) => {
   const { server, endpoint, connect } = await startWithAgent({ defaultPolicy: "allow" });

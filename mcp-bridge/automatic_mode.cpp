@@ -1,22 +1,32 @@
 #include "bridge/automatic_mode.h"
 
 #include "base/async.h"
+#include "base/job.h"
 #include "base/product.h"
 #include "base/semaphore.h"
 #include "bridge/forward.h"
 #include "bridge/local_server.h"
 #include "bridge/refusals.h"
+#include "crypto/random.h"
 #include "mcp/catalog_methods.h"
+#include "net/token_requests.h"
 
 namespace tessaron::bridge {
 namespace {
 
 using mcp::JsonRpcRequest;
 
+constexpr Duration desktop_start_grace = 10s;
+
 class AutomaticMode {
 public:
     AutomaticMode(Path data_dir, bool require_desktop)
         : data_dir_(std::move(data_dir)), require_desktop_(require_desktop) {}
+
+    ~AutomaticMode() {
+        let_go_listener_.cancel();
+        block_on(let_go_listener_.insist());
+    }
 
     Async<> start() {
         if (auto found = co_await discover()) {
@@ -112,27 +122,64 @@ private:
         if (!can_serve_locally()) {
             co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_), distrust_.value_or(""));
         }
-        if (!local_server_) {
-            // Messages that come meanwhile wait for the one server.
-            const auto opening = co_await open_local_.acquire();
-            if (!opening) co_return std::nullopt;
-            if (!local_server_) {
-                auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
-                if (!opened) co_return local_vault_failure_reply(request, opened.error());
-                local_server_ = *std::move(opened);
-            }
+        const auto permit = co_await serving_.acquire();
+        if (!permit) co_return std::nullopt;  // only when cancelled
+        if (!local_server_ && let_go_at_ && std::chrono::steady_clock::now() < *let_go_at_ + desktop_start_grace) {
+            co_return desktop_unavailable_reply(request, true, "the Tessaron GUI is starting on this data folder");
         }
-        co_return co_await local_server_->answer(message, notify);
+        if (!local_server_) {
+            auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
+            if (!opened) co_return local_vault_failure_reply(request, opened.error());
+            local_server_ = *std::move(opened);
+            listen_for_desktop();
+        }
+        Reply reply = co_await local_server_->answer(message, notify);
+        // Held no longer than it serves, the data folder stays free for the desktop program to start on.
+        if (local_server_->is_idle()) co_await close_local_server();
+        co_return reply;
+    }
+
+    /// The desktop program that starts on the folder asks for it, and gets it between two messages: the sessions of
+    /// the local core end, and later calls go to the desktop program once it is found.
+    void listen_for_desktop() {
+        let_go_listener_.cancel();
+        let_go_listener_ = spawn([this, &owner = local_server_->folder_owner()]() -> Async<> {
+            const std::string token = random_hex_token();
+            std::ignore = co_await net::serve_token_requests(
+                token,
+                [&](std::string_view address) {
+                    owner.announce({.kind = "bridge", .address = std::string(address), .token = token});
+                },
+                [this](std::string_view request) -> Task<std::string> {
+                    if (request != "let-go") co_return fail("unknown request");
+                    const auto permit = CO_TRY(co_await serving_.acquire());
+                    if (local_server_) {
+                        remark("letting the Tessaron GUI have the data folder");
+                        co_await close_local_server();
+                    }
+                    let_go_at_ = std::chrono::steady_clock::now();
+                    co_return std::string("let-go");
+                });
+        });
+    }
+
+    Async<> close_local_server() {
+        co_await local_server_->close();
+        local_server_.reset();
     }
 
     const Path data_dir_;
     const bool require_desktop_;
     std::shared_ptr<const DesktopEndpoint> connected_;
     ForwardSession session_;
-    Semaphore open_local_;
     std::optional<std::string> remembered_initialize_;
     std::optional<std::string> distrust_;  ///< why the endpoint of the runtime file is not used
     std::unique_ptr<LocalServer> local_server_;
+    /// Held while the local server is used, opened or closed.
+    Semaphore serving_;
+    /// When the desktop program asked for the folder, which it is then given time to take.
+    std::optional<std::chrono::steady_clock::time_point> let_go_at_;
+    Job let_go_listener_;
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 /// Lines read ahead, and requests answered at once: a client that sends more waits for room.
 constexpr size_t lines_ahead = 64;
-constexpr size_t requests_at_once = 64;
+constexpr size_t requests_at_once = 16;
 
 struct Input {
     Queue<std::string> lines{lines_ahead};

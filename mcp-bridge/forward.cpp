@@ -139,10 +139,8 @@ Task<ForwardOutcome> exchange(ByteStream& stream, std::string request, ForwardSe
     co_return classify(head, CO_TRY(co_await reader.read_rest()));
 }
 
-}  // namespace
-
-Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std::string_view message,
-                                           ForwardSession* session) {
+/// One attempt. A desktop program that has every connection in use turns this one away before it reads the message.
+Async<ForwardOutcome> forward_once(const DesktopEndpoint& endpoint, std::string_view message, ForwardSession* session) {
     auto stream = co_await with_timeout(5s, endpoint.connect(),
                                         "timed out connecting to Tessaron MCP server at " + endpoint.authority);
     if (!stream) co_return std::unexpected(ForwardFailure{.text = stream.error().chain(), .may_have_run = false});
@@ -151,6 +149,23 @@ Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std:
                               "timed out reading JSON-RPC response from Tessaron MCP server");
     if (!response) co_return std::unexpected(ForwardFailure{response.error().chain()});
     co_return *response;
+}
+
+bool is_turned_away(const ForwardOutcome& outcome) {
+    return !outcome && outcome.error().text.contains(" 503 ") && outcome.error().text.contains("too many connections");
+}
+
+}  // namespace
+
+Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std::string_view message,
+                                           ForwardSession* session) {
+    ForwardOutcome outcome = co_await forward_once(endpoint, message, session);
+    for (int attempt = 1; attempt <= 40 && is_turned_away(outcome); ++attempt) {
+        if (!co_await sleep_for(std::min(attempt * 25ms, 250ms))) break;
+        outcome = co_await forward_once(endpoint, message, session);
+    }
+    if (is_turned_away(outcome)) outcome.error().may_have_run = false;
+    co_return outcome;
 }
 
 }  // namespace tessaron::bridge

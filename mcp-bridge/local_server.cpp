@@ -5,6 +5,7 @@
 #include "bridge/refusals.h"
 #include "mcp/dispatch.h"
 #include "session/core.h"
+#include "session/session_registry.h"
 
 namespace tessaron::bridge {
 
@@ -15,8 +16,18 @@ Result<std::unique_ptr<LocalServer>> LocalServer::open(const Path& data_dir) {
 LocalServer::LocalServer(std::unique_ptr<TessaronCore> core) : core_(std::move(core)), service_(*core_, {}) {}
 
 LocalServer::~LocalServer() {
+    if (closed_) return;
     block_on(core_->shutdown());
     stop_runtime();
+}
+
+bool LocalServer::is_idle() {
+    return core_->sessions().ids().empty();
+}
+
+Async<> LocalServer::close() {
+    co_await core_->shutdown();
+    closed_ = true;
 }
 
 Async<Reply> LocalServer::answer(const json::Value& message, const Notify& notify) {
@@ -32,7 +43,13 @@ Async<Reply> LocalServer::answer(const json::Value& message, const Notify& notif
 
 Result<void> run_standalone_mode(const Path& data_dir) {
     remark(fmt::format("starting standalone stdio MCP server (data_dir={})", data_dir));
-    const auto server = TRY(LocalServer::open(data_dir));
+    auto opened = LocalServer::open(data_dir);
+    if (!opened && is_folder_in_use(opened.error())) {
+        return fail(opened.error().context(
+            "cannot serve standalone; without --standalone, tessaron-mcp reaches the program that holds the folder "
+            "when its MCP server is on (Settings -> AI / MCP)"));
+    }
+    const auto server = TRY(std::move(opened));
     return serve_standard_input([&](std::string_view line, const Notify& notify) -> Task<Reply> {
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));

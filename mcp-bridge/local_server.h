@@ -4,6 +4,7 @@
 
 #include "bridge/console.h"
 #include "mcp/service.h"
+#include "session/core.h"
 
 namespace tessaron::bridge {
 
@@ -14,14 +15,23 @@ public:
     static Result<std::unique_ptr<LocalServer>> open(const Path& data_dir);
 
     explicit LocalServer(std::unique_ptr<TessaronCore> core);
-    /// Closes the sessions and stops the runtime, so the program must be about to end.
+    /// Unless `close` has been waited for: closes the sessions and stops the runtime, so the program must be about to
+    /// end.
     ~LocalServer();
 
     Async<Reply> answer(const json::Value& message, const Notify& notify = {});
 
+    const FolderOwner& folder_owner() { return core_->storage().owner; }
+
+    /// Whether no session is open, so that the server can be closed and the data folder left to the desktop program.
+    bool is_idle();
+    /// Ends what is still open. Then only the destructor may follow.
+    Async<> close();
+
 private:
     const std::unique_ptr<TessaronCore> core_;
     mcp::McpService service_;
+    bool closed_ = false;
 };
 
 /// Serves every line locally.

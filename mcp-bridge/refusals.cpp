@@ -2,6 +2,7 @@
 
 #include "base/product.h"
 #include "base/text.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron::bridge {
 namespace {
@@ -25,7 +26,12 @@ Reply desktop_unavailable_reply(const mcp::JsonRpcRequest& request, bool install
 }
 
 Reply local_vault_failure_reply(const mcp::JsonRpcRequest& request, const CoreError& error) {
-    return desktop_unavailable_reply(request, true, "failed opening local vault: " + error.chain());
+    // Its MCP server is off, or it would have been found.
+    const std::string_view advice =
+        is_folder_in_use(error) ? "; turn on Settings -> AI / MCP in the program that holds it, and tessaron-mcp "
+                                  "will reach it there"
+                                : "";
+    return desktop_unavailable_reply(request, true, fmt::format("failed opening local vault: {}{}", error, advice));
 }
 
 Reply desktop_locked_reply(const mcp::JsonRpcRequest& request, std::string_view message) {

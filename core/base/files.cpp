@@ -34,7 +34,41 @@ platform::IoResult<> replace_patiently(const Path& from, const Path& to) {
     }
 }
 
-Result<void> write_beside_and_rename(const Path& target, std::string_view bytes, Access access, Rename rename) {
+Failure refuse(std::string_view what, std::errc code) {
+    return fail(CoreError(std::string(what), std::make_error_code(code)));
+}
+
+/// Why `status` is nothing to read or replace.
+Failure refuse_kind(const platform::FileStatus& status) {
+    if (status.is_directory()) return refuse("it is a folder, not a file", std::errc::is_a_directory);
+    return refuse("it is a named pipe, a device or a socket, not a file", std::errc::invalid_argument);
+}
+
+/// A link whose target is missing, as on a disk that is not mounted, must not pass for a missing file.
+Failure refuse_missing(const Path& path, const std::error_code& code) {
+    const auto link = platform::file_status(path, platform::Links::no_follow);
+    if (link && link->is_symlink()) {
+        return refuse("it is a link to something that cannot be reached (is its disk mounted?)", std::errc::no_link);
+    }
+    return fail(code);
+}
+
+/// Where the bytes meant for `path` go. A link stays, and the file it leads to is replaced; anything but a file is
+/// left alone.
+Result<Path> write_target(const Path& path) {
+    const auto found = platform::file_status(path, platform::Links::no_follow);
+    if (!found || found->is_file()) return path;  // a missing file is created, and other faults show when it is
+    if (!found->is_symlink()) return refuse_kind(*found);
+    auto target = platform::canonical_path(path);
+    if (!target) return refuse_missing(path, target.error());
+    const auto status = platform::file_status(*target);
+    if (!status) return fail(status.error());
+    if (!status->is_file()) return refuse_kind(*status);
+    return *std::move(target);
+}
+
+Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access, Rename rename) {
+    const Path target = TRY(with_context(write_target(link_or_target), "refusing to write {}", link_or_target));
     const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
     TRY(platform::create_folders(folder, access));
 
@@ -45,8 +79,8 @@ Result<void> write_beside_and_rename(const Path& target, std::string_view bytes,
     if (const auto old = platform::file_status(target); access == Access::usual && old && old->is_file()) {
         std::ignore = file.set_permissions(old->permissions & 0777);  // not every file system has them
     }
-    TRY(file.write(bytes));
-    TRY(file.sync_and_close());
+    TRY(with_context(file.write(bytes), "failed writing {}", target));
+    TRY(with_context(file.sync_and_close(), "failed writing {}", target));
     TRY(with_context(rename(temporary, target), "failed renaming {} -> {}", temporary, target));
     remove_temporary.dismiss();
     platform::sync_folder(folder);
@@ -59,8 +93,25 @@ bool is_missing_file(const CoreError& error) {
     return error.code() == std::errc::no_such_file_or_directory;
 }
 
+Result<void> check_regular_file(const Path& path) {
+    const auto found = platform::file_status(path);
+    if (!found)
+        return found.error() == std::errc::no_such_file_or_directory ? refuse_missing(path, found.error())
+                                                                     : fail(found.error());
+    if (!found->is_file()) return refuse_kind(*found);
+    return ok();
+}
+
 Result<std::string> read_text_file(const Path& path, uint64_t limit) {
-    std::string text = TRY(platform::read_file(path, limit));
+    TRY(check_regular_file(path));
+    auto read = platform::read_file(path, limit);
+    if (!read && read.error() == std::errc::file_too_large) {
+        const bool in_mebibytes = limit % (1 << 20) == 0;
+        return refuse(fmt::format("it is too large: more than {} {}", in_mebibytes ? limit >> 20 : limit,
+                                  in_mebibytes ? "MiB" : "bytes"),
+                      std::errc::file_too_large);
+    }
+    std::string text = TRY(std::move(read));
     if (!is_utf8(text)) return fail("stream did not contain valid UTF-8");
     return text;
 }

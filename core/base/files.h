@@ -17,11 +17,21 @@ using platform::Access;
 /// Whether `error` says that there is no such file, as opposed to one that cannot be reached.
 bool is_missing_file(const CoreError& error);
 
-/// The whole file, which must be UTF-8 and hold at most `limit` bytes. For bytes there is `platform::read_file`.
-Result<std::string> read_text_file(const Path& path, uint64_t limit = std::numeric_limits<uint64_t>::max());
+/// The bound of the files that the program writes whole and reads back at start: far beyond what they hold.
+inline constexpr uint64_t longest_data_file = uint64_t{64} << 20;
+
+/// Fails unless `path` leads to a regular file. A link that leads nowhere is not missing but refused, and so are
+/// folders, pipes and devices.
+Result<void> check_regular_file(const Path& path);
+
+/// The whole regular file, which must be UTF-8 and hold at most `limit` bytes. For bytes there is
+/// `platform::read_file`. The texts do not name the file: callers add that.
+Result<std::string> read_text_file(const Path& path, uint64_t limit = longest_data_file);
 
 /// Replaces the file in one step, after its bytes are on the disk: whatever happens, `path` holds the whole old content
 /// or the whole new one. Missing folders are created. With `Access::usual` a replaced file keeps its permissions.
+/// Where `path` is a link, the link stays and the file it leads to is replaced; anything else that is not a file is
+/// refused.
 Result<void> write_file_atomic(const Path& path, std::string_view bytes, Access access = Access::owner_only);
 
 /// The same for a file that must not exist yet; of several creators one wins, and the others get `file_exists`.

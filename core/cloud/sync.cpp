@@ -4,6 +4,7 @@
 #include "base/base64.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/percent.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "exchange/bundle.h"
@@ -65,6 +66,30 @@ void sync_apply_auth(http::Request& request, std::string_view username, std::str
     }
 }
 
+/// What a server sends back may quote the request, credentials included: every form in which they were sent is masked
+/// before the text is shown.
+std::string without_credentials(const Remote& remote, std::string_view text) {
+    const std::string_view username = trim(remote.settings.username);
+    const std::string_view password = trim(text_of(remote.secrets.password));
+    std::vector<std::string> forms;
+    if (!password.empty()) {
+        forms.emplace_back(password);
+        forms.push_back(percent_encode_component(password));
+    }
+    if (!username.empty()) {
+        const std::string login = fmt::format("{}:{}", username, password);
+        const std::string encoded = base64_encode(login);
+        forms.push_back(login);
+        forms.push_back(encoded);
+        forms.emplace_back(encoded.substr(0, encoded.find_last_not_of('=') + 1));
+    }
+    std::erase_if(forms, [](const std::string& form) { return form.empty(); });
+    std::ranges::sort(forms, std::greater{}, &std::string::size);
+    std::string masked(text);
+    for (const std::string& form : forms) masked = replace_all(masked, form, "[REDACTED]");
+    return masked;
+}
+
 Task<http::Response> send_to(const Remote& remote, http::Request request) {
     sync_apply_auth(request, trim(remote.settings.username), trim(text_of(remote.secrets.password)));
     return http::send(std::move(request),
@@ -106,7 +131,8 @@ Task<void> upload(const Remote& remote, std::string text) {
     auto response = CO_TRY(with_context(std::move(sent), "推送加密同步密库至 {} 失败", remote.file_url));
     if (response.is_success()) co_return ok();
     const std::string refusal = (co_await response.read_all()).value_or("");
-    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, peer_text(refusal, quoted_refusal_chars));
+    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status,
+                   peer_text(without_credentials(remote, utf8_lossy(refusal)), quoted_refusal_chars));
 }
 
 Task<std::string> download(const Remote& remote) {
@@ -124,14 +150,16 @@ struct Pulled {
     uint64_t revision;
 };
 
-/// The file is an envelope, or else a bundle or a host array that was put there by other means.
+/// The file is an envelope, or else a bundle that was put there by other means. Either way only what the passphrase
+/// decrypts and authenticates is taken: the server may hold ciphertext alone, so clear text on it is somebody else's.
 Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge) {
     const auto envelope = json::from_text<CloudSyncEnvelope>(text);
     if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
-    auto applied =
-        envelope
-            ? apply_config_bundle(storage, envelope->bundle, remote.passphrase(), merge, PlainContent::refuse)
-            : apply_config_bundle(storage, text, remote.passphrase(), merge, PlainContent::hosts_and_snippets_only);
+    auto applied = apply_config_bundle(storage, envelope ? std::string_view(envelope->bundle) : text,
+                                       remote.passphrase(), merge, PlainContent::refuse);
+    if (!applied && applied.error().chain().contains(unencrypted_bundle_error)) {
+        return fail("云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改");
+    }
     const auto imported =
         TRY(with_context(std::move(applied), "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）"));
     return Pulled{imported,

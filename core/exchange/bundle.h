@@ -41,6 +41,9 @@ struct ConfigBundleImportResult {
     }
 };
 
+/// The error of a bundle that no passphrase vouches for, where only such a one is taken.
+inline constexpr std::string_view unencrypted_bundle_error = "bundle is not encrypted";
+
 /// What to do with content that no passphrase vouches for.
 enum class PlainContent { accept, hosts_and_snippets_only, refuse };
 

@@ -19,7 +19,7 @@ Result<ConfigBundlePayload> decrypt_payload(const ConfigBundleEnvelope& envelope
 }
 
 Result<ConfigBundlePayload> admit_plain(ConfigBundlePayload payload, PlainContent plain) {
-    if (plain == PlainContent::refuse) return fail("bundle is not encrypted");
+    if (plain == PlainContent::refuse) return fail("{}", unencrypted_bundle_error);
     if (plain == PlainContent::accept) return payload;
     return ConfigBundlePayload{.hosts = std::move(payload.hosts), .snippets = std::move(payload.snippets)};
 }

@@ -8,6 +8,7 @@
 #include "crypto/stored_secret.h"
 #include "storage/host_secrets.h"
 #include "storage/host_store.h"
+#include "storage/settings.h"
 #include "storage/snippet_store.h"
 
 namespace tessaron {
@@ -26,7 +27,14 @@ constexpr std::array secret_fields{
 };
 
 Result<HostConfig> host_export_copy(const VaultKey& key, HostConfig host, bool include_secrets) {
-    if (include_secrets) return decrypt_host_secrets(key, std::move(host));
+    if (include_secrets) {
+        const std::string label =
+            fmt::format("'{}' ({}@{}:{}, id {})", host.name, host.username, host.host, host.port, host.id);
+        return with_context(decrypt_host_secrets(key, std::move(host)),
+                            "a secret of host {} cannot be read, so no export with secrets can be made; save the host "
+                            "with its secrets again, or export without secrets",
+                            label);
+    }
     host.proxy_url = host_view_from_config(key, host).proxy_url;
     for (const auto credential : host_credentials) (host.*credential).reset();
     clear_masked_replies(host.login_triggers);
@@ -127,6 +135,8 @@ Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>
         if (is_blank(host.group)) host.group = default_host_group;
         if (host.port == 0) host.port = default_port(host.protocol);
         if (host.created_at == 0) host.created_at = now;
+        // The page draws the colour with its styles.
+        if (!is_hex_color(host.color_tag)) host.color_tag = default_color_tag;
         TRY(secure_secrets(key, host));
     }
     return ok();

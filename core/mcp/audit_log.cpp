@@ -1,10 +1,12 @@
 #include "mcp/audit_log.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/scope_exit.h"
 #include "base/utf8.h"
 #include "mcp/audit_chain.h"
 #include "mcp/audit_csv.h"
@@ -30,6 +32,23 @@ constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
 /// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
 void make_storable(std::string& text, size_t longest = longest_text) {
     text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest));
+}
+
+void make_entry_storable(McpAuditEntry& entry) {
+    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
+    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
+    if (entry.error) make_storable(*entry.error);
+}
+
+/// A call that ran has its entry from before it ran, and the outcome after. The later stands for both.
+void keep_last_of_each_call(std::vector<McpAuditEntry>& entries) {
+    std::unordered_set<std::string> seen;
+    std::vector<McpAuditEntry> kept;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (seen.insert(entry->id).second) kept.push_back(std::move(*entry));
+    }
+    std::ranges::reverse(kept);
+    entries = std::move(kept);
 }
 
 int64_t cutoff_ms(uint32_t days) {
@@ -66,26 +85,29 @@ McpAuditLog::McpAuditLog(const Path& data_dir)
     : path_(data_dir / audit_log_file), lock_path_(data_dir / ".mcp_audit.lock") {}
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
-    return append_through(std::move(entry), std::nullopt);
+    return append_through(std::move(entry), nullptr);
 }
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry, McpAuditReservation reservation) {
-    return append_through(std::move(entry), std::move(reservation));
+    return append_through(std::move(entry), &reservation);
+}
+
+Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditReservation& reservation) {
+    make_entry_storable(entry);
+    TRY(write_linked(entry, &reservation));
+    return entry;
 }
 
 Result<McpAuditReservation> McpAuditLog::reserve() const {
     TRY(platform::create_folders(path_.parent_path()));
     File lock = TRY(open_lock_file());
-    File log = TRY(File::open(path_, OpenMode::append, owner_only));
+    File log = TRY(with_context(File::open(path_, OpenMode::append, owner_only), "failed opening {}", path_));
     return McpAuditReservation(std::move(lock), std::move(log));
 }
 
-McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
-    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
-    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
-    if (entry.error) make_storable(*entry.error);
-
-    if (const auto written = write_linked(entry, std::move(reservation)); !written) {
+McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, McpAuditReservation* reservation) {
+    make_entry_storable(entry);
+    if (const auto written = write_linked(entry, reservation); !written) {
         log_warn("tessaron_core::mcp", "failed writing the MCP audit log: {}", written.error());
         const auto unwritten = unwritten_.lock();
         link_audit_entry(entry, unwritten->empty() ? genesis_hash : unwritten->back().entry_hash);
@@ -98,12 +120,14 @@ McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, std::optional<Mcp
 std::vector<McpAuditEntry> McpAuditLog::list_entries(uint32_t days) const {
     std::vector<McpAuditEntry> entries;
     if (const auto held = lock(); const auto file = File::open(path_, OpenMode::read)) {
-        entries = read_tail(*file, most_listed).value_or(std::vector<McpAuditEntry>());
+        // Every call has at most two entries.
+        entries = read_tail(*file, 2 * most_listed).value_or(std::vector<McpAuditEntry>());
     }
     if (const auto unwritten = unwritten_.copy(); !unwritten.empty()) {
         entries.insert(entries.end(), unwritten.begin(), unwritten.end());
         std::ranges::stable_sort(entries, {}, &McpAuditEntry::timestamp_ms);
     }
+    keep_last_of_each_call(entries);
     if (entries.size() > most_listed) entries.erase(entries.begin(), entries.end() - most_listed);
     std::erase_if(entries, [cutoff = cutoff_ms(days)](const auto& entry) { return entry.timestamp_ms < cutoff; });
     return entries;
@@ -162,23 +186,30 @@ platform::IoResult<std::string> McpAuditLog::read_all() const {
     return text;
 }
 
-Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, std::optional<McpAuditReservation> reservation) {
+Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, McpAuditReservation* reservation) {
     TRY(platform::create_folders(path_.parent_path()));
     std::optional<File> held;
     if (reservation) {
         TRY(reservation->lock_.lock());
-        held = std::move(reservation->lock_);
     } else {
         held = TRY(lock());
     }
+    const ScopeExit release([&] {
+        if (reservation) reservation->lock_.unlock();
+    });
     // Retention may have put a new file in place of the one reserved, or clearing have removed it.
     const auto reserved_status = reservation ? reservation->log_.status() : platform::IoResult<platform::FileStatus>();
     const auto current_status = platform::file_status(path_);
     const bool still_reserved =
         reservation && reserved_status && current_status && reserved_status->is_same_file(*current_status);
-    File file = still_reserved ? std::move(reservation->log_) : TRY(File::open(path_, OpenMode::append, owner_only));
+    std::optional<File> opened;
+    if (!still_reserved) opened = TRY(File::open(path_, OpenMode::append, owner_only));
+    File& file = still_reserved ? reservation->log_ : *opened;
     const auto tail = TRY(read_tail(file, 1));
-    return append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash));
+    TRY(with_context(append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash)),
+                     "failed writing {}", path_));
+    TRY(with_context(file.sync(), "failed writing {}", path_));
+    return ok();
 }
 
 }  // namespace tessaron::mcp

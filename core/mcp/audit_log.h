@@ -31,10 +31,15 @@ public:
     /// The same, through the files of `reservation`.
     McpAuditEntry append(McpAuditEntry entry, McpAuditReservation reservation);
 
+    /// Writes the entry of a call that is about to run, and returns once it is on the disk. A call for which this fails
+    /// must not run. Its outcome follows under the same id, through the same reservation.
+    Result<McpAuditEntry> append_started(McpAuditEntry entry, McpAuditReservation& reservation);
+
     /// Fails, with the reason, when an entry could not be written now. A call must then not run.
     Result<McpAuditReservation> reserve() const;
 
-    /// The last 500 entries, oldest first, less those older than `days` (0: of any age).
+    /// The last 500 calls, oldest first, less those older than `days` (0: of any age). A call that has its outcome
+    /// written is listed by that entry alone.
     std::vector<McpAuditEntry> list_entries(uint32_t days) const;
 
     McpAuditChainReport verify_chain() const;
@@ -47,14 +52,15 @@ public:
     std::string export_csv() const;
 
 private:
-    McpAuditEntry append_through(McpAuditEntry entry, std::optional<McpAuditReservation> reservation);
+    McpAuditEntry append_through(McpAuditEntry entry, McpAuditReservation* reservation);
     /// Keeps every other user of the log out until it is dropped. The lock has a file of its own because retention
     /// replaces the log's.
     platform::IoResult<platform::File> lock() const;
     platform::IoResult<platform::File> open_lock_file() const;
     /// A missing file is empty.
     platform::IoResult<std::string> read_all() const;
-    Result<void> write_linked(McpAuditEntry& entry, std::optional<McpAuditReservation> reservation);
+    /// Returns once the line is on the disk.
+    Result<void> write_linked(McpAuditEntry& entry, McpAuditReservation* reservation);
 
     const Path path_;
     const Path lock_path_;

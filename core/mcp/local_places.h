@@ -38,8 +38,13 @@ LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 /// folder, a vault key.
 bool is_sensitive_local_path(std::string_view path);
 
-/// Whether a file holds a private key or credentials, by its place, its name or anywhere in its content; a file that
-/// cannot be read to its end counts as one. It blocks.
+/// Whether a path is a credential store by its place or its name: a key, a known store, a dot-file, a history, or
+/// anything in a dot-folder of `home`.
+bool is_credential_place(const Path& path, const Path& home);
+
+/// Whether a file holds a private key or credentials, by its place, its name or its content: the whole of a small
+/// file, the start and the end of a large one. A file that cannot be read, or that is no regular file, counts as one.
+/// It blocks.
 bool is_secret_file(const Path& path);
 
 /// Whether a text is, or holds, a private key, or starts like a credential store.

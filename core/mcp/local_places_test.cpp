@@ -103,5 +103,51 @@ TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
     EXPECT_FALSE(is_secret_file(write("log", std::string(3 << 20, 'x') + "-----BEGIN CERTIFICATE-----\n")));
 }
 
+TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrName) {
+    const Path home = "/home/u";
+    for (const std::string_view path :
+         {"/home/u/.boto", "/home/u/.config/hub", "/home/u/.local/share/keyrings/login.keyring",
+          "/home/u/.mozilla/firefox/x/logins.json", "/srv/app/.env.production", "/srv/app/prod.env",
+          "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history", "/srv/x/mysql_history.bak",
+          "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json", "/srv/x/http.keytab",
+          "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ", "/proc/1/cmdline"}) {
+        EXPECT_TRUE(is_credential_place(path, home)) << path;
+    }
+    for (const std::string_view path :
+         {"/home/u/site/index.html", "/home/u/report.csv", "/home/u/notes/todo.md", "/home/u/site/.gitignore",
+          "/home/u/site/.well-known/security.txt", "/srv/history/2026.md", "/other/.hidden-folder/readme.txt",
+          "/home/u/projects/app/.git/config"}) {
+        EXPECT_FALSE(is_credential_place(path, home)) << path;
+    }
+}
+
+TEST_F(LocalFiles, AStoreIsKnownByTheSecretFormsItHolds) {
+    const std::string body = "Zm9vYmFyYmF6cXV4cXV1eGNvcmdlZ3JhdWx0Z2FycGx5";
+    for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
+             {"ci/pipeline.yml", "variables:\n  X: glpat-" + body + "\n"},
+             {"bot/notes.txt", "slack: xoxp-1234-5678-" + body + "\n"},
+             {"etc-copy/passwd.bak", "root:$y$j9T$F5Jx5fExrKuPp53xLKQ..1$" + body + ":19000:0:99999:7:::\n"},
+             {"app/settings.ini", "[db]\nhost = db1\nPassword = hunter2\n"},
+             {"app/config.json", R"({"service": {"api_key": "k-123"}})"},
+             {"wg/office.conf", "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"},
+             {"export/vault.csv", "folder,name,login_uri,login_username,login_password\n,mail,https://m,u,p\n"},
+             {"web/.htpasswd.bak", "u:$apr1$abcdefgh$0123456789abcdefghijkl\n"},
+             {"az/storage.txt", "DefaultEndpointsProtocol=https;AccountName=a;AccountKey=bXlrZXk=;\n"},
+             {"ci/netrc", "machine api.example login bot password s3cret\n"},
+             {"dl/session", "# Netscape HTTP Cookie File\n.example\tTRUE\t/\tTRUE\t0\tsid\tabc\n"},
+         }) {
+        EXPECT_TRUE(is_secret_file(write(name, content))) << name;
+    }
+    for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
+             {"site/index.html", "<form>Password: <input type=\"password\" name=\"password\"></form>"},
+             {"data/report.csv", "month,total\n2026-11,1200\n"},
+             {"notes/meeting.md", "We will rotate the database password on Friday.\n"}}) {
+        EXPECT_FALSE(is_secret_file(write(name, content))) << name;
+    }
+    // What cannot be read through, a device or a folder, is not told harmless.
+    EXPECT_TRUE(is_secret_file("/dev/zero"));
+    EXPECT_TRUE(is_secret_file(write("a/x", "x").parent_path() / "nothing-here"));
+}
+
 }  // namespace
 }  // namespace tessaron::mcp

@@ -18,7 +18,7 @@ McpService::McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approv
       audit_log(core.storage().data_dir) {}
 
 Async<> McpService::audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
-    entry.id = new_uuid();
+    if (entry.id.empty()) entry.id = new_uuid();
     entry.timestamp_ms = unix_millis();
     const McpAuditEntry stored = co_await blocking([&] {
         return reservation ? audit_log.append(std::move(entry), *std::move(reservation))

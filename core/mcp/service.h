@@ -34,7 +34,7 @@ struct McpSinks {
 struct McpService {
     McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approval_limits = {});
 
-    /// Gives the entry its id and time, then logs and announces it, even in a cancelled task.
+    /// Gives the entry its time, and an id unless it has one, then logs and announces it, even in a cancelled task.
     /// With a reservation, through its files.
     Async<> audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation = std::nullopt);
 

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/utf8.h"
+#include "base/uuid.h"
 #include "mcp/jsonrpc.h"
 #include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
@@ -13,6 +14,17 @@
 
 namespace tessaron::mcp {
 namespace {
+
+/// What the entry of a call says until its outcome follows; alone, it tells that the program ended during the call.
+constexpr std::string_view started_text =
+    "started; its outcome follows in an entry of the same id, and without one the program ended before the call did";
+
+CoreError audit_unavailable(const CoreError& cause) {
+    return CoreError(
+        fmt::format("[AUDIT_UNAVAILABLE] The audit log cannot be written ({}), so the call was not run. Next step: "
+                    "Ask the user to check the disk and the data folder of Tessaron before retrying.",
+                    cause.chain()));
+}
 
 /// One call on its way from the request to the audit log.
 class CallInProgress {
@@ -42,10 +54,7 @@ private:
         if (!reserved) {
             log_error("tessaron_core::mcp", "refused MCP tool={}: the audit log cannot be written: {}", call_.tool,
                       reserved.error());
-            co_return fail(
-                "[AUDIT_UNAVAILABLE] The audit log cannot be written ({}), so the call was not run. Next step: Ask the "
-                "user to check the disk and the data folder of Tessaron before retrying.",
-                reserved.error().chain());
+            co_return fail(audit_unavailable(reserved.error()));
         }
         reservation_ = *std::move(reserved);
         co_return json::Object();
@@ -69,6 +78,7 @@ private:
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
+        CO_TRY(co_await record_start());
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
@@ -86,6 +96,18 @@ private:
 
     void set_stage(CallStage stage) const {
         if (call_.stage) call_.stage->store(stage);
+    }
+
+    /// The entry is on the disk before the call runs, so that a call leaves one however it ends, even with the program.
+    Task<void> record_start() {
+        McpAuditEntry started = entry_for(fail("{}", started_text));
+        started.timestamp_ms = unix_millis();
+        const auto written =
+            co_await blocking([&] { return service_.audit_log.append_started(started, *reservation_); });
+        if (written) co_return ok();
+        log_error("tessaron_core::mcp", "refused MCP tool={}: its audit entry cannot be written: {}", call_.tool,
+                  written.error());
+        co_return fail(audit_unavailable(written.error()));
     }
 
     Task<PreparedCall> prepare() {
@@ -170,19 +192,23 @@ private:
         co_return ok();
     }
 
+    McpAuditEntry entry_for(const Result<json::Object>& outcome) const {
+        return {.id = entry_id_,
+                .tool = call_.tool,
+                .summary = audited_.empty() ? call_summary_text(call_.tool, arguments_) : audited_,
+                .ok = outcome.has_value(),
+                .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
+                .duration_ms = stopwatch_.millis(),
+                .client_name = call_.client_name,
+                .host_id = target_.host_id,
+                .host_label = target_.label,
+                .risk_level = std::string(enum_name(risk_level_)),
+                .decision = decision_,
+                .approval_scope = approval_scope_};
+    }
+
     Async<> audit(const Result<json::Object>& outcome) {
-        return service_.audit({.tool = call_.tool,
-                               .summary = audited_.empty() ? call_summary_text(call_.tool, arguments_) : audited_,
-                               .ok = outcome.has_value(),
-                               .error = outcome ? std::nullopt : std::optional(outcome.error().chain()),
-                               .duration_ms = stopwatch_.millis(),
-                               .client_name = call_.client_name,
-                               .host_id = target_.host_id,
-                               .host_label = target_.label,
-                               .risk_level = std::string(enum_name(risk_level_)),
-                               .decision = decision_,
-                               .approval_scope = approval_scope_},
-                              std::exchange(reservation_, std::nullopt));
+        return service_.audit(entry_for(outcome), std::exchange(reservation_, std::nullopt));
     }
 
     json::Value shape(json::Value result) const {
@@ -195,6 +221,8 @@ private:
     }
 
     const Stopwatch stopwatch_;
+    /// The entry written before the call runs and the one of its outcome share it.
+    const std::string entry_id_ = new_uuid();
     McpService& service_;
     const McpToolCall& call_;
     const Arguments arguments_;

@@ -53,6 +53,9 @@ public:
     /// Waits for the exclusive advisory lock, which keeps out every other `File` that asks for it, in this process or
     /// another, until `unlock` or closing.
     IoResult<> lock() const;
+    /// The same without waiting: false when somebody else holds it. The system lets go of it when the process ends,
+    /// however it ends.
+    IoResult<bool> try_lock() const;
     void unlock() const;
 
     /// Sets what has been written on its way to the disk, so that a later `sync` has less to wait for. A hint only:
@@ -71,7 +74,8 @@ private:
     Path path_;
 };
 
-/// The whole file, or `file_too_large` when it holds more than `limit` bytes. Unless the file grows meanwhile, the
+/// The whole file, or `file_too_large` when it holds more than `limit` bytes. Only regular files are read: a pipe or
+/// a device fails with `invalid_argument`. Unless the file grows meanwhile, the
 /// text is never moved, so wiping the result leaves no copy behind.
 IoResult<std::string> read_file(const Path& path, std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
 

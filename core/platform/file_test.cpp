@@ -56,6 +56,17 @@ TEST_F(Files, TheLockKeepsOutOtherHoldersButNoReader) {
     EXPECT_EQ(file_status(path)->size, 100U);
 }
 
+TEST_F(Files, ATryForTheLockDoesNotWaitAndAClosedHolderLetsGo) {
+    const Path path = write("owner", "");
+    auto holder = File::open(path, OpenMode::update);
+    const auto other = File::open(path, OpenMode::read);
+    EXPECT_EQ(holder->try_lock(), true);
+    EXPECT_EQ(other->try_lock(), false);
+    EXPECT_EQ(read_file(path), "");
+    holder->close();
+    EXPECT_EQ(other->try_lock(), true);
+}
+
 TEST_F(Files, OnlyReplaceAndNothingElseOverwrites) {
     const Path kept = write("kept", "kept");
     const Path fresh = write("fresh", "fresh");

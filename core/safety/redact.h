@@ -15,6 +15,11 @@ std::string diagnostics_redact(std::string_view text);
 /// known form, the usual secret variables and JSON Web Tokens.
 std::string redact_secrets(std::string_view text);
 
+/// Whether a text holds a secret of a known form: a private key, a key or token of a common service, a password hash,
+/// credentials in a URL, or a value given to a secret-named key as a settings file or a shell's environment gives it.
+/// More is counted here than hidden above, for what it decides is only whether somebody is asked.
+bool holds_secret_form(std::string_view text);
+
 struct RedactedText {
     std::string text;
     size_t count = 0;  ///< the markers that were added

@@ -21,11 +21,11 @@ TEST(Redact, HidesSecretsInLogs) {
         {"a -----BEGIN PRIVATE KEY-----\ncut off", "a [REDACTED_PRIVATE_KEY]\ncut off"},
         {"Authorization: BEARER abc.def, x", "Authorization: BEARER [REDACTED], x"},
         {"socks5://u:p@host1:1080 HTTP://u:p@a@b/c", "socks5://[REDACTED]@host1:1080 HTTP://[REDACTED]@b/c"},
-        {R"({"password": "a\"b", "x": 1})", R"({"password": "[REDACTED]", "x": 1})"},
-        {R"(PassWord = 'a\'b' c)", "PassWord = '[REDACTED]' c"},
+        {R"({"password": "a\"b", "x": 1})", R"({"password": "[REDACTED]"", "x": 1})"},
+        {R"(PassWord = 'a\'b' c)", "PassWord = '[REDACTED]'' c"},
         {"token=1&password=abc&x=2", "token=1&password=[REDACTED]&x=2"},
         {"secret=\"never\nclosed", "secret=\"[REDACTED]\nclosed"},
-        {"密码password:", "密码password:[REDACTED]"},
+        {"密码password: x", "密码password: [REDACTED]"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(diagnostics_redact(text), expected);
 }
@@ -53,7 +53,12 @@ TEST(Redact, LeavesOtherTextAlone) {
         "-----BEGIN CERTIFICATE-----\nxx\n-----END CERTIFICATE-----",
         "-----BEGIN PRIVATE KEY",
         "https://host/path@x https://host\u3000me@x redis://cache:6379",
-        "hasPassword: true, passphraseEnc=1, client_secret=2, password",
+        "hasPassword: true, passphraseEnc=1, totpSecret=2, password",
+        // A prompt is no secret.
+        "Password: ",
+        "[sudo] password for u: \nPassphrase for key: ",
+        "max_tokens: 100, token_count=3, PWD=/home/u, OLDPWD=/tmp, if [ $password == x ]",
+        "echo \"$1$2$3\" $6$short",
         "xAKIA" + repeated("A", 16) + " AKIA" + repeated("A", 15),
         "db_password is unset, DB_PASSWORD=\"\"",
         "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.too-short",
@@ -99,6 +104,69 @@ TEST(Redact, HidesNoCommandThatRan) {
     EXPECT_EQ(diagnostics_redact("echo 'password: \"x' ; reboot"), "echo 'password: \"[REDACTED]' ; reboot");
 }
 
+// What the shell ends is where a value ends, in every shell: no backslash escapes a single quote, and csh escapes no
+// double quote. Ending too early shows a little more of a secret, never a command.
+TEST(Redact, EndsAValueWhereAShellWould) {
+    const Cases cases{
+        {": password='x\\'; touch F; : 'y'", ": password='[REDACTED]'; touch F; : 'y'"},
+        {"password=\"x\\\"; touch F; : \"y\"", "password=\"[REDACTED]\"; touch F; : \"y\""},
+        {"password='ab'cd; id", "password='[REDACTED]'; id"},
+        {"password='ab'$(id)", "password='[REDACTED]'$(id)"},
+        {"PGPASSWORD='x\\'; reboot; : ''", "PGPASSWORD='[REDACTED_SECRET]'; reboot; : ''"},
+        {"export API_TOKEN='a b'\\''c'; reboot", "export API_TOKEN='[REDACTED_SECRET]'\\''c'; reboot"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+}
+
+// One table of forms: the tokens of the common services, password hashes, and keys whose names end in a secret word.
+TEST(Redact, KnowsTheCommonServicesTokensAndHashes) {
+    const std::string body = repeated("aB3", 14);
+    const Cases cases{
+        {"xoxb-1234567890-" + body, "[REDACTED_SLACK_TOKEN]"},
+        {"glpat-" + body, "[REDACTED_GITLAB_TOKEN]"},
+        {"npm_" + body, "[REDACTED_NPM_TOKEN]"},
+        {"oauth_token: gho_" + body, "oauth_token: [REDACTED_GH_TOKEN]"},
+        {"AGE-SECRET-KEY-1" + repeated("QZ", 30), "[REDACTED_AGE_KEY]"},
+        {"hvs." + body, "[REDACTED_VAULT_TOKEN]"},
+        {"gsk_" + body + " dckr_pat_" + body, "[REDACTED_API_KEY] [REDACTED_API_KEY]"},
+        {"root:$6$rSalt$" + body + ":19000:0:99999:7:::", "root:[REDACTED_PASSWORD_HASH]:19000:0:99999:7:::"},
+        {"u:$y$j9T$abcdefgh$" + body + ":1", "u:[REDACTED_PASSWORD_HASH]:1"},
+        {"x $2b$12$" + body, "x [REDACTED_PASSWORD_HASH]"},
+        {"u:$apr1$abcdefgh$" + body, "u:[REDACTED_PASSWORD_HASH]"},
+        {"'$P$" + body + "'", "'[REDACTED_PASSWORD_HASH]'"},
+        {"API_TOKEN=abc next", "API_TOKEN=[REDACTED_SECRET] next"},
+        {R"({"client_secret": "s", "refresh_token": "t"})",
+         R"({"client_secret": "[REDACTED_SECRET]", "refresh_token": "[REDACTED_SECRET]"})"},
+        {"https://h/cb?token=abc&x=1", "https://h/cb?token=[REDACTED_SECRET]&x=1"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+    // Too short for the form, or inside a longer word.
+    for (const std::string& text : std::vector<std::string>{"npm_install", "xoxb-1", "xglpat-" + body, "$6$$"}) {
+        EXPECT_EQ(redact_secrets(text), text);
+    }
+}
+
+TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
+    for (const std::string_view text :
+         {"//registry.npmjs.org/:_authToken=abc123",
+          "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=",
+          "[client]\nuser=root\npassword=hunter2\n", "[default]\nsecret_key = abc\n", "export DB_PASS=x\n",
+          "Driver={x};Server=db;Uid=sa;Pwd=hunter2;", R"({"auths": {"r.example": {"auth": "dTpw"}}})",
+          "  pass = obscured\n", R"({"type": "authorized_user", "refresh_token": "1//0g"})",
+          "credentials \"app.terraform.io\" {\n  token = \"x.atlasv1.y\"\n}", "url = https://u:p@git.example/x",
+          "AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}) {
+        EXPECT_TRUE(holds_secret_form(text)) << text;
+    }
+    for (const std::string_view text :
+         {"<form><label>Password: <input type=\"password\" name=\"password\"></label></form>",
+          "date,amount\n2026-01-01,12.50\n", "Remember to change the password on Friday.",
+          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n",
+          "export DB_PASSWORD=\"$1\"\ntoken=${TOKEN:?}\npassword = os.getenv(\"PW\")\n  secret: {{ vault_secret "
+          "}}\n"}) {
+        EXPECT_FALSE(holds_secret_form(text)) << text;
+    }
+}
+
 TEST(Redact, CanRunTwice) {
     for (const std::string& text : std::vector<std::string>{
              "password=x&a=1 Bearer abc", R"({"password": "x", "secret": 'y'})", "socks5://u:p@h mysql://u:p@db",
@@ -114,6 +182,10 @@ TEST(Redact, CanRunTwice) {
 
 // A pass that looked at the rest of the text from each position would take hours over these.
 TEST(Redact, GetsThroughHostileText) {
+    // These hold secrets of a sort; what matters is that telling so takes one look at each position.
+    for (const std::string_view piece : {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY "}) {
+        EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
+    }
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
         const std::string text = repeated(piece, 300'000);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;

@@ -16,7 +16,27 @@ constexpr Duration stop_limit = 2s;
 struct Output {
     std::string bytes;
     bool cut = false;
+    std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
 };
+
+/// Takes the announcement off the output, where it stands after what the login shell's start-up files may write.
+void take_announcement(Output& output, const Announcement* announcement) {
+    if (!announcement || output.pid) return;
+    constexpr size_t longest_greeting = 64 << 10;
+    const std::string_view bytes = output.bytes;
+    const size_t at = bytes.substr(0, longest_greeting + announcement->mark.size()).find(announcement->mark);
+    if (at == std::string_view::npos) return;
+    const size_t digits = at + announcement->mark.size();
+    const size_t end = bytes.find(announcement->mark.front(), digits);
+    if (end == std::string_view::npos || end == digits || end - digits > 20) return;
+    uint64_t pid = 0;
+    for (const char c : bytes.substr(digits, end - digits)) {
+        if (c < '0' || c > '9') return;
+        pid = pid * 10 + static_cast<uint64_t>(c - '0');
+    }
+    output.bytes.erase(at, end + 1 - at);
+    output.pid = pid;
+}
 
 /// Reads to the end, keeping what `output` may hold.
 Task<void> read_output(Channel& channel, Output& output) {
@@ -39,6 +59,7 @@ Task<void> collect(Channel& channel, Output& output, ChannelExit& exit) {
 
 ExecResult result_of(Output& output, const ChannelExit& exit) {
     ExecResult result;
+    result.announced_pid = output.pid;
     result.out = utf8_lossy(output.bytes);
     if (output.cut) result.out += cut_mark;
     result.out_bytes = std::move(output.bytes);
@@ -49,8 +70,14 @@ ExecResult result_of(Output& output, const ChannelExit& exit) {
 }
 
 /// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels.
-Task<void> stop(Channel& channel) {
+Task<void> stop(const ConnectionPtr& connection, Channel& channel, Output& output, const Announcement* announcement) {
     std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
+    take_announcement(output, announcement);
+    // Before the close, which a server may answer only once the command has ended, and which new channels wait for.
+    if (output.pid) {
+        std::ignore = co_await with_timeout(stop_limit,
+                                            exec_command(connection, announcement->stop_line(*output.pid), stop_limit));
+    }
     channel.close();
     co_return ok();
 }
@@ -77,7 +104,8 @@ CoreError timeout_error(const CoreError& error, const Output& output, const Chan
 
 }  // namespace
 
-Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout) {
+Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout,
+                              const Announcement* announcement) {
     const Stopwatch watch;
     const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
     Output output;
@@ -86,11 +114,12 @@ Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Dur
     const Result<void> collected = co_await with_timeout(limit, collect(*channel, output, exit), timeout_text);
     if (!collected) {
         // Cancelling the caller comes this way too.
-        co_await shielded(stop(*channel));
+        co_await shielded(stop(connection, *channel, output, announcement));
         if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
         exit = channel->exit_so_far();
         if (on_timeout == OnTimeout::fail) co_return fail(timeout_error(collected.error(), output, exit));
     }
+    take_announcement(output, announcement);
     ExecResult result = result_of(output, exit);
     if (!collected) {
         result.timed_out = true;
@@ -102,7 +131,8 @@ Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Dur
 }
 
 Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
-                                       std::string timeout_text, std::string open_timeout_text) {
+                                       std::string timeout_text, std::string open_timeout_text,
+                                       const Announcement* announcement) {
     const Stopwatch watch;
     const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command), open_timeout_text));
     ExecStreams streams;
@@ -116,10 +146,11 @@ Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string com
     const Result<void> collected =
         co_await with_timeout(limit, when_both(feed(), collect(*channel, output, exit)), std::move(timeout_text));
     if (!collected) {
-        co_await shielded(stop(*channel));
+        co_await shielded(stop(connection, *channel, output, announcement));
         if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
         co_return fail(timeout_error(collected.error(), output, channel->exit_so_far()));
     }
+    take_announcement(output, announcement);
     streams.result = result_of(output, exit);
     streams.result.rtt_ms = watch.millis();
     co_return streams;

@@ -2,8 +2,10 @@
 
 #include "base/paths.h"
 #include "crypto/random.h"
+#include "crypto/stored_secret.h"
 #include "platform/file_system.h"
 #include "storage/file_names.h"
+#include "storage/leftovers.h"
 #include "storage/record_io.h"
 
 namespace tessaron {
@@ -28,6 +30,8 @@ Result<AppSettings> load_settings(const Path& data_dir) {
     const auto stored = TRY(read_record_file(path, defaults));
     AppSettings settings = stored.value_or(defaults);
     bool changed = !stored;
+    // A file edited by hand, or by another program, is held to what a value that reaches the page's styles may be.
+    keep_style_values_well_formed(settings);
     if (is_blank(settings.mcp.auth_token)) {
         settings.mcp.auth_token = random_hex_token();
         changed = true;
@@ -42,16 +46,65 @@ Result<AppSettings> load_settings(const Path& data_dir) {
     return settings;
 }
 
+bool holds_encrypted_value(const json::Value& root) {
+    std::vector<const json::Value*> pending{&root};
+    while (!pending.empty()) {
+        const json::Value& value = *pending.back();
+        pending.pop_back();
+        if (const auto text = value.if_string(); text && is_encrypted_secret(*text)) return true;
+        if (const auto array = value.if_array()) {
+            for (const auto& element : *array) pending.push_back(&element);
+        } else if (const auto object = value.if_object()) {
+            for (const auto& member : *object) pending.push_back(&member.value());
+        }
+    }
+    return false;
+}
+
+/// The JSON file of the folder that holds a value encrypted under a vault key, if any does. A file that cannot be
+/// judged is an error.
+Result<std::optional<Path>> find_encrypted_values(const Path& data_dir) {
+    const auto entries = TRY(with_context(platform::list_folder(data_dir), "failed listing data dir {}", data_dir));
+    for (const auto& entry : entries) {
+        if (platform::path_to_utf8(entry.path.extension()) != ".json") continue;
+        const Secret text = TRY(with_context(read_text_file(entry.path), "failed reading {}", entry.path));
+        if (is_blank(text.text())) continue;
+        const auto parsed = TRY(with_context(json::parse(text.text()), "failed parsing {}", entry.path));
+        if (holds_encrypted_value(parsed)) return entry.path;
+    }
+    return std::nullopt;
+}
+
+/// A new key would open none of the values encrypted under the lost one, and saves would then mix the two keys. So a
+/// key is made only for a folder that holds no encrypted value.
+Result<VaultKey> open_vault_key(const Path& data_dir) {
+    const Path path = data_dir / vault_key_file;
+    const auto present = platform::file_status(path, platform::Links::no_follow);
+    if (present || present.error() != std::errc::no_such_file_or_directory) return load_or_create_vault_key(path);
+    if (const auto holder = TRY(find_encrypted_values(data_dir))) {
+        return fail(
+            "the vault key {} is missing, but {} holds secrets encrypted under it, which no new key can open. "
+            "Put the key file back from a backup, or move {} away to start without those secrets; nothing "
+            "has been changed",
+            path, *holder, holder->filename());
+    }
+    return load_or_create_vault_key(path);
+}
+
 }  // namespace
 
 Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     TRY(with_context(platform::create_folders(data_dir, Access::owner_only), "failed creating data dir {}", data_dir));
-    VaultKey key = TRY(load_or_create_vault_key(data_dir / vault_key_file));
+    FolderOwner owner = TRY(FolderOwner::take(data_dir));
+    VaultKey key = TRY(open_vault_key(data_dir));
+    // Only once the folder is known to open, so that a start that is refused changes nothing.
+    remove_leftovers(data_dir);
     auto hosts = TRY(load_list<HostConfig>(data_dir / hosts_file));
     auto snippets = TRY(load_snippets(data_dir / snippets_file));
     auto known_hosts = TRY(load_list<KnownHostRecord>(data_dir / known_hosts_file));
     auto settings = TRY(load_settings(data_dir));
     return std::shared_ptr<CoreStorage>(new CoreStorage{
+        .owner = std::move(owner),
         .data_dir = data_dir,
         .vault_key = std::move(key),
         .hosts = {data_dir / hosts_file, std::move(hosts)},

@@ -13,5 +13,7 @@ inline constexpr std::string_view settings_file = "settings.json";
 inline constexpr std::string_view account_file = "maker_account.json";
 inline constexpr std::string_view audit_log_file = "mcp_audit.jsonl";
 inline constexpr std::string_view keys_folder = "keys";
+/// Held locked by the one process that may change the folder, and naming it.
+inline constexpr std::string_view owner_lock_file = ".tessaron.lock";
 
 }  // namespace tessaron

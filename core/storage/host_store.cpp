@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "crypto/stored_secret.h"
 #include "storage/host_secrets.h"
+#include "storage/settings.h"
 
 namespace tessaron {
 namespace {
@@ -58,7 +59,8 @@ void edit_host(const VaultKey& key, HostConfig& host, const HostInput& input) {
     host.auth_type = input.auth_type;
     if (input.private_key_path) host.private_key_path = unless_blank(input.private_key_path);
     host.jump_host_id = unless_blank(input.jump_host_id);
-    if (input.color_tag) host.color_tag = *input.color_tag;
+    // The colour is drawn by the page's styles, and a host may come from another program's file.
+    if (input.color_tag) host.color_tag = is_hex_color(*input.color_tag) ? *input.color_tag : default_color_tag;
     if (input.tags) host.tags = *input.tags;
     if (input.keepalive_sec) host.keepalive_sec = *input.keepalive_sec;
     host.notes = input.notes;

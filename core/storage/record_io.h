@@ -12,7 +12,7 @@ template <class Content>
 Result<std::optional<Content>> read_record_file(const Path& path, Content blank = {}) {
     auto read = read_text_file(path);
     if (!read && is_missing_file(read.error())) return std::nullopt;
-    const Secret text = TRY(std::move(read));
+    const Secret text = TRY(with_context(std::move(read), "failed reading {}", path));
     if (is_blank(text.text())) return blank;
     return TRY(with_context(json::from_text<Content>(text.text()), "failed parsing {}", path));
 }

@@ -151,4 +151,15 @@ struct AppSettings {
 /// The defaults, with the user's download folder looked up.
 AppSettings default_app_settings();
 
+/// Whether a text is a list of font names as a style sheet reads one: names, each quoted or of plain words, apart by
+/// commas, and nothing else.
+bool is_font_family_list(std::string_view text);
+
+/// Whether a text is a colour of the form `#rgb`, `#rgba`, `#rrggbb` or `#rrggbbaa`.
+bool is_hex_color(std::string_view text);
+
+/// Puts the default in place of every value that reaches the page's styles and does not read as what it stands for, as
+/// a font list or a colour does: a value from a file or another device may otherwise carry style rules of its own.
+void keep_style_values_well_formed(AppSettings& settings);
+
 }  // namespace tessaron

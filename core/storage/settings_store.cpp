@@ -66,6 +66,7 @@ Result<AppSettings> update_settings(CoreStorage& storage, const std::function<vo
     AppSettings saved;
     TRY(storage.settings.update([&](AppSettings& settings) {
         change(settings);
+        keep_style_values_well_formed(settings);
         if (is_blank(settings.mcp.auth_token)) settings.mcp.auth_token = random_hex_token();
         set_secret_flags(settings);
         saved = settings;

@@ -26,6 +26,8 @@ struct StartOptions {
     std::optional<Path> data_dir;
     /// For tests: the origin of a server that stands in for the maker's services and the release list.
     std::optional<std::string> services_origin;
+    /// What a second start of the program on the same data folder brings forward.
+    WindowOptions main_window{.label = "main", .page = "index.html"};
 };
 
 /// The state that every command shares.
@@ -34,6 +36,9 @@ public:
     /// Chooses the data folder, starts the log, opens the core and starts the background tasks. A failure has been
     /// reported by the time it is returned: in the log, as a crash report and on standard error.
     static Result<std::unique_ptr<App>> start(Shell& shell, const StartOptions& options);
+    /// Whether the program that holds the data folder has been asked to show its window, and has done so. A second
+    /// start then has nothing more to do.
+    static bool hand_over(const StartOptions& options);
     ~App();
 
     TessaronCore& core() { return *core_; }
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<cloud::MakerServices> maker_services_;
     std::unique_ptr<cloud::MakerAccount> maker_account_;
     Job usage_ping_;
+    Job handovers_;
 };
 
 }  // namespace tessaron

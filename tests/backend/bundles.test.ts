@@ -137,7 +137,16 @@ test("a secret that no longer decrypts is left out of an export without secrets"
   copyFileSync(join(other.dataDir, "hosts.json"), join(app.dataDir, "hosts.json"));
   await app.restart();
   expect(JSON.parse(await app.invoke("export_hosts_json"))).toMatchObject([{ password: null, proxyUrl: null }]);
-  expect(await app.failure("export_hosts_json", { includeSecrets: true })).toContain("vault key mismatch");
+  const [{ id }] = await app.invoke("list_hosts");
+  const named = `a secret of host '${web.name}' (${web.username}@${web.host}:${web.port}, id ${id}) cannot be read`;
+  for (const [command, args] of [
+    ["export_hosts_json", { includeSecrets: true }],
+    ["export_config_bundle", { options: { includeSecrets: true, encryptPassphrase: "p" } }],
+  ] as const) {
+    const failure = await app.failure(command, args);
+    expect(failure).toContain(named);
+    expect(failure).toContain("vault key mismatch");
+  }
 });
 
 test("lists are merged by id or replaced, and absent ones stay", async () => {
@@ -211,5 +220,27 @@ test("the stored key and sync secrets stay only with the servers that they were 
     await app.invoke("set_cloud_sync_secrets", { password: "mine", passphrase: "mine, too" });
     await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { ...own, ...change } }) });
     expect(await kept()).toEqual(expected);
+  }
+});
+
+test("a bundle's style values are taken only where they read as a font list or a colour", async () => {
+  const app = await startHeadless();
+  const defaults = await app.invoke("get_settings");
+  const hostile = 'monospace} [role=dialog] pre{font-size:0!important} p::after{content:"ls -la /var/log"}';
+  const settings = {
+    ...defaults,
+    fontFamily: hostile,
+    highlightRules: [{ id: "r", name: "r", pattern: "x", color: "red;}*{display:none", background: "url(x)" }],
+  };
+  const host = { ...web, colorTag: "#fff;background:url(//evil)" };
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings, hosts: [host] }) });
+  const stored = await app.invoke("get_settings");
+  expect(stored.fontFamily).toBe(defaults.fontFamily);
+  expect(stored.highlightRules).toMatchObject([{ color: "#38BDF8", background: null }]);
+  expect((await app.invoke<Json[]>("list_hosts"))[0]?.colorTag).toBe("#38BDF8");
+
+  // Fonts as people write them pass unchanged.
+  for (const fontFamily of ["'Source Code Pro', monospace", "Noto Sans Mono CJK SC, 等距更纱黑体 SC, ui-monospace"]) {
+    expect((await app.updateSettings({ fontFamily })).fontFamily).toBe(fontFamily);
   }
 });

@@ -8,6 +8,7 @@ import { startWebDav, type WebDavServer } from "../support/webdav";
 
 const PASSPHRASE = "口令";
 const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
+const CLEAR_TEXT = "云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改";
 const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
 
 async function startDevice({ url, username, password }: Omit<WebDavServer, "folder">): Promise<Headless> {
@@ -70,8 +71,8 @@ test("a wrong passphrase, a damaged file or a forged one changes nothing", async
   for (const [content, error] of [
     [genuine.slice(0, -40), UNDECRYPTABLE],
     [genuine.replace(/(?<=pwenc:v2:.{60})./, (symbol) => (symbol === "A" ? "B" : "A")), UNDECRYPTABLE],
-    [envelope({ bundle: await sender.invoke("export_config_bundle") }), "bundle is not encrypted"],
-    [envelope({ bundle: await sender.invoke("export_hosts_json") }), "bundle is not encrypted"],
+    [envelope({ bundle: await sender.invoke("export_config_bundle") }), CLEAR_TEXT],
+    [envelope({ bundle: await sender.invoke("export_hosts_json") }), CLEAR_TEXT],
     [envelope({ format: "other" }), "云端文件格式不受支持: other"],
   ]) {
     writeFileSync(remoteFile(server), content);
@@ -84,18 +85,28 @@ test("a wrong passphrase, a damaged file or a forged one changes nothing", async
   expect(app.events("hosts-updated")).toEqual([]);
 });
 
-test("a plain bundle on the server brings its hosts, but neither host keys nor settings", async () => {
+test("clear text on the server plants nothing, while a bundle sealed with the passphrase still reads", async () => {
   const server = await startWebDav();
   const [sender, app] = await Promise.all([startDevice(server), startDevice(server)]);
-  await addHost(sender, "remote");
+  await addHost(sender, "planted");
+  await sender.invoke("upsert_snippet", { snippet: { id: "", title: "planted", command: "touch /tmp/planted" } });
   await sender.updateSettings({ fontSize: 19 });
   const bundle = JSON.parse(await sender.invoke("export_config_bundle"));
   bundle.payload.knownHosts = [knownHost];
-  writeFileSync(remoteFile(server), JSON.stringify(bundle));
+  const before = await stores(app);
 
-  expect(await app.invoke("cloud_sync_pull")).toMatchObject({ revision: 1, hostsCount: 1, knownHostsCount: 0 });
-  expect(await app.invoke("list_known_hosts")).toEqual([]);
-  expect((await app.invoke("get_settings")).fontSize).not.toBe(19);
+  for (const content of [JSON.stringify(bundle), await sender.invoke("export_hosts_json"), "[]"]) {
+    writeFileSync(remoteFile(server), content);
+    expect(await app.failure("cloud_sync_pull")).toBe(CLEAR_TEXT);
+  }
+  expect(await stores(app)).toEqual(before);
+  expect(app.events("hosts-updated")).toEqual([]);
+
+  // A bundle exported with the passphrase and put there by hand is vouched for as an envelope is.
+  const sealed = await sender.invoke("export_config_bundle", { options: { encryptPassphrase: PASSPHRASE } });
+  writeFileSync(remoteFile(server), sealed);
+  expect(await app.invoke("cloud_sync_pull")).toMatchObject({ revision: 1, hostsCount: 1 });
+  expect(await hostNames(app)).toEqual(["planted"]);
 });
 
 test("refusals are explained, and no sync is recorded", async () => {
@@ -109,6 +120,16 @@ test("refusals are explained, and no sync is recorded", async () => {
   expect(await app.failure("cloud_sync_test")).toBe("云同步服务端返回错误 (HTTP 507)");
   expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}…`);
   expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(["Bearer wrong", "Bearer wrong"]);
+
+  // A server that quotes the request quotes its credentials, in any of the forms they were sent in.
+  const basic = Buffer.from("deployer:s3cret pw!").toString("base64");
+  const echo = `denied: Authorization: Basic ${basic} (${basic.replace(/=+$/, "")}) for deployer:s3cret pw! s3cret%20pw%21`;
+  full.overrides["/f.json"] = { status: 403, body: echo };
+  await app.updateSettings({ cloudSync: { username: "deployer" } });
+  await app.invoke("set_cloud_sync_secrets", { password: "s3cret pw!" });
+  expect(await app.failure("cloud_sync_push")).toBe(
+    "云端拒绝写入 (HTTP 403): denied: Authorization: Basic [REDACTED] ([REDACTED]) for [REDACTED] [REDACTED]",
+  );
 
   await app.updateSettings({ cloudSync: { endpointUrl: NO_SERVICES } });
   expect(await app.failure("cloud_sync_test")).toContain(`无法连接云同步服务器 ${NO_SERVICES}: `);

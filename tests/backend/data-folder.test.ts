@@ -1,4 +1,18 @@
-import { chmodSync, readdirSync, readFileSync, statSync, symlinkSync, utimesSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import {
+  chmodSync,
+  lstatSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  rmSync,
+  statSync,
+  symlinkSync,
+  truncateSync,
+  utimesSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import product from "../../product.json" with { type: "json" };
@@ -7,6 +21,32 @@ import { type Json, Process, privateEnvironment, programPath, startHeadless, tem
 function launch(home: string, ...args: string[]): Process {
   return new Process(programPath("tessaron-headless"), args, { env: privateEnvironment(home) });
 }
+
+function bridge(home: string, ...args: string[]): Process {
+  return new Process(programPath("tessaron-mcp"), args, { env: privateEnvironment(home) });
+}
+
+/** What the folder holds, but the log that every start writes and the lock. */
+function contents(dataDir: string): Record<string, string> {
+  const files = readdirSync(dataDir, { recursive: true, encoding: "utf8" });
+  const kept = files.filter((name) => !name.startsWith("logs") && name !== ".tessaron.lock");
+  return Object.fromEntries(
+    kept.map((name) => [
+      name,
+      lstatSync(join(dataDir, name)).isFile() ? readFileSync(join(dataDir, name), "utf8") : "",
+    ]),
+  );
+}
+
+const withPassword = {
+  name: "web",
+  group: "",
+  host: "h",
+  port: 22,
+  username: "u",
+  authType: "password",
+  password: "pw",
+};
 
 function crashReports(dataDir: string): string[] {
   const names = readdirSync(join(dataDir, "logs")).filter((name) => name.startsWith("crash-"));
@@ -19,7 +59,11 @@ test.each([
   ["snippets.json", '[{"id":"cut', /failed parsing .*snippets\.json: /],
   ["known_hosts.json", "null", /failed parsing .*known_hosts\.json: /],
   ["hosts.json", "[".repeat(200_000), /failed parsing .*hosts\.json: /],
-  ["settings.json", Buffer.from('{"theme":"\xff"}', "latin1"), /failed: stream did not contain valid UTF-8/],
+  [
+    "settings.json",
+    Buffer.from('{"theme":"\xff"}', "latin1"),
+    /failed reading .*settings\.json: stream did not contain valid UTF-8/,
+  ],
   [".vault.key", "AAAA", /invalid vault master key length/],
 ])("a damaged %s stops start-up and is left as it is (%#)", async (name, content, message) => {
   const dataDir = writeFiles(tempDir("data"), { [name]: content });
@@ -38,6 +82,169 @@ test("a file that cannot be reached is not taken for a missing one", async () =>
   symlinkSync("settings.json", join(dataDir, "settings.json"));
   expect(await launch(dataDir, "--data-dir", dataDir).waitForExit()).toBe(1);
   expect(() => statSync(join(dataDir, "settings.json"))).toThrow("ELOOP");
+});
+
+test("one program at a time changes a data folder, and a second start brings the first one's window forward", async () => {
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: withPassword });
+  const before = contents(app.dataDir);
+
+  expect(await launch(app.home, "--data-dir", app.dataDir).waitForExit()).toBe(0);
+  expect(await app.nextEvent("shell:open-window")).toMatchObject({ label: "main" });
+  expect(await launch(app.home, "--data-dir", app.dataDir).waitForExit()).toBe(0);
+  expect(await app.nextEvent("shell:raise-window")).toEqual({ label: "main" });
+
+  const standalone = bridge(app.home, "--standalone", "--data-dir", app.dataDir);
+  const inUse = `data folder ${app.dataDir} is in use by tessaron-headless (process ${app.process.pid})`;
+  await standalone.waitForOutput(`Error: cannot serve standalone; without --standalone, tessaron-mcp reaches`);
+  await standalone.waitForOutput(inUse);
+  expect(await standalone.waitForExit()).toBe(1);
+  expect(contents(app.dataDir)).toEqual(before);
+
+  // Killed, the owner leaves the folder free.
+  await app.kill();
+  const holder = bridge(app.home, "--standalone", "--data-dir", app.dataDir);
+  holder.child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", id: 1, method: "ping" })}\n`);
+  await holder.waitForOutput("starting standalone stdio MCP server");
+  const refused = launch(app.home, "--data-dir", app.dataDir);
+  await refused.waitForOutput(`is in use by tessaron-mcp (process ${holder.pid}); only one program at a time`);
+  expect(await refused.waitForExit()).toBe(1);
+  holder.child.stdin.end();
+  expect(await holder.waitForExit()).toBe(0);
+  await app.restart();
+  expect(await app.invoke("list_hosts")).toMatchObject([{ name: "web", hasPassword: true }]);
+});
+
+test("a missing vault key is made only for a folder without secrets, and refused beside them", async () => {
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: withPassword });
+  await app.stop();
+  const secretsIn = {
+    hosts: readFileSync(join(app.dataDir, "hosts.json"), "utf8"),
+    // Wherever a value lies, nested or in a file of later versions, a new key could not open it.
+    settings: JSON.stringify({ ai: { apiKeyEnc: "enc:v1:AAAA" } }),
+    later: JSON.stringify({ accounts: [[{ token: "enc:v1:AAAA" }]] }),
+  };
+  for (const [name, file, content] of [
+    ["hosts.json", "hosts.json", secretsIn.hosts],
+    ["settings.json", "settings.json", secretsIn.settings],
+    ["a file of a later version", "later.json", secretsIn.later],
+  ]) {
+    const dataDir = writeFiles(tempDir("data"), { [file]: content, "snippets.json": "[]" });
+    const before = contents(dataDir);
+    const program = launch(dataDir, "--data-dir", dataDir);
+    await program.waitForOutput(
+      `the vault key ${dataDir}/.vault.key is missing, but ${dataDir}/${file} holds secrets encrypted under it`,
+    );
+    expect(await program.waitForExit(), name).toBe(1);
+    expect(contents(dataDir), name).toEqual(before);
+  }
+
+  const plain = writeFiles(tempDir("data"), { "hosts.json": JSON.stringify([{ host: "h", password: "enc:v1" }]) });
+  const fresh = await startHeadless({ dataDir: plain });
+  expect(await fresh.invoke("list_hosts")).toMatchObject([{ host: "h", hasPassword: true }]);
+  expect(readFileSync(join(plain, ".vault.key"), "utf8")).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+});
+
+test("what an earlier process left half-written is removed, and nothing else", async () => {
+  const uuid = "0d6a3f4e-1b2c-4d5e-8f90-123456789abc";
+  const kept = {
+    "keys/mine": "a key that the user put here without its .pub",
+    [`notes.${uuid}.tmp`]: "not named as ours",
+    ".hosts.json.not-a-uuid.tmp": "not named as ours",
+  };
+  const leftovers = {
+    [`.hosts.json.${uuid}.tmp`]: '[{"host":"deleted","password":"enc:v1:AAAA"}]',
+    [`.tessaron.${uuid}.tmp`]: "",
+    [`.tessaron_probe_${uuid}`]: "",
+    [`keys/.cut.${uuid}.tmp`]: "half a key",
+    [`logs/.crash-1.log.${uuid}.tmp`]: "",
+    "keys/.cut.unfinished": "",
+    "keys/cut": "a private key whose .pub was never written",
+  };
+  const dataDir = writeFiles(tempDir("data"), { ...kept, ...leftovers });
+  await startHeadless({ dataDir });
+  const after = readdirSync(dataDir, { recursive: true, encoding: "utf8" });
+  expect(contents(dataDir)).toMatchObject(kept);
+  expect(after.filter((name) => name in leftovers)).toEqual([]);
+});
+
+test("a key generation that is killed leaves no key without its .pub", async () => {
+  const app = await startHeadless();
+  const keys = join(app.dataDir, "keys");
+  for (let round = 0; round < 3; round++) {
+    const names = Array.from({ length: 4 }, (_, index) => `k${round}-${index}`);
+    for (const name of names) app.invoke("generate_ssh_key", { req: { name, algorithm: "rsa4096" } }).catch(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 150 + 200 * round));
+    await app.kill();
+    await app.restart();
+    const files = readdirSync(keys);
+    const privateKeys = files.filter((name) => !name.endsWith(".pub"));
+    expect(files.filter((name) => name.startsWith("."))).toEqual([]);
+    expect(privateKeys.map((name) => `${name}.pub`)).toEqual(files.filter((name) => name.endsWith(".pub")));
+  }
+});
+
+test.each<[string, string, (path: string) => void, string]>([
+  [
+    "a link to a device",
+    "hosts.json",
+    (path) => symlinkSync("/dev/zero", path),
+    "is a named pipe, a device or a socket",
+  ],
+  ["a named pipe", "settings.json", (path) => execFileSync("mkfifo", [path]), "is a named pipe, a device or a socket"],
+  [
+    "a link to an unmounted disk",
+    "known_hosts.json",
+    (path) => symlinkSync("/nonexistent/disk/known_hosts.json", path),
+    "is a link to something that cannot be reached",
+  ],
+  ["a folder", "snippets.json", (path) => mkdirSync(path), "is a folder"],
+  [
+    "an endless file",
+    "hosts.json",
+    (path) => {
+      writeFileSync(path, "[");
+      truncateSync(path, 65 << 20);
+    },
+    "is too large: more than 64 MiB",
+  ],
+  [
+    "a link to a device",
+    ".vault.key",
+    (path) => symlinkSync("/dev/urandom", path),
+    "is a named pipe, a device or a socket",
+  ],
+  [
+    "a link to an unmounted disk",
+    ".vault.key",
+    (path) => symlinkSync("/nonexistent/disk/.vault.key", path),
+    "is a link to something",
+  ],
+])("%s as %s is refused by name and left as it is", async (_, name, make, reason) => {
+  const dataDir = tempDir("data");
+  const path = join(dataDir, name);
+  make(path);
+  const kind = lstatSync(path);
+  const program = launch(dataDir, "--data-dir", dataDir);
+  await program.waitForOutput(`failed reading ${name === ".vault.key" ? "vault key at " : ""}${path}: it ${reason}`);
+  expect(await program.waitForExit()).toBe(1);
+  expect(lstatSync(path)).toMatchObject({ mode: kind.mode, ino: kind.ino, size: kind.size });
+});
+
+test("a record file that is a link stays one, and its target takes the saves", async () => {
+  const elsewhere = writeFiles(tempDir("elsewhere"), { "settings.json": "{}" });
+  const dataDir = tempDir("data");
+  symlinkSync(join(elsewhere, "settings.json"), join(dataDir, "settings.json"));
+  const app = await startHeadless({ dataDir });
+  await app.updateSettings({ theme: "linked" });
+  expect(readlinkSync(join(dataDir, "settings.json"))).toBe(join(elsewhere, "settings.json"));
+  expect(JSON.parse(readFileSync(join(elsewhere, "settings.json"), "utf8"))).toMatchObject({ theme: "linked" });
+  expect(readdirSync(elsewhere)).toEqual(["settings.json"]);
+  rmSync(join(elsewhere, "settings.json"));
+  expect(await app.failure("save_settings", { settings: await app.invoke("get_settings") })).toMatch(
+    /^refusing to write .*settings\.json: it is a link to something that cannot be reached/,
+  );
 });
 
 test("being killed during saves leaves a whole file", async () => {

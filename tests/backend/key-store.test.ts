@@ -99,6 +99,7 @@ test("the key lives in the keyring, and nothing is lost while that will not give
   await keyring("unlocked");
   await app.restart();
   await logIn();
+  await app.stop();
 
   await keyring("emptied");
   await expect(startOnce(app)).rejects.toThrow("does not hold it");

@@ -1,9 +1,20 @@
-import { appendFileSync, existsSync, mkdirSync, readFileSync, rmdirSync, statSync, writeFileSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import {
+  appendFileSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  rmdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
+import { userInfo } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { type Json, startHeadless } from "../support";
+import { type Json, onCleanup, startHeadless, tempDir, waitFor } from "../support";
 import { auditChain, auditHash, auditLines } from "../support/audit-chain";
-import { Agent, auditLogPath, enableMcp, readAuditLog, startWithAgent } from "../support/mcp";
+import { Agent, auditLogPath, enableMcp, readAuditLines, readAuditLog, startWithAgent } from "../support/mcp";
 
 const DAY = 86_400_000;
 
@@ -123,7 +134,82 @@ test("a call whose record cannot be written does not run", async () => {
   rmdirSync(path);
   expect((await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` })).isError).toBe(false);
   expect(existsSync(marker)).toBe(true);
-  expect(readAuditLog(app.dataDir)).toMatchObject([{ tool: "ssh_exec", ok: true, decision: "allow" }]);
+  const [started, outcome, ...rest] = readAuditLines(app.dataDir);
+  expect([started, outcome, rest]).toMatchObject([
+    { tool: "ssh_exec", ok: false, decision: "allow", error: expect.stringMatching(/^started; its outcome follows/) },
+    { id: started.id, tool: "ssh_exec", ok: true, decision: "allow", error: null },
+    [],
+  ]);
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([{}, {}, outcome]);
+});
+
+/** A folder on a file system of its own, of `size`, which the test can fill. Takes root. */
+function smallDisk(size: string): string {
+  const folder = tempDir("disk");
+  execFileSync("mount", ["-t", "tmpfs", "-o", `size=${size},mode=700`, "tessaron-test", folder]);
+  onCleanup(() => void spawnSync("umount", ["--lazy", folder]));
+  return folder;
+}
+
+/** Fills the file system of `folder` to the last byte. */
+function fill(folder: string): string {
+  const filler = join(folder, "filler");
+  for (let chunk = 1 << 20; chunk >= 1; chunk >>= 1) {
+    try {
+      for (;;) appendFileSync(filler, Buffer.alloc(chunk));
+    } catch (error) {
+      if ((error as NodeJS.ErrnoException).code !== "ENOSPC") throw error;
+    }
+  }
+  return filler;
+}
+
+test.skipIf(userInfo().uid !== 0)("on a full disk no call runs, and none is answered ok (needs root)", async () => {
+  const dataDir = join(smallDisk("8m"), "data");
+  const { app, server, agent, succeed } = await startWithAgent({ defaultPolicy: "allow" }, undefined, { dataDir });
+  await succeed("ssh_exec", { host_name: "web", command: "true" });
+  rmSync(auditLogPath(dataDir));
+  const filler = fill(dataDir);
+
+  const marker = join(server.home, "ran");
+  for (let call = 0; call < 5; call++) {
+    const { isError, text } = await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` });
+    expect([isError, text]).toEqual([true, expect.stringMatching(/^\[AUDIT_UNAVAILABLE\] .*No space left on device/)]);
+  }
+  expect(existsSync(marker)).toBe(false);
+  expect(statSync(auditLogPath(dataDir)).size).toBe(0);
+  // A save that the disk refuses says which file.
+  expect(await app.failure("upsert_snippet", { snippet: { command: "x" } })).toBe(
+    `failed writing ${dataDir}/snippets.json: No space left on device`,
+  );
+
+  rmSync(filler);
+  await succeed("ssh_exec", { host_name: "web", command: `touch ${marker}` });
+  expect(existsSync(marker)).toBe(true);
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 2 });
+});
+
+test("a call that is running when the program is killed keeps its entry", async () => {
+  const { app, server, endpoint } = await startWithAgent({ defaultPolicy: "allow" });
+  const runs = join(server.home, "runs");
+  for (let round = 1; round <= 3; round++) {
+    const agent = await Agent.overHttp(endpoint);
+    const command = `echo ${round} >> ${runs}; sleep 30`;
+    const call = agent.call("ssh_exec", { host_name: "web", command }).catch(() => {});
+    await waitFor(() => existsSync(runs) && readFileSync(runs, "utf8").split("\n").length > round);
+    await app.kill();
+    await call;
+    expect(readAuditLog(app.dataDir).at(-1)).toMatchObject({
+      tool: "ssh_exec",
+      summary: command,
+      ok: false,
+      decision: "allow",
+      error: expect.stringContaining("without one the program ended before the call did"),
+    });
+    await app.restart();
+    expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: round });
+    await expect.poll(async () => (await app.invoke("mcp_get_status")).running).toBe(true);
+  }
 });
 
 test("retention drops old records, but never mends a broken chain", async () => {

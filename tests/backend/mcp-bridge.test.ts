@@ -234,7 +234,11 @@ test("an explicit endpoint is the only one that is tried", async () => {
 test("the desktop program can start, move and stop under a running bridge", async () => {
   const app = await startHeadless();
   const agent = await Agent.overStdio(app.dataDir);
-  await agent.call("local");
+  // The folder is the desktop program's while it runs, and its endpoint is off.
+  expect(await agent.call("local")).toMatchObject({
+    isError: true,
+    text: unavailable("in use by tessaron-headless .process \\d+.*turn on Settings -> AI / MCP"),
+  });
   const first = await enableMcp(app);
   await agent.call("started");
   const second = await enableMcp(app);
@@ -248,14 +252,11 @@ test("the desktop program can start, move and stop under a running bridge", asyn
   await agent.call("back");
 
   const forwarded = ["started", "moved", "new token", "back"];
-  expect(readAuditLog(app.dataDir).map((entry) => entry.tool)).toEqual([
-    "local",
-    ...forwarded.toSpliced(3, 0, "stopped"),
-  ]);
+  expect(readAuditLog(app.dataDir).map((entry) => entry.tool)).toEqual(forwarded.toSpliced(3, 0, "stopped"));
   await expect
     .poll(() => app.events("mcp-audit"))
     .toMatchObject(forwarded.map((tool) => ({ tool, clientName: "test-agent 1.0" })));
-  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 6 });
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 5 });
   await expect
     .poll(() => agent.remarks.trimEnd().split("\n"))
     .toEqual([
@@ -268,15 +269,16 @@ test("the desktop program can start, move and stop under a running bridge", asyn
     ]);
 });
 
-test("programs that write the audit log at the same time keep one chain", async () => {
+test("agents that call at the same time keep one chain", async () => {
   const app = await startHeadless();
+  const endpoint = await enableMcp(app);
   const agents = await Promise.all([
-    Agent.overHttp(await enableMcp(app)),
-    Agent.overStdio(app.dataDir, "--standalone"),
-    Agent.overStdio(app.dataDir, "--standalone"),
+    Agent.overHttp(endpoint),
+    Agent.overStdio(app.dataDir),
+    Agent.overStdio(app.dataDir),
   ]);
   await Promise.all(agents.flatMap((agent) => Array.from({ length: 60 }, () => agent.call("list_hosts"))));
-  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 180 });
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 360 });
 });
 
 test("a locked desktop program is not bypassed", async () => {
@@ -313,15 +315,15 @@ test.each<[string, (response: ServerResponse) => void, string]>([
 });
 
 test("the local core sees what was saved after it started, and does not work on settings it cannot read", async () => {
-  const app = await startHeadless();
-  const { client } = await Agent.overStdio(app.dataDir, "--standalone");
+  const dataDir = tempDir("data");
+  const { client } = await Agent.overStdio(dataDir, "--standalone");
   const hosts = async () => ((await client.readResource({ uri: "tessaron://hosts" })).contents[0] as Json).text;
   expect(await hosts()).toBe("[]");
-  const input = { name: "later", group: "", authType: "password", host: "h", port: 22, username: "u" };
-  await app.invoke("upsert_host", { input });
+  const later = { id: "h1", name: "later", group: "", authType: "password", host: "h", port: 22, username: "u" };
+  writeFileSync(join(dataDir, "hosts.json"), JSON.stringify([later]));
   expect(await hosts()).toContain("later");
 
-  const settingsFile = join(app.dataDir, "settings.json");
+  const settingsFile = join(dataDir, "settings.json");
   writeFileSync(settingsFile, readFileSync(settingsFile, "utf8").slice(0, -5));
   await expect(hosts()).rejects.toThrow("failed opening local vault");
 });

@@ -262,11 +262,14 @@ test("without the desktop program the bridge's own server reports progress and h
   await waitFor(() => mark.has("started"));
   call.cancel();
   expect(await call.settled).toBe("cancelled");
-  await waitFor(() => readAuditLog(started.app.dataDir).find((entry: Json) => entry.summary.includes("sleep 30")));
-  expect(readAuditLog(started.app.dataDir).at(-1)).toMatchObject({
-    ok: false,
-    error: expect.stringContaining("cancelled by its client while it ran"),
-  });
+  // The entry written as the call starts is followed by its outcome.
+  const outcome = await waitFor(() =>
+    readAuditLog(started.app.dataDir).find(
+      (entry: Json) =>
+        entry.summary.includes("sleep 30") && entry.error?.includes("cancelled by its client while it ran"),
+    ),
+  );
+  expect(outcome.ok).toBe(false);
   expect(call.strays).toEqual([]);
 });
 

@@ -57,22 +57,23 @@ test("a tool that is running at exit is audited, and the bridge goes on alone", 
 
   expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
   await app.restart();
-  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 2 });
+  // Each call that ran has its entry from before it ran and its outcome.
+  expect(await app.invoke("mcp_verify_audit_chain")).toMatchObject({ valid: true, count: 4 });
 });
 
-test("the local core obeys later settings, and keeps the hosts that the desktop program saves meanwhile", async () => {
-  const { app, server, host } = await start("allow");
+test("the local core obeys later settings, and waits for the desktop program to let go of the folder", async () => {
+  const { app, host } = await start("allow");
+  const refused = await Agent.overStdio(app.dataDir, "--standalone").catch((error: Error) => error);
+  expect(refused).toBeInstanceOf(Error);
+  await app.updateSettings({ mcp: { hostPolicies: { [host.id]: "deny" } } });
+  await app.stop();
+
   const agent = await Agent.overStdio(app.dataDir, "--standalone");
-  await app.saveHost(server, { name: "later" });
+  expect((await agent.call("ssh_exec", uptime)).text).toContain("[POLICY_DENIED]");
+  const settingsFile = join(app.dataDir, "settings.json");
+  const settings = JSON.parse(readFileSync(settingsFile, "utf8"));
+  writeFileSync(settingsFile, JSON.stringify({ ...settings, mcp: { ...settings.mcp, hostPolicies: {} } }));
   expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
   const hosts: Json[] = JSON.parse(readFileSync(join(app.dataDir, "hosts.json"), "utf8"));
-  expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }, { name: "later" }]);
-
-  for (const [policy, code] of [
-    ["ask", "[APPROVAL_REQUIRED_HEADLESS]"],
-    ["deny", "[POLICY_DENIED]"],
-  ]) {
-    await app.updateSettings({ mcp: { hostPolicies: { [host.id]: policy } } });
-    expect((await agent.call("ssh_exec", uptime)).text).toContain(code);
-  }
+  expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }]);
 });

@@ -87,7 +87,7 @@ describe("hosts", () => {
     expect(await refusal([null, "n", "g", "h", 22, "u", "agent"])).toContain("struct HostInput with 31 elements");
 
     const clear = obstruct(app, "hosts.json");
-    expect(await refusal(web)).toMatch(/^failed renaming .*\.hosts\.json\..{36}\.tmp -> .*hosts\.json: /);
+    expect(await refusal(web)).toMatch(/^refusing to write .*hosts\.json: it is a folder, not a file$/);
     expect(app.events("hosts-updated")).toEqual([]);
     clear();
     await Promise.all([1, 2, 3, 4, 5].map(() => saveHost(app)));
@@ -190,7 +190,7 @@ describe("the PIN", () => {
     obstruct(app, "settings.json");
     const removal = app.failure("set_app_lock_pin", { currentPin: "1234" });
     expect(await app.invoke("lock_vault")).toBe(true);
-    expect(await removal).toContain("failed renaming");
+    expect(await removal).toContain("it is a folder, not a file");
     expect(await app.invoke("verify_app_lock_pin", { pin: "" })).toBe(false);
   });
 });

@@ -83,22 +83,32 @@ describe.for([
   });
 });
 
-test.skipIf(!hasPrivateAccounts)(
-  "a command that outlasts its limit is stopped, says what it wrote until then, and the session goes on",
-  async () => {
-    // A root login is served without privilege separation, and sshd passes signals on only with it.
-    const mcp = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
-    const { agent, connect } = await startWithAgent(mcp, { unprivileged: true });
-    const session_id = await connect();
-    const command = "echo $$; echo oops >&2; exec sleep 60";
-    const { isError, text } = await agent.call("ssh_exec", { session_id, command, timeout_sec: 1 });
-    expect(isError).toBe(true);
-    expect(text).toMatch(/remote command timed out after 1s\nstdout until then:\n\d+\n\nstderr until then:\noops\n/);
-    const pid = Number(/until then:\n(\d+)/.exec(text)?.[1]);
-    await waitFor(() => !isAlive(pid), "the command to end");
-    expect(await agent.call("ssh_exec", { session_id, command: "echo again" })).toMatchObject({ isError: false });
-  },
-);
+describe.for([
+  { account: "of root, whose sessions sshd passes no signal to", options: {} },
+  { account: "of another user", options: { unprivileged: true } },
+  { account: "whose login shell is fish", options: { shell: "/usr/bin/fish" } },
+])("an account $account", ({ options }) => {
+  test.skipIf(!hasPrivateAccounts)(
+    "has a command that outlasts its limit stopped with all it started, told what it wrote, and goes on",
+    async () => {
+      const mcp = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
+      const { agent, connect, server } = await startWithAgent(mcp, options);
+      const session_id = await connect();
+      // A pause no other test takes, so that what is left of it can be found by its line.
+      const pause = `sleep 61.${process.pid % 1000}`;
+      const command = `echo $$; echo oops >&2; ${pause}; touch ${server.home}/ran-on`;
+      const { isError, text } = await agent.call("ssh_exec", { session_id, command, timeout_sec: 1 });
+      expect(isError).toBe(true);
+      expect(text).toMatch(
+        /remote command timed out after 1s(; [a-z 0-9]+)?\nstdout until then:\n\d+\n\nstderr until then:\noops\n/,
+      );
+      const pid = Number(/until then:\n(\d+)/.exec(text)?.[1]);
+      await waitFor(() => !isAlive(pid), "the command to end");
+      await waitFor(async () => !(await run("pgrep", ["-f", pause]).catch(() => "")), "what it started to end");
+      expect(await agent.call("ssh_exec", { session_id, command: "echo again" })).toMatchObject({ isError: false });
+    },
+  );
+});
 
 test("a command whose start and end are heard of at the same moment has still run", async () => {
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);

@@ -42,7 +42,7 @@ test("generation refuses bad requests and replaces nothing", async () => {
     ["a/b", "key name may only contain ASCII letters, digits, '.', '-', and '_'"],
     ["Config", "reserved SSH filename 'Config' cannot be used"],
     ["taken", `key 'taken' already exists at ${keys}/taken`],
-    ["link", `-> ${keys}/link.pub: File exists`],
+    ["link", `key 'link' already exists at ${keys}/link`],
     ["old", "unsupported key algorithm 'dsa': expected ed25519, ecdsa-p256, ecdsa-p384, rsa2048, or rsa4096", "DSA"],
   ]) {
     expect(await app.failure("generate_ssh_key", { req: { name, algorithm } })).toContain(error);

@@ -15,10 +15,15 @@ void check(const HostInput& host) {
 
 /// Whatever is taken in must leave a folder that opens again, and that can be exported.
 void import_bundle(std::string_view text) {
-    static const auto storage = open_core_storage(scratch_path()).value();
-    if (!apply_config_bundle(*storage, text, "", false)) return;
-    require(open_core_storage(storage->data_dir).has_value());
-    require(build_config_bundle(*storage, {}).has_value());
+    const Path folder = scratch_path();
+    {
+        // One process at a time holds the folder, so the first opening is let go before the second.
+        const auto storage = open_core_storage(folder).value();
+        if (!apply_config_bundle(*storage, text, "", false)) return;
+    }
+    const auto reopened = open_core_storage(folder);
+    require(reopened.has_value());
+    require(build_config_bundle(**reopened, {}).has_value());
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ Task<void> LineShell::wait_for_room() {
 }
 
 Task<WindowShown> LineShell::show_window(WindowOptions options) {
-    if (!open_windows_.lock()->insert(options.label).second) co_return WindowShown::raised;
+    if (!open_windows_.lock()->insert(options.label).second) {
+        emit("shell:raise-window", json::to_text(json::Object{{"label", options.label}}));
+        co_return WindowShown::raised;
+    }
     emit("shell:open-window", json::to_text(json::Object{{"label", options.label},
                                                          {"page", options.page},
                                                          {"width", options.size.width},

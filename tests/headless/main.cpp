@@ -41,6 +41,10 @@ int serve(const StartOptions& options) {
     platform::ignore_broken_pipes();
     platform::raise_open_file_limit();
     platform::keep_heap_lean();
+    if (App::hand_over(options)) {
+        stop_runtime();
+        return 0;
+    }
     LineShell shell;
     const auto app = App::start(shell, options);
     if (!app) {

@@ -87,9 +87,16 @@ export class Agent {
 
 export const auditLogPath = (dataDir: string) => join(dataDir, "mcp_audit.jsonl");
 
-export function readAuditLog(dataDir: string): Json[] {
+/** Every line of the log: a call that ran has two, the entry written before it ran and its outcome. */
+export function readAuditLines(dataDir: string): Json[] {
   const lines = readFileSync(auditLogPath(dataDir), "utf8").split("\n");
   return lines.filter(Boolean).map((line) => JSON.parse(line));
+}
+
+/** One entry for each call, as the program lists them: the last of its id. */
+export function readAuditLog(dataDir: string): Json[] {
+  const lines = readAuditLines(dataDir);
+  return lines.filter((entry, index) => !lines.slice(index + 1).some((later) => later.id === entry.id));
 }
 
 /** The program with its endpoint on, a real sshd saved as "web", and an agent. New host keys are trusted. */

@@ -70,6 +70,13 @@ def odd_exit(transport, channel):
 
 def run_exec(transport, channel, command):
     time.sleep(0.05)
+    # An agent's command comes inside a line for /bin/sh, whose sh announces itself first; the names of the tricks
+    # pass through that line as they are, and the line that stops a command given up ends at once.
+    if command.startswith("/bin/sh -c "):
+        channel.send(b"\x1e\x1f4242\x1e")
+        command = command.rsplit(" sh '", 1)[-1].rstrip("'")
+        if "kill -STOP" in command:
+            command = "quick"
     channel.send(b"out\n")
     channel.send_stderr(b"err\n")
     if command == "stall":

@@ -44,7 +44,8 @@ test("an agent's call raises the dialog, each answer does what it says, and the 
   await ui.waitForText("ssh_exec · echo (alpha)");
   await ui.waitForText("防篡改审计 (9)");
   await ui.click("验证审计链");
-  await ui.waitForText("完好无篡改（共校验 9 条记录）");
+  // The seven calls that ran each have the entry written before they ran, and their outcome.
+  await ui.waitForText("完好无篡改（共校验 16 条记录）");
   await ui.screenshot("mcp audit in the window");
 });
 

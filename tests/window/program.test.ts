@@ -34,3 +34,25 @@ test("local storage survives a restart", async () => {
   const second = await first.restart();
   expect(await second.evaluate(() => localStorage.getItem("kept"))).toBe("是");
 });
+
+test("a second start brings the first window forward, and a start that is refused says why", async () => {
+  const first = await openWindow();
+  const env = { ...privateEnvironment(first.home), ...first.display.env };
+  await first.display.xdotool("windowminimize", "--sync", first.id);
+  expect(await first.display.findWindow("^Tessaron$")).toBeUndefined();
+  expect(await new Process(programPath("tessaron"), [], { env }).waitForExit()).toBe(0);
+  expect(await first.display.waitForWindow("^Tessaron$")).toBe(first.id);
+
+  await first.close();
+  await first.waitForExit();
+  const holder = new Process(programPath("tessaron-mcp"), ["--standalone", "--data-dir", first.dataDir], {
+    env,
+  });
+  await holder.waitForOutput("starting standalone stdio MCP server");
+  const refused = new Process(programPath("tessaron"), [], { env });
+  const dialog = await first.display.waitForWindow("^Tessaron cannot start$");
+  await refused.waitForOutput(/data folder .* is in use by tessaron-mcp \(process \d+\)/);
+  expect(await first.display.findWindow("^Tessaron$")).toBeUndefined();
+  await first.display.closeWindow(dialog);
+  expect(await refused.waitForExit()).toBe(1);
+});

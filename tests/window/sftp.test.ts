@@ -64,10 +64,12 @@ test("names that look alike are two rows, each acting on its own file", async ()
 
 test("the side panel browses, searches, edits and takes drops", async () => {
   const { ui, local, remote } = await connected(
-    { "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "" },
+    { "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "", "invoice\u202egpj.sh": "" },
     { "dropped.txt": "dropped" },
   );
   const conf = join(remote, "etc/app.conf");
+  // A name that turns its text around, or holds what draws nothing, shows those characters as their codes.
+  await ui.waitFor(treeRow("invoice\\u{202E}gpj.sh"));
 
   await ui.click(treeRow("etc"));
   await chooseFromMenu(ui, treeRow("app.conf"), "权限修改");
@@ -104,7 +106,7 @@ test("the side panel browses, searches, edits and takes drops", async () => {
 
   await chooseFromMenu(ui, treeRow("-x"), "打包 .tar.gz");
   await ui.waitFor(treeRow("-x.tar.gz"));
-  await chooseFromMenu(ui, treeRow("bad\x03dir"), "在终端中 cd 至此");
+  await chooseFromMenu(ui, treeRow("bad\\u{0003}dir"), "在终端中 cd 至此");
   await ui.waitForText("路径包含控制字符");
   await ui.screenshot("sftp-side-panel");
 });

@@ -84,9 +84,33 @@ Async<std::optional<std::string>> backup_remote_file(sftp::RemoteFiles& files, s
 }
 
 bool is_backup_path(std::string_view path, std::string_view home) {
-    const bool inside =
-        path.starts_with(backup_folder(home) + '/') || path.starts_with(std::string(shared_folder) + '/');
-    return inside && std::ranges::count(split(path, "/"), "..") == 0;
+    // Where the home is known, backups are made in it, and the shared folder holds only what others may have left.
+    const std::string folder = backup_folder(home);
+    if (!path.starts_with(folder + '/')) return false;
+    const std::string_view name = path.substr(folder.size() + 1);
+    return !name.empty() && !name.contains('/') && name != "." && name != "..";
+}
+
+Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
+    const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
+    const std::string folder = backup.substr(0, backup.rfind('/'));
+    // Neither the folder nor the copy may be a link: either would lead to a file that no backup made.
+    const auto plain = [&]() -> Task<void> {
+        const sftp::Attributes holder = CO_TRY(co_await client->lstat(folder));
+        const sftp::Attributes copy = CO_TRY(co_await client->lstat(backup));
+        if (!holder.is_directory()) co_return fail("INVALID_BACKUP_PATH: the backup folder is not a folder");
+        if (copy.kind() != sftp::EntryKind::regular) co_return fail("INVALID_BACKUP_PATH: the backup is not a file");
+        if (folder == shared_folder &&
+            (holder.user_id != copy.user_id || (holder.permissions.value_or(0777) & 077) != 0)) {
+            co_return fail("INVALID_BACKUP_PATH: the shared backup folder is somebody else's");
+        }
+        co_return ok();
+    };
+    CO_TRY(co_await plain());
+    std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, backup));
+    // A link put in its place while it was read.
+    CO_TRY(co_await plain());
+    co_return bytes;
 }
 
 }  // namespace tessaron::mcp

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "mcp/local_places.h"
@@ -9,6 +10,7 @@
 #include "mcp/tools/tool.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "session/session_registry.h"
 #include "ssh/exec.h"
 #include "storage/filters.h"
@@ -69,8 +71,9 @@ Result<std::string> exec_line(std::string line, bool posix) {
 }
 
 /// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
-Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session, ssh::ExecResult& run) {
-    if (ran_in_posix_shell(run.out)) return ok();
+Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session,
+                                      const ssh::ExecResult& run) {
+    if (run.announced_pid) return ok();
     context.service.servers_without_posix_shell.add(session.id);
     const std::string said = peer_text(trim(run.err.empty() ? run.out : run.err), 200);
     return fail(
@@ -83,8 +86,9 @@ Task<json::Object> run_command(const ToolContext& context, std::string line, boo
     CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     std::string text = CO_TRY(exec_line(std::move(line), posix));
-    ssh::ExecResult run = CO_TRY(
-        co_await ssh::exec_command(session.ssh->connection(), std::move(text), context.arguments.timeout(60, 600)));
+    ssh::ExecResult run = CO_TRY(co_await ssh::exec_command(session.ssh->connection(), std::move(text),
+                                                            context.arguments.timeout(60, 600), ssh::OnTimeout::fail,
+                                                            posix ? &posix_shell_announcement() : nullptr));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
     co_return exec_result(session, run);
 }
@@ -131,9 +135,24 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
                            line};
 }
 
+/// The system's views of processes, devices and the kernel hold no script, only what the program itself is and knows,
+/// its environment among them.
+bool is_system_view(const Path& real) {
+    return std::ranges::any_of(std::initializer_list<const char*>{"/proc", "/sys", "/dev"},
+                               [&](const char* folder) { return platform::is_within(real, folder); });
+}
+
 Result<std::string> read_local_script(const std::string& name) {
     const Path path = platform::path_from_utf8(name);
-    const uint64_t size = TRY(with_context(platform::file_status(path), "failed stating local script '{}'", name)).size;
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(path, error);
+    const platform::FileStatus status =
+        TRY(with_context(platform::file_status(path), "failed stating local script '{}'", name));
+    if (is_system_view(canonical_or_same(error ? path : absolute)) || is_system_view(error ? path : absolute) ||
+        !status.is_file()) {
+        return fail("local script '{}' is not a regular file", name);
+    }
+    const uint64_t size = status.size;
     if (size > longest_local_script) {
         return fail("local script '{}' exceeds max allowed size ({} > {} bytes)", name, size, longest_local_script);
     }
@@ -177,7 +196,8 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
     std::string text = CO_TRY(exec_line(std::move(line), posix));
     ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
         session.ssh->connection(), std::move(text), std::move(script), limit,
-        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out"));
+        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out",
+        posix ? &posix_shell_announcement() : nullptr));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
     co_return exec_result(session, run.result);
 }

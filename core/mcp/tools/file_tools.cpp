@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "mcp/tools/backup.h"
 #include "mcp/tools/remote_places.h"
 #include "mcp/tools/tool.h"
@@ -49,6 +50,24 @@ Task<json::Object> as_judged(sftp::RemoteFiles& files, std::vector<std::string> 
     co_return co_await change(files, std::move(arguments)...);
 }
 
+/// The approval shows what would be written, not only where: its first lines, within a bound.
+std::string write_preview(std::string_view path, std::string_view content) {
+    constexpr size_t shown_chars = 2000;
+    constexpr size_t shown_lines = 40;
+    std::string_view start = first_chars(content, shown_chars);
+    size_t lines = 0;
+    for (size_t at = 0; at < start.size(); ++at) {
+        if (start[at] == '\n' && ++lines == shown_lines) {
+            start = start.substr(0, at + 1);
+            break;
+        }
+    }
+    const std::string shown = utf8_lossy(start);
+    const bool whole = start.size() == content.size();
+    return fmt::format("sftp_write_file {} ({} bytes{})\n{}{}", path, content.size(),
+                       whole ? "" : fmt::format(", the first {} shown", start.size()), shown, whole ? "" : "\n...");
+}
+
 Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
     const auto content = context.arguments.exact_text("content");
@@ -58,11 +77,10 @@ Task<PreparedCall> sftp_write_file(const ToolContext& context) {
                        sftp::inline_editor_max_bytes);
     }
     std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {path}));
-    co_return PreparedCall{{.path = path, .other_paths = real},
-                           fmt::format("sftp_write_file {} ({} bytes)", path, content->size()),
-                           [&context, path, content, real] {
-                               return as_judged<write_file>(files_of(context), {path}, real, path, *content);
-                           }};
+    co_return PreparedCall{
+        {.path = path, .other_paths = real}, write_preview(path, *content), [&context, path, content, real] {
+            return as_judged<write_file>(files_of(context), {path}, real, path, *content);
+        }};
 }
 
 struct Change {
@@ -118,7 +136,7 @@ Task<PreparedCall> sftp_manage(const ToolContext& context) {
 }
 
 Task<json::Object> restore(sftp::RemoteFiles& files, std::string backup, std::string target) {
-    const std::string bytes = CO_TRY(naming(co_await sftp::remote_read_bytes(files, backup), "reading backup", backup));
+    const std::string bytes = CO_TRY(naming(co_await read_backup(files, backup), "reading backup", backup));
     CO_TRY(naming(co_await sftp::remote_write_text(files, target, bytes), "restoring remote file", target));
     co_return json::Object{{"backupPath", backup}, {"bytes", bytes.size()}, {"restored", true}, {"targetPath", target}};
 }

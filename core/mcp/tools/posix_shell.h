@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/guarded.h"
+#include "ssh/exec.h"
 
 namespace tessaron::mcp {
 
@@ -14,9 +15,9 @@ namespace tessaron::mcp {
 /// a few marks, all other bytes written as printf's octal escapes, which `sh` turns back into the command.
 std::string for_posix_shell(std::string_view command);
 
-/// Whether `/bin/sh` ran the line of `for_posix_shell`: it writes a mark before the command runs, which is taken out of
-/// `out` here; what stands before it came from the login shell's start-up. Without it nothing of the command ran.
-bool ran_in_posix_shell(std::string& out);
+/// How the line of `for_posix_shell` announces the `sh` that runs it: a result without its `announced_pid` comes from
+/// a server on which `/bin/sh` did not start, so that nothing of the command ran.
+const ssh::Announcement& posix_shell_announcement();
 
 /// The sessions whose server has no `/bin/sh`, such as a network device's own command line. Commands go to such a
 /// server as they are written, and the rating cannot tell how its shell reads them.

@@ -46,6 +46,22 @@ Task<json::Object> upload_as_judged(const ToolContext& context, sftp::RemoteFile
     co_return co_await run_mcp_file_transfer(context.service, std::move(start));
 }
 
+/// What the audit log keeps of an upload: where it went, and which of this machine's files left, as many as fit.
+std::string upload_record(std::string_view remote_dir, const std::vector<PlannedFile>& planned) {
+    constexpr size_t most_named = 40;
+    constexpr size_t longest_names = 3000;
+    std::string record = fmt::format("-> {}\n{} local file(s):", remote_dir, planned.size());
+    size_t named = 0;
+    for (const PlannedFile& file : planned) {
+        const std::string name = platform::path_to_utf8(file.local);
+        if (named == most_named || record.size() + name.size() > longest_names) break;
+        record += "\n" + name;
+        ++named;
+    }
+    if (named < planned.size()) record += fmt::format("\n... and {} more", planned.size() - named);
+    return record;
+}
+
 Task<PreparedCall> sftp_upload(const ToolContext& context) {
     const std::string remote_dir = CO_TRY(context.arguments.required("remote_dir"));
     const auto sources = context.arguments.texts("local_paths");
@@ -73,7 +89,8 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
     co_return PreparedCall{
         std::move(judged),
         fmt::format("sftp_upload ({} item(s)) -> {}\n{}", sources.size(), remote_dir, fmt::join(sources, "\n")),
-        [&context, &files, start, landing, real] { return upload_as_judged(context, files, start, landing, real); }};
+        [&context, &files, start, landing, real] { return upload_as_judged(context, files, start, landing, real); },
+        upload_record(remote_dir, planned)};
 }
 
 /// Where the system will really write: absolute, and through whatever links exist.

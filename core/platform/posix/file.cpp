@@ -96,6 +96,12 @@ IoResult<> File::lock() const {
     return checked(uninterrupted([&] { return ::flock(handle_.get(), LOCK_EX); }));
 }
 
+IoResult<bool> File::try_lock() const {
+    if (uninterrupted([&] { return ::flock(handle_.get(), LOCK_EX | LOCK_NB); }) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    return last_error();
+}
+
 void File::unlock() const {
     ::flock(handle_.get(), LOCK_UN);
 }

@@ -35,9 +35,10 @@ TEST_F(Posix, LinksAndFifosLeadNowhereUnasked) {
     EXPECT_TRUE(remove_tree(folder / "door/"));
     EXPECT_EQ(read_file(folder / "link"), "safe");
 
+    // Neither has an end to read to, so neither is read, bounded or not.
     ::mkfifo((folder / "fifo").c_str(), 0600);
-    EXPECT_EQ(read_file(folder / "fifo"), "");
-    EXPECT_THAT(read_file("/dev/zero", 10'000), FailsWith(std::errc::file_too_large));
+    EXPECT_THAT(read_file(folder / "fifo"), FailsWith(std::errc::invalid_argument));
+    EXPECT_THAT(read_file("/dev/zero"), FailsWith(std::errc::invalid_argument));
 }
 
 TEST_F(Posix, UserFoldersFollowTheDesktopsList) {

@@ -131,6 +131,13 @@ IoResult<> File::lock() const {
     return checked(::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
 }
 
+IoResult<bool> File::try_lock() const {
+    OVERLAPPED at = position(lock_offset);
+    if (::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+    if (::GetLastError() == ERROR_LOCK_VIOLATION) return false;
+    return last_error();
+}
+
 void File::unlock() const {
     OVERLAPPED at = position(lock_offset);
     ::UnlockFileEx(handle_.get(), 0, 1, 0, &at);

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "ssh/keys/key_material.h"
 #include "ssh/keys/key_paths.h"
+#include "storage/leftovers.h"
 
 namespace tessaron::ssh {
 namespace {
@@ -38,6 +39,20 @@ Result<void> write_pair(const Path& file, std::string_view private_text, const s
     return written;
 }
 
+/// In the managed folder a pair is begun by its marker, so that a pair that a crash cut short is removed at the next
+/// start (`remove_leftovers`) and a key that the user put there alone never is.
+Result<void> write_marked_pair(const Path& file, std::string_view private_text, const std::string& public_line) {
+    const Path marker = unfinished_pair_marker(file);
+    if (const auto marked = create_file_atomic(marker, ""); !marked) {
+        if (marked.error().code() == std::errc::file_exists) return fail("key '{}' is being written", file.filename());
+        return marked;
+    }
+    const Result<void> written = write_pair(file, private_text, public_line);
+    std::ignore = platform::remove_file(marker);
+    platform::sync_folder(file.parent_path());
+    return written;
+}
+
 bool lies_inside(const Path& file, const Path& folder) {
     const auto real_file = platform::canonical_path(file);
     const auto real_folder = platform::canonical_path(folder);
@@ -57,7 +72,11 @@ Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKe
     TRY(with_context(platform::create_folders(folder, Access::owner_only), "failed creating SSH key directory {}",
                      folder));
     const Path file = folder / name;
-    if (platform::path_exists(file) || platform::path_exists(public_key_path(file))) {
+    // A link counts, even one that leads nowhere.
+    const auto is_taken = [](const Path& path) {
+        return platform::file_status(path, platform::Links::no_follow).has_value();
+    };
+    if (is_taken(file) || is_taken(public_key_path(file))) {
         return fail("key '{}' already exists at {}", name, file);
     }
 
@@ -67,7 +86,8 @@ Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKe
         TRY(with_context(OpenSshKey::create(material, comment, request.passphrase.value_or("").text()),
                          "failed encrypting private key"));
     const PublicKey public_key = TRY(key.public_key());
-    TRY(write_pair(file, key.to_text(), public_key.line(comment)));
+    const bool managed = folder == folders.managed;
+    TRY((managed ? write_marked_pair : write_pair)(file, key.to_text(), public_key.line(comment)));
     return SshKeyInfo{.name = name,
                       .path = display_path(file),
                       .public_key_path = display_path(public_key_path(file)),
@@ -75,7 +95,7 @@ Result<SshKeyInfo> generate_key_pair(const KeyFolders& folders, const GenerateKe
                       .fingerprint = public_key.fingerprint(),
                       .public_key = public_key.line(comment),
                       .encrypted = key.is_encrypted(),
-                      .managed = folder == folders.managed,
+                      .managed = managed,
                       .created_at = unix_seconds()};
 }
 

@@ -95,6 +95,17 @@ void GtkShell::run(Dispatch dispatch) {
     gdk_display_flush(gdk_display_get_default());
 }
 
+void GtkShell::refuse_start(std::string_view title, std::string_view reason) {
+    windows_.clear();
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                               std::string(title).c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", std::string(reason).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    gdk_display_flush(gdk_display_get_default());
+}
+
 void GtkShell::emit(std::string_view event, std::string payload) {
     send(std::nullopt, {.json = event_message(event, payload)});
 }

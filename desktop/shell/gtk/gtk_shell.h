@@ -33,6 +33,8 @@ public:
     void open(const WindowOptions& main_window);
     /// Serves the pages until the last window is closed or the process is told to end.
     void run(Dispatch dispatch);
+    /// In place of `run` when the program cannot start: closes the windows and says why, until the user has read it.
+    void refuse_start(std::string_view title, std::string_view reason);
 
     void emit(std::string_view event, std::string payload) override;
     /// Output that is UTF-8 goes beside the JSON text, as text; other output as the event.

@@ -32,7 +32,7 @@ Path web_profile_dir() {
     return platform::known_folder(platform::KnownFolder::local_data).value_or(".") / product::identifier / "webview";
 }
 
-int run(bool automation, const StartOptions& options = {}) {
+int run(bool automation, StartOptions options = {}) {
     platform::ignore_broken_pipes();
     platform::raise_open_file_limit();
     platform::keep_heap_lean();
@@ -41,10 +41,17 @@ int run(bool automation, const StartOptions& options = {}) {
         fmt::print(stderr, "error while building {}: {}\n", product::name, shell.error());
         return 1;
     }
+    // Before the window opens, so that a second start shows none of its own.
+    options.main_window = main_window();
+    if (App::hand_over(options)) {
+        stop_runtime();
+        return 0;
+    }
     // The web process starts beside the core, which the page's first requests find ready.
     (*shell)->open(main_window());
     const auto app = App::start(**shell, options);
     if (!app) {
+        (*shell)->refuse_start(fmt::format("{} cannot start", product::name), app.error().chain());
         stop_runtime();
         return 1;
     }

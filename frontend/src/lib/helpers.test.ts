@@ -2,6 +2,7 @@ import { expect, test } from "vitest";
 import { formatBytes, formatSpeed, formatUnixTime, formatUptime } from "./format";
 import { joinRemotePath, parentPathAny, readablePath } from "./paths";
 import { modeToPermissionString } from "./permissions";
+import { isFontFamilyList, safeColor, safeFontFamily } from "./style-values";
 import { expandTemplate, extractTemplateVariables } from "./template";
 import { translateText } from "./texts";
 import { nextThemes, terminalPalette, terminalThemes } from "./themes";
@@ -47,6 +48,36 @@ test("remote paths are joined by one slash", () => {
 
 test("a byte that is not UTF-8 shows as its value, and a real character as itself", () => {
   expect(readablePath("/srv/caf\udce9/x\udcff\ufffd \ud83d\udce9")).toBe("/srv/caf\\xE9/x\\xFF\ufffd \ud83d\udce9");
+});
+
+test("a name that draws otherwise than it reads shows its hidden characters", () => {
+  expect(readablePath("invoice\u202egpj.sh")).toBe("invoice\\u{202E}gpj.sh");
+  expect(readablePath("a\u200bb\ufeff\u{e0041}")).toBe("a\\u{200B}b\\u{FEFF}\\u{E0041}");
+  expect(readablePath("报告 2026.txt")).toBe("报告 2026.txt");
+});
+
+test("a font list is taken only as a font list, and a colour only as a colour", () => {
+  for (const fonts of ['"JetBrains Mono", Consolas, monospace', "'Sarasa Mono SC', 等距更纱黑体 SC, ui-monospace"]) {
+    expect(isFontFamilyList(fonts), fonts).toBe(true);
+  }
+  const hostile = [
+    'monospace} [role=dialog] pre{font-size:0!important} p::after{content:"ls -la /var/log"}',
+    "x;color:red",
+    '"a" b',
+    "'unclosed, monospace",
+    "mono\\}",
+    "1980s",
+    "",
+    " , monospace",
+    "a".repeat(513),
+  ];
+  for (const text of hostile) expect(safeFontFamily(text), text).toBe(safeFontFamily(undefined));
+  expect([safeColor("#0f0a"), safeColor("red;x:y"), safeColor("#12345"), safeColor(undefined)]).toEqual([
+    "#0f0a",
+    "#38BDF8",
+    "#38BDF8",
+    undefined,
+  ]);
 });
 
 test("modes become permission strings", () => {

@@ -1,5 +1,7 @@
 /** Remote (POSIX) and local (Windows or POSIX) paths as plain text; nothing is resolved. */
 
+import { revealHidden } from "./hidden-characters";
+
 export function joinRemotePath(dir: string, name: string): string {
   return `${dir.replace(/\/+$/, "")}/${name.replace(/^\/+/, "")}`;
 }
@@ -27,11 +29,14 @@ export function lastPathSegment(path: string): string {
 
 /**
  * A name or path for the eye. The back end sends a byte that is no part of UTF-8 as a lone surrogate from U+DC80 to
- * U+DCFF, which the page keeps as it is to name the file again; here such a byte shows as "\xE9".
+ * U+DCFF, which the page keeps as it is to name the file again; here such a byte shows as "\xE9". A character that
+ * draws nothing or turns the text around shows as its code, so that "invoice\u{202E}gpj.sh" reads as what it is.
  */
 export function readablePath(text: string): string {
-  return text.replace(
-    /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
-    (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
+  return revealHidden(
+    text.replace(
+      /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
+      (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
+    ),
   );
 }

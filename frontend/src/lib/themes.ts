@@ -24,9 +24,11 @@ export function terminalPalette(id: string) {
   return terminalThemes[Object.hasOwn(terminalThemes, id) ? id : DARK_TERMINAL].theme;
 }
 
+/** Only a theme of the list reaches the page's styles and the window; any other name stands for the light one. */
 export function applyUiTheme(id: string): void {
-  document.documentElement.dataset.theme = id;
-  backend.setWindowTheme(id);
+  const known = uiThemes.some((theme) => theme.id === id) ? id : "light";
+  document.documentElement.dataset.theme = known;
+  backend.setWindowTheme(known);
 }
 
 type Themes = Pick<AppSettings, "theme" | "terminalTheme">;

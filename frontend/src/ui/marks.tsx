@@ -2,6 +2,7 @@
 import type { LucideIcon } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";
 import { clamp } from "../lib/numbers";
+import { safeColor } from "../lib/style-values";
 import { cx } from "./cx";
 import { type Tone, toneFill, toneText, toneWash } from "./tone";
 
@@ -28,11 +29,11 @@ export function Badge({
   );
 }
 
-/** `color` is any CSS colour and wins over `tone`. */
+/** `color`, a colour of the `#rgb` forms, wins over `tone`; any other value is drawn in the accent's blue. */
 export function Dot({ tone = "accent", color, className }: { tone?: Tone; color?: string; className?: string }) {
   return (
     <span
-      style={{ backgroundColor: color }}
+      style={{ backgroundColor: safeColor(color) }}
       className={cx("inline-block size-2 shrink-0 rounded-full", toneFill[tone], className)}
     />
   );

@@ -1,5 +1,6 @@
 import { ChevronDown, ChevronRight, Cpu, Server } from "lucide-react";
 import { useState } from "react";
+import { revealHidden, visiblePieces } from "@/lib/hidden-characters";
 import type { McpApprovalPrompt } from "@/platform";
 import { Badge, Button, CodeBlock, cx, Notice } from "@/ui";
 import { buildApprovalSentence, findMcpToolMeta, toolTitle, useToolLanguage } from "./catalog";
@@ -11,61 +12,6 @@ function previewLine(preview: string): string {
   const line = preview.replace(/\s+/g, " ").trim();
   const start = [...line.slice(0, 2 * previewLength)].slice(0, previewLength).join("");
   return start === line ? line : `${start}...`;
-}
-
-/** Characters that show as nothing, or move the text around them: control characters but the line feed and the tab,
- * soft hyphens, joiners, zero-width characters, direction marks and overrides, invisible operators, blank letters and
- * fillers, variation selectors, tags. */
-function isHidden(code: number): boolean {
-  const ranges: [number, number][] = [
-    [0x00, 0x08],
-    [0x0b, 0x1f],
-    [0x7f, 0x9f],
-    [0xad, 0xad],
-    [0x34f, 0x34f],
-    [0x61c, 0x61c],
-    [0x115f, 0x1160],
-    [0x17b4, 0x17b5],
-    [0x180b, 0x180f],
-    [0x200b, 0x200f],
-    [0x2028, 0x202e],
-    [0x2060, 0x206f],
-    [0x2800, 0x2800],
-    [0x3164, 0x3164],
-    [0xfe00, 0xfe0f],
-    [0xfeff, 0xfeff],
-    [0xffa0, 0xffa0],
-    [0xfff9, 0xfffb],
-    [0x1d173, 0x1d17a],
-    [0xe0000, 0xe007f],
-    [0xe0100, 0xe01ef],
-  ];
-  return ranges.some(([first, last]) => code >= first && code <= last);
-}
-
-/** The text with every hidden character written out as its code, so that the user reads what would run. */
-function visiblePieces(text: string): { text: string; hidden: boolean }[] {
-  const pieces: { text: string; hidden: boolean }[] = [];
-  let plainStart = 0;
-  for (let at = 0; at < text.length; ) {
-    const code = text.codePointAt(at) ?? 0;
-    const size = code > 0xffff ? 2 : 1;
-    if (isHidden(code)) {
-      if (at > plainStart) pieces.push({ text: text.slice(plainStart, at), hidden: false });
-      pieces.push({ text: `\\u{${code.toString(16).toUpperCase().padStart(4, "0")}}`, hidden: true });
-      plainStart = at + size;
-    }
-    at += size;
-  }
-  if (plainStart < text.length) pieces.push({ text: text.slice(plainStart), hidden: false });
-  return pieces;
-}
-
-/** The same as one text, for places that show a line of it. */
-function revealHidden(text: string): string {
-  return visiblePieces(text)
-    .map((piece) => piece.text)
-    .join("");
 }
 
 function characterCount(text: string): number {

@@ -1,6 +1,7 @@
 import { Bold, Highlighter, Plus, Regex, RotateCcw, Trash2 } from "lucide-react";
 import { type SyntheticEvent, useState } from "react";
 import { toast } from "sonner";
+import { safeColor } from "@/lib/style-values";
 import { defaultHighlightRules, type HighlightRule } from "@/platform";
 import { appStore, makeUiId, useAppStore } from "@/store";
 import { attempt, Button, Checkbox, ColorField, cx, IconButton, Section, TextField } from "@/ui";
@@ -31,7 +32,7 @@ function RuleRow({ rule }: { rule: HighlightRule }) {
       />
       <ColorField label="修改高亮前景色" value={rule.color} onChange={(color) => change({ color })} />
       <span
-        style={{ color: rule.color }}
+        style={{ color: safeColor(rule.color) }}
         className={cx("w-40 shrink-0 truncate", rule.bold && "font-bold", !rule.enabled && "opacity-50")}
       >
         {rule.name}

@@ -1,6 +1,7 @@
 import { Bell, X } from "lucide-react";
 import { type KeyboardEvent, memo, useState } from "react";
 import { isComposing } from "@/lib/keyboard";
+import { safeColor } from "@/lib/style-values";
 import { appStore, isTerminalTab, type TabRecord } from "@/store";
 import { Badge, cx, Dot, IconButton, openContextMenu, scrollIntoView } from "@/ui";
 import { focusPane } from "../terminal/pane-streams";
@@ -70,7 +71,10 @@ export const Tab = memo(({ tab, active }: { tab: TabRecord; active: boolean }) =
       )}
     >
       {active && (
-        <span style={{ backgroundColor: tab.colorTag }} className="absolute inset-x-2 -top-px h-0.5 rounded-full" />
+        <span
+          style={{ backgroundColor: safeColor(tab.colorTag) }}
+          className="absolute inset-x-2 -top-px h-0.5 rounded-full"
+        />
       )}
       {renaming ? (
         <RenameField tab={tab} onDone={() => setRenaming(false)} />

@@ -1,5 +1,6 @@
 import type { ITerminalOptions } from "@xterm/xterm";
 import { clamp } from "@/lib/numbers";
+import { safeFontFamily } from "@/lib/style-values";
 import { terminalPalette } from "@/lib/themes";
 import type { AppSettings } from "@/platform";
 
@@ -18,9 +19,10 @@ export function pickDisplaySettings(settings: AppSettings) {
 
 export function terminalOptions(settings: ReturnType<typeof pickDisplaySettings>): ITerminalOptions {
   const { fontFamily, fontSize, lineHeight, cursorStyle } = settings;
-  // The terminal throws on values that a hand-edited or imported settings file may hold.
+  // The terminal throws on values that a hand-edited or imported settings file may hold, and writes the font list into
+  // a style sheet as it is.
   return {
-    fontFamily,
+    fontFamily: safeFontFamily(fontFamily),
     fontSize,
     lineHeight: Math.max(1, lineHeight),
     cursorStyle: cursorStyle === "block" || cursorStyle === "underline" ? cursorStyle : "bar",

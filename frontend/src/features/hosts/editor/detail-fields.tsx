@@ -1,3 +1,4 @@
+import { safeColor } from "@/lib/style-values";
 import { FieldGroup, NumberField, SelectField, TextField } from "@/ui";
 import { type HostEditor, hostColors } from "./host-form";
 
@@ -29,7 +30,7 @@ export function DetailFields({ form, change, bind }: HostEditor) {
               aria-label={colorTag}
               aria-pressed={colorTag === form.colorTag}
               onClick={() => change({ colorTag })}
-              style={{ color: colorTag }}
+              style={{ color: safeColor(colorTag) }}
               className="size-4.5 rounded-full bg-current ring-offset-surface focus-visible:outline-offset-4 aria-pressed:ring-2 aria-pressed:ring-offset-2"
             />
           ))}

