@@ -1,10 +1,12 @@
 import { setTimeout as sleep } from "node:timers/promises";
-import { cpuSeconds, type Json, residentBytes, startHeadless, startSshd, waitFor } from "../tests/support";
-import { type NativeWindow, openWindow } from "../tests/support/screen";
+import { cpuSeconds, type Json, processTree, residentBytes, startHeadless, startSshd, waitFor } from "../tests/support";
+import { type NativeWindow, openWindow, Workspace } from "../tests/support/screen";
 import { type Benchmark, type Figure, MIB, seconds } from "./support/figure";
 
 const CALLS = 2000;
 const IDLE_SECONDS = 5;
+/** Several of the dashboard's refreshes. */
+const DASHBOARD_SECONDS = 20;
 const FLOOD_BYTES = 200 * MIB;
 const FLOOD = `head -c ${FLOOD_BYTES} /dev/zero\r`;
 
@@ -33,6 +35,27 @@ async function idleLoad({ pid }: NativeWindow): Promise<Figure> {
   return { name: "processor use while idle", unit: "%", value, target: { atMost: 1 } };
 }
 
+/** The share of a processor that the program and its web processes take over `duration` seconds. */
+async function processorUse({ pid }: NativeWindow, duration: number): Promise<number> {
+  const total = () => processTree(pid).reduce((sum, member) => sum + cpuSeconds(member), 0);
+  const before = total();
+  await sleep(duration * 1000);
+  return ((total() - before) / duration) * 100;
+}
+
+/** The dashboard of a connected session, open against closed: both poll the server every 2 s. */
+async function dashboardLoad(): Promise<Figure> {
+  const { ui } = await Workspace.open(openWindow);
+  await ui.click("负载仪表盘");
+  await ui.waitForText(/端口\(\d+\)/);
+  const open = await processorUse(ui, DASHBOARD_SECONDS);
+  await ui.click("收起仪表盘");
+  await ui.waitForGone("收起仪表盘");
+  const closed = await processorUse(ui, DASHBOARD_SECONDS);
+  const peer = { name: "with it closed", value: closed };
+  return { name: "processor use, load dashboard open", unit: "%", value: open, peer, target: { atMost: 3 } };
+}
+
 export default (async (report) => {
   const server = await startSshd();
   const ui = await openWindow({ settings: { autoAcceptUnknownHostKey: true } });
@@ -55,4 +78,5 @@ export default (async (report) => {
   const size = FLOOD_BYTES / MIB;
   report({ name: "pane output into the page", unit: "MiB/s", value: size / toPage, peer: peer(size / toPipe) });
   report({ name: "heap gained by that flood", unit: "MiB", value: (residentBytes(ui.pid, "heap") - atRest) / MIB });
+  report(await dashboardLoad());
 }) satisfies Benchmark;

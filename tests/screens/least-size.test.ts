@@ -2,6 +2,7 @@ import { expect, test } from "vitest";
 import { startSshd, waitFor } from "../support";
 import { MakerServices, servicePaths } from "../support/maker-services";
 import { type ChromiumScreen, openInChromium } from "../support/screen";
+import { locate } from "../support/screen/locate";
 import type { ScreenOptions } from "../support/screen/screen";
 
 /** The smallest the window can be made. */
@@ -68,12 +69,11 @@ test.each(screens)("at the least size nothing is cut off or out of reach in %s",
   expect(await ui.evaluate(faults)).toEqual([]);
 });
 
-test("a dialog leaves the window buttons within reach", async () => {
+test("a dialog's backdrop covers the window buttons like the rest of the window", async () => {
   const ui = await openInChromium({ viewport });
   await ui.click("会话录像与审计回放 (Asciicast v2)");
-  await ui.click("最小化");
-  await expect.poll(() => ui.shellCalls.map(({ command }) => command)).toEqual(["shell:minimize"]);
   await ui.waitFor("刷新列表");
+  expect(await ui.evaluate(locate, "最小化", false)).toMatchObject({ usable: false });
 });
 
 /** Runs in the page: whether the newest toast lies over an element that must stay in sight. */

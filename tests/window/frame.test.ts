@@ -1,7 +1,9 @@
 // The frameless window under a real window manager and pointer.
 
 import { beforeEach, expect, test } from "vitest";
+import { waitFor } from "../support";
 import { type NativeWindow, openWindow } from "../support/screen";
+import { locate } from "../support/screen/locate";
 
 let ui: NativeWindow;
 beforeEach(async () => {
@@ -91,6 +93,43 @@ test("the SFTP window draws its own frame, and its settings offer only what it c
     expect(await sftp.has("打开录像回放器")).toBe(false);
     await sftp.screenshot(`sftp-window-security-${theme}`);
     await sftp.press("Escape");
+    await sftp.display.xdotool("windowactivate", "--sync", sftp.id);
+    await sftp.click("切换界面主题");
+  }
+});
+
+test("a dialog's backdrop covers the window buttons too, in both windows", async () => {
+  await ui.backend.invoke("open_sftp_window", { sessionId: null });
+  const sftp = await ui.secondWindow();
+  const dialogs: [NativeWindow, string, () => Promise<void>][] = [
+    [ui, "main", () => ui.click({ css: "footer button", text: "MCP" })],
+    [sftp, "sftp", () => sftp.click("全局设置与备份迁移")],
+  ];
+  for (const theme of ["light", "obsidian"]) {
+    await sftp.waitFor({ css: `html[data-theme=${theme}]` });
+    for (const [screen, name, openDialog] of dialogs) {
+      await screen.display.xdotool("windowactivate", "--sync", screen.id);
+      await openDialog();
+      await screen.waitFor({ css: "[role=dialog]" });
+      const minimize = await screen.evaluate(locate, "最小化", false);
+      expect(minimize?.usable, `the ${name} window's buttons under a dialog`).toBe(false);
+      await screen.screenshot(`dialog-over-title-bar-${name}-${theme}`);
+      // A press there is the backdrop's, and leaves the window as it was.
+      await screen.evaluate(() => {
+        const note = (event: MouseEvent) => {
+          (window as unknown as { pressed: string }).pressed = (event.target as Element).outerHTML.slice(0, 60);
+        };
+        addEventListener("mousedown", note, { capture: true, once: true });
+      });
+      const { x, y } = await screen.onScreen(minimize ?? { x: 0, y: 0 });
+      await screen.display.xdotool("mousemove", x, y, "click", 1);
+      const pressed = await waitFor(() => screen.evaluate(() => (window as unknown as { pressed?: string }).pressed));
+      expect(pressed).not.toMatch(/^<(button|svg)/);
+      expect(await screen.display.property(screen.id, "_NET_WM_STATE")).not.toContain("HIDDEN");
+      if (await screen.has({ css: "[role=dialog]" })) await screen.press("Escape");
+      await screen.waitForGone({ css: "[role=dialog]" });
+    }
+    await sftp.display.xdotool("windowactivate", "--sync", sftp.id);
     await sftp.click("切换界面主题");
   }
 });

@@ -227,7 +227,11 @@ test("the workspace browses in step, compares and runs its tools", async () => {
 });
 
 test("the one detached window follows requests, shares progress and the lock, and ends no session", async () => {
-  const { main, ui, local, remote } = await detached({}, { slow: randomBytes(4 << 20) }, { sftpSpeedLimitKbps: 16 });
+  const { main, ui, local, remote, server } = await detached(
+    {},
+    { slow: randomBytes(4 << 20) },
+    { sftpSpeedLimitKbps: 16 },
+  );
   await ui.click(row(LOCAL, "slow"), { count: 2 });
   await main.waitForText(/[1-9]\d*% · /, "[aria-label=传输队列]");
   await ui.click("暂停");
@@ -241,6 +245,7 @@ test("the one detached window follows requests, shares progress and the lock, an
   await main.backend.invoke("open_sftp_window", { sessionId });
   await shows(ui, REMOTE, other.home);
   await shows(ui, LOCAL, local);
+  await ui.waitForText(`:${other.port}`, "footer");
 
   await main.backend.invoke("set_app_lock_pin", { newPin: "123456" });
   await main.backend.invoke("lock_vault");
@@ -254,4 +259,15 @@ test("the one detached window follows requests, shares progress and the lock, an
   await main.click({ css: ".xterm-screen" });
   await main.type("touch still-here\n");
   await appears(remote, "still-here");
+
+  // Asked for no session, the window shows one of those there are, and its status bar names that one.
+  await main.backend.invoke("open_sftp_window", { sessionId: null });
+  const again = await main.secondWindow();
+  await again.waitFor({ css: `${REMOTE} nav[title]` });
+  const shown = await again.evaluate(
+    (css) => document.querySelector(`${css} nav[title]`)?.getAttribute("title"),
+    REMOTE,
+  );
+  await again.waitForText(`:${shown === remote ? server.port : other.port}`, "footer");
+  expect(await again.text("footer")).not.toContain("未连接远程会话");
 });

@@ -3,6 +3,7 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, waitFor, writeFiles } from "../support";
 import { openWindow, Workspace } from "../support/screen";
+import { locate } from "../support/screen/locate";
 
 test("full-screen programs draw across the whole pane and give the shell's screen back", async () => {
   const workspace = await Workspace.open(openWindow);
@@ -212,4 +213,103 @@ test("a server that is killed and started again is reconnected, with the old out
   await workspace.waitForText("new-12");
   expect(await ui.has("一键重新连接终端")).toBe(false);
   expect(await ui.backend.invoke("list_active_ssh_sessions")).toHaveLength(1);
+});
+
+test("a lost connection says so in the pane when typed into, and the bars drop their figures", async () => {
+  // Thresholds that every server passes, so that the alerts show.
+  const settings = { autoReconnect: false, alertCpuThreshold: 0, alertMemThreshold: 0, alertDiskThreshold: 0 };
+  const workspace = await Workspace.open(openWindow, { settings });
+  const { ui, server } = workspace;
+  await ui.click("负载仪表盘");
+  await ui.waitForText(/\d+ ms/, "footer");
+  await ui.waitForText(/CPU\s*[\d.]+%/, "[aria-label=服务器负载仪表盘]");
+  await ui.waitForText("CPU高/内存高/磁盘满", "[aria-label=服务器负载仪表盘]");
+  // Between its refreshes the dashboard draws nothing: an endless animation there took more than a processor.
+  const animated = () => {
+    const dashboard = document.querySelector("[aria-label=服务器负载仪表盘]");
+    return document.getAnimations().filter(({ effect }) => dashboard?.contains((effect as KeyframeEffect).target))
+      .length;
+  };
+  expect(await ui.evaluate(animated)).toBe(0);
+
+  await server.kill();
+  await workspace.waitForText(
+    /\[Tessaron\] 会话已结束 \(SSH connection lost[\s\S]*\n\[Tessaron\] 点击窗格顶部的「重连」重新连接\n*$/,
+  );
+  await workspace.focus(0);
+  await ui.type("echo gone\n");
+  await workspace.waitForText(/\[Tessaron\] 连接已断开，输入未发送\n\[Tessaron\] 点击窗格顶部的「重连」重新连接\n*$/);
+  expect(await workspace.text()).not.toContain("echo gone");
+  for (const theme of ["light", "obsidian"]) {
+    await ui.waitFor({ css: `html[data-theme=${theme}]` });
+    await ui.screenshot(`lost-session-${theme}`);
+    await ui.click("Theme (");
+  }
+  await ui.waitForText("连接已断开，负载数据停止更新", "[aria-label=服务器负载仪表盘]");
+  expect(await ui.text("footer")).not.toMatch(/\d+ ms/);
+  expect(await ui.text("[aria-label=服务器负载仪表盘]")).not.toMatch(/CPU\s*[\d.]+%/);
+
+  await server.restart();
+  await workspace.control("重连");
+  await workspace.waitForText(/Reconnecting session\.\.\.\n(.*\n)?test\$ *\n*$/);
+  await ui.type("echo back-$((3+4))\n");
+  await workspace.waitForText("back-7");
+});
+
+test("links open on Ctrl+click only, through the program, and an embedded one once its target is confirmed", async () => {
+  // A click on a busy machine may select a word, and the selection's toolbar would cover the next link.
+  const workspace = await Workspace.open(openWindow, { settings: { selectionToolbarEnabled: false } });
+  const { ui, server } = workspace;
+  const embedded = (target: string, text: string) => `\x1b]8;;${target}\x1b\\\x1b[32m${text}\x1b[0m\x1b]8;;\x1b\\`;
+  const lines = [
+    embedded("https://example.com/real", "docs-here"),
+    "\x1b[33mhttps://plain.example/x\x1b[0m",
+    embedded("javascript:alert(1)", "bad-link"),
+    embedded("mailto:ops@example.com", "mail-us"),
+  ];
+  writeFiles(server.home, { links: `${lines.join("\r\n")}\r\n` });
+  await ui.type("clear; cat links\n");
+  await workspace.waitForText("mail-us");
+  // The terminal's rows lie under its own layers, so the pointer is put on the text and the link awaited there.
+  const pointer = async (on: boolean) => ui.has({ css: ".xterm-cursor-pointer" }).then((has) => has === on);
+  const hover = async ({ x, y }: { x: number; y: number }, onLink: boolean) => {
+    // From another cell each time: the terminal looks for a link only where the pointer enters a cell.
+    await ui.display.xdotool("mousemove", x - 12, y, "mousemove", x, y);
+    return pointer(onLink);
+  };
+  const click = async (text: string, withControl = false) => {
+    const away = await ui.onScreen({ x: 700, y: 600 });
+    await waitFor(() => hover(away, false), "the pointer off the links");
+    const spot = await ui.evaluate(locate, { css: ".xterm-rows span", text }, false);
+    const on = await ui.onScreen(spot ?? { x: 0, y: 0 });
+    await waitFor(() => hover(on, true), `the link ${text} under the pointer`);
+    const press = () => ui.display.xdotool("click", 1);
+    await (withControl ? ui.holding("Control", press) : press());
+  };
+  const ctrlClick = (text: string) => click(text, true);
+
+  // A plain click belongs to focus and selection.
+  await click("docs-here");
+  await click("https://plain.example/x");
+  expect(await ui.has({ css: "[role=dialog]" })).toBe(false);
+  expect(ui.opened()).toEqual([]);
+
+  await ctrlClick("https://plain.example/x");
+  await waitFor(() => ui.opened().includes("https://plain.example/x"), "the plain address opened");
+  await ctrlClick("docs-here");
+  await ui.waitForText("https://example.com/real", "[role=dialog]");
+  await ui.screenshot("terminal-link-confirmation");
+  await ui.click("打开链接");
+  await waitFor(() => ui.opened().includes("https://example.com/real"), "the embedded target opened");
+
+  await ctrlClick("bad-link");
+  await ui.waitForText("只能打开 http、https 和 mailto 地址");
+  await ui.click("Theme (");
+  await ui.waitFor({ css: "html[data-theme=obsidian]" });
+  await ctrlClick("mail-us");
+  await ui.waitForText("mailto:ops@example.com", "[role=dialog]");
+  await ui.screenshot("terminal-link-confirmation-obsidian");
+  await ui.click("打开链接");
+  await waitFor(() => ui.opened().includes("mailto:ops@example.com"), "the mail address opened");
+  expect(ui.opened().filter((address) => address.startsWith("javascript:"))).toEqual([]);
 });

@@ -10,7 +10,7 @@ export function followBackendEvents(): () => void {
   const transfers = createTransferBatcher(actions.pushTransferEvents);
   const release = releaseAll([
     backend.subscribeTerminalOutput(handlePaneOutput),
-    backend.subscribeTerminalClosed(({ paneId }) => actions.markPaneClosed(paneId)),
+    backend.subscribeTerminalClosed(({ paneId, reason }) => actions.markPaneClosed(paneId, reason)),
     backend.subscribeTransferProgress(transfers.push),
     backend.subscribeTunnelUpdate(actions.upsertTunnelUpdate),
     backend.subscribeHostKeyVerify(actions.enqueueHostKeyPrompt),

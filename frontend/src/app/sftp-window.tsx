@@ -2,7 +2,7 @@ import { HardDrive, Settings, SunMoon } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { backend } from "@/platform";
 import { product } from "@/product";
-import { appStore, makeSftpTab, type SessionRecord, type TabRecord, useAppStore } from "@/store";
+import { appStore, makeSftpTab, type SessionRecord, shownSftpSession, type TabRecord, useAppStore } from "@/store";
 import { IconButton, useSubscription } from "@/ui";
 import { StatusBar } from "./chrome/status-bar";
 import { TitleBar } from "./chrome/title-bar";
@@ -23,6 +23,7 @@ function standaloneTab(sessionId: string, session: SessionRecord | undefined): T
 export function SftpWindow({ initialSessionId }: { initialSessionId: string }) {
   const [sessionId, setSessionId] = useState(initialSessionId);
   const session = useAppStore((state) => state.sessions[sessionId]);
+  const shownId = useAppStore((state) => shownSftpSession(state, sessionId)?.sessionId ?? "");
   const theme = useAppStore((state) => state.settings.theme);
   const tab = useMemo(() => standaloneTab(sessionId, session), [sessionId, session]);
   useBackGesture();
@@ -51,7 +52,7 @@ export function SftpWindow({ initialSessionId }: { initialSessionId: string }) {
       <main className="flex min-h-0 grow flex-col">
         <Screen name="SftpWorkspace" tab={tab} standalone onSwitchStandaloneSession={setSessionId} />
       </main>
-      <StatusBar standaloneSessionId={sessionId} />
+      <StatusBar standaloneSessionId={shownId} />
       <Dialogs names={sftpWindowDialogs} />
     </>
   );

@@ -8,7 +8,7 @@ import { Screen } from "./screen";
 function BroadcastBanner({ tabId }: { tabId: string }) {
   return (
     <div className="flex h-6.5 shrink-0 items-center gap-2 border-warning/30 border-b bg-warning/10 px-3 text-2xs text-warning">
-      <Radio size={13} className="shrink-0 animate-pulse" />
+      <Radio size={13} className="shrink-0" />
       <span className="grow truncate">
         集群广播输入已激活：当前键入内容和命令片段将同步发送至本标签页内所有分屏终端
       </span>

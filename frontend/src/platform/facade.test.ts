@@ -22,6 +22,7 @@ test.each<[() => Promise<unknown>, string, object]>([
   [() => backend.setAppLockPin("", "old"), "set_app_lock_pin", { newPin: null, currentPin: "old" }],
   [() => backend.exportSshConfig(), "export_ssh_config", { hostIds: null, sessionId: null, includeNotes: true }],
   [() => backend.openUrl("  HTTPS://example.com "), "shell:open_url", { url: "HTTPS://example.com" }],
+  [() => backend.openUrl("mailto:ops@example.com"), "shell:open_url", { url: "mailto:ops@example.com" }],
 ])("arguments take the back end's form (%#)", async (call, command, args) => {
   const { calls } = installFakeDesktop();
   await call();
@@ -37,6 +38,7 @@ test("demo sessions, local sessions and foreign schemes never reach the desktop"
   await backend.disconnectSession("local-1");
   await backend.openUrl("file:///etc/passwd");
   await backend.openUrl("javascript:alert('https://')");
+  await backend.openUrl("tel:123");
   expect(calls).toEqual([]);
 });
 

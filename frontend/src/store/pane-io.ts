@@ -9,6 +9,8 @@ export interface PaneIo {
   retire(paneId: string): Promise<void>;
   /** Notes that the pane's back-end shell has ended. */
   markEnded(paneId: string): void;
+  /** Tells the user in the pane that its shell has ended for good, with the back end's reason if any. */
+  noticeEnded(paneId: string, reason: string | null | undefined): void;
   /**
    * Sends typed data into the pane: settles once it is written or taken by a running file transfer, or gives `null`
    * when no live link carries it and the store should send it itself.
@@ -20,6 +22,7 @@ const idle: PaneIo = {
   release: () => Promise.resolve(),
   retire: () => Promise.resolve(),
   markEnded: () => {},
+  noticeEnded: () => {},
   write: () => null,
 };
 

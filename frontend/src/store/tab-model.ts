@@ -51,6 +51,15 @@ export function supportsSftp({ kind, protocol }: Pick<SessionRecord, "kind" | "p
   return kind !== "local" && protocol !== "telnet" && protocol !== "serial";
 }
 
+export const usableSessions = ({ sessions }: { sessions: Record<string, SessionRecord> }) =>
+  Object.values(sessions).filter(supportsSftp);
+
+/** The session an SFTP workspace shows: the one it was opened for while that can serve files, else the first that can. */
+export function shownSftpSession(state: { sessions: Record<string, SessionRecord> }, wantedId: string) {
+  const wanted = state.sessions[wantedId];
+  return wanted && supportsSftp(wanted) ? wanted : usableSessions(state).at(0);
+}
+
 export function selectActiveTab(state: { tabs: TabRecord[]; activeTabId: string | null }): TabRecord | undefined {
   return state.tabs.find((tab) => tab.id === state.activeTabId);
 }

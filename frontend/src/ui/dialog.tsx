@@ -15,8 +15,6 @@ export const levels = {
   login: 70,
   consent: 70,
   menu: 80,
-  /** The frameless window's own buttons, which no backdrop may cover. */
-  windowButtons: 90,
   lock: 95,
 };
 
@@ -49,7 +47,7 @@ export function Overlay({
     // biome-ignore lint/a11y/noStaticElementInteractions: Escape does the same from the keyboard
     <div
       style={{ zIndex: level }}
-      // The panel keeps clear of the title bar, where the window buttons lie above the backdrop.
+      // The panel keeps clear of the title bar, which the backdrop darkens with its window buttons.
       className={cx("fixed inset-0 flex justify-center p-4 pt-11", backdropClassName)}
       onMouseDown={(event) => {
         if (event.target !== event.currentTarget) return;

@@ -66,7 +66,8 @@ export function ProgressBar({
       aria-valuenow={Math.round(shown)}
       className={cx("h-1.5 overflow-hidden rounded-full bg-hover", className)}
     >
-      <div style={{ width: `${shown}%` }} className={cx("h-full rounded-full transition-[width]", toneFill[tone])} />
+      {/* No transition: bars that refresh all the time would otherwise keep a software-rendered window drawing. */}
+      <div style={{ width: `${shown}%` }} className={cx("h-full rounded-full", toneFill[tone])} />
     </div>
   );
 }

@@ -129,7 +129,10 @@ export abstract class Screen {
   }
 
   protected async waitForRender(): Promise<void> {
-    await this.waitUntil(() => this.evaluate(() => document.getElementById("root")?.hasChildNodes()), "the page");
+    // A new window shows a blank page until its own has loaded. A script that the navigation overtakes comes back
+    // unreadable ("Could not parse script result"), so until the page is there a failed look counts as not yet.
+    const rendered = () => location.protocol !== "about:" && document.getElementById("root")?.hasChildNodes();
+    await this.waitUntil(() => this.evaluate(rendered).catch(() => false), "the page");
   }
 
   private waitUntil<T>(probe: () => Promise<T>, what: string) {

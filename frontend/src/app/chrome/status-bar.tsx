@@ -26,7 +26,8 @@ function selectStatus(state: AppState, standaloneSessionId: string | undefined) 
   const { mcp, cloudSync } = state.settings;
   return {
     session,
-    rttMs: session && state.latestTelemetry[session.sessionId]?.rttMs,
+    // The last figures of a lost session are no longer true.
+    rttMs: session?.status === "connected" ? state.latestTelemetry[session.sessionId]?.rttMs : undefined,
     panes: tab ? terminalLeaves(tab).length : 0,
     transfers: state.transfers.filter(({ status }) => status === "running").length,
     cloudSyncOn: cloudSync.enabled,

@@ -28,14 +28,11 @@ function WindowButton({ icon: Icon, size = 15, label, hover = "hover:bg-hover", 
 /** On Apple platforms the system draws the window buttons, at the left. */
 const hasOwnButtons = () => isDesktopShell() && !isApplePlatform();
 
-/** Over the title bar they stay lit above a dialog's backdrop, so that the window can still be closed. */
-function WindowButtons({ closeLabel, aboveDialogs = false }: { closeLabel: string; aboveDialogs?: boolean }) {
+/** A dialog's backdrop covers them like the rest of the window: the dialog is answered or dismissed first. */
+function WindowButtons({ closeLabel }: { closeLabel: string }) {
   if (!hasOwnButtons()) return null;
   return (
-    <div
-      style={aboveDialogs ? { zIndex: levels.windowButtons } : undefined}
-      className={cx("flex shrink-0 self-stretch", aboveDialogs && "relative bg-surface")}
-    >
+    <div className="flex shrink-0 self-stretch">
       <WindowButton icon={Minus} label="最小化" onClick={backend.minimizeWindow} />
       <WindowButton icon={Square} size={12} label="最大化 / 还原" onClick={backend.toggleMaximizeWindow} />
       <WindowButton
@@ -71,7 +68,7 @@ export function TitleBar({ closeLabel, children }: { closeLabel: string; childre
       )}
     >
       {children}
-      <WindowButtons closeLabel={closeLabel} aboveDialogs />
+      <WindowButtons closeLabel={closeLabel} />
     </header>
   );
 }

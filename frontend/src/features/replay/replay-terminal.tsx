@@ -4,9 +4,10 @@ import { useEffect, useRef } from "react";
 import { terminalPalette } from "@/lib/themes";
 import { useAppStore } from "@/store";
 import "../terminal/terminal.css";
-import { batchScrollbarUpdates } from "../terminal/batch-scrollbar-updates";
 import { pickDisplaySettings, terminalOptions } from "../terminal/options";
 import { boundSequenceCounts } from "../terminal/output/bounded-counts";
+import { embeddedLinkHandler } from "../terminal/terminal-links";
+import { guardViewport } from "../terminal/viewport-guard";
 import type { Playback, PlaybackScreen } from "./playback";
 
 /** Sent in line with the output, because `Terminal.reset` would overtake what the terminal has yet to read. */
@@ -49,13 +50,14 @@ export function ReplayTerminal({ playback }: { playback: Playback }) {
       fontSize: Math.max(11, display.fontSize - 1),
       scrollback: 10_000,
       disableStdin: true,
+      linkHandler: embeddedLinkHandler(() => term),
     });
     // A recording replays what a server sent, counts without end included.
     boundSequenceCounts(term);
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(box.current);
-    batchScrollbarUpdates(term);
+    guardViewport(term);
     // Tab and Escape belong to the dialog.
     term.attachCustomKeyEventHandler(() => false);
     fit.fit();

@@ -46,7 +46,7 @@ function TabMarks({ tab, active }: { tab: TabRecord; active: boolean }) {
       {tab.protocol === "telnet" && <Badge tone="warning">TEL</Badge>}
       {tab.protocol === "serial" && <Badge tone="violet">SER</Badge>}
       {tab.hasBell && !active && (
-        <span title="后台终端收到响铃 (BEL)" className="animate-bounce text-warning">
+        <span title="后台终端收到响铃 (BEL)" className="text-warning">
           <Bell size={12} />
         </span>
       )}

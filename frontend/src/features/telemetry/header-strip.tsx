@@ -31,7 +31,9 @@ interface GaugeProps {
 function Gauge({ icon: Icon, tone, label, value, alert, className, children }: GaugeProps) {
   return (
     <span className={cx("flex items-center gap-1.5", toneText[alert ? "danger" : tone], className)}>
-      <Icon size={12} className={cx(alert && "animate-pulse")} />
+      {/* Still, as every mark of a lasting state: an endless animation redraws it at every frame, which took a
+          software-rendered window more than a processor. */}
+      <Icon size={12} />
       {label && <span className="text-secondary">{label}</span>}
       <span className={cx("font-semibold", !alert && "text-primary")}>{value}</span>
       {children}

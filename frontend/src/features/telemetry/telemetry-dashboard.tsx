@@ -1,3 +1,4 @@
+import type { ServerMetricsSnapshot } from "@/platform";
 import { type SessionRecord, selectActiveTab, supportsSftp, useAppStore } from "@/store";
 import { Dot } from "@/ui";
 import { DiagnosticsBar } from "./diagnostics-bar";
@@ -7,16 +8,25 @@ import { CpuCard, NetworkCard } from "./metric-cards";
 import { useLists } from "./use-lists";
 import { useMetricsPolling } from "./use-metrics-polling";
 
+const none: ServerMetricsSnapshot[] = [];
+
 function Dashboard({ session }: { session: SessionRecord }) {
   const expanded = useAppStore((state) => state.telemetryExpanded);
-  const history = useAppStore((state) => state.telemetryHistory[session.sessionId] ?? []);
+  const lost = session.status === "disconnected";
+  // A lost session's last readings would pass for the server's state now.
+  const history = useAppStore((state) => (lost ? none : (state.telemetryHistory[session.sessionId] ?? none)));
   const latest = history.at(-1);
   const lists = useLists(session, expanded);
   useMetricsPolling(session);
   return (
     <section aria-label="服务器负载仪表盘" className="@container shrink-0 border-t bg-surface">
       <HeaderStrip label={session.label} history={history} />
-      {expanded && !latest && (
+      {expanded && lost && (
+        <p className="border-t py-6 text-center text-secondary text-xs">
+          连接已断开，负载数据停止更新；重新连接后继续采集
+        </p>
+      )}
+      {expanded && !lost && !latest && (
         <p className="flex items-center justify-center gap-2 border-t py-6 text-secondary text-xs">
           <Dot className="animate-pulse" />
           正在采集服务器实时负载与进程指标...

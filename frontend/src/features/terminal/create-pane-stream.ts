@@ -5,7 +5,6 @@ import { Terminal } from "@xterm/xterm";
 import { toast } from "sonner";
 import { backend } from "@/platform";
 import { appStore, locatePane } from "@/store";
-import { reportAs } from "@/ui";
 import { terminalOptions } from "./options";
 import { boundSequenceCounts } from "./output/bounded-counts";
 import { normalizeEncoding } from "./output/encoding";
@@ -13,15 +12,12 @@ import { PaneOutput } from "./output/pane-output";
 import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
+import { embeddedLinkHandler, openTextLink, textLinkHover } from "./terminal-links";
 import { TransferDetector } from "./transfer/transfer-detector";
 import "./terminal.css";
 
 const copyOnSelectDelayMs = 150;
 const bellToastIntervalMs = 4000;
-
-function openLink(_event: MouseEvent, url: string) {
-  backend.openUrl(url).catch(reportAs("打开链接失败"));
-}
 
 function copyOnSelect(term: Terminal, isLive: () => boolean) {
   let timer: ReturnType<typeof setTimeout>;
@@ -76,6 +72,7 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     overviewRuler: { width: 6 },
     // The search add-on's decorations are still a proposed interface.
     allowProposedApi: true,
+    linkHandler: embeddedLinkHandler(() => term),
   });
   boundSequenceCounts(term);
   const stream: PaneStreamState = {
@@ -90,7 +87,15 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
   if (sessions[sessionId]?.kind !== "local") {
     stream.output.transferFilter = new TransferDetector(paneId, (text) => term.write(text));
   }
-  for (const addon of [stream.fit, stream.search, new WebLinksAddon(openLink)]) term.loadAddon(addon);
+  for (const addon of [
+    stream.fit,
+    stream.search,
+    new WebLinksAddon(
+      openTextLink,
+      textLinkHover(() => term),
+    ),
+  ])
+    term.loadAddon(addon);
   forwardInput(paneId, term);
   announceBells(paneId, term);
   copyOnSelect(term, () => paneStreams.get(paneId) === stream);

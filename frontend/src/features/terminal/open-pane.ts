@@ -6,6 +6,7 @@ import type { PaneStreamState } from "./pane-streams";
 
 const cyan = 36;
 const red = 31;
+const yellow = 33;
 
 /**
  * A full-screen program that died with its connection leaves its modes behind, and the next shell would be sent
@@ -16,9 +17,29 @@ function leaveProgramModes({ term }: PaneStreamState) {
   term.write("\x1b[!p\x1b[?1000l\x1b[?1006l");
 }
 
-function writeNotice({ term }: PaneStreamState, color: number, text: string) {
+function writeNotice({ term }: PaneStreamState, color: number, ...lines: string[]) {
   // An error text may quote the peer, so it gets no say over the terminal.
-  term.write(`\r\n\x1b[${color}m[${product.name}] ${text.replace(/\p{Cc}/gu, " ")}\x1b[0m\r\n`);
+  const shown = lines.map((line) => `\x1b[${color}m[${product.name}] ${line.replace(/\p{Cc}/gu, " ")}\x1b[0m`);
+  term.write(`\r\n${shown.join("\r\n")}\r\n`);
+}
+
+const reconnectHint = "点击窗格顶部的「重连」重新连接";
+/** How often typing into an ended pane repeats that nothing was sent. */
+const remindIntervalMs = 3000;
+const remindedAt = new WeakMap<PaneStreamState, number>();
+
+/** Says in the pane that its shell or connection has ended, and how to get a new one. */
+export function noticeEnded(stream: PaneStreamState, reason: string | null | undefined): void {
+  leaveProgramModes(stream);
+  writeNotice(stream, red, `会话已结束${reason ? ` (${reason})` : ""}`, reconnectHint);
+}
+
+/** What is typed into a pane without a shell goes nowhere; the pane says so rather than swallow it. */
+export function remindEnded(stream: PaneStreamState, reconnecting: boolean): void {
+  if (Date.now() - (remindedAt.get(stream) ?? 0) < remindIntervalMs) return;
+  remindedAt.set(stream, Date.now());
+  if (reconnecting) writeNotice(stream, yellow, "正在重新连接，输入未发送");
+  else writeNotice(stream, yellow, "连接已断开，输入未发送", reconnectHint);
 }
 
 /** Opens the back-end pane behind a terminal, unless it has been opened since the leaf's last reconnection. */

@@ -1,7 +1,8 @@
 import type { FitAddon } from "@xterm/addon-fit";
 import type { SearchAddon } from "@xterm/addon-search";
 import type { Terminal } from "@xterm/xterm";
-import { providePaneIo } from "@/store";
+import { appStore, locatePane, providePaneIo } from "@/store";
+import { noticeEnded, remindEnded } from "./open-pane";
 import type { PaneOutput } from "./output/pane-output";
 import type { PaneLink } from "./pane-link";
 
@@ -42,8 +43,17 @@ providePaneIo({
   markEnded(paneId) {
     paneStreams.get(paneId)?.link?.markEnded();
   },
+  noticeEnded(paneId, reason) {
+    const stream = paneStreams.get(paneId);
+    if (stream) noticeEnded(stream, reason);
+  },
   write(paneId, data) {
     const stream = paneStreams.get(paneId);
+    const status = locatePane(appStore.getState().tabs, paneId)?.leaf.status;
+    if (stream && status !== undefined && status !== "connected") {
+      remindEnded(stream, status === "connecting");
+      return Promise.resolve();
+    }
     if (stream?.output.transferFilter?.takesInput(data)) return Promise.resolve();
     if (data === interrupt) stream?.output.catchUp();
     return stream?.link ? stream.link.write(data, stream.output.encoding) : null;

@@ -45,7 +45,7 @@ export function TunnelCard({ tunnel }: { tunnel: TunnelInfo }) {
       <div className="flex items-start">
         <div className="min-w-0 grow">
           <div className="flex items-center gap-1.5">
-            <Dot tone={statusTones[status]} className={cx(status === "active" && "animate-pulse")} />
+            <Dot tone={statusTones[status]} />
             <Badge tone={kinds[kind].tone}>{kinds[kind].flag}</Badge>
             <span title={name} className="truncate font-medium text-xs">
               {name}

@@ -66,10 +66,10 @@ async function readText(): Promise<string> {
 
 const openBrowsingContext = (url: string) => void window.open(url, "_blank", "noopener,noreferrer");
 
-/** Addresses come from terminal output too, so anything but http and https is ignored. */
+/** Addresses come from terminal output too, so anything but http, https and mailto is ignored. */
 async function openUrl(address: string): Promise<void> {
   const url = address.trim();
-  if (!/^https?:\/\//i.test(url)) return;
+  if (!/^(https?:\/\/|mailto:)/i.test(url)) return;
   const bridge = harmonyBridge();
   if (isDesktopShell()) await shellOperation("open_url", { url });
   else if (bridge?.openUrl) bridge.openUrl(url);

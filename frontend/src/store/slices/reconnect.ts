@@ -11,7 +11,7 @@ const autoReconnectDelaysMs = [2000, 4000, 8000];
 export interface ReconnectSlice {
   reconnectPane(tabId: string, paneId: string, automatic?: boolean): Promise<void>;
   /** The back end reports that the pane has ended. With `autoReconnect` on, this schedules an attempt. */
-  markPaneClosed(paneId: string): void;
+  markPaneClosed(paneId: string, reason?: string | null): void;
   /** Marks the pane, and its session once it has no other live pane. */
   markPaneDisconnected(paneId: string): void;
   /** Drops the pane's pending attempt and its count of attempts. */
@@ -124,10 +124,11 @@ export const reconnectSlice: Slice<ReconnectSlice> = (set, get) => {
         toast.success(leaf.kind === "demo" ? "演示终端已重新连接" : "本地终端已重新连接");
     },
 
-    markPaneClosed(paneId) {
+    markPaneClosed(paneId, reason) {
       paneIo().markEnded(paneId);
       // While a pane is reconnecting, the end reported is that of the shell being replaced.
       if (locate(paneId)?.leaf.status === "connecting") return;
+      paneIo().noticeEnded(paneId, reason);
       get().markPaneDisconnected(paneId);
       scheduleAttempt(paneId);
     },

@@ -2,7 +2,7 @@ import { Activity, Power } from "lucide-react";
 import { toast } from "sonner";
 import { backend } from "@/platform";
 import { appStore } from "@/store";
-import { attempt, Button, cx, Dot, Note, Notice, useBusy } from "@/ui";
+import { attempt, Button, Dot, Note, Notice, useBusy } from "@/ui";
 import { mcpPromptMetas, mcpServerMeta } from "../catalog";
 import { DocsLink } from "../docs-link";
 import { useMcpSettings } from "./use-mcp-settings";
@@ -22,7 +22,7 @@ export function EndpointStatus() {
   return (
     <div className="space-y-2 rounded-lg border bg-elevated p-3.5">
       <div className="flex flex-wrap items-center gap-2">
-        <Dot tone={live ? "success" : "neutral"} className={cx(live && "animate-pulse")} />
+        <Dot tone={live ? "success" : "neutral"} />
         <h3 className="grow select-text font-semibold">
           {mcp.enabled ? `MCP 服务已启用 (${address})` : "MCP 服务未启用"}
         </h3>

@@ -1,11 +1,8 @@
 import { ArrowLeftRight, ExternalLink, Play, RefreshCw, Terminal } from "lucide-react";
-import { appStore, type SessionRecord, supportsSftp, useAppStore } from "@/store";
+import { appStore, type SessionRecord, supportsSftp, usableSessions, useAppStore } from "@/store";
 import { Button, SelectField } from "@/ui";
 
 const store = appStore.getState;
-
-export const usableSessions = ({ sessions }: { sessions: Record<string, SessionRecord> }) =>
-  Object.values(sessions).filter(supportsSftp);
 
 interface SessionControlsProps {
   session: SessionRecord | undefined;

@@ -1,11 +1,11 @@
 import { type ReactNode, useRef, useState } from "react";
 import { clamp } from "@/lib/numbers";
-import { appStore, type SessionRecord, supportsSftp, type TabRecord, useAppStore } from "@/store";
+import { appStore, type SessionRecord, shownSftpSession, type TabRecord, useAppStore } from "@/store";
 import { Gutter, Notice } from "@/ui";
 import { isLineSession, NoSession } from "../no-session";
 import { LocalPane } from "./local-pane";
 import { RemotePane } from "./remote-pane";
-import { SessionControls, usableSessions } from "./session-controls";
+import { SessionControls } from "./session-controls";
 import { retry } from "./transfer-actions";
 import { TransferPanel } from "./transfer-panel";
 import { useWorkspace } from "./use-workspace";
@@ -93,7 +93,7 @@ interface SftpWorkspaceProps {
 /** The local disk and one session's host side by side, in a tab or as the whole detached window. */
 export function SftpWorkspace({ tab, standalone = false, onSwitchStandaloneSession }: SftpWorkspaceProps) {
   const wanted = useAppStore((state): SessionRecord | undefined => state.sessions[tab.primarySessionId]);
-  const session = useAppStore((state) => (wanted && supportsSftp(wanted) ? wanted : usableSessions(state).at(0)));
+  const session = useAppStore((state) => shownSftpSession(state, tab.primarySessionId));
   const initialized = useAppStore((state) => state.initialized);
   if (!initialized) return null;
 

@@ -61,7 +61,7 @@ function AuditControls({ leaf: { paneId, title } }: { leaf: PaneLeaf }) {
         }}
         className="flex h-5 shrink-0 items-center gap-0.5 rounded-md px-1 font-mono-code text-[10px] text-secondary hover:bg-hover aria-pressed:bg-danger/10 aria-pressed:text-danger"
       >
-        <CircleDot size={11} className={cx(audit?.capturing && "animate-pulse")} />
+        <CircleDot size={11} />
         Rec
       </button>
       {audit?.hasText && (

@@ -1,12 +1,12 @@
 import { useEffect, useEffectEvent, useLayoutEffect, useRef } from "react";
 import { type PaneLeaf, useAppStore } from "@/store";
 import { hasOpenLayer, onFocusLeftFree } from "@/ui";
-import { batchScrollbarUpdates } from "../batch-scrollbar-updates";
 import { ensurePaneStream } from "../create-pane-stream";
 import { openPane } from "../open-pane";
 import { pickDisplaySettings, terminalOptions } from "../options";
 import { filterPaneKey } from "../pane-keys";
 import { focusPane, type PaneStreamState, paneStreams } from "../pane-streams";
+import { guardViewport } from "../viewport-guard";
 
 /** A hidden terminal measures as nothing, and fitting it would squash its contents. */
 function fitIfShown(stream: PaneStreamState | undefined) {
@@ -28,7 +28,7 @@ export function useTerminal(leaf: PaneLeaf, isActive: boolean, openSearch: () =>
     container.current.replaceChildren(stream.hostEl);
     if (!stream.term.element) {
       stream.term.open(stream.hostEl);
-      batchScrollbarUpdates(stream.term);
+      guardViewport(stream.term);
     }
     stream.term.attachCustomKeyEventHandler((event) => filterKey(event));
     // Observers run once a frame, before it is painted, so the terminal never shows at a stale size.
