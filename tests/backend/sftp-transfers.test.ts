@@ -148,6 +148,22 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(arrived(PARTIAL).equals(readFileSync(source))).toBe(true);
   });
 
+  test("a partial rewritten by someone else after the program was killed is passed by, not emptied", async () => {
+    const { app, server, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    await report(await start(), "running", (task) => task.bytesTransferred > MIB);
+    await app.kill();
+    await app.restart();
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    // Rewritten in place, it keeps its file number and stays within what the killed transfer was to write.
+    const theirs = randomBytes(2 * MIB);
+    writeFileSync(join(to, PARTIAL), theirs);
+
+    expect((await copy(new RemoteFiles(app, (await app.connect(server)).sessionId))).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(arrived(PARTIAL).equals(theirs)).toBe(true);
+  });
+
   test.each([
     ["dated older", (path: string) => utimesSync(path, 1_000_000, 1_000_000)],
     ["dated as before", () => {}],

@@ -97,6 +97,9 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
             co_return partial;
         }
     }
+    // A program that ended before it let go recorded no time, and its file number alone does not show that nobody
+    // rewrote the file since: unproven, it is passed by rather than emptied.
+    if (record->modified_ns == 0) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
     co_return CO_TRY(co_await blocking([&] { return reuse_partial(path, false); }));
 }
 

@@ -78,6 +78,9 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
         }
         if (alike && *alike) co_return RemotePartial{record->partial, std::move(file), size};
     }
+    // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
+    // unproven, it is passed by rather than emptied.
+    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote);
     // Ours, but of something else: emptied and used again.
     CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
     co_return RemotePartial{record->partial, std::move(file), 0};
