@@ -396,6 +396,14 @@ describe("a hostile server", () => {
       "refused-plain-rename",
       /^failed committing uploaded file .*: Failure; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
     ],
+    [
+      "ignored-rename",
+      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
+    [
+      "ignored-plain-rename",
+      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
   ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));
     const content = randomBytes(3 * MIB);
