@@ -79,6 +79,14 @@ Result<void> append_line(File& file, const std::string& line) {
     return fail(written.error());
 }
 
+/// The log to add to. A link whose target is missing, as on a disk that is not mounted, would have a new log made
+/// where it leads, apart from the old one; a device or a pipe would take the entries and keep none.
+Result<File> open_for_append(const Path& path) {
+    const Result<void> found = with_context(check_regular_file(path), "refusing to write {}", path);
+    if (!found && !is_missing_file(found.error())) return fail(found.error());
+    return with_context(File::open(path, OpenMode::append, owner_only), "failed opening {}", path);
+}
+
 }  // namespace
 
 McpAuditLog::McpAuditLog(const Path& data_dir)
@@ -101,7 +109,7 @@ Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditR
 Result<McpAuditReservation> McpAuditLog::reserve() const {
     TRY(platform::create_folders(path_.parent_path()));
     File lock = TRY(open_lock_file());
-    File log = TRY(with_context(File::open(path_, OpenMode::append, owner_only), "failed opening {}", path_));
+    File log = TRY(open_for_append(path_));
     return McpAuditReservation(std::move(lock), std::move(log));
 }
 
@@ -203,7 +211,7 @@ Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, McpAuditReservation
     const bool still_reserved =
         reservation && reserved_status && current_status && reserved_status->is_same_file(*current_status);
     std::optional<File> opened;
-    if (!still_reserved) opened = TRY(File::open(path_, OpenMode::append, owner_only));
+    if (!still_reserved) opened = TRY(open_for_append(path_));
     File& file = still_reserved ? reservation->log_ : *opened;
     const auto tail = TRY(read_tail(file, 1));
     TRY(with_context(append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash)),
