@@ -25,6 +25,8 @@ constexpr size_t most_listed = 500;
 constexpr size_t longest_text = 4096;
 /// The summary of an exec tool holds the whole command that ran, which the tools keep below this.
 constexpr size_t longest_summary = 5 << 20;
+/// Beyond any record, whose longest field is the summary.
+constexpr size_t longest_line = 64 << 20;
 /// A listing reads no more than this from the end of the log, however long its entries are.
 constexpr uint64_t longest_tail = 64 << 20;
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
@@ -142,11 +144,35 @@ std::vector<McpAuditEntry> McpAuditLog::list_entries(uint32_t days) const {
 }
 
 McpAuditChainReport McpAuditLog::verify_chain() const {
-    const auto text = [&] {
-        const auto held = lock();
-        return read_all();
-    }();
-    return text ? verify_audit_chain(*text) : McpAuditChainReport{false, 0, 0};
+    const auto held = lock();
+    const auto file = File::open(path_, OpenMode::read);
+    if (!file && file.error() == std::errc::no_such_file_or_directory) return McpAuditChainReport{};
+    const auto status = file ? file->status() : std::unexpected(file.error());
+    if (!status || !status->is_file()) return McpAuditChainReport{false, 0, 0};
+    // Read in pieces: a log may be far larger than the memory it would take whole.
+    AuditChainCheck check;
+    std::string piece(1 << 20, '\0');
+    std::string line;
+    for (uint64_t offset = 0;;) {
+        const auto read = file->read_at(offset, piece);
+        if (!read) check.break_here();
+        if (!read || *read == 0) break;
+        offset += *read;
+        std::string_view rest(piece.data(), *read);
+        for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            line.append(rest.substr(0, end));
+            if (!check.add(line)) return check.report();
+            line.clear();
+            rest.remove_prefix(end + 1);
+        }
+        line.append(rest);
+        if (line.size() > longest_line) {
+            check.break_here();
+            break;
+        }
+    }
+    check.add(line);
+    return check.report();
 }
 
 void McpAuditLog::apply_retention(uint32_t days) {

@@ -7,6 +7,7 @@ import {
   rmSync,
   statSync,
   symlinkSync,
+  truncateSync,
   writeFileSync,
 } from "node:fs";
 import { userInfo } from "node:os";
@@ -91,6 +92,12 @@ test("any change to a record is found, at its line", async () => {
   store([first]);
   appendFileSync(path, Buffer.from([0xff, 0x0a]));
   expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 1 });
+
+  // Far larger than the memory that would hold it whole, a log is still checked, up to where it breaks.
+  store([first, second]);
+  truncateSync(path, 2 ** 40);
+  expect(await verify()).toEqual({ valid: false, count: 2, brokenIndex: 2 });
+  expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 2 });
 });
 
 test("a line that a crash cut off does not swallow the next record", async () => {
