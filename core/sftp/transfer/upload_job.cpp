@@ -63,7 +63,13 @@ Task<bool> starts_alike(const RemoteHandle& partial, const platform::File& sourc
 
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
                                  const SourceState& now) {
-    const std::optional<PartialRecord> record = transfer.recorded_partial();
+    std::optional<PartialRecord> record = transfer.recorded_partial();
+    // Only a partial file beside its destination is this transfer's, whatever a record says.
+    const std::string_view destination = transfer.file().remote;
+    const auto is_beside = [&](const std::string& path) {
+        return path.ends_with(partial_suffix) && beside(destination, remote_name(path)) == path;
+    };
+    if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
         co_return co_await create_partial(client, transfer.file().remote);
     }
