@@ -30,7 +30,7 @@ public:
 
     Async<> start() {
         if (auto found = co_await discover()) {
-            connected_ = *std::move(found);
+            connected_ = std::make_shared<const DesktopEndpoint>(*std::move(found));
             remark("connected to running Tessaron GUI at " + connected_->url);
         } else if (can_serve_locally()) {
             remark(
@@ -44,7 +44,8 @@ public:
         }
     }
 
-    Task<Reply> answer(std::string_view line) {
+    Task<Reply> answer(std::string_view line, const Notify& notify) {
+        if (!session_.notify) session_.notify = notify;
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));
         const JsonRpcRequest request(*message);
@@ -57,7 +58,7 @@ public:
                 if (auto reply = co_await forward(request, line, Attempt::second)) co_return *std::move(reply);
             }
         }
-        co_return co_await answer_locally(request, *message);
+        co_return co_await answer_locally(request, *message, notify);
     }
 
 private:
@@ -80,25 +81,30 @@ private:
     Async<bool> reconnect(const JsonRpcRequest& request) {
         auto found = co_await discover();
         if (!found) co_return false;
-        connected_ = *std::move(found);
+        connected_ = std::make_shared<const DesktopEndpoint>(*std::move(found));
+        // A desktop program that has started again knows nothing of the session.
+        session_.id.clear();
         if (remembered_initialize_ && request.method != "initialize") {
             // So that the desktop program knows the client's name.
-            std::ignore = co_await forward_jsonrpc_http(*connected_, *remembered_initialize_);
+            const auto endpoint = connected_;
+            std::ignore = co_await forward_jsonrpc_http(*endpoint, *remembered_initialize_, &session_);
         }
         co_return true;
     }
 
     /// Fails when the connection is lost and the message can safely go elsewhere.
     Async<ForwardOutcome> forward(const JsonRpcRequest& request, std::string_view line, Attempt attempt) {
-        ForwardOutcome outcome = co_await forward_jsonrpc_http(*connected_, line);
+        // Other messages are answered meanwhile, and may drop the endpoint or find another.
+        const auto endpoint = connected_;
+        ForwardOutcome outcome = co_await forward_jsonrpc_http(*endpoint, line, &session_);
         if (outcome) co_return outcome;
         const ForwardFailure& failure = outcome.error();
         if (failure.locked_message) co_return desktop_locked_reply(request, *failure.locked_message);
 
         if (attempt == Attempt::first) {
-            remark(fmt::format("lost connection to Tessaron GUI ({}): {}", connected_->url, failure.text));
+            remark(fmt::format("lost connection to Tessaron GUI ({}): {}", endpoint->url, failure.text));
         }
-        connected_.reset();
+        if (connected_ == endpoint) connected_.reset();
         if (request.method == "tools/call" && failure.may_have_run) {
             co_return desktop_unavailable_reply(request, true,
                                                 failure.text + "; the call may have run, so it was not repeated");
@@ -106,8 +112,12 @@ private:
         co_return outcome;
     }
 
-    Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message) {
-        if (request.is_notification()) co_return std::nullopt;
+    Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message, const Notify& notify) {
+        if (request.is_notification()) {
+            // A call that the local server runs may be cancelled; nothing else needs telling.
+            if (local_server_) co_return co_await local_server_->answer(message, notify);
+            co_return std::nullopt;
+        }
         if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
         if (!can_serve_locally()) {
             co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_), distrust_.value_or(""));
@@ -123,7 +133,7 @@ private:
             local_server_ = *std::move(opened);
             listen_for_desktop();
         }
-        Reply reply = co_await local_server_->answer(message);
+        Reply reply = co_await local_server_->answer(message, notify);
         // Held no longer than it serves, the data folder stays free for the desktop program to start on.
         if (local_server_->is_idle()) co_await close_local_server();
         co_return reply;
@@ -160,7 +170,8 @@ private:
 
     const Path data_dir_;
     const bool require_desktop_;
-    std::optional<DesktopEndpoint> connected_;
+    std::shared_ptr<const DesktopEndpoint> connected_;
+    ForwardSession session_;
     std::optional<std::string> remembered_initialize_;
     std::optional<std::string> distrust_;  ///< why the endpoint of the runtime file is not used
     std::unique_ptr<LocalServer> local_server_;
@@ -176,7 +187,7 @@ private:
 Result<void> run_automatic_mode(const Path& data_dir, bool require_desktop) {
     AutomaticMode mode(data_dir, require_desktop);
     block_on(mode.start());
-    return serve_standard_input([&](std::string_view line) { return mode.answer(line); });
+    return serve_standard_input([&](std::string_view line, const Notify& notify) { return mode.answer(line, notify); });
 }
 
 }  // namespace tessaron::bridge

@@ -7,12 +7,15 @@
 #include "base/json.h"
 #include "base/task.h"
 
-// Standard output carries nothing but replies; every remark goes to standard error.
+// Standard output carries nothing but replies and notifications; every remark goes to standard error.
 
 namespace tessaron::bridge {
 
 /// The line to write for a message, or none.
 using Reply = std::optional<std::string>;
+
+/// Writes a notification to standard output while a message is being answered. Usable from any thread.
+using Notify = std::function<void(std::string_view line)>;
 
 Reply to_reply(const std::optional<json::Value>& value);
 
@@ -21,7 +24,9 @@ Result<void> write_stdout_line(std::string_view text);
 
 void remark(std::string_view text);
 
-/// Answers the lines of standard input, trimmed and one at a time, until it ends. Blocks.
-Result<void> serve_standard_input(const std::function<Task<Reply>(std::string_view message)>& answer);
+/// Answers the lines of standard input, trimmed, side by side, until it ends and every answer has been written. A
+/// request that its client cancels gets no reply, even one that comes.
+Result<void> serve_standard_input(
+    const std::function<Task<Reply>(std::string_view message, const Notify& notify)>& answer);
 
 }  // namespace tessaron::bridge

@@ -6,8 +6,8 @@
 namespace tessaron::bridge {
 namespace {
 
-Task<Reply> answer(const DesktopEndpoint& endpoint, std::string_view line) {
-    ForwardOutcome outcome = co_await forward_jsonrpc_http(endpoint, line);
+Task<Reply> answer(const DesktopEndpoint& endpoint, ForwardSession& session, std::string_view line) {
+    ForwardOutcome outcome = co_await forward_jsonrpc_http(endpoint, line, &session);
     if (outcome) co_return *std::move(outcome);
 
     const ForwardFailure& failure = outcome.error();
@@ -21,7 +21,11 @@ Task<Reply> answer(const DesktopEndpoint& endpoint, std::string_view line) {
 }  // namespace
 
 Result<void> run_explicit_mode(const DesktopEndpoint& endpoint) {
-    return serve_standard_input([&](std::string_view line) { return answer(endpoint, line); });
+    ForwardSession session;
+    return serve_standard_input([&](std::string_view line, const Notify& notify) {
+        if (!session.notify) session.notify = notify;
+        return answer(endpoint, session, line);
+    });
 }
 
 }  // namespace tessaron::bridge

@@ -15,7 +15,17 @@ struct ForwardFailure {
 
 using ForwardOutcome = std::expected<Reply, ForwardFailure>;
 
-/// Posts one message on a connection of its own, and gives the body of the response as it came.
-Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std::string_view message);
+/// The MCP session that this bridge has with the desktop program, so that its client's name is its own.
+struct ForwardSession {
+    /// Sent with each message once the desktop program has given it.
+    std::string id;
+    /// Hears the notifications that come before the reply, such as the progress of a call.
+    Notify notify;
+};
+
+/// Posts one message on a connection of its own, and gives the body of the response as it came. A session id that
+/// the response gives is kept in `session`.
+Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std::string_view message,
+                                           ForwardSession* session = nullptr);
 
 }  // namespace tessaron::bridge

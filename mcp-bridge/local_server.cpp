@@ -1,6 +1,7 @@
 #include "bridge/local_server.h"
 
 #include "base/async.h"
+#include "base/record.h"
 #include "bridge/refusals.h"
 #include "mcp/dispatch.h"
 #include "session/core.h"
@@ -29,14 +30,15 @@ Async<> LocalServer::close() {
     closed_ = true;
 }
 
-Async<Reply> LocalServer::answer(const json::Value& message) {
+Async<Reply> LocalServer::answer(const json::Value& message, const Notify& notify) {
     const mcp::JsonRpcRequest request(message);
     if (request.method == "tools/call" || request.method == "resources/read") {
         // A host may have been denied since the last call. Settings that cannot be read allow nothing.
         const auto reloaded = co_await blocking([&] { return follow_other_writers(core_->storage()); });
         if (!reloaded) co_return local_vault_failure_reply(request, reloaded.error());
     }
-    co_return to_reply(co_await mcp::mcp_handle_request(service_, message));
+    const mcp::McpNotify progress = [&notify](json::Value notification) { notify(json::to_text(notification)); };
+    co_return to_reply(co_await mcp::mcp_handle_request(service_, message, {}, notify ? progress : mcp::McpNotify()));
 }
 
 Result<void> run_standalone_mode(const Path& data_dir) {
@@ -48,10 +50,10 @@ Result<void> run_standalone_mode(const Path& data_dir) {
             "when its MCP server is on (Settings -> AI / MCP)"));
     }
     const auto server = TRY(std::move(opened));
-    return serve_standard_input([&](std::string_view line) -> Task<Reply> {
+    return serve_standard_input([&](std::string_view line, const Notify& notify) -> Task<Reply> {
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));
-        co_return co_await server->answer(*message);
+        co_return co_await server->answer(*message, notify);
     });
 }
 

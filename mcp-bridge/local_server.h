@@ -19,7 +19,7 @@ public:
     /// end.
     ~LocalServer();
 
-    Async<Reply> answer(const json::Value& message);
+    Async<Reply> answer(const json::Value& message, const Notify& notify = {});
 
     const FolderOwner& folder_owner() { return core_->storage().owner; }
 

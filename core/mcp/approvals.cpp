@@ -61,8 +61,8 @@ McpApprovalPrompt make_prompt(const ApprovalRequest& request, std::chrono::secon
 
 }  // namespace
 
-Approvals::Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits)
-    : show_(std::move(show)), remember_(std::move(remember)), limits_(limits) {}
+Approvals::Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits, ClosedSink closed)
+    : show_(std::move(show)), remember_(std::move(remember)), limits_(limits), closed_(std::move(closed)) {}
 
 Async<ApprovalOutcome> Approvals::request_tool_approval(const ApprovalRequest& request) {
     if (const auto scope = earlier_grant(request)) co_return approved(*scope);
@@ -101,6 +101,8 @@ Async<ApprovalOutcome> Approvals::ask_user(const ApprovalRequest& request) {
     }
     const McpApprovalPrompt prompt = make_prompt(request, limits_.answer);
     const auto answer = co_await with_timeout(limits_.answer, pending_.ask(prompt.prompt_id, [&] { show_(prompt); }));
+    // Every window that shows the question closes it, whoever answered it and however it ended.
+    if (closed_) closed_(prompt.prompt_id);
     if (!answer && answer.error().code() == std::errc::timed_out) {
         co_return refused("APPROVAL_TIMEOUT",
                           fmt::format("MCP approval timed out after {}s (auto-denied)", prompt.timeout_sec),

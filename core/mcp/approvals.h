@@ -41,11 +41,14 @@ class Approvals {
 public:
     using PromptSink = std::function<void(const McpApprovalPrompt&)>;
     using PatternSink = std::function<Async<>(McpApprovedPattern)>;
+    using ClosedSink = std::function<void(const std::string& prompt_id)>;
 
     /// Without `show` there is nobody to ask, and every request is refused. `remember` stores a pattern for good.
-    Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits = {});
+    /// `closed` hears of every question that waits no more, however it ended.
+    Approvals(PromptSink show, PatternSink remember, ApprovalLimits limits = {}, ClosedSink closed = {});
 
-    /// Approves by an earlier grant, or waits for the user. Cancelling the wait is a refusal.
+    /// Approves by an earlier grant, or waits for the user. Cancelling the wait withdraws the question and is a
+    /// refusal.
     Async<ApprovalOutcome> request_tool_approval(const ApprovalRequest& request);
 
     /// False when no call waits for this answer any more.
@@ -67,6 +70,7 @@ private:
     const PromptSink show_;
     const PatternSink remember_;
     const ApprovalLimits limits_;
+    const ClosedSink closed_;
     PendingPrompts<McpApprovalScope> pending_;
     Guarded<Grants> grants_;
 };

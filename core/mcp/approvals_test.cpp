@@ -16,7 +16,8 @@ protected:
             prompts.push_back(prompt);
             if (answer) EXPECT_TRUE(approvals->resolve(prompt.prompt_id, *answer));
         };
-        approvals.emplace(show, std::bind_front(&Approval::remember, this), limits);
+        const auto closed = [this](const std::string& prompt_id) { closed_prompts.push_back(prompt_id); };
+        approvals.emplace(show, std::bind_front(&Approval::remember, this), limits, closed);
     }
 
     Async<> remember(McpApprovedPattern pattern) {
@@ -38,6 +39,7 @@ protected:
     McpPolicyDecision decision{.suggested_pattern = "ls", .allow_remember_pattern = true, .allow_host_30m = true};
     std::optional<McpApprovalScope> answer;
     std::vector<McpApprovalPrompt> prompts;
+    std::vector<std::string> closed_prompts;
     std::vector<McpApprovedPattern> patterns;
     std::optional<Approvals> approvals;
 };
@@ -133,9 +135,11 @@ TEST_F(Approval, TellsItsRefusalsApart) {
     EXPECT_EQ(late.refusal, "MCP approval timed out after 0s (auto-denied)");
     EXPECT_FALSE(approvals->resolve(prompts.at(0).prompt_id, once));
 
+    // A call that its client gives up on is withdrawn from every window, as is one that times out.
     start();
     const ApprovalOutcome cancelled = *block_on(until(yield_now(), request()));
     EXPECT_EQ(cancelled.refusal, "MCP approval channel closed for 'ssh_exec'");
+    EXPECT_THAT(closed_prompts, testing::ElementsAre(prompts.at(0).prompt_id, prompts.at(1).prompt_id));
 
     answer = deny;
     EXPECT_EQ(block_on(request())->refusal_code, "APPROVAL_REJECTED");

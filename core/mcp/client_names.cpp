@@ -20,22 +20,30 @@ std::optional<std::string> client_label(const json::Value& client_info) {
 
 }  // namespace
 
-void ClientNames::introduce(const json::Value& client_info, std::string_view session_id) {
+void ClientNames::introduce(const json::Value& client_info, std::string_view session_id,
+                            std::string_view protocol_version) {
     const auto label = client_label(client_info);
     const auto state = state_.lock();
     if (label) state->current_client_name = *label;
+    state->current_protocol_version = protocol_version;
     if (session_id.empty()) return;
 
     auto& sessions = state->session_clients;
     std::erase_if(sessions, [&](const Session& session) { return session.id == session_id; });
     if (sessions.size() == most_sessions) sessions.pop_front();
-    sessions.push_back({std::string(session_id), label.value_or(std::string(unknown))});
+    sessions.push_back({std::string(session_id), label.value_or(std::string(unknown)), std::string(protocol_version)});
 }
 
 std::string ClientNames::name_for(std::string_view session_id) const {
     const auto state = state_.lock();
     const auto session = std::ranges::find(state->session_clients, session_id, &Session::id);
     return session == state->session_clients.end() ? state->current_client_name : session->client;
+}
+
+std::string ClientNames::protocol_version_for(std::string_view session_id) const {
+    const auto state = state_.lock();
+    const auto session = std::ranges::find(state->session_clients, session_id, &Session::id);
+    return session == state->session_clients.end() ? state->current_protocol_version : session->protocol_version;
 }
 
 }  // namespace tessaron::mcp

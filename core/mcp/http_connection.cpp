@@ -2,7 +2,9 @@
 
 #include "base/async.h"
 #include "base/product.h"
+#include "base/queue.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "crypto/digest.h"
 #include "mcp/catalog.h"
@@ -87,15 +89,69 @@ std::string session_id_for(const HttpHead& head, const json::Value& message) {
     return JsonRpcRequest(message).method == "initialize" ? new_uuid() : "";
 }
 
-Async<std::string> jsonrpc_reply(McpService& service, const HttpHead& head, std::string_view body) {
+/// A version the client may name in its requests: one that the server speaks, given once.
+std::optional<std::string> version_refusal(const HttpHead& head) {
+    if (!head.headers.contains("mcp-protocol-version")) return std::nullopt;
+    const std::string_view version = head.header("mcp-protocol-version");
+    const json::Array& supported = catalog_supported_protocol_versions();
+    const bool known =
+        std::ranges::any_of(supported, [&](const json::Value& v) { return json::as_text(v) == version; });
+    if (known && !head.repeated.contains("mcp-protocol-version")) return std::nullopt;
+    return error_reply(400, fmt::format("unsupported MCP-Protocol-Version: '{}'", utf8_lossy(version)));
+}
+
+/// A call whose client wants progress, and can read it as a stream of events, is answered as one.
+bool wants_stream(const HttpHead& head, const json::Value& message) {
+    const JsonRpcRequest request(message);
+    if (request.method != "tools/call" || !request.id) return false;
+    if (json::member(json::member(request.params, "_meta"), "progressToken").is_null()) return false;
+    return ascii_lower(head.header("accept")).contains("text/event-stream");
+}
+
+std::string stream_event(const json::Value& message) {
+    return fmt::format("event: message\ndata: {}\n\n", json::to_text(message));
+}
+
+/// Writes the head at once, then each notification as it comes, then the reply if one is due. A client that goes
+/// away ends a wait for approval; a tool that has started finishes and is audited.
+Task<void> stream_reply(ByteStream& stream, McpService& service, const json::Value& message,
+                        std::string_view session_id) {
+    Queue<std::string> events(32);
+    const auto answer = [&]() -> Task<void> {
+        // A notification that finds the queue full is dropped: the next one counts on from it.
+        const McpNotify notify = [&](json::Value notification) { events.try_push(stream_event(notification)); };
+        const auto response = co_await mcp_handle_request(service, message, session_id, notify);
+        if (response) CO_TRY(co_await events.push(stream_event(*response)));
+        events.close();
+        co_return ok();
+    };
+    const auto write = [&]() -> Task<void> {
+        CO_TRY(co_await with_timeout(write_limit, stream.write(event_stream_head(session_id))));
+        while (const auto event = CO_TRY(co_await events.pop())) {
+            CO_TRY(co_await with_timeout(write_limit, stream.write(*event)));
+        }
+        co_return ok();
+    };
+    co_return co_await when_both(answer(), write());
+}
+
+Async<HttpRead<std::string>> jsonrpc_reply(ByteStream& stream, McpService& service, const HttpHead& head,
+                                           std::string_view body) {
     if (service.core.vault().is_vault_locked()) {
         co_return json_reply(
             423, jsonrpc_error(nullptr, JsonRpcCode::unavailable,
                                "Tessaron vault is locked; unlock Tessaron desktop with PIN before invoking MCP tools"));
     }
+    if (auto refused = version_refusal(head)) co_return *refused;
     const auto message = json::parse(body);
     if (!message) co_return json_reply(400, jsonrpc_parse_error(message.error()));
     const std::string session_id = session_id_for(head, *message);
+    if (wants_stream(head, *message)) {
+        const auto streamed = co_await stream_reply(stream, service, *message, session_id);
+        // The reply has gone as it came, or the peer has gone.
+        if (!streamed) co_return std::unexpected(HttpRefusal{});
+        co_return std::string();
+    }
     const auto response = co_await mcp_handle_request(service, *message, session_id);
     co_return response ? json_reply(200, *response, session_id) : accepted_reply();
 }
@@ -109,7 +165,7 @@ Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& ser
     const auto body = co_await reader.read_body(*head, !fixed);
     if (!body) co_return std::unexpected(body.error());
     if (fixed) co_return *fixed;
-    co_return co_await jsonrpc_reply(service, *head, *body);
+    co_return co_await jsonrpc_reply(stream, service, *head, *body);
 }
 
 /// Closing a socket that has unread input resets it, and the peer may then lose the reply.
@@ -125,7 +181,7 @@ Task<void> serve(net::DuplexStream& stream, McpService& service, const HttpEndpo
     auto reply = co_await read_and_answer(stream, service, identity);
     if (!reply && reply.error().status == 0) co_return ok();
     if (!reply) reply = error_reply(reply.error().status, reply.error().message);
-    CO_TRY(co_await with_timeout(write_limit, stream.write(*reply)));
+    if (!reply->empty()) CO_TRY(co_await with_timeout(write_limit, stream.write(*reply)));
     CO_TRY(co_await stream.send_eof());
     co_return co_await with_timeout(drain_limit, drain(stream));
 }

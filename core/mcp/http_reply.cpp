@@ -38,6 +38,13 @@ std::string json_reply(int status, const json::Value& body, std::string_view ses
     return reply(status, headers, json::to_text(body));
 }
 
+std::string event_stream_head(std::string_view session_id) {
+    std::string head = fmt::format(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n{}Cache-Control: no-store\r\n", allow_origin);
+    if (!session_id.empty()) head += fmt::format("Mcp-Session-Id: {}\r\n", session_id);
+    return head + "Connection: close\r\n\r\n";
+}
+
 std::string error_reply(int status, std::string_view message) {
     return json_reply(status, json::Object{{"error", message}});
 }

@@ -25,9 +25,9 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
     return fmt::format("http://{}/mcp", net::authority(bind_host(settings), port));
 }
 
-/// Connections served at once. An agent has one at a time, or a few; every descriptor beyond these is kept for the
-/// tools and the audit log, however many a stranger opens.
-constexpr size_t most_connections = 64;
+/// Connections served at once. An agent has a few, one for each call it waits on, and a bridge some more; every
+/// descriptor beyond these is kept for the tools and the audit log, however many a stranger opens.
+constexpr size_t most_connections = 256;
 
 /// Tells a connection beyond the limit why it is closed, without waiting for it.
 Async<> turn_away(net::SocketStream& stream) {

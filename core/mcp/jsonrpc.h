@@ -9,6 +9,7 @@ namespace tessaron::mcp {
 
 enum class JsonRpcCode {
     parse_error = -32700,
+    invalid_request = -32600,
     method_not_found = -32601,
     invalid_params = -32602,
     unavailable = -32001,  ///< the desktop program is locked, or not running

@@ -14,7 +14,7 @@ McpService::McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approv
     : core(core),
       sinks(std::move(sinks)),
       approvals(this->sinks.approval_prompt, std::bind_front(&McpService::remember_approved_pattern, this),
-                approval_limits),
+                approval_limits, this->sinks.approval_closed),
       audit_log(core.storage().data_dir) {}
 
 Async<> McpService::audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {

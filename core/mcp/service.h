@@ -4,6 +4,7 @@
 
 #include "mcp/approvals.h"
 #include "mcp/audit_log.h"
+#include "mcp/calls_in_flight.h"
 #include "mcp/client_names.h"
 #include "mcp/tools/posix_shell.h"
 #include "sftp/transfer/task.h"
@@ -25,6 +26,8 @@ struct McpSinks {
     std::function<void()> sessions_changed;
     /// An approval has been remembered in the settings.
     std::function<void()> settings_changed;
+    /// A question to the user has been answered, has timed out, or its call has been cancelled: it is to close.
+    Approvals::ClosedSink approval_closed;
 };
 
 /// What all MCP requests of one program share. Usable from any thread.
@@ -42,9 +45,12 @@ struct McpService {
     TessaronCore& core;
     const McpSinks sinks;
     ClientNames clients;
+    CallsInFlight calls;
     Approvals approvals;
     McpAuditLog audit_log;
     ServersWithoutPosixShell servers_without_posix_shell;
+    /// How often a call whose client asked for progress reports it.
+    Duration progress_interval = 2s;
 
 private:
     Async<> remember_approved_pattern(McpApprovedPattern pattern);

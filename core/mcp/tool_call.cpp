@@ -3,8 +3,10 @@
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
@@ -39,7 +41,8 @@ public:
         if (outcome) outcome = co_await judge_and_run();
         co_await audit(outcome);
         if (outcome) co_return shape(*std::move(outcome));
-        const std::string error = outcome.error().chain();
+        // An error may quote what a server said at length.
+        const std::string error(first_bytes(outcome.error().chain(), 64 << 10));
         co_return tool_text_result(
             refusal_code_ ? format_coded_error(*refusal_code_, error) : classify_tool_error(call_.tool, error), true);
     }
@@ -67,10 +70,32 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
-        CO_TRY(co_await authorize(request_for(std::move(prepared->judged)), prepared->preview));
+        const auto authorized =
+            co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
+        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+            decision_ = "cancelled";
+            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+        }
+        CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
         CO_TRY(co_await record_start());
-        co_return co_await shielded(prepared->run());
+        set_stage(CallStage::running);
+        // A quick change to remote files is not left half made; anything else, transfers included, stops when its
+        // client gives up on it.
+        const bool finishes = is_sftp_write_tool(call_.tool) && call_.tool != "sftp_upload";
+        auto ran = co_await shielded(finishes ? prepared->run() : until_client_cancels(prepared->run()));
+        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
+        co_return ran;
+    }
+
+    template <class T>
+    Task<T> until_client_cancels(Task<T> task) const {
+        if (!call_.cancellation) return task;
+        return until(call_.cancellation->cancelled(), std::move(task));
+    }
+
+    void set_stage(CallStage stage) const {
+        if (call_.stage) call_.stage->store(stage);
     }
 
     /// The entry is on the disk before the call runs, so that a call leaves one however it ends, even with the program.
@@ -125,6 +150,7 @@ private:
             co_return ok();
         }
         const ApprovalRequest question{call_.client_name, request, decision, preview};
+        set_stage(CallStage::awaiting_approval);
         const ApprovalOutcome approval = co_await service_.approvals.request_tool_approval(question);
         decision_ = approval.decision;
         approval_scope_ = approval.scope;
@@ -187,7 +213,10 @@ private:
 
     json::Value shape(json::Value result) const {
         if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        // Room for the members added below.
+        const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);
+        if (cut) mark_truncated(result.get_object());
         return tool_success(std::move(result));
     }
 

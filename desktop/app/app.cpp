@@ -70,6 +70,10 @@ App::App(Shell& shell, std::unique_ptr<TessaronCore> core, bool portable, const 
         .transfer_progress = sink("transfer-progress"),
         .sessions_changed = [this] { emit("sessions-updated"); },
         .settings_changed = [this] { emit("settings-updated"); },
+        .approval_closed =
+            [this](const std::string& prompt_id) {
+                emit("mcp-approval-closed", json::Value(json::Object{{"promptId", prompt_id}}));
+            },
     };
     mcp_service_ = std::make_unique<mcp::McpService>(*core_, std::move(sinks));
     mcp_endpoint_ = std::make_unique<mcp::McpHttpRuntime>(*mcp_service_);

@@ -30,6 +30,9 @@ async function bridge(args: string[], input: string | Buffer = "", home = tempDi
 
 const lines = (...messages: Json[]) => messages.map((message) => JSON.stringify(message)).join("\n");
 const replies = (stdout: string): Json[] => stdout.match(/.*\n/g)?.map((line) => JSON.parse(line)) ?? [];
+/** The bridge answers messages side by side, so replies come in the order they are ready: here by id, null last. */
+const repliesById = (stdout: string): Json[] =>
+  replies(stdout).sort((a, b) => (a.id === null ? 1 : 0) - (b.id === null ? 1 : 0) || a.id - b.id);
 const toolCall = { id: 7, method: "tools/call", params: { name: "list_hosts" } };
 const pretty = (value: Json) => `${JSON.stringify(value, null, 2)}\n`;
 const unavailable = (detail: string) => expect.stringMatching(`^\\[TESSARON_DESKTOP_NOT_RUNNING\\] .*${detail}`);
@@ -142,7 +145,7 @@ test.skipIf(process.getuid?.() !== 0)(
 
     const stale = staleFile(stranger.url, process.pid);
     const automatic = await bridge(["--data-dir", stale, "--require-desktop"], input);
-    expect(replies(automatic.stdout)[1].result).toEqual({
+    expect(repliesById(automatic.stdout)[1].result).toEqual({
       content: [{ type: "text", text: unavailable(`not currently running .*\\(${taken}\\)`) }],
       isError: true,
     });
@@ -221,7 +224,7 @@ test("an explicit endpoint is the only one that is tried", async () => {
   ]) {
     const result = await bridge(["--data-dir", app.dataDir, "--endpoint", endpoint], `${lines(toolCall)}\n{`);
     expect(result.stderr).toBe("");
-    expect(replies(result.stdout)).toMatchObject([
+    expect(repliesById(result.stdout)).toMatchObject([
       { id: 7, result: { isError: true, content: [{ text: unavailable(detail) }] } },
       { id: null, error: { code: -32000, message: expect.stringMatching(detail) } },
     ]);
@@ -303,8 +306,8 @@ test.each<[string, (response: ServerResponse) => void, string]>([
 ])("after %s a tool call is not repeated, though a ping is", async (_, respond, detail) => {
   const { dataDir, received } = await scriptedDesktop(respond);
   const { stdout } = await bridge(["--data-dir", dataDir], lines(toolCall, { id: 8, method: "ping" }));
-  expect(received.map((message) => message.id)).toEqual([7, 8, 8]);
-  expect(replies(stdout)).toMatchObject([
+  expect(received.map((message) => message.id).sort()).toEqual([7, 8, 8]);
+  expect(repliesById(stdout)).toMatchObject([
     { id: 7, result: { isError: true, content: [{ text: unavailable(`${detail}.*may have run`) }] } },
     { id: 8, result: {} },
   ]);

@@ -206,7 +206,7 @@ test("only clients that name the endpoint itself are served: no other Host, no w
 
 test("a stranger's idle connections are bounded and leave the tools their descriptors", async () => {
   const { app, endpoint } = await start();
-  const idle = Array.from({ length: 64 }, () => open(endpoint).resume());
+  const idle = Array.from({ length: 256 }, () => open(endpoint).resume());
   await Promise.all(idle.map((socket) => once(socket, "connect")));
   await waitFor(async () => (await raw(endpoint, "GET /health\r\n\r\n")).includes("503 Service Unavailable"));
   for (const socket of idle) socket.destroy();

@@ -9,6 +9,8 @@ const start = (mcp = {}) => startWithAgent({ defaultPolicy: "allow", requireAppr
 
 test("the official client runs every tool of the catalogue against a real server", async () => {
   const { app, server, host, agent, succeed } = await start();
+  // With the listing the client checks every result against its tool's output schema.
+  await agent.client.listTools();
   installServerTools(server).setCrontab("0 3 * * * backup\n");
   const snippet = { title: "Greet", category: "Mine", command: "echo {{who}} {{n:5}} {{.Names}}" };
   await app.invoke("upsert_snippet", { snippet });

@@ -41,18 +41,26 @@ export interface ToolOutcome {
 }
 
 export class Agent {
-  readonly client = new Client({ name: "test-agent", version: "1.0" });
+  readonly client: Client;
   /** What the bridge has written to standard error. */
   remarks = "";
 
-  static overHttp({ url, token }: McpEndpoint): Promise<Agent> {
+  constructor(name = "test-agent") {
+    this.client = new Client({ name, version: "1.0" });
+  }
+
+  static overHttp({ url, token }: McpEndpoint, name?: string): Promise<Agent> {
     const requestInit = { headers: { Authorization: `Bearer ${token}` } };
-    return new Agent().connect(new StreamableHTTPClientTransport(new URL(url), { requestInit }));
+    return new Agent(name).connect(new StreamableHTTPClientTransport(new URL(url), { requestInit }));
   }
 
   /** Starts `tessaron-mcp` as an agent host would. */
   static overStdio(dataDir: string, ...options: string[]): Promise<Agent> {
-    const agent = new Agent();
+    return Agent.overStdioAs("test-agent", dataDir, ...options);
+  }
+
+  static overStdioAs(name: string, dataDir: string, ...options: string[]): Promise<Agent> {
+    const agent = new Agent(name);
     const transport = new StdioClientTransport({
       command: programPath("tessaron-mcp"),
       args: ["--data-dir", dataDir, ...options],

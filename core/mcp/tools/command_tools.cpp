@@ -26,6 +26,9 @@ using Environment = std::map<std::string, std::string>;
 constexpr uint64_t longest_local_script = 2 << 20;
 /// The audit log keeps every command whole, so a longer one is not run.
 constexpr uint64_t longest_command = 4 << 20;
+/// The text of one exec request. Servers drop the connection on a packet of 256 KiB, and a login shell cannot take an
+/// argument of much more than 128 KiB; a script of any length goes on standard input instead.
+constexpr uint64_t longest_remote_command = 240 << 10;
 
 json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
     return {{"autoConnected", session.auto_connected},
@@ -109,11 +112,20 @@ Result<std::string> whole_command(std::string command) {
     return command;
 }
 
+/// Refused before it is sent, so that the session lives on.
+Result<std::string> sendable_command(std::string command) {
+    if (command.size() > longest_remote_command) {
+        return fail("command exceeds max allowed size for one remote command ({} > {} bytes)", command.size(),
+                    longest_remote_command);
+    }
+    return whole_command(std::move(command));
+}
+
 Task<PreparedCall> ssh_exec(const ToolContext& context) {
     const std::string command = CO_TRY(context.arguments.required("command"));
     CO_TRY(refuse_nul(command));
     const auto cwd = context.arguments.text("cwd");
-    const std::string line = CO_TRY(whole_command(CO_TRY(change_directory(cwd)) + command));
+    const std::string line = CO_TRY(sendable_command(CO_TRY(change_directory(cwd)) + command));
     const bool posix = !without_posix_shell(context);
     // The user is not asked about a command that cannot be sent.
     CO_TRY(exec_line(line, posix));
@@ -193,7 +205,7 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
 Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     const std::string script = CO_TRY(co_await read_script(context.arguments));
     const Environment environment = context.arguments.text_map("env");
-    const std::string line = CO_TRY(interpreter_line(context.arguments, environment));
+    const std::string line = CO_TRY(sendable_command(CO_TRY(interpreter_line(context.arguments, environment))));
     // A shell drops NUL bytes from its input, so they must not break up a name here either.
     const bool posix = !without_posix_shell(context);
     // A variable that the call sets is judged as the same assignment written at the script's start: HOME then says
@@ -246,7 +258,7 @@ Result<Snippet> find_snippet(const std::vector<Snippet>& snippets, const Argumen
 Task<PreparedCall> run_snippet(const ToolContext& context) {
     const Snippet snippet = CO_TRY(find_snippet(list_snippet_records(context.core.storage()), context.arguments));
     // Each value is one argument: an agent's text must not end the command that the user saved.
-    const std::string command = CO_TRY(whole_command(CO_TRY(
+    const std::string command = CO_TRY(sendable_command(CO_TRY(
         render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
     const bool posix = !without_posix_shell(context);

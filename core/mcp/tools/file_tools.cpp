@@ -13,22 +13,31 @@ sftp::RemoteFiles& files_of(const ToolContext& context) {
     return context.target.session->files();
 }
 
+/// Each failure names its path: the server's own words ("Failure", "No such file") do not.
+template <class T>
+Result<T> naming(Result<T> result, std::string_view doing, std::string_view path) {
+    if (result || result.error().chain().contains(fmt::format("'{}'", path))) return result;
+    return with_context(std::move(result), "failed {} '{}'", doing, path);
+}
+
 Task<json::Object> sftp_list_dir(const ToolContext& context) {
+    const std::string path = context.arguments.text("path").value_or(".");
     const auto listing =
-        CO_TRY(co_await sftp::remote_list_dir(files_of(context), context.arguments.text("path").value_or(".")));
+        CO_TRY(naming(co_await sftp::remote_list_dir(files_of(context), path), "listing remote directory", path));
     co_return json::Object{
         {"count", listing.entries.size()}, {"entries", json::to_value(listing.entries)}, {"path", listing.path}};
 }
 
 Task<json::Object> sftp_read_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
-    const std::string content = CO_TRY(co_await sftp::remote_read_text(files_of(context), path));
+    const std::string content =
+        CO_TRY(naming(co_await sftp::remote_read_text(files_of(context), path), "reading remote file", path));
     co_return json::Object{{"content", content}, {"remotePath", path}};
 }
 
 Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::string content) {
     const auto backup = co_await backup_remote_file(files, path);
-    CO_TRY(co_await sftp::remote_write_text(files, path, content));
+    CO_TRY(naming(co_await sftp::remote_write_text(files, path, content), "writing remote file", path));
     co_return json::Object{
         {"backupPath", json::to_value(backup)}, {"bytes", content.size()}, {"remotePath", path}, {"written", true}};
 }
@@ -63,6 +72,10 @@ Task<PreparedCall> sftp_write_file(const ToolContext& context) {
     const std::string path = CO_TRY(context.arguments.required("remote_path"));
     const auto content = context.arguments.exact_text("content");
     if (!content) co_return missing_argument("content");
+    if (content->size() > sftp::inline_editor_max_bytes) {
+        co_return fail("content for '{}' exceeds max allowed size ({} > {} bytes)", path, content->size(),
+                       sftp::inline_editor_max_bytes);
+    }
     std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {path}));
     co_return PreparedCall{
         {.path = path, .other_paths = real}, write_preview(path, *content), [&context, path, content, real] {
@@ -123,8 +136,8 @@ Task<PreparedCall> sftp_manage(const ToolContext& context) {
 }
 
 Task<json::Object> restore(sftp::RemoteFiles& files, std::string backup, std::string target) {
-    const std::string bytes = CO_TRY(co_await read_backup(files, backup));
-    CO_TRY(co_await sftp::remote_write_text(files, target, bytes));
+    const std::string bytes = CO_TRY(naming(co_await read_backup(files, backup), "reading backup", backup));
+    CO_TRY(naming(co_await sftp::remote_write_text(files, target, bytes), "restoring remote file", target));
     co_return json::Object{{"backupPath", backup}, {"bytes", bytes.size()}, {"restored", true}, {"targetPath", target}};
 }
 

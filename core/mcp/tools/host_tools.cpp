@@ -1,3 +1,4 @@
+#include "base/async.h"
 #include "base/text.h"
 #include "mcp/resources.h"
 #include "mcp/tools/tool.h"
@@ -9,6 +10,8 @@
 
 namespace tessaron::mcp {
 namespace {
+
+constexpr Duration probe_limit = 10s;
 
 Task<json::Object> list_hosts(const ToolContext& context) {
     const std::string group = context.arguments.text("group").value_or("");
@@ -25,9 +28,37 @@ Task<json::Object> list_sessions(const ToolContext& context) {
     co_return json::Object{{"count", sessions.size()}, {"sessions", json::to_value(sessions)}};
 }
 
+/// What asking a new connection for its home has shown.
+enum class HomeProbe { learnt, unknown, one_channel_only };
+
+/// Asks over SFTP, on a channel that stays open for the session's later file calls, and then makes sure that the
+/// server lets another channel open beside it: one that allows a single channel (or ends the connection when one
+/// closes) would otherwise have none left for commands. The second channel is closed at once.
+Async<HomeProbe> probe_home(SshSession& session) {
+    const auto ask = [&]() -> Task<std::string> { co_return co_await sftp::home_folder(session.files()); };
+    std::ignore = co_await with_timeout(probe_limit, ask());
+    // Without an answer no channel is known to be held, and nothing is tried further.
+    if (session.files().home.get().empty()) co_return HomeProbe::unknown;
+    const auto second = co_await with_timeout(probe_limit, session.connection()->open_subsystem("sftp"));
+    co_return second ? HomeProbe::learnt : HomeProbe::one_channel_only;
+}
+
+/// A connection that this call opened learns its home, where the server allows. Where it allows a single channel,
+/// the connection is given up and made again, so that its one channel is left for what comes next.
+Task<TargetSession> connect_learning_home(const ToolContext& context) {
+    TargetSession session = CO_TRY(co_await connect_target(context.service, context.target));
+    if (!session.ssh || !session.auto_connected) co_return session;
+    if (co_await probe_home(*session.ssh) != HomeProbe::one_channel_only) co_return session;
+    co_await disconnect_session_core(context.core, session.id);
+    session = CO_TRY(co_await connect_target(context.service, context.target));
+    session.auto_connected = true;
+    co_return session;
+}
+
 Task<json::Object> connect_saved(const ToolContext& context) {
-    const TargetSession session = CO_TRY(co_await connect_target(context.service, context.target));
+    const TargetSession session = CO_TRY(co_await connect_learning_home(context));
     json::Object result = to_object(session.ssh ? session.ssh->connect_result() : ConnectResult{session.id});
+    if (session.ssh) result["homeDir"] = session.ssh->files().home.get();
     result["session"] = session.ssh ? json::to_value(session.ssh->info()) : json::Value();
     co_return result;
 }

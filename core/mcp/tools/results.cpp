@@ -2,6 +2,7 @@
 
 #include "base/record.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "mcp/catalog.h"
 #include "mcp/jsonrpc.h"
 #include "safety/redact.h"
@@ -31,6 +32,10 @@ constexpr ErrorRule error_rules[] = {
     {"SFTP_WRITE_DISABLED", "sftp write"},
     {"ADHOC_DISABLED", "ad-hoc"},
     {"ADHOC_DISABLED", "allowadhocconnect"},
+    {"COMMAND_TOO_LONG", "for one remote command", "",
+     "Pass it to ssh_exec_script as its script, which goes to the host on standard input whatever its length."},
+    {"COMMAND_TOO_LONG", "command is too long for", "",
+     "Pass it to ssh_exec_script as its script, which goes to the host on standard input whatever its length."},
     {"SCRIPT_TOO_LARGE", "exceeds max allowed size", "", "Split the script or upload it via sftp_upload instead."},
     {"POLICY_DENIED", "denied by"},
     {"POLICY_DENIED", "security policy"},
@@ -49,7 +54,84 @@ std::string with_next_step(std::string_view code, std::string_view detail, std::
     return fmt::format("[{}] {}. Next step: {}", code, detail, next_step);
 }
 
+constexpr std::string_view cut_marker = "\n[output truncated to fit the reply limit]";
+
+/// How many bytes the MCP result of `value` takes, with the value written twice.
+size_t result_size(const json::Value& value) {
+    return json::to_text(tool_success(value)).size();
+}
+
+/// The text or list that holds the most of a value, by a rough count of bytes.
+struct Largest {
+    json::Value* piece = nullptr;
+    size_t size = 0;
+};
+
+size_t rough_size(json::Value& value, Largest& largest) {
+    size_t size = 8;
+    size_t biggest_part = 0;
+    if (value.is_string()) {
+        size = value.get_string().size() + 2;
+    } else if (value.is_array()) {
+        for (json::Value& element : value.get_array()) {
+            const size_t part = rough_size(element, largest);
+            biggest_part = std::max(biggest_part, part);
+            size += part + 1;
+        }
+    } else if (value.is_object()) {
+        for (auto& member : value.get_object()) size += member.key().size() + 4 + rough_size(member.value(), largest);
+        return size;
+    } else {
+        return size;
+    }
+    // A list that owes its size to one member is cut inside that member.
+    const bool candidate = value.is_string() || biggest_part * 2 < size;
+    if (candidate && size > largest.size) largest = {&value, size};
+    return size;
+}
+
+/// Keeps about `share` of the piece.
+void cut_piece(json::Value& piece, double share) {
+    if (piece.is_string()) {
+        const std::string_view text = piece.get_string();
+        const size_t keep = static_cast<size_t>(static_cast<double>(text.size()) * share);
+        piece = std::string(first_bytes(text, keep > cut_marker.size() ? keep - cut_marker.size() : 0)) +
+                std::string(cut_marker);
+        return;
+    }
+    json::Array& list = piece.get_array();
+    const size_t keep = static_cast<size_t>(static_cast<double>(list.size()) * share);
+    list.resize(std::min(keep, list.size() - 1));
+}
+
 }  // namespace
+
+bool fit_tool_value(json::Value& value, size_t budget) {
+    bool cut = false;
+    for (int round = 0; round < 32; ++round) {
+        const size_t size = result_size(value);
+        if (size <= budget) return cut;
+        Largest largest;
+        rough_size(value, largest);
+        if (!largest.piece || (largest.piece->is_array() && largest.piece->get_array().empty()) ||
+            (largest.piece->is_string() && largest.piece->get_string().size() <= cut_marker.size())) {
+            break;
+        }
+        // What is over goes from the largest piece, by what that piece takes of the reply once escaped.
+        json::Value piece =
+            std::exchange(*largest.piece, largest.piece->is_string() ? json::Value("") : json::Value(json::Array()));
+        const size_t without = result_size(value);
+        *largest.piece = std::move(piece);
+        const double takes = static_cast<double>(size - std::min(size, without));
+        const double over = static_cast<double>(size - budget);
+        const double share = takes > over ? std::min(0.99, (takes - over) / takes * 0.98) : 0.0;
+        cut_piece(*largest.piece, share);
+        cut = true;
+    }
+    if (result_size(value) <= budget) return cut;
+    value = json::Object{{"error", "the result is too large to be sent, and could not be cut"}};
+    return true;
+}
 
 void redact_json_strings(json::Value& value) {
     if (value.is_string()) {
@@ -63,7 +145,10 @@ void redact_json_strings(json::Value& value) {
 
 void annotate_tool_result(json::Object& result, std::string_view host_label) {
     if (!host_label.empty() && host_label != "local") result.emplace("hostLabel", host_label);
-    if (!looks_truncated(result, "stdout") && !looks_truncated(result, "stderr")) return;
+    if (looks_truncated(result, "stdout") || looks_truncated(result, "stderr")) mark_truncated(result);
+}
+
+void mark_truncated(json::Object& result) {
     result["truncated"] = true;
     result["hint"] = catalog_common_error("OUTPUT_TRUNCATED").value();
 }

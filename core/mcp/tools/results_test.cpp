@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/product.h"
+#include "base/record.h"
 #include "mcp/catalog.h"
 
 namespace tessaron::mcp {
@@ -28,6 +29,45 @@ TEST(CodedErrors, TheCatalogueNamesTheProductsAddresses) {
     EXPECT_EQ(catalog_server().at("docsBaseUrl").as_string(), product::docs_base_url);
     EXPECT_THAT(std::string(catalog_common_error("TESSARON_DESKTOP_NOT_RUNNING").value()),
                 testing::EndsWith(fmt::format("(download: {}).", product::website_url)));
+}
+
+}  // namespace
+}  // namespace tessaron::mcp
+
+namespace tessaron::mcp {
+namespace {
+
+TEST(FittingResults, CutsTheLargestPiecesUntilTheReplyFits) {
+    constexpr size_t budget = 64 << 10;
+    json::Array many_entries;
+    for (int index = 0; index < 5000; ++index)
+        many_entries.push_back(json::Object{{"name", fmt::format("f{}", index)}});
+    json::Array one_big_entry{json::Object{{"name", std::string(300'000, 'x')}}, json::Object{{"name", "small"}}};
+    const struct {
+        std::string_view name;
+        json::Value value;
+    } cases[] = {
+        {"plain output", json::Object{{"exitCode", 0}, {"stdout", std::string(1 << 20, 'a')}, {"stderr", "oops"}}},
+        // Escaping makes each of these bytes six, and twelve in the text copy.
+        {"control bytes", json::Object{{"stdout", std::string(200'000, '\x01')}}},
+        {"a long listing", json::Object{{"count", 5000}, {"entries", many_entries}}},
+        {"a long text inside a short list", json::Object{{"entries", one_big_entry}}},
+    };
+    for (const auto& [name, original] : cases) {
+        SCOPED_TRACE(name);
+        json::Value value = original;
+        EXPECT_TRUE(fit_tool_value(value, budget));
+        EXPECT_LE(json::to_text(tool_success(value)).size(), budget);
+        // What was small is kept, and the cut is worth the room it frees.
+        EXPECT_GT(json::to_text(tool_success(value)).size(), budget / 4);
+        if (const json::Value* err = value.as_object().if_contains("stderr")) EXPECT_EQ(*err, "oops");
+        if (const json::Value* out = value.as_object().if_contains("stdout")) {
+            EXPECT_TRUE(out->as_string().ends_with("[output truncated to fit the reply limit]"));
+        }
+    }
+    json::Value small = json::Object{{"stdout", "hello"}};
+    EXPECT_FALSE(fit_tool_value(small, budget));
+    EXPECT_EQ(small, (json::Object{{"stdout", "hello"}}));
 }
 
 }  // namespace

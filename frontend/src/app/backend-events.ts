@@ -16,6 +16,7 @@ export function followBackendEvents(): () => void {
     backend.subscribeHostKeyVerify(actions.enqueueHostKeyPrompt),
     backend.subscribeAuthPrompt(actions.enqueueAuthPrompt),
     backend.subscribeMcpApprovalPrompt(actions.enqueueMcpApprovalPrompt),
+    backend.subscribeMcpApprovalClosed(({ promptId }) => actions.shiftMcpApprovalPrompt(promptId)),
     backend.subscribeMcpAudit(actions.pushMcpAudit),
     backend.subscribeHostsUpdated(actions.refreshHostsFromBackend),
     backend.subscribeSettingsUpdated(actions.refreshSettingsFromBackend),

@@ -198,6 +198,8 @@ export interface EventPayloads {
   "host-key-verify": r.HostKeyPrompt;
   "ssh-auth-prompt": r.AuthPromptRequest;
   "mcp-approval-prompt": r.McpApprovalPrompt;
+  /** The question waits no more: answered in some window, timed out, or its call cancelled. */
+  "mcp-approval-closed": { promptId: string };
   "mcp-audit": r.McpAuditEntry;
   "batch-exec-progress": r.BatchHostResult;
   "ai-stream-chunk": r.AiStreamChunk;

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { toast } from "sonner";
 import { afterEach, expect, test, vi } from "vitest";
+import { followBackendEvents } from "@/app/backend-events";
 import { backend, type McpApprovalPrompt } from "@/platform";
 import { appStore } from "@/store";
 import { McpApprovalModal } from "./approval-modal";
@@ -102,6 +103,21 @@ test("an answer that failed can be given again, and one that came too late is no
   await click(/记住同类/);
   expect(screen.queryByRole("dialog")).toBeNull();
   expect(success).not.toHaveBeenCalled();
+});
+
+test("a question that waits no more closes in every window, whoever answered it", () => {
+  let closed: (payload: { promptId: string }) => void = () => {};
+  vi.spyOn(backend, "subscribeMcpApprovalClosed").mockImplementation((handler) => {
+    closed = handler;
+    return Promise.resolve(() => {});
+  });
+  const stop = followBackendEvents();
+  show({ commandPreview: "first" }, { commandPreview: "second" });
+  act(() => closed({ promptId: "p1" }));
+  screen.getByText("AI（agent）请求在 web 上执行命令：first");
+  act(() => closed({ promptId: "p0" }));
+  expect(screen.queryByRole("dialog")).toBeNull();
+  stop();
 });
 
 test("prompts run out by their own clocks, unanswered", () => {

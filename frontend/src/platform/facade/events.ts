@@ -54,6 +54,7 @@ export const eventMethods = {
   subscribeHostKeyVerify: payloadOf("host-key-verify"),
   subscribeAuthPrompt: payloadOf("ssh-auth-prompt"),
   subscribeMcpApprovalPrompt: payloadOf("mcp-approval-prompt"),
+  subscribeMcpApprovalClosed: payloadOf("mcp-approval-closed"),
   subscribeMcpAudit: payloadOf("mcp-audit"),
   subscribeBatchProgress: payloadOf("batch-exec-progress"),
   subscribeHostsUpdated: signalOf("hosts-updated"),

@@ -6,7 +6,12 @@ import { appStore, useStoreFields } from "@/store";
 import { attempt, Badge, Button, EmptyState, Note, Section, saveWithToast, type Tone, useBusy } from "@/ui";
 import { buildActivityTitle, toolTitle, useToolLanguage } from "../catalog";
 
-const decisionTones: Record<string, Tone> = { denied: "danger", ask_timeout: "danger", approved: "warning" };
+const decisionTones: Record<string, Tone> = {
+  denied: "danger",
+  ask_timeout: "danger",
+  cancelled: "neutral",
+  approved: "warning",
+};
 
 async function verifyChain() {
   const { valid, count, brokenIndex } = await backend.mcpVerifyAuditChain();
