@@ -11,6 +11,7 @@
 namespace tessaron {
 namespace {
 
+using testing::HasSubstr;
 using testing::StartsWith;
 
 std::string error_of(const auto& result) {
@@ -80,14 +81,16 @@ TEST_F(VaultKeyFile, GivesProgramsThatStartTogetherOneKey) {
 
 TEST_F(VaultKeyFile, IsNeverReplacedWhenDamaged) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", "invalid vault master key length"},
-        {base64_encode(std::string(31, 'k')), "invalid vault master key length"},
-        {std::string(43, 'A'), "failed decoding vault master key: "},
-        {"\xFF", "failed reading vault key at "},
+        {"", "is damaged: invalid vault master key length"},
+        {base64_encode(std::string(31, 'k')), "is damaged: invalid vault master key length"},
+        {std::string(43, 'A'), "is damaged: failed decoding vault master key: "},
+        {"\xFF", ": stream did not contain valid UTF-8"},
     };
     for (const auto& [content, message] : cases) {
         const Path path = write(vault_key_file, content);
-        EXPECT_THAT(error_of(load_or_create_vault_key(path)), StartsWith(message));
+        const std::string error = error_of(load_or_create_vault_key(path));
+        EXPECT_THAT(error, HasSubstr(platform::path_to_utf8(path))) << content;
+        EXPECT_THAT(error, HasSubstr(message));
         EXPECT_EQ(platform::read_file(path).value(), content);
     }
 }

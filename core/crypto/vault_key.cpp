@@ -135,8 +135,11 @@ void migrate_plain_key(const Path& path, const VaultKey& key) {
 Result<VaultKey> read_vault_key_file(const Path& path) {
     const Secret content = TRY(with_context(read_text_file(path), "failed reading vault key at {}", path));
     const std::string_view text = trim(content.text());
-    if (const auto stored = protected_text(text)) return recover_vault_key(*stored);
-    VaultKey key = TRY(decode_vault_key(text));
+    // An empty or cut file is as much a lost key as a missing one: it is never replaced, and the text says which.
+    if (const auto stored = protected_text(text)) {
+        return with_context(recover_vault_key(*stored), "failed opening vault key at {}", path);
+    }
+    VaultKey key = TRY(with_context(decode_vault_key(text), "vault key at {} is damaged", path));
     migrate_plain_key(path, key);
     return key;
 }

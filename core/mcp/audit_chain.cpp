@@ -47,16 +47,34 @@ std::vector<McpAuditEntry> parse_audit_entries(std::string_view text) {
 }
 
 McpAuditChainReport verify_audit_chain(std::string_view text) {
-    std::string expected(genesis_hash);
-    uint64_t count = 0;
+    AuditChainCheck check;
     for (const std::string_view line : split_lines(text)) {
-        if (is_blank(line)) continue;
-        auto entry = parse_line(line);
-        if (!entry || entry->prev_hash != expected || !has_true_hash(*entry)) return {false, count, count};
-        expected = std::move(entry->entry_hash);
-        ++count;
+        if (!check.add(line)) break;
     }
-    return {true, count};
+    return check.report();
+}
+
+bool AuditChainCheck::add(std::string_view line) {
+    if (broken_) return false;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (is_blank(line)) return true;
+    auto entry = parse_line(line);
+    if (!entry || entry->prev_hash != expected_ || !has_true_hash(*entry)) {
+        broken_ = true;
+        return false;
+    }
+    expected_ = std::move(entry->entry_hash);
+    ++count_;
+    return true;
+}
+
+void AuditChainCheck::break_here() {
+    broken_ = true;
+}
+
+McpAuditChainReport AuditChainCheck::report() const {
+    if (broken_) return {false, count_, count_};
+    return {true, count_};
 }
 
 }  // namespace tessaron::mcp

@@ -20,4 +20,19 @@ std::vector<McpAuditEntry> parse_audit_entries(std::string_view text);
 
 McpAuditChainReport verify_audit_chain(std::string_view text);
 
+/// Follows the chain a line at a time, so that a log need not be held whole to be checked.
+class AuditChainCheck {
+public:
+    /// Takes the next line, without its line feed. False once the chain is broken; later lines change nothing.
+    bool add(std::string_view line);
+    /// Breaks the chain at the next record, as at a line too long to be one.
+    void break_here();
+    McpAuditChainReport report() const;
+
+private:
+    std::string expected_{genesis_hash};
+    uint64_t count_ = 0;
+    bool broken_ = false;
+};
+
 }  // namespace tessaron::mcp

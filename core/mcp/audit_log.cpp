@@ -25,6 +25,8 @@ constexpr size_t most_listed = 500;
 constexpr size_t longest_text = 4096;
 /// The summary of an exec tool holds the whole command that ran, which the tools keep below this.
 constexpr size_t longest_summary = 5 << 20;
+/// Beyond any record, whose longest field is the summary.
+constexpr size_t longest_line = 64 << 20;
 /// A listing reads no more than this from the end of the log, however long its entries are.
 constexpr uint64_t longest_tail = 64 << 20;
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
@@ -79,6 +81,14 @@ Result<void> append_line(File& file, const std::string& line) {
     return fail(written.error());
 }
 
+/// The log to add to. A link whose target is missing, as on a disk that is not mounted, would have a new log made
+/// where it leads, apart from the old one; a device or a pipe would take the entries and keep none.
+Result<File> open_for_append(const Path& path) {
+    const Result<void> found = with_context(check_regular_file(path), "refusing to write {}", path);
+    if (!found && !is_missing_file(found.error())) return fail(found.error());
+    return with_context(File::open(path, OpenMode::append, owner_only), "failed opening {}", path);
+}
+
 }  // namespace
 
 McpAuditLog::McpAuditLog(const Path& data_dir)
@@ -101,7 +111,7 @@ Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditR
 Result<McpAuditReservation> McpAuditLog::reserve() const {
     TRY(platform::create_folders(path_.parent_path()));
     File lock = TRY(open_lock_file());
-    File log = TRY(with_context(File::open(path_, OpenMode::append, owner_only), "failed opening {}", path_));
+    File log = TRY(open_for_append(path_));
     return McpAuditReservation(std::move(lock), std::move(log));
 }
 
@@ -134,11 +144,35 @@ std::vector<McpAuditEntry> McpAuditLog::list_entries(uint32_t days) const {
 }
 
 McpAuditChainReport McpAuditLog::verify_chain() const {
-    const auto text = [&] {
-        const auto held = lock();
-        return read_all();
-    }();
-    return text ? verify_audit_chain(*text) : McpAuditChainReport{false, 0, 0};
+    const auto held = lock();
+    const auto file = File::open(path_, OpenMode::read);
+    if (!file && file.error() == std::errc::no_such_file_or_directory) return McpAuditChainReport{};
+    const auto status = file ? file->status() : std::unexpected(file.error());
+    if (!status || !status->is_file()) return McpAuditChainReport{false, 0, 0};
+    // Read in pieces: a log may be far larger than the memory it would take whole.
+    AuditChainCheck check;
+    std::string piece(1 << 20, '\0');
+    std::string line;
+    for (uint64_t offset = 0;;) {
+        const auto read = file->read_at(offset, piece);
+        if (!read) check.break_here();
+        if (!read || *read == 0) break;
+        offset += *read;
+        std::string_view rest(piece.data(), *read);
+        for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            line.append(rest.substr(0, end));
+            if (!check.add(line)) return check.report();
+            line.clear();
+            rest.remove_prefix(end + 1);
+        }
+        line.append(rest);
+        if (line.size() > longest_line) {
+            check.break_here();
+            break;
+        }
+    }
+    check.add(line);
+    return check.report();
 }
 
 void McpAuditLog::apply_retention(uint32_t days) {
@@ -203,7 +237,7 @@ Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, McpAuditReservation
     const bool still_reserved =
         reservation && reserved_status && current_status && reserved_status->is_same_file(*current_status);
     std::optional<File> opened;
-    if (!still_reserved) opened = TRY(File::open(path_, OpenMode::append, owner_only));
+    if (!still_reserved) opened = TRY(open_for_append(path_));
     File& file = still_reserved ? reservation->log_ : *opened;
     const auto tail = TRY(read_tail(file, 1));
     TRY(with_context(append_line(file, link_audit_entry(entry, tail.empty() ? genesis_hash : tail.back().entry_hash)),

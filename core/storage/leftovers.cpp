@@ -1,6 +1,7 @@
 #include "storage/leftovers.h"
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/file_system.h"
 #include "storage/file_names.h"
 
@@ -8,6 +9,8 @@ namespace tessaron {
 namespace {
 
 constexpr std::string_view marker_suffix = ".unfinished";
+/// As the whole-file writer shortens the name that it quotes.
+constexpr size_t longest_quoted_name = 200;
 
 bool is_uuid(std::string_view text) {
     if (text.size() != 36) return false;
@@ -37,13 +40,30 @@ void remove_logged(const Path& file) {
     }
 }
 
-void remove_temporary_files(const Path& folder) {
+/// Removes the temporary files in `folder`: all of them, or only those of the file named `of`.
+void remove_temporary_files(const Path& folder, std::optional<std::string_view> of = std::nullopt) {
     const auto entries = platform::list_folder(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {
-        if (entry.status.is_file() && is_temporary_name(platform::path_to_utf8(entry.path.filename()))) {
-            remove_logged(entry.path);
-        }
+        const std::string name = platform::path_to_utf8(entry.path.filename());
+        if (!entry.status.is_file() || !is_temporary_name(name)) continue;
+        if (of && std::string_view(name).substr(1, name.size() - 1 - 1 - 36 - 4) != *of) continue;
+        remove_logged(entry.path);
+    }
+}
+
+/// A file of the folder that is a link is written beside what it leads to, so a write cut short leaves its temporary
+/// file there. That folder is not ours, so only the temporary files of the linked file itself go.
+void remove_temporary_files_beside_links(const Path& folder) {
+    const auto entries = platform::list_folder(folder);
+    if (!entries) return;
+    for (const auto& entry : *entries) {
+        if (!entry.status.is_symlink()) continue;
+        const auto target = platform::canonical_path(entry.path);
+        if (!target || !platform::is_file(*target)) continue;
+        const std::string name = platform::path_to_utf8(target->filename());
+        if (name.empty() || !is_utf8(name)) continue;
+        remove_temporary_files(target->parent_path(), first_bytes(name, longest_quoted_name));
     }
 }
 
@@ -68,7 +88,10 @@ void remove_unfinished_pairs(const Path& folder) {
 void remove_leftovers(const Path& data_dir) {
     const Path keys = data_dir / keys_folder;
     remove_unfinished_pairs(keys);
-    for (const Path& folder : {data_dir, keys, data_dir / "logs"}) remove_temporary_files(folder);
+    for (const Path& folder : {data_dir, keys, data_dir / "logs"}) {
+        remove_temporary_files(folder);
+        remove_temporary_files_beside_links(folder);
+    }
 }
 
 Path unfinished_pair_marker(const Path& private_key) {

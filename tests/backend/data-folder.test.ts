@@ -163,10 +163,18 @@ test("what an earlier process left half-written is removed, and nothing else", a
     "keys/cut": "a private key whose .pub was never written",
   };
   const dataDir = writeFiles(tempDir("data"), { ...kept, ...leftovers });
+  // A record file that is a link is written beside what it leads to, and so is what a cut write leaves.
+  const elsewhere = writeFiles(tempDir("elsewhere"), {
+    "records.json": "[]",
+    [`.records.json.${uuid}.tmp`]: '[{"host":"deleted","password":"enc:v1:AAAA"}]',
+    [`.other.json.${uuid}.tmp`]: "another program's",
+  });
+  symlinkSync(join(elsewhere, "records.json"), join(dataDir, "hosts.json"));
   await startHeadless({ dataDir });
   const after = readdirSync(dataDir, { recursive: true, encoding: "utf8" });
   expect(contents(dataDir)).toMatchObject(kept);
   expect(after.filter((name) => name in leftovers)).toEqual([]);
+  expect(readdirSync(elsewhere).sort()).toEqual([`.other.json.${uuid}.tmp`, "records.json"]);
 });
 
 test("a key generation that is killed leaves no key without its .pub", async () => {

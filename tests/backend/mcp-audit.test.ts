@@ -4,9 +4,10 @@ import {
   existsSync,
   mkdirSync,
   readFileSync,
-  rmdirSync,
   rmSync,
   statSync,
+  symlinkSync,
+  truncateSync,
   writeFileSync,
 } from "node:fs";
 import { userInfo } from "node:os";
@@ -91,6 +92,12 @@ test("any change to a record is found, at its line", async () => {
   store([first]);
   appendFileSync(path, Buffer.from([0xff, 0x0a]));
   expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 1 });
+
+  // Far larger than the memory that would hold it whole, a log is still checked, up to where it breaks.
+  store([first, second]);
+  truncateSync(path, 2 ** 40);
+  expect(await verify()).toEqual({ valid: false, count: 2, brokenIndex: 2 });
+  expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 2 });
 });
 
 test("a line that a crash cut off does not swallow the next record", async () => {
@@ -114,24 +121,35 @@ test("a call whose record cannot be written does not run", async () => {
   const { app, server, agent } = await startWithAgent({ defaultPolicy: "allow", requireApprovalForHighRisk: false });
   const path = auditLogPath(app.dataDir);
   const marker = join(server.home, "ran");
-  mkdirSync(path);
-  for (const args of [
-    { host_name: "web", command: `touch ${marker}` },
-    { host_name: "web", command: "uptime" },
-  ]) {
-    const { isError, text } = await agent.call("ssh_exec", args);
-    expect([isError, text]).toEqual([
-      true,
-      expect.stringMatching(/^\[AUDIT_UNAVAILABLE\] The audit log cannot be written \(.+\), so the call was not run/),
-    ]);
+  const unmounted = join(tempDir("mount-point"), "mcp_audit.jsonl");
+  const unusable: [string, () => void][] = [
+    ["a folder", () => mkdirSync(path)],
+    // The empty folder that a disk is mounted on: the log is not to be made anew there.
+    ["a link to a disk that is not mounted", () => symlinkSync(unmounted, path)],
+    ["a link to a device", () => symlinkSync("/dev/null", path)],
+  ];
+  for (const [form, make] of unusable) {
+    make();
+    for (const args of [
+      { host_name: "web", command: `touch ${marker}` },
+      { host_name: "web", command: "uptime" },
+    ]) {
+      const { isError, text } = await agent.call("ssh_exec", args);
+      expect([isError, text], form).toEqual([
+        true,
+        expect.stringMatching(
+          /^\[AUDIT_UNAVAILABLE\] The audit log cannot be written \(.*mcp_audit\.jsonl.*\), so the call was not run/,
+        ),
+      ]);
+    }
+    expect(existsSync(marker), form).toBe(false);
+    rmSync(path, { recursive: true });
   }
-  expect(existsSync(marker)).toBe(false);
-  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([
-    { tool: "ssh_exec", ok: false, decision: "denied" },
-    { tool: "ssh_exec", ok: false, decision: "denied" },
-  ]);
+  expect(existsSync(unmounted)).toBe(false);
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject(
+    Array(2 * unusable.length).fill({ tool: "ssh_exec", ok: false, decision: "denied" }),
+  );
 
-  rmdirSync(path);
   expect((await agent.call("ssh_exec", { host_name: "web", command: `touch ${marker}` })).isError).toBe(false);
   expect(existsSync(marker)).toBe(true);
   const [started, outcome, ...rest] = readAuditLines(app.dataDir);
@@ -140,7 +158,7 @@ test("a call whose record cannot be written does not run", async () => {
     { id: started.id, tool: "ssh_exec", ok: true, decision: "allow", error: null },
     [],
   ]);
-  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([{}, {}, outcome]);
+  expect(await app.invoke("mcp_get_audit_log")).toMatchObject([...Array(2 * unusable.length).fill({}), outcome]);
 });
 
 /** A folder on a file system of its own, of `size`, which the test can fill. Takes root. */

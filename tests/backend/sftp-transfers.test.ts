@@ -148,6 +148,53 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(arrived(PARTIAL).equals(readFileSync(source))).toBe(true);
   });
 
+  test("a partial rewritten by someone else after the program was killed is passed by, not emptied", async () => {
+    const { app, server, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    await report(await start(), "running", (task) => task.bytesTransferred > MIB);
+    await app.kill();
+    await app.restart();
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    // Rewritten in place, it keeps its file number and stays within what the killed transfer was to write.
+    const theirs = randomBytes(2 * MIB);
+    writeFileSync(join(to, PARTIAL), theirs);
+
+    expect((await copy(new RemoteFiles(app, (await app.connect(server)).sessionId))).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(arrived(PARTIAL).equals(theirs)).toBe(true);
+  });
+
+  test("a record of a partial that points to a file elsewhere is not followed", async () => {
+    const { app, server, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > MIB);
+    await app.invoke("sftp_cancel_transfer", { taskId });
+    await report(taskId, "cancelled");
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+
+    // A file on the same disk, so of the recorded device, named in the record with all else that tells the partial.
+    const victim = join(writeFiles(join(to, "..", "kept"), { victim: randomBytes(2 * MIB) }), "victim");
+    utimesSync(victim, 1_700_000_000, 1_700_000_000);
+    const before = readFileSync(victim);
+    const { ino, mtimeNs } = statSync(victim, { bigint: true });
+    const records = join(app.dataDir, "transfer-partials.json");
+    const { partials } = JSON.parse(readFileSync(records, "utf8"));
+    expect(partials).toHaveLength(1);
+    Object.assign(partials[0], {
+      partial: victim,
+      written: 8 * MIB,
+      node: Number(ino),
+      modifiedNs: Number(mtimeNs),
+    });
+    writeFileSync(records, JSON.stringify({ partials }));
+    await app.restart();
+
+    expect((await copy(new RemoteFiles(app, (await app.connect(server)).sessionId))).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(readFileSync(victim).equals(before)).toBe(true);
+  });
+
   test.each([
     ["dated older", (path: string) => utimesSync(path, 1_000_000, 1_000_000)],
     ["dated as before", () => {}],
@@ -379,6 +426,14 @@ describe("a hostile server", () => {
     [
       "refused-plain-rename",
       /^failed committing uploaded file .*: Failure; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
+    [
+      "ignored-rename",
+      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
+    ],
+    [
+      "ignored-plain-rename",
+      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
     ],
   ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));

@@ -185,6 +185,9 @@ const tricks = {
   },
   "refused-rename": { request: (p) => renamesPartial(p) && refuse(p.id) },
   "refused-plain-rename": { reply: withoutExtensions, request: (p) => renamesPartial(p) && refuse(p.id) },
+  // The rename of the uploaded file is answered ok and not made.
+  "ignored-rename": { request: (p) => renamesPartial(p) && ok(p.id) },
+  "ignored-plain-rename": { reply: withoutExtensions, request: (p) => renamesPartial(p) && ok(p.id) },
   // Every size is 10 GiB, and every read past the first 1000 bytes finds the end.
   "short-file": {
     request({ type, id, body }) {

@@ -79,7 +79,13 @@ Task<bool> starts_alike(const RemoteHandle& source, const File& partial, uint64_
 
 Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, const SourceState& now) {
     const Path& destination = transfer.file().local;
-    const std::optional<PartialRecord> record = transfer.recorded_partial();
+    std::optional<PartialRecord> record = transfer.recorded_partial();
+    // Only a partial file beside its destination is this transfer's, whatever a record says.
+    const auto is_beside = [&](const Path& path) {
+        return path.parent_path() == destination.parent_path() &&
+               platform::path_to_utf8(path.filename()).ends_with(partial_suffix);
+    };
+    if (record && !is_beside(platform::path_from_utf8(record->partial))) record.reset();
     const std::optional<FileStatus> own =
         record ? co_await blocking([&] { return own_partial(*record); }) : std::nullopt;
     if (!own) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
@@ -97,6 +103,9 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
             co_return partial;
         }
     }
+    // A program that ended before it let go recorded no time, and its file number alone does not show that nobody
+    // rewrote the file since: unproven, it is passed by rather than emptied.
+    if (record->modified_ns == 0) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
     co_return CO_TRY(co_await blocking([&] { return reuse_partial(path, false); }));
 }
 

@@ -63,7 +63,13 @@ Task<bool> starts_alike(const RemoteHandle& partial, const platform::File& sourc
 
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
                                  const SourceState& now) {
-    const std::optional<PartialRecord> record = transfer.recorded_partial();
+    std::optional<PartialRecord> record = transfer.recorded_partial();
+    // Only a partial file beside its destination is this transfer's, whatever a record says.
+    const std::string_view destination = transfer.file().remote;
+    const auto is_beside = [&](const std::string& path) {
+        return path.ends_with(partial_suffix) && beside(destination, remote_name(path)) == path;
+    };
+    if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
         co_return co_await create_partial(client, transfer.file().remote);
     }
@@ -78,6 +84,9 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
         }
         if (alike && *alike) co_return RemotePartial{record->partial, std::move(file), size};
     }
+    // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
+    // unproven, it is passed by rather than emptied.
+    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote);
     // Ours, but of something else: emptied and used again.
     CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
     co_return RemotePartial{record->partial, std::move(file), 0};
@@ -183,17 +192,36 @@ Task<void> check_stored(const Stored& stored, const platform::File& source, cons
     co_return ok();
 }
 
+/// A server may answer a rename with ok and not make it: the uploaded file must have left its name and stand at the
+/// destination with its size.
+Task<void> check_moved(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
+    // Asked together, so that the answers take one round trip.
+    Task<Attributes> left = client.lstat(partial);
+    const Result<Attributes> placed = co_await client.lstat(destination);
+    const Result<Attributes> behind = co_await std::move(left);
+    for (const Result<Attributes>* answer : {&behind, &placed}) {
+        if (!*answer && answer->error().is_cancelled()) co_return fail(answer->error());
+    }
+    if (!behind && has_status(behind.error(), Status::no_such_file) && placed && placed->kind() == EntryKind::regular &&
+        placed->size == size) {
+        co_return ok();
+    }
+    co_return fail("the server answered the rename with ok, but did not make it");
+}
+
 /// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
 /// where each file is.
-Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination) {
+Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
     const auto failure = [&](const CoreError& cause, std::string_view where) {
         return fail("failed committing uploaded file '{}' -> '{}': {}; {}", partial, destination, cause.chain(), where);
     };
-    const Result<void> replaced = co_await client.replace(partial, destination);
-    if (replaced) co_return ok();
+    Result<void> replaced = co_await client.replace(partial, destination);
     const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
+    if (replaced) replaced = co_await check_moved(client, partial, destination, size);
+    if (replaced) co_return ok();
     if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
-    const Result<void> renamed = co_await client.rename(partial, destination);
+    Result<void> renamed = co_await client.rename(partial, destination);
+    if (renamed) renamed = co_await check_moved(client, partial, destination, size);
     if (renamed) co_return ok();
 
     // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
@@ -204,7 +232,8 @@ Task<void> move_into_place(Client& client, const std::string& partial, const std
     }
     const std::string aside = beside(destination, other_partial_name(remote_name(destination), 0) + ".old");
     if (!co_await client.rename(destination, aside)) co_return failure(renamed.error(), untouched);
-    const Result<void> moved = co_await client.rename(partial, destination);
+    Result<void> moved = co_await client.rename(partial, destination);
+    if (moved) moved = co_await check_moved(client, partial, destination, size);
     if (moved) {
         co_await client.remove(aside);
         co_return ok();
@@ -242,7 +271,7 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
     }
 
     // Cancelling halfway would leave neither file in place, or report a replaced file as untouched.
-    CO_TRY(co_await shielded(move_into_place(client, partial.path, transfer.file().remote)));
+    CO_TRY(co_await shielded(move_into_place(client, partial.path, transfer.file().remote, writer.confirmed())));
     co_await blocking([&] { transfer.forget_partial(); });
     co_return ok();
 }
