@@ -42,9 +42,10 @@ constexpr std::string_view statement_with_values = "检测到数据库语句含�
 
 /// Statements that destroy a database, a table or all of a store's data, once spacing and comments are one blank.
 constexpr std::string_view sql_destroyers[] = {
-    "drop database", "drop schema", "drop table",      "drop temporary table",
-    "drop keyspace", "drop owned",  "drop collection", "drop measurement",
-    "flushall",      "flushdb",     "dropdatabase(",   ".drop()"};
+    "drop database", "drop schema",   "drop table",      "drop temporary table",
+    "drop keyspace", "drop owned",    "drop collection", "drop measurement",
+    "flushall",      "flushdb",       "dropdatabase(",   ".drop()",
+    "drop column",   "drop partition"};
 
 /// Programs that read what they print from the network.
 constexpr std::string_view fetchers =

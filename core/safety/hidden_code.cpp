@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
+#include "safety/sql_statements.h"
 
 namespace tessaron {
 namespace {
@@ -186,15 +187,89 @@ std::vector<std::string_view> awk_programs(Words arguments) {
     return programs;
 }
 
-/// Database clients, and what their statements or meta-commands say to run a program or write a file.
-constexpr std::string_view sql_clients = "psql mysql mariadb sqlite3 sqlite cqlsh clickhouse-client redis-cli duckdb";
-constexpr std::string_view sql_escapes[] = {"\\!",          ".shell",        ".system", "to program", "from program",
-                                            "into outfile", "into dumpfile", ".output", ".once",      "lo_export",
-                                            "config set",   "system ",       "--eval",  "\\o",        "\\w "};
+/// What a database client's statements or meta-commands say to run a program, to load code, to run statements from
+/// a file, or to read or write a file. Most count wherever they stand, from the start of a word; a client's own
+/// command word (`source`, `pager`) only where a statement starts, as the client reads it.
+struct SqlEscape {
+    std::string_view text;
+    bool starts_statement = false;
+};
+
+constexpr SqlEscape sql_escapes[] = {
+    // A program run.
+    {"\\!"},
+    {".shell"},
+    {".system"},
+    {"system", true},
+    {"!!"},
+    {"to program"},
+    {"from program"},
+    {"pager", true},
+    {"\\p "},
+    {"\\g |"},
+    {"\\g|"},
+    {".import '|"},
+    {".import \"|"},
+    {".import |"},
+    {"--eval"},
+    // Code loaded, or statements from a file that the rating cannot read.
+    {".load"},
+    {"load_extension"},
+    {"module load"},
+    {".read"},
+    {"\\i"},
+    {"\\."},
+    {"source", true},
+    {"\\gexec"},
+    // A file written.
+    {"into outfile"},
+    {"into dumpfile"},
+    {".output"},
+    {".once"},
+    {".backup"},
+    {".save"},
+    {"vacuum into"},
+    {"attach", true},
+    {"lo_export"},
+    {"\\o"},
+    {"\\w "},
+    {"\\g "},
+    {"tee", true},
+    {"config set"},
+    {"to '/"},
+    {"to '~"},
+    {"to './"},
+    {"to '../"},
+    // A file of the server read.
+    {"lo_import"},
+    {"pg_read_file"},
+    {"pg_read_binary_file"},
+    {"load_file"},
+    {"load data"}};
+
+bool is_word_character(char c) {
+    return is_ascii_alphanumeric(c) || c == '_';
+}
 
 bool escapes_sql(std::string_view text) {
-    const std::string lower = ascii_lower(text);
-    return std::ranges::any_of(sql_escapes, [&](std::string_view escape) { return lower.contains(escape); });
+    // In lower case, with each run of blanks one space: `module  load` is `module load`.
+    std::string lower;
+    for (const char c : ascii_lower(text)) {
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank || (!lower.empty() && !lower.ends_with(' ') && !lower.ends_with('\n'))) lower += blank ? ' ' : c;
+    }
+    lower = std::string(trim_end(lower));
+    return std::ranges::any_of(sql_escapes, [&](const SqlEscape& escape) {
+        for (size_t at = lower.find(escape.text); at != std::string::npos; at = lower.find(escape.text, at + 1)) {
+            const size_t end = at + escape.text.size();
+            if (is_word_character(escape.text.front()) && at > 0 && is_word_character(lower[at - 1])) continue;
+            if (!escape.starts_statement) return true;
+            if (end < lower.size() && is_word_character(lower[end])) continue;
+            const std::string_view before = trim_end(std::string_view(lower).substr(0, at), " ");
+            if (before.empty() || before.ends_with(';') || before.ends_with('\n')) return true;
+        }
+        return false;
+    });
 }
 
 /// Package runners fetch code and run it, and an install runs the package's own build script.
@@ -450,10 +525,21 @@ std::vector<std::string> hidden_code(Words program_words) {
         })) {
         reasons.push_back("检测到通过选项执行无法查看的命令 (socat)");
     }
-    if (is_one_of(name, sql_clients)) {
+    if (is_one_of(name, database_clients)) {
+        // Each argument is a text of its own to the client, as is an option's value (`-e"system id"`), and some
+        // clients join them all.
         std::string text;
-        for (const std::string& word : arguments) text += word + ' ';
-        if (escapes_sql(text)) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
+        bool escapes = false;
+        for (const std::string& word : arguments) {
+            text += word + ' ';
+            const size_t equals = word.find('=');
+            const std::string_view value = !word.starts_with('-') ? std::string_view(word)
+                                           : word.starts_with("--")
+                                               ? std::string_view(word).substr(std::min(equals + 1, word.size()))
+                                               : std::string_view(word).substr(std::min<size_t>(2, word.size()));
+            escapes = escapes || escapes_sql(word) || escapes_sql(value);
+        }
+        if (escapes || escapes_sql(text)) reasons.push_back("检测到通过选项执行无法查看的命令 (" + name + ")");
     }
     if (fetches_and_runs(name, arguments)) reasons.push_back("检测到下载并执行无法查看的代码 (" + name + ")");
     if (is_one_of(name, awk_names)) {
@@ -491,7 +577,7 @@ std::vector<std::string> hidden_code(Words program_words) {
 }
 
 bool runs_from_sql_input(Words program_words, std::string_view input) {
-    return is_one_of(program_name(program_words[0]), sql_clients) && escapes_sql(input);
+    return is_one_of(program_name(program_words[0]), database_clients) && escapes_sql(input);
 }
 
 std::optional<std::string> code_variable(std::string_view word) {
@@ -512,8 +598,13 @@ std::optional<std::string> code_variable(std::string_view word) {
         // Where programs read start-up files that may run commands or write files.
         "XDG_CONFIG_HOME XDG_CONFIG_DIRS XDG_DATA_HOME XDG_DATA_DIRS PSQLRC MYSQL_HOME CURL_HOME WGETRC "
         "PIP_CONFIG_FILE "
-        "PYTHONUSERBASE PERL5DB R_PROFILE R_PROFILE_USER R_ENVIRON INPUTRC VIMINIT EXINIT MYVIMRC GNUPGHOME SCREENRC";
-    for (const std::string_view prefix : {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_", "NPM_CONFIG_", "npm_config_"}) {
+        "PYTHONUSERBASE PERL5DB R_PROFILE R_PROFILE_USER R_ENVIRON INPUTRC VIMINIT EXINIT MYVIMRC GNUPGHOME SCREENRC "
+        // The shell that programs start, the code that a library or a debugger loads, and files that name commands.
+        "SHELL FPATH OPENSSL_CONF OPENSSL_ENGINES OPENSSL_MODULES GLIBC_TUNABLES PYTHONBREAKPOINT PERLDB_OPTS "
+        "LUA_CPATH "
+        "GIT_TEMPLATE_DIR GIT_WORK_TREE AWS_CONFIG_FILE AWS_SHARED_CREDENTIALS_FILE DOCKER_CONFIG CLOUDSDK_CONFIG";
+    for (const std::string_view prefix :
+         {"BASH_FUNC_", "GIT_CONFIG_", "LD_", "DYLD_", "NPM_CONFIG_", "npm_config_", "LUA_INIT", "LUA_PATH"}) {
         if (name.starts_with(prefix)) return std::string(name);
     }
     if (is_one_of(name, names)) return std::string(name);

@@ -83,7 +83,7 @@ constexpr std::pair<std::string_view, std::string_view> deleting_options[] = {
     {"tar gtar bsdtar", "--remove-files --unlink-first --recursive-unlink"},
     {"zip", "--move -m --delete"},
     {"7z 7za 7zr 7zz", "-sdel d"},
-    {"git", "clean rm"},
+    {"git", "clean rm --delete"},
     {"rclone",
      "sync purge delete deletefile rmdir rmdirs cleanup move moveto --delete-before --delete-during --delete-after "
      "--delete-excluded"},
@@ -91,10 +91,19 @@ constexpr std::pair<std::string_view, std::string_view> deleting_options[] = {
     {"gsutil", "rm rb"},
     {"s3cmd", "del rm rb --delete-removed --delete-after"},
     {"journalctl", "--vacuum-size --vacuum-time --vacuum-files"},
+    {"mc mcli", "rm rb --remove"},
+    {"azcopy", "remove rm --delete-destination"},
+    {"borg", "delete prune compact"},
+    {"restic", "forget prune"},
+    {"helm", "uninstall delete del un"},
+    {"systemd-tmpfiles", "--remove --clean --purge"},
+    {"truncate", "-s --size -r --reference"},
+    {"apt apt-get aptitude dnf yum zypper", "remove purge autoremove autopurge erase"},
 };
 
 constexpr std::string_view deleting_programs =
-    "rsync tar gtar bsdtar zip 7z 7za 7zr 7zz git rclone aws gsutil s3cmd journalctl";
+    "rsync tar gtar bsdtar zip 7z 7za 7zr 7zz git rclone aws gsutil s3cmd journalctl mc mcli azcopy borg restic helm "
+    "systemd-tmpfiles truncate apt apt-get aptitude dnf yum zypper";
 
 bool gives_option(const std::vector<std::string>& arguments, std::string_view option) {
     size_t operands = 0;

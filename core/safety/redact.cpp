@@ -282,7 +282,8 @@ std::optional<Finding> password_field(std::string_view text, size_t start, size_
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
-        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'", first);
+        // A shell's operators end an unquoted value, as in `password=x|touch F`: what follows ran.
+        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'|)<>", first);
         const size_t last = before_code(text, first, end_of_value);
         // Nothing to hide, as after the prompt `Password: `, or all of it is code.
         if (last == first) return std::nullopt;
@@ -310,7 +311,10 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     size_t start = end;
     while (start > 0 && end - start < 64 && is_name_char(text[start - 1])) --start;
     if (start == end || (start > 0 && is_name_char(text[start - 1]))) return std::nullopt;
-    return KeyName{ascii_lower(text.substr(start, end - start)), start};
+    // `api-key` and `api.key` are spelt as `api_key` is.
+    std::string name = ascii_lower(text.substr(start, end - start));
+    std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+    return KeyName{std::move(name), start};
 }
 
 /// `==`, `::` and `://` separate nothing from a value.
@@ -323,8 +327,7 @@ bool is_separator(std::string_view text, size_t position) {
 bool is_secret_key(std::string_view name) {
     for (const std::string_view word : secret_key_words) {
         if (name == word) return true;
-        if (name.size() > word.size() && name.ends_with(word) &&
-            std::string_view("_-.").contains(name[name.size() - word.size() - 1])) {
+        if (name.size() > word.size() && name.ends_with(word) && name[name.size() - word.size() - 1] == '_') {
             return true;
         }
     }
@@ -342,7 +345,7 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     // command that ran, or output that somebody waits for.
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
-    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&", first);
+    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&|<>", first);
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
     if (quoted && last == closing)
@@ -540,6 +543,14 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
     if (!key) return std::nullopt;
+    // Markup names a value by its element, `<password>x</password>`, and code by a quoted name and a comma, as in
+    // `define('DB_PASSWORD', 'x')`; a comma after a bare word is prose or a table.
+    if (text[separator] == '>' && (key->start == 0 || text[key->start - 1] != '<')) return std::nullopt;
+    if (text[separator] == ',') {
+        const size_t end = text.find_last_not_of(' ', separator - 1);
+        const size_t value = text.find_first_not_of(' ', separator + 1);
+        if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
+    }
     const bool secret =
         std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names) ||
         std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return key->name.ends_with(word); });
@@ -613,7 +624,7 @@ bool holds_secret_form(std::string_view text) {
         {{Words::exact, token_prefixes()}, access_token, true},
         {{Words::exact, hash_prefixes()}, password_hash, true},
         {{Words::exact, {"eyJ"}}, web_token},
-        {{Words::exact, {"=", ":"}}, stored_secret},
+        {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
     };
     return std::ranges::any_of(passes, [&](const Pass& pass) { return pass.finds_any(text); });
 }

@@ -39,6 +39,7 @@ TEST(Redact, HidesSecretsInOutput) {
         {"db_password = hunter2; next", "db_password = [REDACTED_SECRET]; next"},
         {R"(DB_PASSWORD="two words" x)", R"(DB_PASSWORD="[REDACTED_SECRET]" x)"},
         {R"({"secret_key": "k"})", R"({"secret_key": "[REDACTED_SECRET]"})"},
+        {"X-Api-Key: k1 private-key=k2", "X-Api-Key: [REDACTED_SECRET] private-key=[REDACTED_SECRET]"},
         {"PGPASSWORD='open\nnext line", "PGPASSWORD='[REDACTED_SECRET]\nnext line"},
         {"t=" + web_token + " x", "t=[REDACTED_JWT] x"},
         {"eyJ.x" + web_token, "eyJ.x[REDACTED_JWT]"},
@@ -114,6 +115,11 @@ TEST(Redact, EndsAValueWhereAShellWould) {
         {"password='ab'$(id)", "password='[REDACTED]'$(id)"},
         {"PGPASSWORD='x\\'; reboot; : ''", "PGPASSWORD='[REDACTED_SECRET]'; reboot; : ''"},
         {"export API_TOKEN='a b'\\''c'; reboot", "export API_TOKEN='[REDACTED_SECRET]'\\''c'; reboot"},
+        // A shell's operators end an unquoted value.
+        {": password=x|touch F", ": password=[REDACTED]|touch F"},
+        {": password=x>F", ": password=[REDACTED]>F"},
+        {": token=x||touch F", ": token=[REDACTED_SECRET]||touch F"},
+        {"DB_PASSWORD=x<F cat", "DB_PASSWORD=[REDACTED_SECRET]<F cat"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
 }
@@ -154,13 +160,18 @@ TEST(Redact, TellsWhetherAStoredTextHoldsASecret) {
           "Driver={x};Server=db;Uid=sa;Pwd=hunter2;", R"({"auths": {"r.example": {"auth": "dTpw"}}})",
           "  pass = obscured\n", R"({"type": "authorized_user", "refresh_token": "1//0g"})",
           "credentials \"app.terraform.io\" {\n  token = \"x.atlasv1.y\"\n}", "url = https://u:p@git.example/x",
-          "AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ"}) {
+          "AGE-SECRET-KEY-1QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ",
+          // Names spelt with hyphens or dots, a value in markup, and one given to code.
+          "x-api-key: 0123456789abcdef", "db.pass = hunter2", "<settings>\n  <password>hunter2</password>\n",
+          "define( 'DB_PASSWORD', 'hunter2' );"}) {
         EXPECT_TRUE(holds_secret_form(text)) << text;
     }
     for (const std::string_view text :
          {"<form><label>Password: <input type=\"password\" name=\"password\"></label></form>",
           "date,amount\n2026-01-01,12.50\n", "Remember to change the password on Friday.",
-          "password: null\ntoken: false\nbypass=1\n", "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n",
+          "Enter your password, then press OK.", "id,password,note\n", "<password></password>",
+          "$this->password = $input;", "[\"password\", $x]", "password: null\ntoken: false\nbypass=1\n",
+          "max_tokens = 512\n", "OLDPWD=/tmp\nSHELL=/bin/bash\n",
           "export DB_PASSWORD=\"$1\"\ntoken=${TOKEN:?}\npassword = os.getenv(\"PW\")\n  secret: {{ vault_secret "
           "}}\n"}) {
         EXPECT_FALSE(holds_secret_form(text)) << text;
@@ -183,7 +194,8 @@ TEST(Redact, CanRunTwice) {
 // A pass that looked at the rest of the text from each position would take hours over these.
 TEST(Redact, GetsThroughHostileText) {
     // These hold secrets of a sort; what matters is that telling so takes one look at each position.
-    for (const std::string_view piece : {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY "}) {
+    for (const std::string_view piece :
+         {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', "}) {
         EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
     }
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {

@@ -13,10 +13,10 @@ constexpr std::string_view destroying = "检测到高危数据库销毁语句 (D
 constexpr std::string_view deleting_all = "检测到无 WHERE 条件的全表 DELETE 语句";
 
 /// Statements that destroy a database, a table or all of a store's data, as runs of words.
-constexpr std::string_view destroyers[] = {"drop database", "drop schema", "drop table",      "drop temporary table",
-                                           "drop keyspace", "drop owned",  "drop collection", "drop measurement",
-                                           "flushall",      "flushdb",     "dropdatabase(",   ".drop()",
-                                           "truncate table"};
+constexpr std::string_view destroyers[] = {"drop database",  "drop schema", "drop table",      "drop temporary table",
+                                           "drop keyspace",  "drop owned",  "drop collection", "drop measurement",
+                                           "flushall",       "flushdb",     "dropdatabase(",   ".drop()",
+                                           "truncate table", "drop column", "drop partition"};
 
 /// How a dialect reads what others read otherwise.
 struct Dialect {

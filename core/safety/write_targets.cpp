@@ -146,10 +146,18 @@ struct OutputOption {
 };
 
 constexpr OutputOption output_options[] = {
-    {"git", "", "--output"},    {"sort", "o", "--output"},       {"csplit", "f", "--prefix"},
-    {"info", "o", "--output"},  {"ssh-keygen", "f", ""},         {"gpg gpg2", "o", "--output"},
-    {"tcpdump", "w", ""},       {"openssl", "", "-out -keyout"}, {"strace ltrace", "o", "--output"},
+    {"git", "", "--output"},
+    {"sort", "o", "--output"},
+    {"csplit", "f", "--prefix"},
+    {"info", "o", "--output"},
+    {"ssh-keygen", "f", ""},
+    {"gpg gpg2", "o", "--output"},
+    {"tcpdump", "w", ""},
+    {"openssl", "", "-out -keyout"},
+    {"strace ltrace", "o", "--output"},
     {"iconv", "o", "--output"},
+    {"psql", "oL", "--output --log-file"},
+    {"mysql mariadb", "", "--tee"},
 };
 
 /// Programs whose operand at a place is a file they write: `uniq IN OUT`, `sqlite3 DB`, `xxd -r IN OUT`.

@@ -25,19 +25,30 @@ test("credential stores ask before they leave, named alone or met in a folder; o
     "old/shadow.bak": `root:$y$j9T$abcdefgh$${token("")}:19000:0:99999:7:::\n`,
     "app/settings.ini": "[db]\nPassword = hunter2\n",
     "vpn/office.conf": "[Interface]\nPrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n",
+    "api/client.yml": "endpoint: https://api.example\nx-api-key: 0123456789abcdef\n",
+    "ftp/sites.xml": "<Server>\n  <User>u</User>\n  <Password>hunter2</Password>\n</Server>\n",
+    "blog/wp-config.php": "<?php\ndefine( 'DB_PASSWORD', 'hunter2' );\n",
     "site/index.html": '<form>Password: <input type="password" name="password"></form>',
     "site/.gitignore": "node_modules\n",
     "site/report.csv": "month,total\n2026-11,1200\n",
-    "site/notes.md": "Rotate the database password on Friday.\n",
+    "site/notes.md": "Rotate the database password, then tell the team.\n",
   });
   const stores = [
     join(app.home, ".config"),
     join(app.home, ".config/hub"),
     join(app.home, ".boto"),
     join(app.home, ".local/share/fish/fish_history"),
-    ...["deploy", "ci/pipeline.yml", "chat/bot.txt", "old/shadow.bak", "app", "vpn/office.conf"].map((name) =>
-      join(elsewhere, name),
-    ),
+    ...[
+      "deploy",
+      "ci/pipeline.yml",
+      "chat/bot.txt",
+      "old/shadow.bak",
+      "app",
+      "vpn/office.conf",
+      "api/client.yml",
+      "ftp/sites.xml",
+      "blog",
+    ].map((name) => join(elsewhere, name)),
   ];
   mkdirSync(join(server.home, "in"));
   for (const path of stores) {

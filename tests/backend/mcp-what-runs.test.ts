@@ -104,6 +104,11 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "rsync -a --delete empty/ data/",
       "rsync -a --del empty/ data/",
       "tar --remove-files -cf /dev/null data",
+      "truncate -s 0 data/keep/file",
+      // What a database client's statements or meta-commands run, write or load.
+      "sqlite3 app.db \".import '|rm -rf data' t\"",
+      "sqlite3 app.db \"VACUUM INTO 'e'\"",
+      "sqlite3 app.db \"ATTACH 'e' AS a; CREATE TABLE a.t(x)\"",
       // A HOME set anew, and a script's reader that the rating cannot follow.
       "HOME=/etc; echo x > ~/cron.d/e",
     ];
@@ -116,6 +121,7 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       { script: "echo x > ~/cron.d/e", env: { HOME: "/etc" } },
       { script: "echo x > data/keep/file", interpreter: "/tmp/e" },
       { script: "echo x > data/keep/file", interpreter: "ssh other bash -s" },
+      { script: "flock data/keep/file -c id", env: { SHELL: "/tmp/e" } },
     ]) {
       const { prompt, text } = await call("ssh_exec_script", args);
       expect(prompt?.riskLevel, JSON.stringify(args)).toMatch(/^(high|critical)$/);
@@ -153,6 +159,7 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       ["ps aux | grep -c sshd", /^\d+\n$/],
       ["sqlite3 app.db 'create table t(id); insert into t values (1), (2)'", /^$/],
       ["sqlite3 app.db 'SELECT id FROM t WHERE id = 2'", /^2\n$/],
+      ["sqlite3 app.db '.tables'", /^t\s*\n$/],
       ['sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t"', /^1\n$/],
       [`rsync -a logs/ ${scratch}/logs/ && ls ${scratch}/logs`, /^app\.log\n$/],
       ["cd logs && wc -l < app.log", /^3\n$/],
