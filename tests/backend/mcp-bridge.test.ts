@@ -166,7 +166,7 @@ test.skipIf(process.getuid?.() !== 0)(
     const ended = new Process("true");
     await once(ended.child, "exit");
     const gone = await bridge(["--data-dir", staleFile(desktop.url, ended.pid), "--require-desktop"], input);
-    expect(replies(gone.stdout)[1].result.content[0].text).toMatch(/has ended/);
+    expect(repliesById(gone.stdout)[1].result.content[0].text).toMatch(/has ended/);
     expect(desktop.received).toEqual([]);
   },
 );
