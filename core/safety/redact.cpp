@@ -96,39 +96,39 @@ struct Pass {
         return words.at_start_of(text.substr(position));
     }
 
-    bool finds_any(std::string_view text) const {
+    /// Calls `found` with each finding, in order, until it returns false.
+    void scan(std::string_view text, auto found) const {
         for (size_t position = 0; position < text.size();) {
             if (!words.may_start_with(text[position])) {
                 ++position;
                 continue;
             }
             const auto word = word_at(text, position);
-            const auto found = word ? rule(text, position, position + word->size()) : std::nullopt;
-            if (found && !found->marker.empty()) return true;
-            position = found ? std::max(found->resume, position + 1) : position + 1;
+            const auto finding = word ? rule(text, position, position + word->size()) : std::nullopt;
+            if (!finding) {
+                ++position;
+                continue;
+            }
+            if (!found(*finding)) return;
+            position = std::max(finding->resume, position + 1);
         }
-        return false;
+    }
+
+    bool finds_any(std::string_view text) const {
+        bool any = false;
+        scan(text, [&](const Finding& finding) { return !(any = !finding.marker.empty()); });
+        return any;
     }
 
     std::string run(std::string_view text) const {
         std::string result;
         result.reserve(text.size());
         size_t copied = 0;
-        for (size_t position = 0; position < text.size();) {
-            if (!words.may_start_with(text[position])) {
-                ++position;
-                continue;
-            }
-            const auto word = word_at(text, position);
-            const auto found = word ? rule(text, position, position + word->size()) : std::nullopt;
-            if (!found) {
-                ++position;
-                continue;
-            }
-            result.append(text, copied, found->start - copied).append(found->marker);
-            copied = found->end;
-            position = found->resume;
-        }
+        scan(text, [&](const Finding& finding) {
+            result.append(text, copied, finding.start - copied).append(finding.marker);
+            copied = finding.end;
+            return true;
+        });
         result.append(text, copied);
         return result;
     }

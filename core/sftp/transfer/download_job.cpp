@@ -66,17 +66,6 @@ platform::IoResult<LocalPartial> reuse_partial(const Path& path, bool keep) {
     return LocalPartial{path, *std::move(file)};
 }
 
-/// Whether the first `kept` bytes of the partial file are those of the source, in the ranges compared.
-Task<bool> starts_alike(const RemoteHandle& source, const File& partial, uint64_t kept) {
-    for (const auto& [offset, size] : sample_ranges(kept)) {
-        const std::string theirs = CO_TRY(co_await read_range(source, offset, size));
-        std::string ours(size, '\0');
-        const size_t read = CO_TRY(co_await blocking([&] { return partial.read_at(offset, ours); }));
-        if (read != size || theirs != ours) co_return false;
-    }
-    co_return true;
-}
-
 Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, const SourceState& now) {
     const Path& destination = transfer.file().local;
     std::optional<PartialRecord> record = transfer.recorded_partial();

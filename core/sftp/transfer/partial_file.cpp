@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/log.h"
@@ -131,6 +132,16 @@ std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept) {
     std::uniform_int_distribution<uint64_t> place(edge_size, kept - edge_size - sample_size);
     for (size_t i = 0; i < inner_samples && kept >= 2 * edge_size + sample_size; ++i) add(place(random), sample_size);
     return ranges;
+}
+
+Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept) {
+    for (const auto& [offset, size] : sample_ranges(kept)) {
+        const std::string theirs = CO_TRY(co_await read_range(remote, offset, size));
+        std::string ours(size, '\0');
+        const size_t read = CO_TRY(co_await blocking([&] { return local.read_at(offset, ours); }));
+        if (read != size || theirs != ours) co_return false;
+    }
+    co_return true;
 }
 
 }  // namespace tessaron::sftp

@@ -11,6 +11,9 @@
 
 #include "base/guarded.h"
 #include "base/result.h"
+#include "base/task.h"
+#include "platform/file.h"
+#include "sftp/protocol/remote_handle.h"
 
 // A transfer writes beside its destination and renames when the file is whole. What an interrupted one leaves behind
 // is a gap-free start of the source, from which the next one may go on: but only when this program wrote that file
@@ -100,5 +103,9 @@ private:
 /// Offsets and lengths in the first `kept` bytes that a resume compares with its source: both ends of that start,
 /// where a torn write or another file shows first, and some places between, drawn at random.
 std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept);
+
+/// Whether the first `kept` bytes of the remote and the local file are alike in the ranges of `sample_ranges`: the
+/// proof that a partial file on either side is the start of its source.
+Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept);
 
 }  // namespace tessaron::sftp

@@ -50,17 +50,6 @@ Task<RemotePartial> create_partial(Client& client, std::string_view destination)
     }
 }
 
-/// Whether the first `kept` bytes of the partial file are those of the source, in the ranges compared.
-Task<bool> starts_alike(const RemoteHandle& partial, const platform::File& source, uint64_t kept) {
-    for (const auto& [offset, size] : sample_ranges(kept)) {
-        const std::string theirs = CO_TRY(co_await read_range(partial, offset, size));
-        std::string ours(size, '\0');
-        const size_t read = CO_TRY(co_await blocking([&] { return source.read_at(offset, ours); }));
-        if (read != size || theirs != ours) co_return false;
-    }
-    co_return true;
-}
-
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
                                  const SourceState& now) {
     std::optional<PartialRecord> record = transfer.recorded_partial();
