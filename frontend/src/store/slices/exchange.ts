@@ -40,13 +40,13 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
     try {
       const hosts = await imported;
       await get().refreshHostsFromBackend();
-      toast.success(describe(hosts.length));
       // A way there that could not be taken over leaves the host connecting differently: say which, by name.
       const incomplete = hosts.filter((host) => host.tags.includes(incompleteTag));
-      if (incomplete.length > 0) {
-        const names = incomplete.map((host) => revealHidden(host.name)).join("、");
-        toast.warning(`${incomplete.length} 台主机导入不完整 (代理或跳板未能沿用，详见备注): ${names}`);
-      }
+      if (incomplete.length === 0) return void toast.success(describe(hosts.length));
+      const names = incomplete.map((host) => revealHidden(host.name)).join("、");
+      toast.warning(`${describe(hosts.length)}；其中 ${incomplete.length} 台导入不完整 (未能沿用的内容见备注): ${names}`, {
+        duration: 15_000,
+      });
     } catch (error) {
       toastError(failure, error);
     }
