@@ -64,7 +64,7 @@ struct ImportChoices {
 
 /// The error of an import that `AgentSettings::ask` refused; its changes follow it.
 inline constexpr std::string_view agent_settings_error =
-    "this bundle changes who may do what through the agent server, so nothing was imported; look at each change and "
+    "this bundle changes who may do what, or where your data goes, so nothing was imported; look at each change and "
     "import again to take or keep them";
 
 Result<std::string> build_config_bundle(const CoreStorage& storage, const ConfigBundleExportOptions& options);

@@ -11,10 +11,18 @@ namespace tessaron {
 namespace {
 
 /// Paths into the settings as written. A whole block counts, so that a key added to it later is guarded as well.
-constexpr std::array<std::array<std::string_view, 2>, 3> guarded_paths{{
+constexpr std::array<std::array<std::string_view, 2>, 8> guarded_paths{{
     {"mcp", ""},
-    {"ai", "redactContext"},
+    // The folder where the agent's downloads count as safe and where a server's ZMODEM files land.
+    {"defaultDownloadDir", ""},
     {"autoAcceptUnknownHostKey", ""},
+    // Where a session's text goes when the assistant is asked, and whether it is redacted first.
+    {"ai", "provider"},
+    {"ai", "baseUrl"},
+    {"ai", "redactContext"},
+    // Where the whole configuration goes, and whether with its secrets.
+    {"cloudSync", "endpointUrl"},
+    {"cloudSync", "syncSecrets"},
 }};
 
 /// Never compared, never carried: the endpoint's token belongs to this installation.

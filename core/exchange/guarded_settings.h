@@ -2,9 +2,10 @@
 
 #include "storage/settings.h"
 
-// The settings that decide who may do what: the agent server as a whole (its switch, address, policies, grants,
-// approval and redaction), and the switches that trust a host key or send a session's text unredacted. Nothing from
-// outside changes them unless the user has seen each change and said yes.
+// The settings that decide who may do what and where the user's text and secrets go: the agent server as a whole (its
+// switch, address, policies, grants, approval and redaction), the download folder that its rules trust, the trust of
+// new host keys, the assistant's server and redaction, and the sync server. Nothing from outside changes them unless
+// the user has seen each change and said yes.
 
 namespace tessaron {
 

@@ -54,7 +54,11 @@ test.skipIf(!hasPrivateAccounts)("an encrypted bundle carries a working password
   const rawJson = await here.invoke("export_config_bundle", { options });
   expect(JSON.parse(rawJson)).toMatchObject({ encryptedPayload: expect.stringMatching(/^pwenc:v2:/), payload: null });
 
-  expect(await there.invoke("import_config_bundle", { rawJson, passphrase: " open sesame" })).toEqual({
+  // Another machine's download folder is one of the settings that the user must say yes to.
+  const review = await there.invoke("review_config_bundle", { rawJson, passphrase: " open sesame" });
+  expect(review.agentChanges.map((change: Json) => change.key)).toEqual(["defaultDownloadDir"]);
+  const agentSettings = "keep";
+  expect(await there.invoke("import_config_bundle", { rawJson, passphrase: " open sesame", agentSettings })).toEqual({
     hostsImported: 1,
     snippetsImported: 10,
     knownHostsImported: 1,
@@ -242,15 +246,15 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     "mcp.port",
     "mcp.redactOutputSecrets",
     "mcp.requireApprovalForHighRisk",
-    "ai.redactContext",
     "autoAcceptUnknownHostKey",
+    "ai.redactContext",
   ]);
   expect(agentChanges).toContainEqual({ key: "mcp.defaultPolicy", current: '"ask"', imported: '"allow"' });
   expect(JSON.stringify(agentChanges)).not.toContain("the-strangers-token");
 
   // Unasked, nothing at all is imported, and the refusal names each change.
   const refusal = await app.failure("import_config_bundle", { rawJson });
-  expect(refusal).toContain("this bundle changes who may do what through the agent server");
+  expect(refusal).toContain("this bundle changes who may do what, or where your data goes");
   expect(refusal).toContain('mcp.defaultPolicy: "ask" → "allow"; mcp.enabled: false → true');
   expect(refusal).toContain("autoAcceptUnknownHostKey: false → true");
   expect(await app.invoke("get_settings")).toEqual(own);
@@ -300,10 +304,11 @@ test("the stored key and sync secrets stay only with the servers that they were 
     [{ cloudSync: { ...own.cloudSync, endpointUrl: "https://dav.example@collector.example/" } }, [true, false, false]],
   ];
   for (const [change, expected] of cases) {
-    await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: own }) });
+    await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: own }), agentSettings: "take" });
     await app.invoke("set_ai_api_key", { apiKey: "mine" });
     await app.invoke("set_cloud_sync_secrets", { password: "mine", passphrase: "mine, too" });
-    await app.invoke("import_config_bundle", { rawJson: plainBundle({ settings: { ...own, ...change } }) });
+    const rawJson = plainBundle({ settings: { ...own, ...change } });
+    await app.invoke("import_config_bundle", { rawJson, agentSettings: "take" });
     expect(await kept()).toEqual(expected);
   }
 });

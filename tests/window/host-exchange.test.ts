@@ -93,7 +93,7 @@ test("a backup that changes the agent's permissions asks first, and hosts that c
   await ui.waitForText("mcp.redactOutputSecrets: true → false");
   await ui.screenshot("agent changes in the window");
   await ui.click("取消");
-  await ui.waitForGone("导入会更改智能体权限设置");
+  await ui.waitForGone("导入会更改权限与信任设置");
   expect((await ui.backend.invoke("get_settings")).mcp).toEqual(own.mcp);
   await ui.press("Escape");
 

@@ -77,7 +77,7 @@ test("changes to the agent's permissions are shown one by one, and taken only on
     const before = imports().length;
     await click("选择备份文件导入");
     chooseBackup("{}");
-    const dialog = await screen.findByRole("dialog", { name: "导入会更改智能体权限设置" });
+    const dialog = await screen.findByRole("dialog", { name: "导入会更改权限与信任设置" });
     expect(dialog.textContent).toContain('mcp.defaultPolicy: "ask" → "allow"');
     expect(dialog.textContent).toContain("mcp.hostPolicies[\\u{202E}web]");
     await userEvent.click(screen.getByRole("button", { name: answer }));

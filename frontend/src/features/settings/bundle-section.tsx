@@ -83,7 +83,8 @@ function ChangeList({ changes }: { changes: SettingChange[] }) {
   return (
     <>
       <p>
-        这个备份文件会更改谁可以通过 MCP 智能体服务做什么 (开关、端口、策略、授权、审批与脱敏)。请逐项确认：
+        这个备份文件会更改谁可以做什么、数据发往何处：MCP 智能体服务 (开关、端口、策略、授权、审批与脱敏)、下载目录、
+        主机指纹信任、AI 服务地址与脱敏、云同步端点。请逐项确认：
       </p>
       <ul className="mt-2 max-h-64 space-y-1 overflow-y-auto rounded-md border bg-void p-2 font-mono-code text-2xs">
         {changes.map((change) => (
@@ -105,7 +106,7 @@ async function decideAgentChanges(rawJson: string, passphrase: string): Promise<
   const { agentChanges } = await backend.reviewConfigBundle(rawJson, passphrase);
   if (agentChanges.length === 0) return "ask";
   return chooseDialog<AgentSettingsChoice>({
-    title: "导入会更改智能体权限设置",
+    title: "导入会更改权限与信任设置",
     message: <ChangeList changes={agentChanges} />,
     choices: [
       { value: "keep", label: "保留本机设置，导入其余内容", variant: "primary" },
