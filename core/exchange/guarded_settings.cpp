@@ -11,8 +11,11 @@ namespace tessaron {
 namespace {
 
 /// Paths into the settings as written. A whole block counts, so that a key added to it later is guarded as well.
-constexpr std::array<std::array<std::string_view, 2>, 8> guarded_paths{{
+constexpr std::array<std::array<std::string_view, 2>, 10> guarded_paths{{
     {"mcp", ""},
+    // Who at this machine may open the vault, and what leaves it for the maker.
+    {"vaultLockTimeoutMin", ""},
+    {"anonymousAnalytics", ""},
     // The folder where the agent's downloads count as safe and where a server's ZMODEM files land.
     {"defaultDownloadDir", ""},
     {"autoAcceptUnknownHostKey", ""},
@@ -49,8 +52,14 @@ std::optional<std::string_view> id_of(const json::Value& value) {
     return json::as_text(json::member(value, "id"));
 }
 
+/// Each element with an id of its own; any other list is compared whole, so that a second grant behind a repeated id
+/// cannot pass for the first.
 bool is_list_of_records(const json::Array& array) {
-    return std::ranges::all_of(array, [](const json::Value& item) { return id_of(item).has_value(); });
+    std::set<std::string_view> ids;
+    return std::ranges::all_of(array, [&](const json::Value& item) {
+        const auto id = id_of(item);
+        return id && ids.insert(*id).second;
+    });
 }
 
 void compare(std::string_view key, const json::Value* current, const json::Value* imported,

@@ -103,6 +103,45 @@ void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& st
     }
 }
 
+/// Whether `host` would do anything once connected that `stored` does not: type another command at the start or
+/// another reply at a prompt, open another tunnel, or forward the agent. Dropping one of them plants nothing. Masked
+/// replies are encrypted anew on every import, so they count by their prompts.
+bool adds_actions(const HostConfig& host, const HostConfig& stored) {
+    const auto shown = [](LoginTriggerRule rule) {
+        if (rule.mask_secret) rule.send = {};
+        return json::to_text(rule);
+    };
+    const auto has_trigger = [&](const LoginTriggerRule& rule) {
+        return std::ranges::any_of(stored.login_triggers, [&](const auto& own) { return shown(own) == shown(rule); });
+    };
+    const auto has_tunnel = [&](const SavedTunnelSpec& tunnel) {
+        return std::ranges::any_of(stored.auto_tunnels,
+                                   [&](const auto& own) { return json::to_text(own) == json::to_text(tunnel); });
+    };
+    return (!is_blank(host.startup_command.value_or("")) && host.startup_command != stored.startup_command) ||
+           !std::ranges::all_of(host.login_triggers, has_trigger) || !std::ranges::all_of(host.auto_tunnels, has_tunnel) ||
+           (host.forward_agent && !stored.forward_agent);
+}
+
+/// A merged host replaces the stored one of its id, keeping the secrets that are still its own (`inherit_secrets`).
+/// One that would change what the user's host does once connected is added beside it instead, without its secrets:
+/// a file never has a command run on the user's server with the user's login.
+void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported) {
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
+    for (HostConfig host : imported) {
+        const auto found = positions.find(host.id);
+        if (found != positions.end() && !adds_actions(host, stored[found->second])) {
+            inherit_secrets(key, host, stored[found->second]);
+            stored[found->second] = std::move(host);
+            continue;
+        }
+        if (found != positions.end()) host.id = new_uuid();
+        positions.try_emplace(host.id, stored.size());
+        stored.push_back(std::move(host));
+    }
+}
+
 /// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
 /// rewrites a command that the user runs with one click.
 void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported) {
@@ -114,22 +153,6 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
         if (std::ranges::any_of(stored, [&](const Snippet& own) { return content(own) == content(snippet); })) continue;
         if (std::ranges::find(stored, snippet.id, &Snippet::id) != stored.end()) snippet.id = new_uuid();
         stored.push_back(std::move(snippet));
-    }
-}
-
-/// `inherit` may carry something over from a record that is about to be replaced.
-template <class Record>
-void merge_by_id(std::vector<Record>& stored, const std::vector<Record>& imported, auto inherit) {
-    std::unordered_map<std::string, size_t> positions;
-    for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
-    for (Record record : imported) {
-        const auto [entry, is_new] = positions.try_emplace(record.id, stored.size());
-        if (is_new) {
-            stored.push_back(std::move(record));
-        } else {
-            inherit(record, stored[entry->second]);
-            stored[entry->second] = std::move(record);
-        }
     }
 }
 
@@ -194,7 +217,7 @@ Result<void> prepare_imported_snippets(std::vector<Snippet>& snippets) {
 Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge) {
     return storage.hosts.update([&](std::vector<HostConfig>& stored) {
         if (merge) {
-            merge_by_id(stored, hosts, std::bind_front(inherit_secrets, std::cref(storage.vault_key)));
+            merge_hosts(storage.vault_key, stored, hosts);
         } else {
             stored = hosts;
         }
