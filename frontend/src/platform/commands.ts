@@ -175,7 +175,7 @@ export const commands = {
   cloud_sync_test: command({}, type<r.CloudSyncResult>()),
   cloud_sync_push: command({}, type<r.CloudSyncResult>()),
   cloud_sync_pull: command(
-    { merge: flag, revision: unsent, agentSettings: unsent },
+    { merge: flag, revision: optionalInteger, agentSettings: unsent },
     type<r.CloudSyncResult>(),
   ),
   get_maker_account: command({}, type<r.AccountStatus>()),

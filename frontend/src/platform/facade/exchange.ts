@@ -50,8 +50,9 @@ export const exchangeMethods = {
     native("set_cloud_sync_secrets", { password, passphrase }),
   cloudSyncTest: () => native("cloud_sync_test", {}),
   cloudSyncPush: () => native("cloud_sync_push", {}),
-  cloudSyncPull: (merge = true) =>
-    native("cloud_sync_pull", { merge, revision: undefined, agentSettings: undefined }),
+  /** A `revision` older than the last one seen is taken only when asked for by number. */
+  cloudSyncPull: (merge = true, revision: number | null = null) =>
+    native("cloud_sync_pull", { merge, revision, agentSettings: undefined }),
 
   getMakerAccount: () => native("get_maker_account", {}),
   loginMakerAccount: (account: string, password: string) =>
