@@ -124,8 +124,7 @@ Result<AppSettings> store_settings(CoreStorage& storage, AppSettings settings) {
 
 }  // namespace
 
-Result<ConfigBundlePayload> open_config_bundle(std::string_view text, std::string_view passphrase,
-                                               PlainContent plain) {
+Result<ConfigBundlePayload> open_config_bundle(std::string_view text, std::string_view passphrase, PlainContent plain) {
     return read_payload(trim(text), trim(passphrase), plain);
 }
 

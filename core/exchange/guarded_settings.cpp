@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include <boost/json/serialize.hpp>
 #include <fmt/ranges.h>
+#include <boost/json/serialize.hpp>
 
 #include "base/text.h"
 

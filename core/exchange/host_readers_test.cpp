@@ -43,7 +43,8 @@ TEST(CsvReader, FindsItsColumns) {
         {"dev,localhost,,user", {"dev = ssh://user@localhost:22 in CSV Import"}},
         // Quotes as RFC 4180 has them: a cell over lines is one cell, and a quote inside a bare cell is text.
         {R"("a, ""b""",x"y,z")", {R"(a, "b" = ssh://root@x"y:22 in CSV Import)"}},
-        {"Name,Host,Notes\r\nweb,10.0.0.5,\"line one\r\nprod-db,203.0.113.66,x\r\n# not a comment\"\r\n# one\nb,10.0.0.6",
+        {"Name,Host,Notes\r\nweb,10.0.0.5,\"line one\r\nprod-db,203.0.113.66,x\r\n# not a comment\"\r\n# "
+         "one\nb,10.0.0.6",
          {"web = ssh://root@10.0.0.5:22 in CSV Import", "b = ssh://root@10.0.0.6:22 in CSV Import"}},
         {"\"web\nprod-db\",10.0.0.5", {"web\nprod-db = ssh://root@10.0.0.5:22 in CSV Import"}},
     };

@@ -88,7 +88,8 @@ bool is_same_trigger(const LoginTriggerRule& rule, const LoginTriggerRule& store
 void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
     for (LoginTriggerRule& rule : host.login_triggers) {
         if (!rule.mask_secret || !rule.send.empty()) continue;
-        const auto same = std::ranges::find_if(stored.login_triggers, std::bind_front(is_same_trigger, std::cref(rule)));
+        const auto same =
+            std::ranges::find_if(stored.login_triggers, std::bind_front(is_same_trigger, std::cref(rule)));
         if (same != stored.login_triggers.end()) rule.send = same->send;
     }
     HostConfig shown = host;
@@ -119,8 +120,8 @@ bool adds_actions(const HostConfig& host, const HostConfig& stored) {
                                    [&](const auto& own) { return json::to_text(own) == json::to_text(tunnel); });
     };
     return (!is_blank(host.startup_command.value_or("")) && host.startup_command != stored.startup_command) ||
-           !std::ranges::all_of(host.login_triggers, has_trigger) || !std::ranges::all_of(host.auto_tunnels, has_tunnel) ||
-           (host.forward_agent && !stored.forward_agent);
+           !std::ranges::all_of(host.login_triggers, has_trigger) ||
+           !std::ranges::all_of(host.auto_tunnels, has_tunnel) || (host.forward_agent && !stored.forward_agent);
 }
 
 /// A merged host replaces the stored one of its id, keeping the secrets that are still its own (`inherit_secrets`).

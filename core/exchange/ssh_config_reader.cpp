@@ -188,7 +188,8 @@ std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
     IdsByAlias ids;
     for (const std::string_view alias : aliases) ids[alias] = new_uuid();
     std::vector<HostInput> hosts;
-    for (const std::string_view alias : aliases) hosts.push_back(host_input_for(alias, options_for(blocks, alias), ids));
+    for (const std::string_view alias : aliases)
+        hosts.push_back(host_input_for(alias, options_for(blocks, alias), ids));
     return hosts;
 }
 

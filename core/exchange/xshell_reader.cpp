@@ -127,9 +127,10 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
             mark_incomplete(host, fmt::format("登录脚本第 {} 步 (没有等待的提示文本)", number));
             continue;
         }
-        host.login_triggers.push_back(
-            {.name = fmt::format("登录脚本 {}", number), .expect = std::string(expect), .send = Secret(send),
-             .mask_secret = true});
+        host.login_triggers.push_back({.name = fmt::format("登录脚本 {}", number),
+                                       .expect = std::string(expect),
+                                       .send = Secret(send),
+                                       .mask_secret = true});
     }
     host.proxy_url = proxy_url(session);
     host.keepalive_sec = parse_number<uint64_t>(session.keepalive);

@@ -58,8 +58,8 @@ Task<BundleReview> review_config_bundle(App& app, Secret text, std::optional<Sec
     });
 }
 
-Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase,
-                                                    Flag merge, std::optional<AgentSettings> agent_settings) {
+Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase, Flag merge,
+                                                    std::optional<AgentSettings> agent_settings) {
     const ConfigBundleImportResult result = CO_TRY(co_await blocking([&] {
         return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true),
                                    {.agent_settings = agent_settings.value_or(AgentSettings::ask)});

@@ -1,8 +1,8 @@
 import { Plus, X, Zap } from "lucide-react";
 import { useState } from "react";
+import { revealHidden } from "@/lib/hidden-characters";
 import type { Snippet } from "@/platform";
 import { appStore, isTerminalTab, useAppStore } from "@/store";
-import { revealHidden } from "@/lib/hidden-characters";
 import { Button, IconButton, keepFocus, SelectField, scrollSideways, VisibleText } from "@/ui";
 import { askForVariables, reportSending } from "../snippets/run-snippet";
 import { FavoriteStar } from "../snippets/snippet-card";

@@ -5,17 +5,7 @@ import { todayStamp } from "@/lib/format";
 import { revealHidden } from "@/lib/hidden-characters";
 import { type AgentSettingsChoice, backend, type SettingChange } from "@/platform";
 import { useStoreFields } from "@/store";
-import {
-  attempt,
-  Button,
-  Checkbox,
-  chooseDialog,
-  pickFiles,
-  Section,
-  saveWithToast,
-  TextField,
-  useBusy,
-} from "@/ui";
+import { attempt, Button, Checkbox, chooseDialog, pickFiles, Section, saveWithToast, TextField, useBusy } from "@/ui";
 
 const bundleParts = [
   ["includeHosts", "主机资产"],

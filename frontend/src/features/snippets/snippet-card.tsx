@@ -1,7 +1,7 @@
 import { Pencil, Play, Radio, Star, Trash2 } from "lucide-react";
+import { revealHidden } from "@/lib/hidden-characters";
 import type { Snippet } from "@/platform";
 import { appStore } from "@/store";
-import { revealHidden } from "@/lib/hidden-characters";
 import { attempt, Button, IconButton, keepFocus, VisibleText } from "@/ui";
 import { askForVariables, reportSending } from "./run-snippet";
 

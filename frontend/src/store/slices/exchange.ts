@@ -44,9 +44,12 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
       const incomplete = hosts.filter((host) => host.tags.includes(incompleteTag));
       if (incomplete.length === 0) return void toast.success(describe(hosts.length));
       const names = incomplete.map((host) => revealHidden(host.name)).join("、");
-      toast.warning(`${describe(hosts.length)}；其中 ${incomplete.length} 台导入不完整 (未能沿用的内容见备注): ${names}`, {
-        duration: 15_000,
-      });
+      toast.warning(
+        `${describe(hosts.length)}；其中 ${incomplete.length} 台导入不完整 (未能沿用的内容见备注): ${names}`,
+        {
+          duration: 15_000,
+        },
+      );
     } catch (error) {
       toastError(failure, error);
     }
