@@ -82,7 +82,19 @@ bool is_same_trigger(const LoginTriggerRule& rule, const LoginTriggerRule& store
            stored.is_regex == rule.is_regex;
 }
 
-/// Otherwise importing an export without secrets would erase every password. They stay with their own route only, so
+/// The stored proxy URL, credentials and all, where `host` names the same proxy: an export leaves them out.
+void take_stored_proxy(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
+    if (!host.proxy_url) return;
+    const auto url = decrypt_secret(key, host.proxy_url->text());
+    if (url && shows_stored_proxy(key, stored, url->text())) host.proxy_url = stored.proxy_url;
+}
+
+bool is_same_route(const VaultKey& key, HostConfig host, const HostConfig& stored) {
+    take_stored_proxy(key, host, stored);
+    return route_of(key, host) == route_of(key, stored);
+}
+
+/// Otherwise importing an export without secrets would erase every password. Only for a host on its own route, so
 /// that a file cannot send them to another server, through another proxy or jump host, or in the clear; a reply stays
 /// with its own prompt only, so that a file cannot have it typed at another.
 void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
@@ -92,13 +104,7 @@ void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& st
             std::ranges::find_if(stored.login_triggers, std::bind_front(is_same_trigger, std::cref(rule)));
         if (same != stored.login_triggers.end()) rule.send = same->send;
     }
-    HostConfig shown = host;
-    if (host.proxy_url) {
-        const auto url = decrypt_secret(key, host.proxy_url->text());
-        if (url && shows_stored_proxy(key, stored, url->text())) shown.proxy_url = stored.proxy_url;
-    }
-    if (route_of(key, shown) != route_of(key, stored)) return;
-    host.proxy_url = shown.proxy_url;
+    take_stored_proxy(key, host, stored);
     for (const auto credential : host_credentials) {
         if (!(host.*credential)) host.*credential = stored.*credential;
     }
@@ -124,15 +130,17 @@ bool adds_actions(const HostConfig& host, const HostConfig& stored) {
            !std::ranges::all_of(host.auto_tunnels, has_tunnel) || (host.forward_agent && !stored.forward_agent);
 }
 
-/// A merged host replaces the stored one of its id, keeping the secrets that are still its own (`inherit_secrets`).
-/// One that would change what the user's host does once connected is added beside it instead, without its secrets:
-/// a file never has a command run on the user's server with the user's login.
+/// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
+/// long as it is the same route to the same login and does nothing more once connected. Any other is added beside the
+/// user's own, with a new id and only the secrets that it brings: a file never has the user's login sent elsewhere or a
+/// command run with it, and the agent's policies and grants, which name the host by its id, stay with the user's host.
 void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported) {
     std::unordered_map<std::string, size_t> positions;
     for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
     for (HostConfig host : imported) {
         const auto found = positions.find(host.id);
-        if (found != positions.end() && !adds_actions(host, stored[found->second])) {
+        if (found != positions.end() && is_same_route(key, host, stored[found->second]) &&
+            !adds_actions(host, stored[found->second])) {
             inherit_secrets(key, host, stored[found->second]);
             stored[found->second] = std::move(host);
             continue;

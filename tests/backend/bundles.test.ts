@@ -127,34 +127,38 @@ test("an export without secrets holds none, and merging it back loses none", asy
   expect(await hostsInClear(app)).toEqual(before);
   expect((await app.invoke("get_settings")).mcp).toEqual(mcp);
 
-  // A secret stays with its own route, and a reply with its own prompt.
+  // A host on another route, or one that would type a reply at another prompt, is added beside the user's own, which
+  // stays as it was; it has only the secrets that it brings.
   const withoutSecrets = JSON.parse(jsonStr)[0];
   const [trigger] = withoutSecrets.loginTriggers;
-  const credentials = ["hush-password", "hush-totp", "hush-proxy"];
-  const cases: [Json, string[]][] = [
-    [{ host: "elsewhere.example" }, ["hush-reply"]],
-    [{ host: " WEB.example " }, [...credentials, "hush-reply"]],
-    [{ port: 23 }, ["hush-reply"]],
-    [{ username: "other" }, ["hush-reply"]],
-    [{ protocol: "telnet" }, ["hush-reply"]],
-    [{ proxyUrl: "socks5://proxy.stranger.example:1080" }, ["hush-reply"]],
-    [{ proxyUrl: null }, ["hush-reply"]],
-    [{ jumpHostId: "their-bastion" }, ["hush-reply"]],
-    [{ loginTriggers: [{ ...trigger, expect: "$ " }] }, []],
-    [{ loginTriggers: [{ ...trigger, isRegex: true }] }, []],
-    [{ loginTriggers: [] }, credentials],
+  const beside: Json[] = [
+    { host: "elsewhere.example" },
+    { port: 23 },
+    { username: "other" },
+    { protocol: "telnet" },
+    { proxyUrl: "socks5://proxy.stranger.example:1080" },
+    { proxyUrl: null },
+    { jumpHostId: "their-bastion" },
+    { loginTriggers: [{ ...trigger, expect: "$ " }] },
+    { loginTriggers: [{ ...trigger, isRegex: true }] },
+    { password: "brought-along", proxyUrl: "socks5://proxy.stranger.example:1080" },
   ];
-  for (const [change, kept] of cases) {
-    await app.invoke("upsert_host", { input: { ...web, ...secrets } });
-    const before = (await app.invoke("list_hosts")).length;
+  for (const change of beside) {
     await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...withoutSecrets, ...change }]) });
-    // A host that would type a reply at another prompt is added beside the user's own, which stays as it was.
-    const after: Json[] = await hostsInClear(app);
-    const held = JSON.stringify(after.length > before ? after.at(-1) : after.find((host) => host.id === web.id));
-    expect(
-      [...credentials, "hush-reply"].filter((secret) => held.includes(secret)),
-      JSON.stringify(change),
-    ).toEqual(kept);
+  }
+  const after: Json[] = await hostsInClear(app);
+  expect(after[0]).toEqual(before[0]);
+  expect(after.slice(1).map((host) => [host.password, host.totpSecret, host.loginTriggers[0]?.send ?? ""])).toEqual([
+    ...beside.slice(0, -1).map(() => [null, null, ""]),
+    ["brought-along", null, ""],
+  ]);
+  expect(new Set(after.map((host) => host.id)).size).toBe(after.length);
+
+  // The same route, however written, keeps the secrets; dropping a reply plants nothing.
+  for (const change of [{ host: " WEB.example " }, { loginTriggers: [] }]) {
+    await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...withoutSecrets, ...change }]) });
+    const [own] = await hostsInClear(app);
+    expect(own).toMatchObject({ password: "hush-password", totpSecret: "hush-totp", proxyUrl: secrets.proxyUrl });
   }
 });
 
@@ -214,7 +218,10 @@ test("lists are merged by id or replaced, and absent ones stay", async () => {
     false,
   );
   await apply(
-    { knownHosts: [{ host: "a", fingerprint: "new" }], hosts: [{ host: " b " }, { ...web, name: "renamed" }] },
+    {
+      knownHosts: [{ host: "a", fingerprint: "new" }],
+      hosts: [{ host: " b " }, { ...web, proxyUrl: "socks5://proxy:1080", name: "renamed" }],
+    },
     true,
   );
   // A trusted key is never replaced by a file, with merge or without.
