@@ -14,6 +14,9 @@
 namespace tessaron {
 namespace {
 
+/// After the name of a record that an import added beside one of the user's own with the same id.
+constexpr std::string_view imported_copy_mark = "(导入副本)";
+
 struct SecretField {
     std::optional<Secret> HostConfig::* member;
     std::string_view noun;
@@ -145,7 +148,11 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std
             stored[found->second] = std::move(host);
             continue;
         }
-        if (found != positions.end()) host.id = new_uuid();
+        if (found != positions.end()) {
+            // Beside the user's own of that name, it must not pass for it.
+            host.id = new_uuid();
+            host.name = fmt::format("{} {}", host.name, imported_copy_mark);
+        }
         positions.try_emplace(host.id, stored.size());
         stored.push_back(std::move(host));
     }
@@ -154,13 +161,19 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std
 /// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
 /// rewrites a command that the user runs with one click.
 void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported) {
+    // A copy added by an earlier import of the same pack counts as the same, so that importing twice adds it once.
     const auto content = [](Snippet snippet) {
         snippet.id.clear();
+        const std::string marked = fmt::format(" {}", imported_copy_mark);
+        if (snippet.title.ends_with(marked)) snippet.title.resize(snippet.title.size() - marked.size());
         return json::to_text(snippet);
     };
     for (Snippet snippet : imported) {
         if (std::ranges::any_of(stored, [&](const Snippet& own) { return content(own) == content(snippet); })) continue;
-        if (std::ranges::find(stored, snippet.id, &Snippet::id) != stored.end()) snippet.id = new_uuid();
+        if (std::ranges::find(stored, snippet.id, &Snippet::id) != stored.end()) {
+            snippet.id = new_uuid();
+            snippet.title = fmt::format("{} {}", snippet.title, imported_copy_mark);
+        }
         stored.push_back(std::move(snippet));
     }
 }

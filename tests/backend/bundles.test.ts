@@ -153,6 +153,7 @@ test("an export without secrets holds none, and merging it back loses none", asy
     ["brought-along", null, ""],
   ]);
   expect(new Set(after.map((host) => host.id)).size).toBe(after.length);
+  for (const added of after.slice(1)) expect(added.name).toBe(`${web.name} (导入副本)`);
 
   // The same route, however written, keeps the secrets; dropping a reply plants nothing.
   for (const change of [{ host: " WEB.example " }, { loginTriggers: [] }]) {
@@ -332,7 +333,7 @@ test("an imported snippet never rewrites one of the user's own, the built-in one
   await app.invoke("import_snippets_json", { jsonStr: JSON.stringify([builtIn]) });
   const after: Json[] = await app.invoke("list_snippets");
   expect(after.slice(0, own.length)).toEqual(own);
-  expect(after.slice(own.length)).toMatchObject([{ command: planted.command }]);
+  expect(after.slice(own.length)).toMatchObject([{ command: planted.command, title: `${builtIn?.title} (导入副本)` }]);
   expect(after[own.length]?.id).not.toBe("snp-sys-top");
 });
 
