@@ -196,8 +196,9 @@ Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std
     auto payload = TRY(with_context(std::move(opened), failed));
     const SyncStamp stamp = TRY(check_revision(remote, envelope, payload.sync, choices));
     const bool payload_was_sealed = payload.sync.has_value();
-    const auto imported =
-        TRY(with_context(apply_config_payload(storage, std::move(payload), merge, choices.agent_settings), failed));
+    const auto imported = TRY(with_context(
+        apply_config_payload(storage, std::move(payload), merge, choices.agent_settings, Provenance::own_sync),
+        failed));
     const uint64_t recorded =
         payload_was_sealed ? std::max(remote.settings.last_revision, stamp.revision) : remote.next_revision();
     return Pulled{imported, stamp.revision, recorded};

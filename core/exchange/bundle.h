@@ -2,6 +2,7 @@
 
 #include "exchange/bundle_format.h"
 #include "exchange/guarded_settings.h"
+#include "exchange/record_lists.h"
 #include "storage/core_storage.h"
 
 // The whole configuration as one JSON text, for backups and cloud sync. Both calls block. Neither looks at the vault
@@ -79,7 +80,7 @@ std::vector<SettingChange> agent_setting_changes(const CoreStorage& storage, con
 /// Whatever is wrong with the content is found before anything changes; only a failed save can leave it applied in
 /// part. The endpoint's token is never taken; host keys are added only for servers that have none.
 Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, ConfigBundlePayload payload, bool merge,
-                                                      AgentSettings agent_settings);
+                                                      AgentSettings agent_settings, Provenance from = Provenance::file);
 
 /// `open_config_bundle`, then `apply_config_payload`.
 Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,

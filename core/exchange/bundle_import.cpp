@@ -135,14 +135,14 @@ std::vector<SettingChange> agent_setting_changes(const CoreStorage& storage, con
 }
 
 Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, ConfigBundlePayload payload, bool merge,
-                                                      AgentSettings agent_settings) {
+                                                      AgentSettings agent_settings, Provenance from) {
     auto& [hosts, snippets, settings, known_hosts, stamp] = payload;
     if (hosts) TRY(prepare_imported_hosts(storage.vault_key, *hosts));
     if (snippets) TRY(prepare_imported_snippets(*snippets));
     if (settings) settings = TRY(settings_to_store(storage, *settings, agent_settings));
 
-    if (hosts) TRY(store_imported_hosts(storage, *hosts, merge));
-    if (snippets) TRY(store_imported_snippets(storage, *snippets, merge));
+    if (hosts) TRY(store_imported_hosts(storage, *hosts, merge, from));
+    if (snippets) TRY(store_imported_snippets(storage, *snippets, merge, from));
     const size_t keys_added = known_hosts ? TRY(store_known_hosts(storage, *known_hosts)) : 0;
     if (settings) TRY(store_settings(storage, *settings));
     return ConfigBundleImportResult{

@@ -137,14 +137,16 @@ bool adds_actions(const HostConfig& host, const HostConfig& stored) {
 /// long as it is the same route to the same login and does nothing more once connected. Any other is added beside the
 /// user's own, with a new id and only the secrets that it brings: a file never has the user's login sent elsewhere or a
 /// command run with it, and the agent's policies and grants, which name the host by its id, stay with the user's host.
-void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported) {
+void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported,
+                 Provenance from) {
     std::unordered_map<std::string, size_t> positions;
     for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
     for (HostConfig host : imported) {
         const auto found = positions.find(host.id);
-        if (found != positions.end() && is_same_route(key, host, stored[found->second]) &&
-            !adds_actions(host, stored[found->second])) {
-            inherit_secrets(key, host, stored[found->second]);
+        const HostConfig* own = found == positions.end() ? nullptr : &stored[found->second];
+        const bool same_route = own != nullptr && is_same_route(key, host, *own);
+        if (own != nullptr && (from == Provenance::own_sync || (same_route && !adds_actions(host, *own)))) {
+            if (same_route) inherit_secrets(key, host, *own);
             stored[found->second] = std::move(host);
             continue;
         }
@@ -160,7 +162,7 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std
 
 /// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
 /// rewrites a command that the user runs with one click.
-void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported) {
+void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported, Provenance from) {
     // A copy added by an earlier import of the same pack counts as the same, so that importing twice adds it once.
     const auto content = [](Snippet snippet) {
         snippet.id.clear();
@@ -169,8 +171,13 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
         return json::to_text(snippet);
     };
     for (Snippet snippet : imported) {
+        const auto taken = std::ranges::find(stored, snippet.id, &Snippet::id);
+        if (from == Provenance::own_sync && taken != stored.end()) {
+            *taken = std::move(snippet);
+            continue;
+        }
         if (std::ranges::any_of(stored, [&](const Snippet& own) { return content(own) == content(snippet); })) continue;
-        if (std::ranges::find(stored, snippet.id, &Snippet::id) != stored.end()) {
+        if (taken != stored.end()) {
             snippet.id = new_uuid();
             snippet.title = fmt::format("{} {}", snippet.title, imported_copy_mark);
         }
@@ -236,20 +243,22 @@ Result<void> prepare_imported_snippets(std::vector<Snippet>& snippets) {
     return ok();
 }
 
-Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge) {
+Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge,
+                                  Provenance from) {
     return storage.hosts.update([&](std::vector<HostConfig>& stored) {
         if (merge) {
-            merge_hosts(storage.vault_key, stored, hosts);
+            merge_hosts(storage.vault_key, stored, hosts, from);
         } else {
             stored = hosts;
         }
     });
 }
 
-Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge) {
+Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge,
+                                     Provenance from) {
     return storage.snippets.update([&](std::vector<Snippet>& stored) {
         if (merge) {
-            add_snippets(stored, snippets);
+            add_snippets(stored, snippets, from);
         } else {
             stored = snippets;
         }

@@ -173,3 +173,26 @@ test("a replayed older revision is refused unless asked for, and a pull keeps th
   expect(restored.message).toContain("覆盖恢复 (Rev #1 ·");
   expect(await hostNames(desktop)).toEqual(["first"]);
 });
+
+test("a host edited on one device replaces its copy on the other, not beside it", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  const { id } = await addHost(laptop, "moved");
+  await laptop.invoke("cloud_sync_push");
+  await desktop.invoke("cloud_sync_pull");
+  await laptop.invoke("upsert_host", {
+    input: {
+      id,
+      name: "moved",
+      group: "",
+      host: "db2.internal",
+      port: 22,
+      username: "deployer",
+      authType: "password",
+      startupCommand: "uptime",
+    },
+  });
+  await laptop.invoke("cloud_sync_push");
+  await desktop.invoke("cloud_sync_pull");
+  expect(await desktop.invoke("list_hosts")).toMatchObject([{ id, host: "db2.internal", startupCommand: "uptime" }]);
+});
