@@ -99,6 +99,8 @@ private:
         ForwardOutcome outcome = co_await forward_jsonrpc_http(*endpoint, line, &session_);
         if (outcome) co_return outcome;
         const ForwardFailure& failure = outcome.error();
+        // Its client gave it up, and gets no reply.
+        if (failure.cancelled) co_return Reply();
         if (failure.locked_message) co_return desktop_locked_reply(request, *failure.locked_message);
 
         if (attempt == Attempt::first) {

@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/text.h"
 #include "mcp/catalog.h"
+#include "mcp/http_admission.h"
 #include "mcp/http_connection.h"
 #include "mcp/http_reply.h"
 #include "mcp/runtime_file.h"
@@ -25,35 +26,26 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
     return fmt::format("http://{}/mcp", net::authority(bind_host(settings), port));
 }
 
-/// Connections served at once. An agent has a few, one for each call it waits on, and a bridge some more; every
-/// descriptor beyond these is kept for the tools and the audit log, however many a stranger opens.
-constexpr size_t most_connections = 256;
-
-/// Tells a connection beyond the limit why it is closed, without waiting for it.
-Async<> turn_away(net::SocketStream& stream) {
-    const std::string reply = error_reply(503, "too many connections; try again later");
-    std::ignore = co_await with_timeout(100ms, stream.write(reply));
-    stream.close();
-}
+/// A few connections for each call an agent waits on, some more for a bridge; every descriptor beyond these is kept for
+/// the tools and the audit log, however many connections a stranger opens.
+constexpr HttpAdmission::Limits admission_limits{.strangers = 64, .calls = 256, .spares = 64};
 
 /// Returns, with the listener closed, when it is cancelled.
 Async<> accept_connections(net::Listener listener, McpService& service, const HttpEndpointIdentity& identity,
-                           JobSet& connections) {
+                           HttpAdmission& admission, JobSet& connections) {
     while (auto accepted = co_await listener.accept()) {
-        if (connections.size() >= most_connections) {
-            co_await turn_away(*accepted);
-            continue;
-        }
-        connections.spawn([&service, &identity, stream = *std::move(accepted)]() mutable {
-            return handle_mcp_http_connection(stream, service, identity);
-        });
+        const auto seat = admission.arrive();
+        seat->hold(connections.spawn([&service, &identity, seat, stream = *std::move(accepted)]() mutable {
+            return handle_mcp_http_connection(stream, service, identity, *seat);
+        }));
     }
 }
 
 Async<> serve(net::Listener listener, McpService& service, HttpEndpointIdentity identity,
               std::shared_ptr<Event> port_released) {
+    HttpAdmission admission(admission_limits);
     JobSet connections;
-    co_await accept_connections(std::move(listener), service, identity, connections);
+    co_await accept_connections(std::move(listener), service, identity, admission, connections);
     connections.cancel();
     port_released->set();
     std::ignore = co_await shielded(connections.wait());

@@ -72,9 +72,12 @@ private:
         }
         const auto authorized =
             co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
-        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+        // An approval that comes with the cancellation, or a call allowed at once that was cancelled before it got
+        // here, does not run either.
+        if (call_.cancellation && call_.cancellation->is_cancelled()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+                           authorized ? "before it ran" : "while it waited for approval");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
