@@ -109,6 +109,7 @@ private:
 /// A request from the time it is read until its reply has been written or withheld.
 struct Request {
     std::string id;  ///< as text
+    bool is_call = false;  ///< a tools/call, which the client's leaving gives up
     Job job;
     bool started = false;    ///< has been passed to the answer
     bool cancelled = false;  ///< by the client, or because the client has gone
@@ -159,20 +160,28 @@ public:
                             "once others have been answered",
                             requests_.size()))));
         } else {
-            start(request.id ? std::optional(json::to_text(*request.id)) : std::nullopt, std::move(message));
+            // A batch has no id of its own, and may hold calls.
+            const bool batch = parsed.is_array();
+            start(request.id ? std::optional(json::to_text(*request.id)) : batch ? std::optional(std::string()) : std::nullopt,
+                  batch || request.method == "tools/call", std::move(message));
         }
     }
 
-    /// The client has gone: what it asked for is given up as if it had cancelled each, and then waited for.
+    /// With `client_gone`, the tool calls are given up as if the client had cancelled each; the rest, which neither
+    /// run nor wait for anybody, are answered. Then waits for them all.
     Task<void> finish(bool client_gone) {
         if (client_gone) {
             std::vector<std::string> ids;
-            for (const auto& request : requests_) ids.push_back(request->id);
+            for (const auto& request : requests_) {
+                if (request->is_call) ids.push_back(request->id);
+            }
             for (const std::string& id : ids) cancel(id, cancellation_of(id, "the client has gone"));
             // Once they have been told, nothing is left to wait for: a forwarded call whose connection closes is
             // given up by the desktop program as well.
             std::ignore = co_await notifications_.wait();
-            answers_.cancel();
+            for (const auto& request : requests_) {
+                if (request->is_call) request->job.cancel();
+            }
         }
         std::ignore = co_await answers_.wait();
         std::ignore = co_await notifications_.wait();
@@ -187,8 +196,8 @@ public:
     Output& output() { return output_; }
 
 private:
-    void start(std::optional<std::string> id, std::string message) {
-        auto request = id ? std::make_shared<Request>(Request{*id}) : nullptr;
+    void start(std::optional<std::string> id, bool is_call, std::string message) {
+        auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call}) : nullptr;
         if (request) requests_.push_back(request);
         const Job job = answers_.start(strand_, [this, request, message = std::move(message)]() -> Async<> {
             const auto permit = co_await slots_.acquire();

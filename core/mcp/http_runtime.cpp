@@ -26,9 +26,11 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
     return fmt::format("http://{}/mcp", net::authority(bind_host(settings), port));
 }
 
-/// A few connections for each call an agent waits on, some more for a bridge; every descriptor beyond these is kept for
-/// the tools and the audit log, however many connections a stranger opens.
-constexpr HttpAdmission::Limits admission_limits{.strangers = 64, .calls = 256, .spares = 64};
+/// A connection for each call an agent waits on, and a bridge's; every descriptor beyond these is kept for the tools and
+/// the audit log, however many connections a stranger opens. A request is read within a few milliseconds of its
+/// connection, so the strangers' places hold a burst of agents' connections, and a flood must bring hundreds of new
+/// connections in that time to push out one that shows the token.
+constexpr HttpAdmission::Limits admission_limits{.strangers = 512, .calls = 256, .spares = 64};
 
 /// Returns, with the listener closed, when it is cancelled.
 Async<> accept_connections(net::Listener listener, McpService& service, const HttpEndpointIdentity& identity,

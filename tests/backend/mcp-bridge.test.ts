@@ -20,11 +20,43 @@ import {
 } from "../support";
 import { Agent, enableMcp, readAuditLog } from "../support/mcp";
 
-/** Runs the bridge to the end of its input, with no display and a home folder of its own. */
+/** The ids of the tool calls among the lines. */
+function callIds(input: string | Buffer): Json[] {
+  const calls = String(input)
+    .split("\n")
+    .map((line) => {
+      try {
+        return JSON.parse(line);
+      } catch {
+        return null;
+      }
+    });
+  return calls.filter((message) => message?.method === "tools/call" && "id" in message).map(({ id }) => id);
+}
+
+/** Runs the bridge to the end of its input, with no display and a home folder of its own. Its client's leaving gives
+ * up the tool calls in flight, so the input ends only once each has its reply. */
 async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home")) {
   const program = new Process(programPath("tessaron-mcp"), args, { env: privateEnvironment(home), ownStdout: true });
-  program.child.stdin.end(input);
-  const [stdout] = await Promise.all([text(program.child.stdout), once(program.child, "close")]);
+  const pending = new Set(callIds(input).map((id) => JSON.stringify(id)));
+  let stdout = "";
+  const answered = () => {
+    for (const line of stdout.split("\n")) {
+      try {
+        pending.delete(JSON.stringify(JSON.parse(line).id));
+      } catch {}
+    }
+    if (pending.size === 0) program.child.stdin.end();
+  };
+  program.child.stdout.on("data", (data) => {
+    stdout += data;
+    answered();
+  });
+  program.child.stdin.on("error", () => {});
+  // A last line is read once it ends.
+  program.child.stdin.write(pending.size > 0 && !String(input).endsWith("\n") ? `${input}\n` : input);
+  answered();
+  await once(program.child, "close");
   return { status: program.status, stdout, stderr: program.output };
 }
 
@@ -184,14 +216,19 @@ test.each([[[]], [["--standalone"]]])("hostile lines get their errors and the lo
     `{"id":"${"x".repeat(1 << 20)}","method":"ping"}\r`,
     '{"id":2,"method":"ping"}',
   ];
-  const { status, stdout } = await bridge([...mode, "--data-dir", tempDir()], input.join("\n"));
+  // A line that is not UTF-8 comes first, since it is refused before the others are parsed.
+  const notText = Buffer.from([0x7b, 0xff, 0x7d, 0x0a]);
+  const { status, stdout } = await bridge(
+    [...mode, "--data-dir", tempDir()],
+    Buffer.concat([notText, Buffer.from(input.join("\n"))]),
+  );
   expect(status).toBe(0);
   expect(replies(stdout).map((reply) => reply.error?.code ?? reply.result)).toEqual([
+    -32700,
     ...hostile.map(() => -32700),
     {},
     {},
   ]);
-  expect(await bridge(mode, Buffer.from([0xff]))).toMatchObject({ status: 1, stdout: "" });
 });
 
 test("without the desktop program, and unable to stand in, it says what is missing", async () => {

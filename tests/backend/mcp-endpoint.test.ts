@@ -204,16 +204,22 @@ test("only clients that name the endpoint itself are served: no other Host, no w
   expect(readAuditLog(app.dataDir)).toHaveLength(served.length);
 });
 
-test("a stranger's idle connections are bounded and leave the tools their descriptors", async () => {
+test("connections that never show the token neither crowd out the user's own nor keep the tools' descriptors", async () => {
   const { app, endpoint } = await start();
-  const idle = Array.from({ length: 256 }, () => open(endpoint).resume());
+  let closed = 0;
+  const idle = Array.from({ length: 700 }, () =>
+    open(endpoint)
+      .resume()
+      .on("close", () => closed++),
+  );
   await Promise.all(idle.map((socket) => once(socket, "connect")));
-  await waitFor(async () => (await raw(endpoint, "GET /health\r\n\r\n")).includes("503 Service Unavailable"));
-  for (const socket of idle) socket.destroy();
-  await waitFor(async () => (await postMcp(endpoint, ping)).status === 200);
+  // The oldest make room for the newest, and the user's requests, which show the token at once, are served now.
+  await waitFor(() => closed >= 700 - 512);
+  expect((await postMcp(endpoint, ping)).status).toBe(200);
   const listed = await postMcp(endpoint, { id: 1, method: "tools/call", params: { name: "list_hosts" } });
   expect((await listed.json()).result.isError).toBe(false);
   expect(readAuditLog(app.dataDir)).toHaveLength(1);
+  expect(closed).toBeLessThan(700);
 });
 
 test("a locked vault refuses every message, and a new token", async () => {
