@@ -43,14 +43,13 @@ Async<> accept_connections(net::Listener listener, McpService& service, const Ht
     }
 }
 
+/// Once cancelled, the calls in flight are still answered, unless `connections` are cancelled as well.
 Async<> serve(net::Listener listener, McpService& service, HttpEndpointIdentity identity,
-              std::shared_ptr<Event> port_released) {
+              std::shared_ptr<Event> port_released, std::shared_ptr<JobSet> connections) {
     HttpAdmission admission(admission_limits);
-    JobSet connections;
-    co_await accept_connections(std::move(listener), service, identity, admission, connections);
-    connections.cancel();
+    co_await accept_connections(std::move(listener), service, identity, admission, *connections);
     port_released->set();
-    std::ignore = co_await shielded(connections.wait());
+    std::ignore = co_await shielded(connections->wait());
 }
 
 }  // namespace
@@ -58,9 +57,11 @@ Async<> serve(net::Listener listener, McpService& service, HttpEndpointIdentity 
 Async<> McpHttpRuntime::restart() {
     const auto turn = co_await lifecycle_.acquire();
     if (!turn || shut_down_) co_return;
-    co_await stop();
     // Read only now, so that of two saves the later one holds.
     const McpSettings settings = service_.core.storage().settings.read()->mcp;
+    const Address wanted{settings.enabled, bind_host(settings), settings.port, std::string(trim(settings.auth_token))};
+    if (serving_ == wanted && port_released_) co_return;
+    co_await stop(!settings.enabled);
     Result<State> state;
     if (settings.enabled) state = co_await start(settings);
     *state_.lock() = state ? *state : State{.last_error = state.error().chain()};
@@ -69,7 +70,7 @@ Async<> McpHttpRuntime::restart() {
 Async<> McpHttpRuntime::shut_down() {
     const auto turn = co_await shielded(lifecycle_.acquire());
     shut_down_ = true;
-    co_await stop();
+    co_await stop(true);
     co_await remove_runtime_file();  // a crash may have left one
 }
 
@@ -98,11 +99,14 @@ Task<McpHttpRuntime::State> McpHttpRuntime::start(const McpSettings& settings) {
     const State state{listener.port(), endpoint_url(settings, listener.port())};
 
     port_released_ = std::make_shared<Event>();
+    std::erase_if(connections_, [](const auto& connections) { return connections->size() == 0; });
+    const auto connections = connections_.emplace_back(std::make_shared<JobSet>());
+    serving_ = Address{true, host, settings.port, token};
     HttpEndpointIdentity identity(token, host, listener.port());
-    server_ = servers_.spawn(
-        [this, listener = std::move(listener), identity = std::move(identity), released = port_released_]() mutable {
-            return serve(std::move(listener), service_, std::move(identity), released);
-        });
+    server_ = servers_.spawn([this, listener = std::move(listener), identity = std::move(identity),
+                              released = port_released_, connections]() mutable {
+        return serve(std::move(listener), service_, std::move(identity), released, connections);
+    });
 
     // Without the file the endpoint still serves the clients that were given its address.
     const McpRuntimeDiscovery discovery{platform::process_id(), state.url, settings.auth_token,
@@ -114,7 +118,12 @@ Task<McpHttpRuntime::State> McpHttpRuntime::start(const McpSettings& settings) {
     co_return state;
 }
 
-Async<> McpHttpRuntime::stop() {
+Async<> McpHttpRuntime::stop(bool cut) {
+    serving_.reset();
+    if (cut) {
+        for (const auto& connections : connections_) connections->cancel();
+        connections_.clear();
+    }
     if (!port_released_) co_return;
     server_.cancel();
     co_await port_released_->insist();
