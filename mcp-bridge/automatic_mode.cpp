@@ -58,7 +58,7 @@ public:
                 if (auto reply = co_await forward(request, line, Attempt::second)) co_return *std::move(reply);
             }
         }
-        co_return co_await answer_locally(request, *message, notify);
+        co_return co_await answer_locally(request, line, *message, notify);
     }
 
 private:
@@ -114,10 +114,11 @@ private:
         co_return outcome;
     }
 
-    Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message, const Notify& notify) {
+    Async<Reply> answer_locally(const JsonRpcRequest& request, std::string_view line, const json::Value& message,
+                                const Notify& notify) {
         if (request.is_notification()) {
             // A call that the local server runs may be cancelled; nothing else needs telling.
-            if (local_server_) co_return co_await local_server_->answer(message, notify);
+            if (local_server_) co_return co_await local_server_->answer(line, message, notify);
             co_return std::nullopt;
         }
         if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
@@ -135,7 +136,7 @@ private:
             local_server_ = *std::move(opened);
             listen_for_desktop();
         }
-        Reply reply = co_await local_server_->answer(message, notify);
+        Reply reply = co_await local_server_->answer(line, message, notify);
         // Held no longer than it serves, the data folder stays free for the desktop program to start on.
         if (local_server_->is_idle()) co_await close_local_server();
         co_return reply;

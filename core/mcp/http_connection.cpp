@@ -158,8 +158,8 @@ bool wants_stream(const HttpHead& head, const json::Value& message) {
     return ascii_lower(head.header("accept")).contains("text/event-stream");
 }
 
-std::string stream_event(const json::Value& message) {
-    return fmt::format("event: message\ndata: {}\n\n", json::to_text(message));
+std::string stream_event(const json::Value& message, const std::optional<std::string>& written_id = {}) {
+    return fmt::format("event: message\ndata: {}\n\n", reply_text(message, written_id));
 }
 
 /// The scope in which a request's calls are known, so that a cancellation reaches only calls of its own client. A
@@ -171,14 +171,14 @@ std::string cancel_scope(std::string_view session_id) {
 /// Writes the head at once, then each notification as it comes, then the reply if one is due. A client that goes
 /// away ends a wait for approval; a tool that has started finishes and is audited.
 Task<void> stream_reply(ByteStream& stream, McpService& service, const HttpHead& head, const json::Value& message,
-                        std::string_view session_id) {
+                        std::string_view session_id, const std::optional<std::string>& written_id) {
     Queue<std::string> events(32);
     const auto answer = [&]() -> Task<void> {
         // A notification that finds the queue full is dropped: the next one counts on from it.
         const McpNotify notify = [&](json::Value notification) { events.try_push(stream_event(notification)); };
         const auto response =
             co_await answer_message(stream, service, head, message, cancel_scope(session_id), notify);
-        if (response) CO_TRY(co_await events.push(stream_event(*response)));
+        if (response) CO_TRY(co_await events.push(stream_event(*response, written_id)));
         events.close();
         co_return ok();
     };
@@ -204,13 +204,14 @@ Async<HttpRead<std::string>> jsonrpc_reply(ByteStream& stream, McpService& servi
     if (!message) co_return json_reply(400, jsonrpc_parse_error(message.error()));
     const std::string session_id = session_id_for(head, *message);
     if (wants_stream(head, *message)) {
-        const auto streamed = co_await stream_reply(stream, service, head, *message, session_id);
+        const auto streamed = co_await stream_reply(stream, service, head, *message, session_id, id_as_written(body));
         // The reply has gone as it came, or the peer has gone.
         if (!streamed) co_return std::unexpected(HttpRefusal{});
         co_return std::string();
     }
     const auto response = co_await answer_message(stream, service, head, *message, cancel_scope(session_id));
-    co_return response ? json_reply(200, *response, session_id) : accepted_reply();
+    co_return response ? json_text_reply(200, reply_text(*response, id_as_written(body)), session_id)
+                       : accepted_reply();
 }
 
 /// Whether a message holds nothing but notifications, which are answered even when the endpoint is full.

@@ -159,3 +159,36 @@ test("with every connection of the endpoint held by waiting calls, a cancellatio
   await Promise.all(held);
   expect(mark.count(names("ran", 1001))).toBe(0);
 });
+
+test("without a session no cancellation reaches a call; within one, a cancellation that overtakes its call holds", async () => {
+  const started = await startWithAgent({ defaultPolicy: "ask" });
+  const { app, endpoint } = started;
+  const mark = marks(started);
+  const message = (id: number) => ({
+    jsonrpc: "2.0",
+    id,
+    method: "tools/call",
+    params: { name: "ssh_exec", arguments: { host_name: "web", command: `touch ${mark.path(`ran${id}`)}` } },
+  });
+  const cancel = (requestId: number, headers = {}) =>
+    postMcp(endpoint, { jsonrpc: "2.0", method: "notifications/cancelled", params: { requestId } }, headers);
+
+  await cancel(7);
+  const call = postMcp(endpoint, message(7));
+  const { promptId } = await app.nextEvent("mcp-approval-prompt");
+  expect((await cancel(7)).status).toBe(202);
+  await sleep(300);
+  expect(await app.invoke("mcp_resolve_approval", { promptId, scope: "once" })).toBe(true);
+  expect((await (await call).json()).result.isError).toBe(false);
+  expect(mark.count(["ran7"])).toBe(1);
+
+  const initialized = await postMcp(endpoint, { jsonrpc: "2.0", id: 0, method: "initialize", params: {} });
+  const session = { "Mcp-Session-Id": initialized.headers.get("mcp-session-id") ?? "" };
+  await cancel(8, session);
+  expect((await postMcp(endpoint, message(8), session)).status).toBe(202);
+  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary.includes("ran8"))).toMatchObject({
+    decision: "cancelled",
+    ok: false,
+  });
+  expect([app.events("mcp-approval-prompt").length, mark.count(["ran8"])]).toEqual([1, 0]);
+});
