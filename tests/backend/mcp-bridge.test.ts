@@ -142,14 +142,15 @@ test("the status reports find the desktop program in its usual folder", async ()
 
 /** Listens on a free loopback port as the user "nobody", answers every request as a healthy desktop would, and keeps
  * all that reaches it. */
-async function strangerListener() {
-  const port = await freePort();
+async function strangerListener(where: { port?: number; host?: string; ipv6Only?: boolean } = {}) {
+  const port = where.port ?? (await freePort());
+  const listenOn = JSON.stringify({ port, host: where.host ?? "127.0.0.1", ipv6Only: where.ipv6Only ?? false });
   const script = `
     const server = require("node:net").createServer((socket) => {
       socket.on("error", () => {}).on("data", (data) => process.stdout.write(data.toString("base64") + "\\n"));
       socket.end("HTTP/1.1 200 OK\\r\\nContent-Length: 0\\r\\n\\r\\n");
     });
-    server.listen(${port}, "127.0.0.1", () => process.stderr.write("listening\\n"));`;
+    server.listen(${listenOn}, () => process.stderr.write("listening\\n"));`;
   const stranger = new Process(
     "setpriv",
     ["--reuid=65534", "--regid=65534", "--clear-groups", process.execPath, "-e", script],
@@ -200,6 +201,21 @@ test.skipIf(process.getuid?.() !== 0)(
     const gone = await bridge(["--data-dir", staleFile(desktop.url, ended.pid), "--require-desktop"], input);
     expect(repliesById(gone.stdout)[1].result.content[0].text).toMatch(/has ended/);
     expect(desktop.received).toEqual([]);
+  },
+);
+
+test.skipIf(process.getuid?.() !== 0)(
+  "another user's IPv6-only listener on the desktop program's port does not make the bridge refuse it",
+  async () => {
+    const app = await startHeadless();
+    const port = await freePort();
+    const stranger = await strangerListener({ port, host: "::", ipv6Only: true });
+    await enableMcp(app, { port });
+    const agent = await Agent.overStdio(app.dataDir, "--require-desktop");
+    expect((await agent.call("list_hosts")).isError).toBe(false);
+    expect(agent.remarks).toContain("connected to running Tessaron GUI");
+    expect(readAuditLog(app.dataDir)).toHaveLength(1);
+    expect(stranger.heard()).toBe("");
   },
 );
 
