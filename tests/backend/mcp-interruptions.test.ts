@@ -99,3 +99,18 @@ test("the local core obeys later settings, and waits for the desktop program to 
   const hosts: Json[] = JSON.parse(readFileSync(join(app.dataDir, "hosts.json"), "utf8"));
   expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }]);
 });
+
+test("a desktop program that starts while the bridge itself runs a long call waits for it, and takes the next", async () => {
+  const { app, server } = await start("allow");
+  await app.stop();
+  const agent = await Agent.overStdio(app.dataDir);
+  const [started, finished] = [join(server.home, "started"), join(server.home, "finished")];
+  // Longer than a start used to wait for the bridge to let go of the folder.
+  const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 11; touch ${finished}` });
+  await waitFor(() => existsSync(started));
+  await app.restart();
+  expect(await call).toMatchObject({ isError: false });
+  expect(existsSync(finished)).toBe(true);
+  expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
+  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo up")).toMatchObject({ ok: true });
+}, 60000);
