@@ -23,6 +23,8 @@ constexpr size_t lines_ahead = 64;
 /// that the loop always goes on reading, and a cancellation is always heard.
 constexpr size_t requests_at_once = 16;
 constexpr size_t requests_waiting = 1024;
+/// The most that requests in flight may hold between them, as the lines they came in.
+constexpr size_t bytes_in_flight = 64 << 20;
 /// Notifications other than cancellations, passed on at once. One beyond these is dropped.
 constexpr size_t notifications_at_once = 64;
 /// How long telling a cancellation may take before its request is given up regardless.
@@ -153,7 +155,8 @@ public:
             cancel(json::to_text(json::member(request.params, "requestId")), std::move(message));
         } else if (request.is_notification()) {
             pass_on(std::move(message));
-        } else if (request.id && requests_.size() >= requests_at_once + requests_waiting) {
+        } else if (request.id && (requests_.size() >= requests_at_once + requests_waiting ||
+                                  bytes_ + message.size() > bytes_in_flight)) {
             output_.write(json::to_text(*request.refuse(
                 mcp::JsonRpcCode::forwarding_failed,
                 fmt::format("tessaron-mcp already has {} requests in flight; this one was not made, so send it again "
@@ -199,7 +202,9 @@ private:
     void start(std::optional<std::string> id, bool is_call, std::string message) {
         auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call}) : nullptr;
         if (request) requests_.push_back(request);
-        const Job job = answers_.start(strand_, [this, request, message = std::move(message)]() -> Async<> {
+        const size_t size = message.size();
+        bytes_ += size;
+        const Job job = answers_.start(strand_, [this, request, size, message = std::move(message)]() -> Async<> {
             const auto permit = co_await slots_.acquire();
             if (permit && !(request && request->cancelled)) {
                 if (request) request->started = true;
@@ -211,6 +216,7 @@ private:
                 }
             }
             if (request) std::erase(requests_, request);
+            bytes_ -= size;
         });
         if (request) request->job = job;
     }
@@ -256,6 +262,7 @@ private:
     const Notify notify_ = [this](std::string_view line) { output_.write(line); };
     Semaphore slots_{requests_at_once};
     std::vector<std::shared_ptr<Request>> requests_;  ///< in the order they came
+    size_t bytes_ = 0;                                ///< of the messages in flight
     JobSet answers_;
     JobSet notifications_;
 };

@@ -225,7 +225,9 @@ test("it links neither a window toolkit nor the HTTP client", async () => {
 
 test.each([[[]], [["--standalone"]]])("hostile lines get their errors and the loop goes on %j", async (mode) => {
   const hostile = ["{", "[".repeat(1 << 20), '"\\ud800', "\0", "{} {}"];
+  // An empty batch is refused where the bridge serves the tools itself, and there is nobody to refuse it otherwise.
   const ignored = ["", " \r", "null", "[]", '{"method":"notifications/x","id":1}'];
+  const refusedBatch = mode.length ? [-32600] : [];
   const input = [
     ...hostile,
     ...ignored,
@@ -242,6 +244,7 @@ test.each([[[]], [["--standalone"]]])("hostile lines get their errors and the lo
   expect(replies(stdout).map((reply) => reply.error?.code ?? reply.result)).toEqual([
     -32700,
     ...hostile.map(() => -32700),
+    ...refusedBatch,
     {},
     {},
   ]);
