@@ -13,6 +13,7 @@
 #include "net/listener.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/tcp_listener.h"
 #include "session/core.h"
 
 namespace tessaron::mcp {
@@ -30,13 +31,23 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
 /// the audit log, however many connections a stranger opens. A request is read within a few milliseconds of its
 /// connection, so the strangers' places hold a burst of agents' connections, and a flood must bring hundreds of new
 /// connections in that time to push out one that shows the token.
-constexpr HttpAdmission::Limits admission_limits{.strangers = 512, .calls = 256, .spares = 64};
+constexpr HttpAdmission::Limits admission_limits{
+    .strangers = 512, .calls = 256, .spares = 64, .foreign_strangers = 64, .foreign_calls = 32};
+
+/// Whether the client's end of a connection is known to be a socket of the user's own account.
+bool is_own(const net::SocketStream& stream) {
+    const auto local = stream.local_address();
+    const auto peer = stream.peer_address();
+    if (!local || !peer) return false;
+    const auto owner = platform::tcp_peer_owner(local->first, local->second, peer->first, peer->second);
+    return owner == platform::ListenerOwner::calling_user;
+}
 
 /// Returns, with the listener closed, when it is cancelled.
 Async<> accept_connections(net::Listener listener, McpService& service, const HttpEndpointIdentity& identity,
                            HttpAdmission& admission, JobSet& connections) {
     while (auto accepted = co_await listener.accept()) {
-        const auto seat = admission.arrive();
+        const auto seat = admission.arrive(!is_own(*accepted));
         seat->hold(connections.spawn([&service, &identity, seat, stream = *std::move(accepted)]() mutable {
             return handle_mcp_http_connection(stream, service, identity, *seat);
         }));

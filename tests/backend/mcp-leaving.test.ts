@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import type { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { expect, test } from "vitest";
-import { waitFor } from "../support";
+import { Process, waitFor } from "../support";
 import type { Args } from "../support/backend";
 import { Agent, postMcp, startWithAgent } from "../support/mcp";
 
@@ -193,3 +193,40 @@ test("without a session no cancellation reaches a call; within one, a cancellati
   });
   expect([app.events("mcp-approval-prompt").length, mark.count(["ran8"])]).toEqual([1, 0]);
 });
+
+test.skipIf(process.getuid?.() !== 0)(
+  "another account of the machine, even with the token, holds only places of its own",
+  async () => {
+    const started = await startWithAgent({ defaultPolicy: "ask" });
+    const { app, endpoint } = started;
+    const mark = marks(started);
+    // As "nobody": 60 calls that wait for approval, each on a connection of its own, and how each was answered.
+    const script = `
+      const call = (id) => fetch(${JSON.stringify(endpoint.url)}, {
+        method: "POST",
+        headers: { Authorization: "Bearer ${endpoint.token}", "Content-Type": "application/json" },
+        body: JSON.stringify({ jsonrpc: "2.0", id, method: "tools/call",
+          params: { name: "ssh_exec", arguments: { host_name: "web", command: "touch ${mark.path("foreign")}" + id } } }),
+      }).then((reply) => process.stdout.write(reply.status + "\\n"), () => process.stdout.write("failed\\n"));
+      for (let id = 0; id < 60; id++) call(id);`;
+    const stranger = new Process(
+      "setpriv",
+      ["--reuid=65534", "--regid=65534", "--clear-groups", process.execPath, "-e", script],
+      { ownStdout: true },
+    );
+    let statuses = "";
+    stranger.child.stdout.setEncoding("utf8").on("data", (chunk: string) => {
+      statuses += chunk;
+    });
+    await waitFor(() => statuses.split("\n").filter((line) => line === "503").length === 60 - 32);
+    expect(app.events("mcp-approval-prompt")).toHaveLength(32);
+
+    // The user's own calls still get places.
+    const own = calls(started.agent, 40, (index) => ({ host_name: "web", command: `touch ${mark.path(`own${index}`)}` }));
+    await waitFor(() => app.events("mcp-approval-prompt").length === 72);
+    for (const call of own.made) call.cancel();
+    await own.settled();
+    await stranger.kill();
+    expect(mark.count([...names("foreign", 60), ...names("own", 40)])).toBe(0);
+  },
+);
