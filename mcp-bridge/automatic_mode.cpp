@@ -1,9 +1,9 @@
 #include "bridge/automatic_mode.h"
 
 #include "base/async.h"
+#include "base/condition.h"
 #include "base/job.h"
 #include "base/product.h"
-#include "base/condition.h"
 #include "base/semaphore.h"
 #include "bridge/forward.h"
 #include "bridge/local_server.h"
@@ -233,7 +233,7 @@ private:
     Semaphore serving_;
     /// Guards the three below.
     Condition local_;
-    size_t local_answers_ = 0;  ///< being answered by the local server
+    size_t local_answers_ = 0;   ///< being answered by the local server
     bool handing_over_ = false;  ///< the desktop program has asked for the folder
     /// When the folder was let go, and the desktop program that asked for it was given time to take it.
     std::optional<std::chrono::steady_clock::time_point> let_go_at_;

@@ -110,7 +110,7 @@ private:
 
 /// A request from the time it is read until its reply has been written or withheld.
 struct Request {
-    std::string id;  ///< as text
+    std::string id;        ///< as text
     bool is_call = false;  ///< a tools/call, which the client's leaving gives up
     Job job;
     bool started = false;    ///< has been passed to the answer
@@ -143,8 +143,8 @@ public:
             return;
         }
         if (!is_utf8(line)) {
-            output_.write(json::to_text(mcp::jsonrpc_error(nullptr, mcp::JsonRpcCode::parse_error,
-                                                           "Parse error: the line is not UTF-8")));
+            output_.write(json::to_text(
+                mcp::jsonrpc_error(nullptr, mcp::JsonRpcCode::parse_error, "Parse error: the line is not UTF-8")));
             return;
         }
         if (is_blank(line)) return;
@@ -165,7 +165,9 @@ public:
         } else {
             // A batch has no id of its own, and may hold calls.
             const bool batch = parsed.is_array();
-            start(request.id ? std::optional(json::to_text(*request.id)) : batch ? std::optional(std::string()) : std::nullopt,
+            start(request.id ? std::optional(json::to_text(*request.id))
+                  : batch    ? std::optional(std::string())
+                             : std::nullopt,
                   batch || request.method == "tools/call", std::move(message));
         }
     }

@@ -87,14 +87,15 @@ Result<std::string> endpoint_token(const BridgeOptions& options) {
     if (options.token_file) {
         const std::string& name = *options.token_file;
         auto file = TRY(with_context(platform::File::open(platform::path_from_utf8(name), platform::OpenMode::read),
-                                           "cannot read the token file {}", name));
+                                     "cannot read the token file {}", name));
         const auto status = TRY(with_context(file.status(), "cannot read the token file {}", name));
         if (!status.is_file()) return fail("the token file {} is not a regular file", name);
         // Another account that may read it has the token; one that may write it chooses where it goes.
         if ((status.permissions & 077) != 0) {
-            return fail("the token file {} may be read or written by other accounts (mode {:04o}); make it yours "
-                        "alone with chmod 600",
-                        name, status.permissions & 07777);
+            return fail(
+                "the token file {} may be read or written by other accounts (mode {:04o}); make it yours "
+                "alone with chmod 600",
+                name, status.permissions & 07777);
         }
         std::string text(4 << 10, '\0');
         text.resize(TRY(with_context(file.read(text), "cannot read the token file {}", name)));

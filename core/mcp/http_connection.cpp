@@ -176,8 +176,7 @@ Task<void> stream_reply(ByteStream& stream, McpService& service, const HttpHead&
     const auto answer = [&]() -> Task<void> {
         // A notification that finds the queue full is dropped: the next one counts on from it.
         const McpNotify notify = [&](json::Value notification) { events.try_push(stream_event(notification)); };
-        const auto response =
-            co_await answer_message(stream, service, head, message, cancel_scope(session_id), notify);
+        const auto response = co_await answer_message(stream, service, head, message, cancel_scope(session_id), notify);
         if (response) CO_TRY(co_await events.push(stream_event(*response, written_id)));
         events.close();
         co_return ok();

@@ -27,8 +27,8 @@ std::string endpoint_url(const McpSettings& settings, uint16_t port) {
     return fmt::format("http://{}/mcp", net::authority(bind_host(settings), port));
 }
 
-/// A connection for each call an agent waits on, and a bridge's; every descriptor beyond these is kept for the tools and
-/// the audit log, however many connections a stranger opens. A request is read within a few milliseconds of its
+/// A connection for each call an agent waits on, and a bridge's; every descriptor beyond these is kept for the tools
+/// and the audit log, however many connections a stranger opens. A request is read within a few milliseconds of its
 /// connection, so the strangers' places hold a burst of agents' connections, and a flood must bring hundreds of new
 /// connections in that time to push out one that shows the token.
 constexpr HttpAdmission::Limits admission_limits{

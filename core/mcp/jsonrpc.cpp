@@ -65,7 +65,8 @@ public:
 
 private:
     void skip_space() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
             ++at_;
         }
     }
@@ -135,7 +136,8 @@ private:
 
 std::optional<std::string> id_as_written(std::string_view text) {
     const auto written = Scanner(text).member("id");
-    if (!written || written->empty() || !std::string_view("-0123456789").contains(written->front())) return std::nullopt;
+    if (!written || written->empty() || !std::string_view("-0123456789").contains(written->front()))
+        return std::nullopt;
     const auto read = json::parse(*written);
     if (!read || json::to_text(*read) == *written) return std::nullopt;
     return std::string(*written);

@@ -73,8 +73,9 @@ private:
         // A call cancelled before it gets here asks nobody.
         const bool asked = !is_cancelled_by_client();
         const auto authorized =
-            asked ? co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview))
-                  : Result<void>(fail("cancelled"));
+            asked
+                ? co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview))
+                : Result<void>(fail("cancelled"));
         // An approval that comes with the cancellation, or a call allowed at once that was cancelled meanwhile, does
         // not run either.
         if (is_cancelled_by_client()) {

@@ -231,7 +231,10 @@ test("batches are answered where the agreed version has them, and a version head
 
   // Later versions have no batches, and say so rather than leave the client waiting.
   const newer = await postMcp(endpoint, batch, await open("2025-06-18"));
-  expect(await newer.json()).toMatchObject({ id: null, error: { code: -32600, message: expect.stringContaining("batch") } });
+  expect(await newer.json()).toMatchObject({
+    id: null,
+    error: { code: -32600, message: expect.stringContaining("batch") },
+  });
 
   const ping = { jsonrpc: "2.0", id: 3, method: "ping" };
   for (const [version, status] of [

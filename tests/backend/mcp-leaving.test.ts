@@ -222,7 +222,10 @@ test.skipIf(process.getuid?.() !== 0)(
     expect(app.events("mcp-approval-prompt")).toHaveLength(32);
 
     // The user's own calls still get places.
-    const own = calls(started.agent, 40, (index) => ({ host_name: "web", command: `touch ${mark.path(`own${index}`)}` }));
+    const own = calls(started.agent, 40, (index) => ({
+      host_name: "web",
+      command: `touch ${mark.path(`own${index}`)}`,
+    }));
     await waitFor(() => app.events("mcp-approval-prompt").length === 72);
     for (const call of own.made) call.cancel();
     await own.settled();

@@ -166,9 +166,10 @@ TEST(PosixTcpTable, TheSocketThatHoldsAConnectionIsFoundByBothItsEnds) {
     };
     // A listener of another on the port, even on every address, is not the socket that took the connection.
     EXPECT_EQ(uid(header + row(any, any, "0A", 1001) + row(loopback, loopback, "01", 1000), false), 1000U);
-    EXPECT_EQ(uid(header + row(std::string(32, '0'), std::string(32, '0'), "0A", 1001) + row(mapped, mapped, "01", 1000),
-                  true),
-              1000U);
+    EXPECT_EQ(
+        uid(header + row(std::string(32, '0'), std::string(32, '0'), "0A", 1001) + row(mapped, mapped, "01", 1000),
+            true),
+        1000U);
     EXPECT_EQ(uid(row(loopback, other, "01", 1000), false), std::nullopt);
     EXPECT_EQ(uid(row(other, loopback, "01", 1000), false), std::nullopt);
     EXPECT_EQ(uid(row(loopback, loopback, "0A", 1000), false), std::nullopt);

@@ -1,7 +1,6 @@
 #include "platform/tcp_listener.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -9,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
