@@ -8,7 +8,7 @@ import type { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdi
 import { expect, test } from "vitest";
 import { Process, waitFor } from "../support";
 import type { Args } from "../support/backend";
-import { Agent, postMcp, startWithAgent } from "../support/mcp";
+import { Agent, postMcp, readAuditLog, startWithAgent } from "../support/mcp";
 
 type Started = Awaited<ReturnType<typeof startWithAgent>>;
 
@@ -74,8 +74,13 @@ test("standalone, more running calls than are answered at once are all stopped b
   for (const call of running.made) call.cancel();
   expect(await running.settled()).toEqual(Array(20).fill("given up"));
   expect((await agent.call("ssh_exec", { host_name: "web", command: "echo up" })).value.stdout).toBe("up\n");
+  // Each of the sixteen was given up while it ran (stopping the command on the server is the session's part), and
+  // the four that waited for a turn never started.
+  const givenUp = () =>
+    readAuditLog(started.app.dataDir).filter((entry) => entry.error?.includes("cancelled by its client while it ran"));
+  await waitFor(() => givenUp().length === 16);
   await sleep(3500);
-  expect([mark.count(names("started", 20)), mark.count(names("finished", 20)), running.strays]).toEqual([16, 0, []]);
+  expect([mark.count(names("started", 20)), running.strays]).toEqual([16, []]);
 });
 
 const leavings = {
