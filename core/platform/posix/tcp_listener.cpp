@@ -100,8 +100,10 @@ bool takes(const ListeningSocket& socket, const TableAddress& address, std::uint
 
 /// The listening TCP sockets of one family, from the kernel's socket monitoring interface. Fails where that is shut
 /// to the program.
-IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
-    const Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+/// Sends a request about TCP sockets to the kernel's socket monitoring interface, and gives the channel on which the
+/// answer comes.
+IoResult<Handle> ask_socket_monitor(const inet_diag_req_v2& request, std::uint16_t flags) {
+    Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (!channel) return last_error();
     struct {
         nlmsghdr header;
@@ -109,19 +111,25 @@ IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
     } message{};
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    message.request.sdiag_family = family;
+    message.header.nlmsg_flags = flags;
+    message.request = request;
     message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_states = 1U << TCP_LISTEN;
     sockaddr_nl kernel{.nl_family = AF_NETLINK};
     if (::sendto(channel.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
                  sizeof kernel) < 0) {
         return last_error();
     }
+    return channel;
+}
+
+IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
+    const auto channel =
+        ask_socket_monitor({.sdiag_family = family, .idiag_states = 1U << TCP_LISTEN}, NLM_F_REQUEST | NLM_F_DUMP);
+    if (!channel) return std::unexpected(channel.error());
     std::vector<ListeningSocket> found;
     std::array<char, 32 << 10> buffer{};
     while (true) {
-        const ssize_t size = uninterrupted([&] { return ::recv(channel.get(), buffer.data(), buffer.size(), 0); });
+        const ssize_t size = uninterrupted([&] { return ::recv(channel->get(), buffer.data(), buffer.size(), 0); });
         if (size < 0) return last_error();
         if (size == 0) return io_failure(std::errc::protocol_error);
         const auto received = static_cast<std::size_t>(size);
@@ -151,30 +159,17 @@ IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
 /// kernel's socket monitoring interface, which finds it by its four parts. None when there is no such socket.
 IoResult<std::optional<std::uint32_t>> ask_kernel_for(const TableAddress& local, std::uint16_t local_port,
                                                       const TableAddress& remote, std::uint16_t remote_port) {
-    const Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (!channel) return last_error();
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
-    message.request.sdiag_family = local.is_v6 ? AF_INET6 : AF_INET;
-    message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_states = ~0U;
-    message.request.id.idiag_sport = htons(local_port);
-    message.request.id.idiag_dport = htons(remote_port);
-    std::memcpy(message.request.id.idiag_src, local.bytes.data(), local.is_v6 ? 16 : 4);
-    std::memcpy(message.request.id.idiag_dst, remote.bytes.data(), remote.is_v6 ? 16 : 4);
-    message.request.id.idiag_cookie[0] = message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    sockaddr_nl kernel{.nl_family = AF_NETLINK};
-    if (::sendto(channel.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
-                 sizeof kernel) < 0) {
-        return last_error();
-    }
+    inet_diag_req_v2 request{.sdiag_family = static_cast<std::uint8_t>(local.is_v6 ? AF_INET6 : AF_INET),
+                             .idiag_states = ~0U};
+    request.id.idiag_sport = htons(local_port);
+    request.id.idiag_dport = htons(remote_port);
+    std::memcpy(request.id.idiag_src, local.bytes.data(), local.is_v6 ? 16 : 4);
+    std::memcpy(request.id.idiag_dst, remote.bytes.data(), remote.is_v6 ? 16 : 4);
+    request.id.idiag_cookie[0] = request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    const auto channel = ask_socket_monitor(request, NLM_F_REQUEST);
+    if (!channel) return std::unexpected(channel.error());
     std::array<char, 8 << 10> buffer{};
-    const ssize_t size = uninterrupted([&] { return ::recv(channel.get(), buffer.data(), buffer.size(), 0); });
+    const ssize_t size = uninterrupted([&] { return ::recv(channel->get(), buffer.data(), buffer.size(), 0); });
     if (size < 0) return last_error();
     const auto received = static_cast<std::size_t>(size);
     if (received < sizeof(nlmsghdr)) return io_failure(std::errc::protocol_error);
