@@ -1,5 +1,5 @@
 import { once } from "node:events";
-import { readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type ServerResponse } from "node:http";
 import { join } from "node:path";
 import { text } from "node:stream/consumers";
@@ -36,8 +36,11 @@ function callIds(input: string | Buffer): Json[] {
 
 /** Runs the bridge to the end of its input, with no display and a home folder of its own. Its client's leaving gives
  * up the tool calls in flight, so the input ends only once each has its reply. */
-async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home")) {
-  const program = new Process(programPath("tessaron-mcp"), args, { env: privateEnvironment(home), ownStdout: true });
+async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home"), env = {}) {
+  const program = new Process(programPath("tessaron-mcp"), args, {
+    env: { ...privateEnvironment(home), ...env },
+    ownStdout: true,
+  });
   const pending = new Set(callIds(input).map((id) => JSON.stringify(id)));
   let stdout = "";
   const answered = () => {
@@ -285,6 +288,25 @@ test("an explicit endpoint is the only one that is tried", async () => {
       { id: null, error: { code: -32000, message: expect.stringMatching(detail) } },
     ]);
   }
+});
+
+test("the explicit mode's token comes from a file of the user's alone, or the environment, before the command line", async () => {
+  const app = await startHeadless();
+  const { url, token } = await enableMcp(app);
+  const file = join(tempDir(), "token");
+  writeFileSync(file, `${token}\n`, { mode: 0o600 });
+  const listed = async (args: string[], env = {}) =>
+    repliesById((await bridge(["--endpoint", url, ...args], lines(toolCall), undefined, env)).stdout)[0].result;
+
+  expect(await listed(["--token-file", file, "--token", "wrong"])).toMatchObject({ isError: false });
+  expect(await listed(["--token", "wrong"], { TESSARON_MCP_TOKEN: token })).toMatchObject({ isError: false });
+  expect(await listed(["--token", token])).toMatchObject({ isError: false });
+  chmodSync(file, 0o640);
+  expect(await bridge(["--endpoint", url, "--token-file", file])).toMatchObject({
+    status: 1,
+    stderr: `Error: the token file ${file} may be read or written by other accounts (mode 0640); make it yours alone with chmod 600\n`,
+  });
+  expect((await bridge(["--help"])).stderr).toMatch(/--token <TOKEN> +Bearer token for --endpoint, as a last resort/);
 });
 
 test("the desktop program can start, move and stop under a running bridge", async () => {
