@@ -124,9 +124,11 @@ private:
 struct Request {
     std::string id;        ///< as text; empty for a batch
     bool is_call = false;  ///< a tools/call, or a batch holding one, which the client's leaving gives up
-    /// Of a batch: the ids, as text, of its members that are still to be told of their cancellation. A member is not
-    /// given up with the batch, whose other members are still answered: its cancellation is passed on.
+    /// Of a batch: the ids, as text, of its members that are not cancelled. A member is not given up with the batch,
+    /// whose other members are still answered: it is left out of a batch that has not started, and its cancellation
+    /// is passed on once the batch has.
     std::vector<std::string> members;
+    std::vector<std::string> left_out;  ///< members cancelled before the batch started
     Job job;
     bool started = false;    ///< has been passed to the answer
     bool cancelled = false;  ///< by the client, or because the client has gone
@@ -222,6 +224,19 @@ private:
         return ids;
     }
 
+    /// A batch without the members of these ids. One left empty is not sent, and gets no reply.
+    static std::string without(const std::string& message, const std::vector<std::string>& left_out) {
+        if (left_out.empty()) return message;
+        json::Array kept;
+        for (const json::Value& one : json::parse(message).value_or(json::Array{}).get_array()) {
+            const mcp::JsonRpcRequest member(one);
+            if (!member.id || std::ranges::find(left_out, json::to_text(*member.id)) == left_out.end()) {
+                kept.push_back(one);
+            }
+        }
+        return kept.empty() ? std::string() : json::to_text(kept);
+    }
+
     void start(std::optional<std::string> id, bool is_call, std::vector<std::string> members, std::string message) {
         auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call, .members = members})
                           : nullptr;
@@ -230,9 +245,10 @@ private:
         bytes_ += size;
         const Job job = answers_.start(strand_, [this, request, size, message = std::move(message)]() -> Async<> {
             const auto permit = co_await slots_.acquire();
-            if (permit && !(request && request->cancelled)) {
+            const std::string sent = request ? without(message, request->left_out) : message;
+            if (permit && !(request && request->cancelled) && !sent.empty()) {
                 if (request) request->started = true;
-                const auto reply = co_await answer_(message, notify_);
+                const auto reply = co_await answer_(sent, notify_);
                 if (!reply) {
                     output_.fail(reply.error());
                 } else if (*reply && !(request && request->cancelled)) {
@@ -251,7 +267,13 @@ private:
         std::vector<std::shared_ptr<Request>> started;
         bool in_batch = false;
         for (const auto& request : requests_) {
-            if (std::erase(request->members, id) > 0) in_batch = true;
+            if (std::erase(request->members, id) > 0) {
+                if (request->started) {
+                    in_batch = true;
+                } else {
+                    request->left_out.push_back(id);
+                }
+            }
             if (request->id != id || request->cancelled) continue;
             request->cancelled = true;
             if (request->started) {
@@ -260,8 +282,7 @@ private:
                 request->job.cancel();
             }
         }
-        // Cancellations are bounded by the requests and batch members in flight, so none is ever dropped. A batch that
-        // has not started yet is passed the cancellation all the same: the desktop program holds one that comes early.
+        // Cancellations are bounded by the requests and batch members in flight, so none is ever dropped.
         if (started.empty() && !in_batch) return;
         notifications_.start(strand_, [this, started, notification = std::move(notification)]() -> Async<> {
             const auto told = co_await with_timeout(cancellation_limit, answer_(notification, notify_));

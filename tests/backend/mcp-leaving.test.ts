@@ -314,6 +314,21 @@ test("a call inside a batch is cancelled by its own id, and the rest of the batc
   const batch = await waitFor(() => bridge.replies().find(Array.isArray));
   expect(batch.find((reply: { id: number }) => reply.id === 6)).toMatchObject({ result: { isError: false } });
   expect([mark.count(["given-up"]), mark.count(["kept"])]).toEqual([0, 1]);
+
+  // A batch that waits for its turn behind sixteen calls is sent without the member cancelled meanwhile, however long
+  // it waits.
+  bridge.send(...names("", 16).map((_, index) => touchCall(100 + index, mark.path(`ahead${index}`))));
+  await waitFor(() => app.events("mcp-approval-prompt").length === 2 + 16);
+  bridge.send([touchCall(7, mark.path("left-out")), touchCall(8, mark.path("sent"))]);
+  bridge.send(cancellation(7));
+  await sleep(300);
+  bridge.send(cancellation(100));
+  const { promptId } = await app.nextEvent("mcp-approval-prompt", (prompt) => prompt.commandPreview.includes("sent"));
+  await app.invoke("mcp_resolve_approval", { promptId, scope: "once" });
+  await waitFor(() => bridge.replies().filter(Array.isArray).length === 2);
+  expect(bridge.replies().filter(Array.isArray)[1]).toMatchObject([{ id: 8, result: { isError: false } }]);
+  expect(app.events("mcp-approval-prompt")).toHaveLength(2 + 16 + 1);
+  expect([mark.count(["left-out"]), mark.count(["sent"])]).toEqual([0, 1]);
 });
 
 test("a client that never reads the bridge's standard error does not hold up its answers", async () => {
