@@ -139,3 +139,37 @@ describe.skipIf(!hasPrivateAccounts)("what the login shell prints first cannot p
     expect(existsSync(join(server.home, "late"))).toBe(false);
   });
 });
+
+describe.skipIf(!hasPrivateAccounts)("the read-only tools", () => {
+  const tools = ["crontab_list", "systemd_list", "docker_inspect", "diagnose_host"] as const;
+
+  test.each([["/usr/bin/tcsh"], ["/usr/bin/fish"]])("run in /bin/sh on an account whose login shell is %s", async (shell) => {
+    const { agent, server } = await startWithAgent({ defaultPolicy: "allow" }, { shell });
+    installCrontab(server);
+    const jobs = await agent.call("crontab_list", { host_name: "web" });
+    expect(jobs.value?.jobs, jobs.text).toMatchObject([{ schedule: "@daily", command: "/opt/a.sh" }]);
+    const diagnosis = await agent.call("diagnose_host", { host_name: "web" });
+    expect(diagnosis.isError, diagnosis.text).toBe(false);
+  });
+
+  test.each([
+    ["an account that may not log in", { shell: "/usr/sbin/nologin" }, /not available/],
+    ["an account that serves SFTP only", { config: ["ForceCommand internal-sftp"] }, /sftp connections only/],
+    ["a restricted shell", { shell: "/bin/rbash" }, /restricted/],
+  ] as const)("say that they saw nothing on %s", async (_, sshd, said) => {
+    const { agent, server } = await startWithAgent({ defaultPolicy: "allow" }, sshd);
+    installCrontab(server);
+    for (const tool of tools) {
+      const { isError, text } = await agent.call(tool, { host_name: "web" });
+      expect([tool, isError], text).toEqual([tool, true]);
+      expect(text).toMatch(/did not run the command in \/bin\/sh/);
+      expect(text).toMatch(said);
+    }
+  });
+});
+
+/** A crontab stand-in on the account's PATH with one job. */
+function installCrontab(server: SshServer) {
+  writeFileSync(join(server.home, "crontab"), "@daily /opt/a.sh\n");
+  server.account.standIn("crontab", '[ "$1" = -l ] && cat "$HOME/crontab"');
+}
