@@ -173,3 +173,15 @@ function installCrontab(server: SshServer) {
   writeFileSync(join(server.home, "crontab"), "@daily /opt/a.sh\n");
   server.account.standIn("crontab", '[ "$1" = -l ] && cat "$HOME/crontab"');
 }
+
+test.skipIf(!hasPrivateAccounts)("on tinysshd the read-only tools answer, and a diagnosis names what it could not read", async () => {
+  const server = await startTinysshd();
+  installCrontab(server);
+  const { agent } = await agentOn(server);
+  const host_name = "odd";
+  const jobs = await agent.call("crontab_list", { host_name });
+  expect(jobs.value?.total, jobs.text).toBe(1);
+  const diagnosis = await agent.call("diagnose_host", { host_name });
+  expect(diagnosis.isError, diagnosis.text).toBe(false);
+  expect(diagnosis.value.notChecked).toContain("pressure: the metrics could not be read");
+});
