@@ -13,7 +13,8 @@ namespace {
 /// `$1` is the call's value, `$2` says whether a script follows. `tessaron_read` prints one frame of standard input:
 /// its lines up to the one that is the value, or the value and a dot where the text did not end with a line feed. It
 /// reads no byte beyond the frame, as `read` does on a pipe. `tessaron_pids` lists what the call runs: every process
-/// whose environment holds the value, or else (without /proc) the tree under this shell. The watcher waits on the
+/// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
+/// tree under this shell; never the watcher itself, `$s`. The watcher waits on the
 /// saved standard input.
 constexpr std::string_view program =
     "n=$1; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
@@ -21,9 +22,11 @@ constexpr std::string_view program =
     "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
     "\"$n.\") [ -z \"$h\" ] || printf %s \"$p\"; return 0;; esac; "
     "[ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; p=$l; h=1; done; return 1; }; "
+    "tessaron_tree() { [ \"$1\" = \"$s\" ] || { echo \"$1\"; "
+    "for d in $(cat /proc/\"$1\"/task/*/children 2>/dev/null); do tessaron_tree \"$d\"; done; }; }; "
     "tessaron_pids() { if [ -r /proc/self/environ ]; then "
     "for f in $(grep -l -F -e \"TESSARON_CALL=$n\" /proc/[0-9]*/environ 2>/dev/null); do "
-    "f=${f#/proc/}; f=${f%/environ}; [ \"$f\" = \"$s\" ] || echo \"$f\"; done; "
+    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; "
     "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $$ \"; for i in 1 2 3 4; do set -- $o; "
     "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
     "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
@@ -42,7 +45,8 @@ constexpr std::string_view program =
 constexpr std::string_view watch = "( exec <&3 >/dev/null 2>&1 3<&-; tessaron_watch ) & ";
 
 /// The command sees none of the program's own names.
-constexpr std::string_view forget = "unset -f tessaron_read tessaron_pids tessaron_stop tessaron_watch; unset n h l p";
+constexpr std::string_view forget =
+    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_stop tessaron_watch; unset n h l p";
 
 std::string fresh_value(std::string_view text) {
     for (;;) {

@@ -185,14 +185,30 @@ TEST_F(Carrier, RunsNothingOfATextThatDidNotArriveWhole) {
 }
 
 TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingOfWhatItLeft) {
-    // What ignores TERM, what runs in the background and what has left the tree when its parent ended.
-    const std::string stubborn = "(trap '' TERM; sleep 60; echo late) & sleep 60 & (sh -c 'sleep 60' &) ; echo started";
+    // What ignores TERM, what runs in the background, what has left the tree when its parent ended, and what has
+    // cleared its environment.
+    const std::string stubborn =
+        "(trap '' TERM; sleep 60; echo late) & sleep 60 & (sh -c 'sleep 60' &) ; env -i /bin/sleep 61 & echo started";
     for (const bool by_end_of_input : {false, true}) {
         const CarriedCommand carried = carry_command(stubborn + "; wait");
         auto shell = std::make_unique<Shell>("/usr/bin/bash", carried.line, home_);
         shell->write(carried.input);
         for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries) std::this_thread::sleep_for(10ms);
         EXPECT_GE(carrying(carried.mark).size(), 5u);
+        const auto find_cleared = [] {
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(cmdline), {}};
+                if (text == std::string("/bin/sleep\0" "61\0", 14)) return std::stoi(entry.path().filename());
+            }
+            return 0;
+        };
+        pid_t cleared = 0;
+        for (int tries = 0; cleared == 0 && tries < 200; ++tries) {
+            cleared = find_cleared();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(cleared, 0);
         if (by_end_of_input) {
             shell->end_input();
         } else {
@@ -202,6 +218,7 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         EXPECT_EQ(shell->finish().first.find("late"), std::string::npos);
         for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries) std::this_thread::sleep_for(50ms);
         EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
+        EXPECT_NE(kill(cleared, 0), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
     }
 
