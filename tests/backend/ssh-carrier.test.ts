@@ -2,10 +2,11 @@
 // many sessions as OpenSSH allows by default, and whatever the login shell prints before the command.
 
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { describe, expect, test } from "vitest";
-import { startHeadless, waitFor } from "../support";
+import { listen, startHeadless, waitFor } from "../support";
 import { hasPrivateAccounts } from "../support/account";
 import { Agent, enableMcp, startWithAgent } from "../support/mcp";
 import { type SshServer, startDropbear, startSshd, startTinysshd } from "../support/ssh-server";
@@ -184,4 +185,25 @@ test.skipIf(!hasPrivateAccounts)("on tinysshd the read-only tools answer, and a 
   const diagnosis = await agent.call("diagnose_host", { host_name });
   expect(diagnosis.isError, diagnosis.text).toBe(false);
   expect(diagnosis.value.notChecked).toContain("pressure: the metrics could not be read");
+});
+
+test("a cancelled connect to a server that never answers drops its connection at once", async () => {
+  const { app, agent, server } = await startWithAgent({ defaultPolicy: "allow" });
+  const closed: number[] = [];
+  const silent = createServer((socket) => {
+    socket.on("close", () => closed.push(Date.now()));
+    socket.resume();
+  });
+  await app.saveHost(server, { name: "silent", port: await listen(silent) });
+  const controller = new AbortController();
+  const call = agent.client
+    .callTool({ name: "ssh_connect", arguments: { host_name: "silent" } }, undefined, { signal: controller.signal })
+    .catch(() => "cancelled");
+  await sleep(500);
+  const cancelled = Date.now();
+  controller.abort("given up");
+  expect(await call).toBe("cancelled");
+  await waitFor(() => closed.length > 0);
+  expect(closed[0] - cancelled).toBeLessThan(2000);
+  silent.close();
 });
