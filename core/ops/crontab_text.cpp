@@ -38,7 +38,9 @@ bool is_time_field(std::string_view field) {
     const bool numeric = field.find_first_not_of("0123456789*/,-") == std::string_view::npos;
     constexpr std::string_view names[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
                                           "nov", "dec", "sun", "mon", "tue", "wed", "thu", "fri", "sat"};
-    const auto is_name = [&](std::string_view name) { return std::ranges::find(names, ascii_lower(name)) != std::end(names); };
+    const auto is_name = [&](std::string_view name) {
+        return std::ranges::find(names, ascii_lower(name)) != std::end(names);
+    };
     bool named = true;
     for (const std::string_view part : split(field, ",")) {
         for (const std::string_view name : split(part, "-")) named = named && is_name(name);

@@ -33,9 +33,9 @@ Task<ssh::ExecResult> run_in_posix_shell(TessaronCore& core, std::string session
 Task<ssh::ExecResult> run_in_posix_shell_with_input(TessaronCore& core, std::string session_id, std::string command,
                                                     std::string input) {
     const SshSessionPtr session = CO_TRY(core.sessions().get_ssh_session(session_id));
-    const auto streams = CO_TRY(co_await ssh::exec_command_streams(
-        session->connection(), ssh::carry_script(command, input), 60s, "remote command timed out after 60s",
-        "opening exec channel timed out"));
+    const auto streams = CO_TRY(
+        co_await ssh::exec_command_streams(session->connection(), ssh::carry_script(command, input), 60s,
+                                           "remote command timed out after 60s", "opening exec channel timed out"));
     co_return started(streams.result);
 }
 

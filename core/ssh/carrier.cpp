@@ -77,9 +77,9 @@ std::string filled_program() {
 CarriedCommand carry(std::string_view value, std::string input, bool script, std::string_view shell) {
     static const std::string filled = filled_program();
     // The first `sh` puts the value into the environment of the one that it becomes, and so of all that it starts.
-    std::string line = fmt::format(
-        "{0} -c 'export TESSARON_CALL=\"$1\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' sh {1} '{2}' {3}", shell, value,
-        filled, script ? "s" : "c");
+    std::string line =
+        fmt::format("{0} -c 'export TESSARON_CALL=\"$1\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' sh {1} '{2}' {3}", shell,
+                    value, filled, script ? "s" : "c");
     return {std::move(line), std::move(input), fmt::format("\036\037{}", value)};
 }
 

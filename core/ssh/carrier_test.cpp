@@ -146,12 +146,9 @@ TEST_F(Carrier, WhatTheShellRunsIsTheTextByteForByteInEveryShellThroughEveryLogi
                                                                      {"busybox ash", "/usr/bin/busybox"},
                                                                      {"zsh", "/usr/bin/zsh"},
                                                                      {"ksh", "/usr/bin/ksh93"}};
-    const std::vector<std::pair<std::string, std::string>> logins = {{"bash", "/usr/bin/bash"},
-                                                                     {"dash", "/usr/bin/dash"},
-                                                                     {"fish", "/usr/bin/fish"},
-                                                                     {"zsh", "/usr/bin/zsh"},
-                                                                     {"tcsh", "/usr/bin/tcsh"},
-                                                                     {"busybox sh", "/usr/bin/busybox"}};
+    const std::vector<std::pair<std::string, std::string>> logins = {
+        {"bash", "/usr/bin/bash"}, {"dash", "/usr/bin/dash"}, {"fish", "/usr/bin/fish"},
+        {"zsh", "/usr/bin/zsh"},   {"tcsh", "/usr/bin/tcsh"}, {"busybox sh", "/usr/bin/busybox"}};
     const std::string text = every_byte();
     for (const auto& [shell_name, shell_program] : shells) {
         ASSERT_TRUE(fs::exists(shell_program)) << shell_name << " is missing: see scripts/packages/test.txt";
@@ -167,8 +164,9 @@ TEST_F(Carrier, WhatTheShellRunsIsTheTextByteForByteInEveryShellThroughEveryLogi
                 EXPECT_EQ(run_whole(login, carry_script("cat", sample, shell), home_), std::pair(sample, 0)) << where;
             }
             // The command is a script of its own: quotes and here-documents span its lines, and it ends as it ends.
-            EXPECT_EQ(run_whole(login, carry_command("cat <<'END_OF_TEXT'\n" + text + "\nEND_OF_TEXT\nexit 3", shell), home_),
-                      std::pair(text + "\n", 3))
+            EXPECT_EQ(
+                run_whole(login, carry_command("cat <<'END_OF_TEXT'\n" + text + "\nEND_OF_TEXT\nexit 3", shell), home_),
+                std::pair(text + "\n", 3))
                 << where;
         }
     }
@@ -193,13 +191,17 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         const CarriedCommand carried = carry_command(stubborn + "; wait");
         auto shell = std::make_unique<Shell>("/usr/bin/bash", carried.line, home_);
         shell->write(carried.input);
-        for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries) std::this_thread::sleep_for(10ms);
+        for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
+            std::this_thread::sleep_for(10ms);
         EXPECT_GE(carrying(carried.mark).size(), 5u);
         const auto find_cleared = [] {
             for (const auto& entry : fs::directory_iterator("/proc")) {
                 std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
                 const std::string text{std::istreambuf_iterator<char>(cmdline), {}};
-                if (text == std::string("/bin/sleep\0" "61\0", 14)) return std::stoi(entry.path().filename());
+                if (text == std::string("/bin/sleep\0"
+                                        "61\0",
+                                        14))
+                    return std::stoi(entry.path().filename());
             }
             return 0;
         };

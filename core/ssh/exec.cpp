@@ -109,8 +109,7 @@ CoreError timeout_error(const CoreError& error, const Output& output, const Chan
 /// A carried command that did not start, or whose text was cut on the way, ran in no part.
 Result<void> check_carried(const ExecResult& result) {
     if (result.announced_pid && result.exit_code == cut_input_status && result.err.contains(cut_input_text)) {
-        return fail("{} (something on the server read its standard input first), so nothing of it ran",
-                    cut_input_text);
+        return fail("{} (something on the server read its standard input first), so nothing of it ran", cut_input_text);
     }
     return ok();
 }
@@ -171,24 +170,26 @@ std::string timeout_text_of(Duration limit) {
 }  // namespace
 
 Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout) {
-    ExecStreams streams = CO_TRY(co_await run(std::move(connection), {.line = std::move(command),
-                                                                       .end_input = false,
-                                                                       .limit = limit,
-                                                                       .timeout_text = timeout_text_of(limit),
-                                                                       .open_timeout_text = "opening exec channel timed out",
-                                                                       .on_timeout = on_timeout}));
+    ExecStreams streams =
+        CO_TRY(co_await run(std::move(connection), {.line = std::move(command),
+                                                    .end_input = false,
+                                                    .limit = limit,
+                                                    .timeout_text = timeout_text_of(limit),
+                                                    .open_timeout_text = "opening exec channel timed out",
+                                                    .on_timeout = on_timeout}));
     co_return std::move(streams.result);
 }
 
 Task<ExecResult> exec_command(ConnectionPtr connection, CarriedCommand command, Duration limit, OnTimeout on_timeout) {
-    ExecStreams streams = CO_TRY(co_await run(std::move(connection), {.line = std::move(command.line),
-                                                                       .input = std::move(command.input),
-                                                                       .end_input = false,
-                                                                       .mark = std::move(command.mark),
-                                                                       .limit = limit,
-                                                                       .timeout_text = timeout_text_of(limit),
-                                                                       .open_timeout_text = "opening exec channel timed out",
-                                                                       .on_timeout = on_timeout}));
+    ExecStreams streams =
+        CO_TRY(co_await run(std::move(connection), {.line = std::move(command.line),
+                                                    .input = std::move(command.input),
+                                                    .end_input = false,
+                                                    .mark = std::move(command.mark),
+                                                    .limit = limit,
+                                                    .timeout_text = timeout_text_of(limit),
+                                                    .open_timeout_text = "opening exec channel timed out",
+                                                    .on_timeout = on_timeout}));
     co_return std::move(streams.result);
 }
 

@@ -1,7 +1,7 @@
 import { readFileSync, statSync } from "node:fs";
-import { join } from "node:path";
 import { createServer } from "node:net";
 import { cpus, hostname, release, uptime } from "node:os";
+import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { type Json, listen, Process, startHeadless, startSshd, waitFor } from "../support";
 import { installServerTools } from "../support/server-tools";

@@ -9,7 +9,7 @@ import { describe, expect, test } from "vitest";
 import { listen, startHeadless, waitFor } from "../support";
 import { hasPrivateAccounts } from "../support/account";
 import { Agent, enableMcp, startWithAgent } from "../support/mcp";
-import { type SshServer, startDropbear, startSshd, startTinysshd } from "../support/ssh-server";
+import { type SshdOptions, type SshServer, startDropbear, startSshd, startTinysshd } from "../support/ssh-server";
 
 /** What ignores TERM, and what the shell leaves behind in the background when it ends. */
 const stubborn = (home: string, name: string) =>
@@ -72,7 +72,9 @@ test("cancelling more calls at once than the server has sessions for stops every
   for (const call of calls) call.cancel();
   expect(await Promise.all(calls.map((call) => call.settled))).toEqual(Array(9).fill("cancelled"));
   await sleep(4500);
-  const left = calls.flatMap((_, i) => [`ran-${i}`, `ran-${i}-left`]).filter((name) => existsSync(join(server.home, name)));
+  const left = calls
+    .flatMap((_, i) => [`ran-${i}`, `ran-${i}-left`])
+    .filter((name) => existsSync(join(server.home, name)));
   expect(left).toEqual([]);
   const next = await agent.call("ssh_exec", { session_id, command: "echo up" });
   expect(next.value?.stdout, next.text).toBe("up\n");
@@ -104,7 +106,10 @@ describe.skipIf(!hasPrivateAccounts)("what the login shell prints first cannot p
     ["a bare mark", String.raw`printf '\036\037'`],
     ["a mark of another call's form", String.raw`printf '\036\0370123456789abcdef0123456789abcdef1\036'`],
   ])("%s in ~/.bashrc", async (_, greeting) => {
-    const { agent, server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" }, { shell: "/bin/bash" });
+    const { agent, server, connect, answered } = await startWithAgent(
+      { defaultPolicy: "allow" },
+      { shell: "/bin/bash" },
+    );
     writeFileSync(join(server.home, ".bashrc"), `${greeting}\n`);
     const session_id = await connect();
     for (let i = 0; i < 2; i++) {
@@ -122,9 +127,13 @@ describe.skipIf(!hasPrivateAccounts)("what the login shell prints first cannot p
 
   test("a ForceCommand that logs the command's output", async () => {
     const wrapper = join(mkdirSync(join("/tmp", `wrap-${process.pid}-${Date.now()}`), { recursive: true }) ?? "", "w");
-    writeFileSync(wrapper, '#!/bin/sh\necho "wrapped: $SSH_ORIGINAL_COMMAND"\nsh -c "$SSH_ORIGINAL_COMMAND" 2>&1 | tee -a "$HOME/log"\n', {
-      mode: 0o755,
-    });
+    writeFileSync(
+      wrapper,
+      '#!/bin/sh\necho "wrapped: $SSH_ORIGINAL_COMMAND"\nsh -c "$SSH_ORIGINAL_COMMAND" 2>&1 | tee -a "$HOME/log"\n',
+      {
+        mode: 0o755,
+      },
+    );
     const { agent, server, connect, answered } = await startWithAgent(
       { defaultPolicy: "allow" },
       { config: [`ForceCommand ${wrapper}`] },
@@ -144,20 +153,24 @@ describe.skipIf(!hasPrivateAccounts)("what the login shell prints first cannot p
 describe.skipIf(!hasPrivateAccounts)("the read-only tools", () => {
   const tools = ["crontab_list", "systemd_list", "docker_inspect", "diagnose_host"] as const;
 
-  test.each([["/usr/bin/tcsh"], ["/usr/bin/fish"]])("run in /bin/sh on an account whose login shell is %s", async (shell) => {
-    const { agent, server } = await startWithAgent({ defaultPolicy: "allow" }, { shell });
-    installCrontab(server);
-    const jobs = await agent.call("crontab_list", { host_name: "web" });
-    expect(jobs.value?.jobs, jobs.text).toMatchObject([{ schedule: "@daily", command: "/opt/a.sh" }]);
-    const diagnosis = await agent.call("diagnose_host", { host_name: "web" });
-    expect(diagnosis.isError, diagnosis.text).toBe(false);
-  });
+  test.each([["/usr/bin/tcsh"], ["/usr/bin/fish"]])(
+    "run in /bin/sh on an account whose login shell is %s",
+    async (shell) => {
+      const { agent, server } = await startWithAgent({ defaultPolicy: "allow" }, { shell });
+      installCrontab(server);
+      const jobs = await agent.call("crontab_list", { host_name: "web" });
+      expect(jobs.value?.jobs, jobs.text).toMatchObject([{ schedule: "@daily", command: "/opt/a.sh" }]);
+      const diagnosis = await agent.call("diagnose_host", { host_name: "web" });
+      expect(diagnosis.isError, diagnosis.text).toBe(false);
+    },
+  );
 
-  test.each([
+  const refusing: [string, SshdOptions, RegExp][] = [
     ["an account that may not log in", { shell: "/usr/sbin/nologin" }, /not available/],
     ["an account that serves SFTP only", { config: ["ForceCommand internal-sftp"] }, /sftp connections only/],
     ["a restricted shell", { shell: "/bin/rbash" }, /restricted/],
-  ] as const)("say that they saw nothing on %s", async (_, sshd, said) => {
+  ];
+  test.each(refusing)("say that they saw nothing on %s", async (_, sshd, said) => {
     const { agent, server } = await startWithAgent({ defaultPolicy: "allow" }, sshd);
     installCrontab(server);
     for (const tool of tools) {
@@ -175,17 +188,20 @@ function installCrontab(server: SshServer) {
   server.account.standIn("crontab", '[ "$1" = -l ] && cat "$HOME/crontab"');
 }
 
-test.skipIf(!hasPrivateAccounts)("on tinysshd the read-only tools answer, and a diagnosis names what it could not read", async () => {
-  const server = await startTinysshd();
-  installCrontab(server);
-  const { agent } = await agentOn(server);
-  const host_name = "odd";
-  const jobs = await agent.call("crontab_list", { host_name });
-  expect(jobs.value?.total, jobs.text).toBe(1);
-  const diagnosis = await agent.call("diagnose_host", { host_name });
-  expect(diagnosis.isError, diagnosis.text).toBe(false);
-  expect(diagnosis.value.notChecked).toContain("pressure: the metrics could not be read");
-});
+test.skipIf(!hasPrivateAccounts)(
+  "on tinysshd the read-only tools answer, and a diagnosis names what it could not read",
+  async () => {
+    const server = await startTinysshd();
+    installCrontab(server);
+    const { agent } = await agentOn(server);
+    const host_name = "odd";
+    const jobs = await agent.call("crontab_list", { host_name });
+    expect(jobs.value?.total, jobs.text).toBe(1);
+    const diagnosis = await agent.call("diagnose_host", { host_name });
+    expect(diagnosis.isError, diagnosis.text).toBe(false);
+    expect(diagnosis.value.notChecked).toContain("pressure: the metrics could not be read");
+  },
+);
 
 test("a cancelled connect to a server that never answers drops its connection at once", async () => {
   const { app, agent, server } = await startWithAgent({ defaultPolicy: "allow" });

@@ -92,12 +92,9 @@ json::Object diagnose(std::string_view output, const std::optional<ops::ServerMe
     // Nothing seen is no sign of health.
     if (not_checked.size() == 4) findings.push_back({"unchecked", warn, "Nothing on the host could be checked"});
 
-    return {{"failedSystemdUnits", failed_units},
-            {"findings", json::to_value(findings)},
-            {"notChecked", std::move(not_checked)},
-            {"oomEvents", oom_events},
-            {"overallStatus", overall_status(findings)},
-            {"recentErrors", trim(sections["RECENT_ERRORS"])},
+    return {{"failedSystemdUnits", failed_units},        {"findings", json::to_value(findings)},
+            {"notChecked", std::move(not_checked)},      {"oomEvents", oom_events},
+            {"overallStatus", overall_status(findings)}, {"recentErrors", trim(sections["RECENT_ERRORS"])},
             {"telemetry", json::to_value(telemetry)}};
 }
 
