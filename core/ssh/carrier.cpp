@@ -14,7 +14,9 @@ namespace {
 /// its lines up to the one that is the value, or the value and a dot where the text did not end with a line feed. It
 /// reads no byte beyond the frame, as `read` does on a pipe. `tessaron_pids` lists what the call runs: every process
 /// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
-/// tree under this shell; never the watcher itself, `$s`. The watcher waits on the
+/// tree under this shell; never the watcher itself, `$s`. A stop holds every process still while it is told, and
+/// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
+/// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
 /// saved standard input.
 constexpr std::string_view program =
     "n=$1; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
@@ -30,9 +32,11 @@ constexpr std::string_view program =
     "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $$ \"; for i in 1 2 3 4; do set -- $o; "
     "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
     "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
+    "tessaron_heeds() { [ -r /proc/$1/status ] || return 0; while read -r k v; do [ \"$k\" = SigIgn: ] || continue; "
+    "v=${v%???}; case ${v#${v%?}} in [4567cdefCDEF]) return 1;; esac; done < /proc/$1/status; return 0; }; "
     "tessaron_stop() { s=$(exec /bin/sh -c \"echo \\$PPID\"); for k in TERM TERM KILL KILL; do "
-    "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; "
-    "kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; kill -CONT $q 2>/dev/null; sleep 1; done; }; "
+    "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
+    "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
     "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $$ 2>/dev/null || exit 0; tessaron_stop; }; "
     "c=$(tessaron_read && echo .) || { echo \"tessaron: {cut}\" >&2; exit {status}; }; "
     "if [ \"$2\" = s ]; then "
@@ -46,7 +50,7 @@ constexpr std::string_view watch = "( exec <&3 >/dev/null 2>&1 3<&-; tessaron_wa
 
 /// The command sees none of the program's own names.
 constexpr std::string_view forget =
-    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_stop tessaron_watch; unset n h l p";
+    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_heeds tessaron_stop tessaron_watch; unset n h l p";
 
 std::string fresh_value(std::string_view text) {
     for (;;) {

@@ -128,8 +128,14 @@ struct Run {
 
 Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     const Stopwatch watch;
+    // The open runs to its end, bounded by its own limit: a channel given up halfway may have started the command,
+    // and is then closed in order, which a carried command takes as the end of its text before it ran any of it.
     const ChannelPtr channel =
-        CO_TRY(co_await connection->open_exec_channel(std::move(call.line), call.open_timeout_text));
+        CO_TRY(co_await shielded(connection->open_exec_channel(std::move(call.line), call.open_timeout_text)));
+    if (const Result<void> going_on = co_await check_cancelled(); !going_on) {
+        channel->close();
+        co_return fail(going_on.error());
+    }
     const bool carried = !call.mark.empty();
     ExecStreams streams;
     Output output;

@@ -1,12 +1,12 @@
 // How an agent's command reaches the server's /bin/sh and how it is stopped: on servers other than OpenSSH, with as
 // many sessions as OpenSSH allows by default, and whatever the login shell prints before the command.
 
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { describe, expect, test } from "vitest";
-import { listen, startHeadless, waitFor } from "../support";
+import { listen, startHeadless, tempDir, waitFor } from "../support";
 import { hasPrivateAccounts } from "../support/account";
 import { Agent, enableMcp, startWithAgent } from "../support/mcp";
 import { type SshdOptions, type SshServer, startDropbear, startSshd, startTinysshd } from "../support/ssh-server";
@@ -100,53 +100,37 @@ test("a cancel that comes before the command has started is kept until it can st
   expect([0, 1, 3, 10].filter((delay) => existsSync(join(server.home, `early-${delay}`)))).toEqual([]);
 });
 
+/** Commands and scripts run and are reported as run, twice over, and one that is given up is stopped. */
+async function runsAndStops({ agent, server, connect, answered }: Awaited<ReturnType<typeof startWithAgent>>) {
+  const session_id = await connect();
+  for (let i = 0; i < 2; i++) {
+    const ran = await agent.call("ssh_exec", { session_id, command: "echo ran" });
+    expect(ran.value?.stdout, ran.text).toMatch(/ran\n$/);
+  }
+  const script = await answered("once", "ssh_exec_script", { session_id, script: "echo script ran" });
+  expect(script.value?.stdout, script.text).toMatch(/script ran\n$/);
+  const late = await agent.call("ssh_exec", { session_id, command: stubborn(server.home, "late"), timeout_sec: 1 });
+  expect(late.text).toMatch(/timed out/);
+  await sleep(4500);
+  expect(existsSync(join(server.home, "late"))).toBe(false);
+}
+
 describe.skipIf(!hasPrivateAccounts)("what the login shell prints first cannot pose as the command's start", () => {
   test.each([
     ["an announcement of another process", String.raw`printf '\036\037%s\036' 1`],
     ["a bare mark", String.raw`printf '\036\037'`],
     ["a mark of another call's form", String.raw`printf '\036\0370123456789abcdef0123456789abcdef1\036'`],
   ])("%s in ~/.bashrc", async (_, greeting) => {
-    const { agent, server, connect, answered } = await startWithAgent(
-      { defaultPolicy: "allow" },
-      { shell: "/bin/bash" },
-    );
-    writeFileSync(join(server.home, ".bashrc"), `${greeting}\n`);
-    const session_id = await connect();
-    for (let i = 0; i < 2; i++) {
-      const ran = await agent.call("ssh_exec", { session_id, command: "echo ran" });
-      expect(ran.isError, ran.text).toBe(false);
-      expect(ran.value.stdout).toMatch(/ran\n$/);
-    }
-    const script = await answered("once", "ssh_exec_script", { session_id, script: "echo script ran" });
-    expect(script.value?.stdout, script.text).toMatch(/script ran\n$/);
-    const late = await agent.call("ssh_exec", { session_id, command: stubborn(server.home, "late"), timeout_sec: 1 });
-    expect(late.text).toMatch(/timed out/);
-    await sleep(4500);
-    expect(existsSync(join(server.home, "late"))).toBe(false);
+    const started = await startWithAgent({ defaultPolicy: "allow" }, { shell: "/bin/bash" });
+    writeFileSync(join(started.server.home, ".bashrc"), `${greeting}\n`);
+    await runsAndStops(started);
   });
 
   test("a ForceCommand that logs the command's output", async () => {
-    const wrapper = join(mkdirSync(join("/tmp", `wrap-${process.pid}-${Date.now()}`), { recursive: true }) ?? "", "w");
-    writeFileSync(
-      wrapper,
-      '#!/bin/sh\necho "wrapped: $SSH_ORIGINAL_COMMAND"\nsh -c "$SSH_ORIGINAL_COMMAND" 2>&1 | tee -a "$HOME/log"\n',
-      {
-        mode: 0o755,
-      },
-    );
-    const { agent, server, connect, answered } = await startWithAgent(
-      { defaultPolicy: "allow" },
-      { config: [`ForceCommand ${wrapper}`] },
-    );
-    const session_id = await connect();
-    const ran = await agent.call("ssh_exec", { session_id, command: "echo ran" });
-    expect(ran.value?.stdout, ran.text).toMatch(/ran\n$/);
-    const script = await answered("once", "ssh_exec_script", { session_id, script: "echo script ran" });
-    expect(script.value?.stdout, script.text).toMatch(/script ran\n$/);
-    const late = await agent.call("ssh_exec", { session_id, command: stubborn(server.home, "late"), timeout_sec: 1 });
-    expect(late.text).toMatch(/timed out/);
-    await sleep(4500);
-    expect(existsSync(join(server.home, "late"))).toBe(false);
+    const wrapper = join(tempDir("wrapper"), "wrap");
+    const logging = 'echo "wrapped: $SSH_ORIGINAL_COMMAND"\nsh -c "$SSH_ORIGINAL_COMMAND" 2>&1 | tee -a "$HOME/log"';
+    writeFileSync(wrapper, `#!/bin/sh\n${logging}\n`, { mode: 0o755 });
+    await runsAndStops(await startWithAgent({ defaultPolicy: "allow" }, { config: [`ForceCommand ${wrapper}`] }));
   });
 });
 
