@@ -1,0 +1,100 @@
+#include "safety/encoded_copies.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tessaron {
+namespace {
+
+/// Shorter runs are words, names and numbers; a key, a token or a password line is longer once encoded.
+constexpr size_t shortest_base64 = 24;
+constexpr size_t shortest_hex = 32;
+
+/// The standard and the URL-safe alphabets together.
+constexpr auto base64_values = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < alphabet.size(); ++i) values[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+    values['-'] = 62;
+    values['_'] = 63;
+    return values;
+}();
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool is_line_break(char c) {
+    return c == '\n' || c == '\r';
+}
+
+/// Symbols after the first `skip`, four to three bytes; what is left over at the end is dropped.
+std::string decode_base64(std::string_view symbols, size_t skip) {
+    std::string bytes;
+    bytes.reserve(symbols.size() / 4 * 3);
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : symbols.substr(skip)) {
+        bits = bits << 6 | static_cast<uint32_t>(base64_values[static_cast<uint8_t>(c)]);
+        if ((count += 6) >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<char>(bits >> count & 0xff));
+        }
+    }
+    return bytes;
+}
+
+std::string decode_hex(std::string_view digits, size_t skip) {
+    std::string bytes;
+    bytes.reserve(digits.size() / 2);
+    for (size_t at = skip; at + 1 < digits.size(); at += 2)
+        bytes.push_back(static_cast<char>(hex_value(digits[at]) << 4 | hex_value(digits[at + 1])));
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
+                                             const std::function<bool(std::string_view bytes)>& judge) {
+    std::string symbols;
+    for (size_t position = 0; position < text.size();) {
+        if (base64_values[static_cast<uint8_t>(text[position])] < 0) {
+            ++position;
+            continue;
+        }
+        // A run goes on over padding and the breaks between lines, which encoders put every 60 to 76 symbols.
+        const size_t start = position;
+        symbols.clear();
+        bool all_hex = true;
+        for (; position < text.size(); ++position) {
+            const char c = text[position];
+            if (base64_values[static_cast<uint8_t>(c)] >= 0) {
+                symbols.push_back(c);
+                all_hex = all_hex && hex_value(c) >= 0;
+            } else if (c != '=' && !is_line_break(c)) {
+                break;
+            }
+        }
+        size_t end = position;
+        while (end > start && is_line_break(text[end - 1])) --end;
+        const auto decoded = [&](const std::string& bytes) { return !bytes.empty() && judge(bytes); };
+        if (all_hex && symbols.size() >= shortest_hex) {
+            for (size_t skip = 0; skip < 2; ++skip) {
+                if (decoded(decode_hex(symbols, skip))) return EncodedCopy{start, end};
+            }
+        }
+        if (symbols.size() >= shortest_base64) {
+            for (size_t skip = 0; skip < 4; ++skip) {
+                if (decoded(decode_base64(symbols, skip))) return EncodedCopy{start, end};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tessaron
