@@ -112,8 +112,8 @@ Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request
     AiSettings settings = get_settings_view(storage).ai;
     auto api_key = CO_TRY(decrypt_ai_api_key(storage));
     std::vector<Secret> saved = co_await blocking([&] { return saved_secrets(storage); });
-    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request),
-                                       std::move(on_delta), {}, std::move(saved));
+    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request), std::move(on_delta),
+                                       {}, std::move(saved));
 }
 
 }  // namespace tessaron::ai

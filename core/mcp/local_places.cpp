@@ -241,7 +241,10 @@ constexpr FormMark form_marks[] = {
     {0, "\x1f\x8b"sv, ContentForm::container},
     {0, "\x1f\x9d"sv, ContentForm::container},
     {0, "BZh"sv, ContentForm::container},
-    {0, "\xfd" "7zXZ\x00"sv, ContentForm::container},
+    {0,
+     "\xfd"
+     "7zXZ\x00"sv,
+     ContentForm::container},
     {0, "\x28\xb5\x2f\xfd"sv, ContentForm::container},
     {0, "\x04\x22\x4d\x18"sv, ContentForm::container},
     {0, "\x5d\x00\x00"sv, ContentForm::container},

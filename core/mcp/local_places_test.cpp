@@ -114,9 +114,9 @@ TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrNameAtAnyDepth) {
           // Below the first level of a home, in sandboxed programs' folders, in projects and in copies of a home.
           "/home/u/snap/firefox/common/.mozilla/firefox/p.default/key4.db",
           "/home/u/snap/firefox/common/.mozilla/firefox/p.default/cookies.sqlite",
-          "/home/u/snap/chromium/common/chromium/Default/Login Data", "/home/u/projects/app/.git/git-crypt/keys/default",
-          "/home/u/projects/app/ansible/vault_pass.txt", "/home/u/projects/app/.git/config",
-          "/mnt/backup/home/alice/.config/google-chrome/Default/Cookies",
+          "/home/u/snap/chromium/common/chromium/Default/Login Data",
+          "/home/u/projects/app/.git/git-crypt/keys/default", "/home/u/projects/app/ansible/vault_pass.txt",
+          "/home/u/projects/app/.git/config", "/mnt/backup/home/alice/.config/google-chrome/Default/Cookies",
           "/mnt/backup/home/alice/.thunderbird/x.default/logins.json", "/mnt/backup/alice/Local State",
           "/media/usb/Passwords.KDBX", "/other/.hidden-folder/readme.txt"}) {
         EXPECT_TRUE(is_credential_place(path)) << path;
@@ -178,7 +178,9 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
              {"docs/keys.docx", "PK\x03\x04\x14\x00\x06\x00"},
              {"docs/old.doc", "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"},
              {"data/logins", std::string("SQLite format 3\0", 16)},
-             {"data/dump.xz", std::string("\xfd" "7zXZ\x00\x00", 7)},
+             {"data/dump.xz", std::string("\xfd"
+                                          "7zXZ\x00\x00",
+                                          7)},
              {"data/page.br", "\x1b\x05\x00\xf8"},
              {"notes/key-utf16.txt", utf16(key)},
              {"notes/key.b64", base64_encode(key)},
@@ -193,12 +195,16 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
     const std::string png = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10";
     for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
              {"site/index.html", "<!doctype html><title>Shop</title><p>Welcome</p>"},
-             {"site/css/main.css", "body{background:url(data:image/png;base64," + base64_encode(png + padding.substr(0, 300)) + ")}"},
+             {"site/css/main.css",
+              "body{background:url(data:image/png;base64," + base64_encode(png + padding.substr(0, 300)) + ")}"},
              {"site/js/app.min.js", "function a(b,c){return b+c}var d=\"0123456789abcdef0123456789abcdef0123\";"},
              {"site/img/logo.png", png + std::string(100, '\0')},
              {"site/img/photo.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF"},
              {"site/fonts/a.woff2", "wOF2\x00\x01\x00\x00"},
-             {"site/video/intro.mp4", std::string("\0\0\0\x18" "ftypmp42", 12) + padding + key + padding},
+             {"site/video/intro.mp4", std::string("\0\0\0\x18"
+                                                  "ftypmp42",
+                                                  12) +
+                                          padding + key + padding},
              {"site/data/prices.json", R"({"sku": "A-1", "price": 12})"},
          }) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;

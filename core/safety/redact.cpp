@@ -19,12 +19,11 @@ namespace {
 constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
-constexpr std::string_view secret_key_words[] = {"password",          "passwd",       "passphrase",  "pgpassword",
-                                                 "mysql_pwd",         "secret",       "token",       "secret_key",
-                                                 "secret_access_key", "api_key",      "apikey",      "private_key",
-                                                 "privatekey",        "authtoken",    "accesstoken", "refreshtoken",
-                                                 "apitoken",          "clientsecret", "secretkey",
-                                                 "pass",              "client_key_data"};
+constexpr std::string_view secret_key_words[] = {
+    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd", "secret",
+    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",    "private_key",
+    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",  "clientsecret",
+    "secretkey",  "pass",       "client_key_data"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
     "password",   "passwd",     "passphrase",  "_pwd",           "secret",      "token",       "apikey",
@@ -306,7 +305,9 @@ std::string unescaped_name(std::string_view name) {
         if (from + count > name.size()) return -1;
         int value = 0;
         for (const char c : name.substr(from, count)) {
-            const int digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+            const int digit = c >= '0' && c <= '9'                     ? c - '0'
+                              : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                                       : -1;
             if (digit < 0) return -1;
             value = value * 16 + digit;
         }
@@ -315,9 +316,9 @@ std::string unescaped_name(std::string_view name) {
     std::string plain;
     for (size_t at = 0; at < name.size(); ++at) {
         const int code = name[at] != '\\' || at + 1 == name.size() ? -1
-                         : name[at + 1] == 'u'                       ? hex(at + 2, 4)
-                         : name[at + 1] == 'x'                       ? hex(at + 2, 2)
-                                                                     : -1;
+                         : name[at + 1] == 'u'                     ? hex(at + 2, 4)
+                         : name[at + 1] == 'x'                     ? hex(at + 2, 2)
+                                                                   : -1;
         if (code <= 0 || code >= 0x80) {
             plain.push_back(name[at]);
             continue;
@@ -679,9 +680,9 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
         if ((is_mysql_client(program) && attached) || program == "sshpass") return hidden_value(text, value);
         return std::nullopt;
     }
-    const char parting = option == 'u' && (program == "curl" || program == "wget") ? ':'
+    const char parting = option == 'u' && (program == "curl" || program == "wget")             ? ':'
                          : option == 'U' && (program == "smbclient" || program == "rpcclient") ? '%'
-                                                                                              : '\0';
+                                                                                               : '\0';
     const size_t word_end = first_of(text, " \t\r\n;|&", value);
     const size_t part = parting ? text.substr(value, word_end - value).find(parting) : npos;
     if (part == npos) return std::nullopt;
@@ -694,10 +695,12 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
 /// `--password X`, `--db-pass=X`, `--api-key X`, `--user name:X`.
 std::optional<Finding> long_option(std::string_view text, size_t start, size_t end) {
     if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
-    const size_t name_end = skip_while(text, end, [](char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '_'; });
+    const size_t name_end =
+        skip_while(text, end, [](char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '_'; });
     std::string name = ascii_lower(text.substr(end, name_end - end));
     std::ranges::replace(name, '-', '_');
-    if (name_end == text.size() || (text[name_end] != '=' && text[name_end] != ' ')) return Finding::none_before(name_end);
+    if (name_end == text.size() || (text[name_end] != '=' && text[name_end] != ' '))
+        return Finding::none_before(name_end);
     const size_t value = skip_while(text, name_end + 1, [](char c) { return c == ' '; });
     if (value == text.size() || std::string_view("\r\n-").contains(text[value])) return Finding::none_before(name_end);
     if (name == "user" || name == "proxy_user") {
@@ -764,8 +767,9 @@ struct LineFinding {
 };
 
 bool is_base64_line(std::string_view line) {
-    return (line.size() == 64 || line.size() == 70) &&
-           std::ranges::all_of(line, [](char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '='; });
+    return (line.size() == 64 || line.size() == 70) && std::ranges::all_of(line, [](char c) {
+               return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=';
+           });
 }
 
 std::optional<LineFinding> login_line(std::string_view text, size_t start, size_t end) {
@@ -785,12 +789,14 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
     }
     // `.pgpass`: five fields, the second a port, the first four without blanks; a field of an address is no name.
     const auto fields = split(trim_end(line, "\r"), ":");
-    if (fields.size() < 5 || fields[0].empty() || fields[4].empty() || fields[4].starts_with("[REDACTED")) return std::nullopt;
+    if (fields.size() < 5 || fields[0].empty() || fields[4].empty() || fields[4].starts_with("[REDACTED"))
+        return std::nullopt;
     const auto is_port = [](std::string_view field) {
         return field == "*" || (!field.empty() && field.size() <= 5 && std::ranges::all_of(field, is_ascii_digit));
     };
     const auto is_name = [](std::string_view field) {
-        return field == "*" || std::ranges::any_of(field, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); });
+        return field == "*" ||
+               std::ranges::any_of(field, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); });
     };
     const bool blank = std::ranges::any_of(fields | std::views::take(4),
                                            [](std::string_view field) { return field.find_first_of(" \t") != npos; });
@@ -800,7 +806,8 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
 }
 
 bool is_base64_text(std::string_view line) {
-    return std::ranges::all_of(line, [](char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '='; });
+    return std::ranges::all_of(line,
+                               [](char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '='; });
 }
 
 /// Calls `found` with each finding of the line rules, in order, until it returns false.
@@ -851,9 +858,10 @@ void scan_lines(std::string_view text, auto found) {
 
 // Django's and the usual libraries' hashes, labelled by their algorithm and parted by `$`.
 constexpr std::string_view labelled_hash_forms[] = {
-    "{SSHA}", "{SSHA256}", "{SSHA384}", "{SSHA512}", "{SHA}", "{SHA256}", "{SHA384}", "{SHA512}", "{SMD5}", "{MD5}",
-    "{CRYPT}", "{PBKDF2}", "{PBKDF2-SHA1}", "{PBKDF2-SHA256}", "{PBKDF2-SHA512}", "{ARGON2}", "{BLF-CRYPT}",
-    "{SHA256-CRYPT}", "{SHA512-CRYPT}", "{CLEARTEXT}", "{PLAIN}", "{CLEAR}", "{X-PBKDF2}"};
+    "{SSHA}",         "{SSHA256}",       "{SSHA384}",       "{SSHA512}", "{SHA}",       "{SHA256}",
+    "{SHA384}",       "{SHA512}",        "{SMD5}",          "{MD5}",     "{CRYPT}",     "{PBKDF2}",
+    "{PBKDF2-SHA1}",  "{PBKDF2-SHA256}", "{PBKDF2-SHA512}", "{ARGON2}",  "{BLF-CRYPT}", "{SHA256-CRYPT}",
+    "{SHA512-CRYPT}", "{CLEARTEXT}",     "{PLAIN}",         "{CLEAR}",   "{X-PBKDF2}"};
 
 /// The forms that hold a secret, whatever the road: a file that leaves, a command's output, a line of the audit. The
 /// redactor hides each, and a text holds a secret when one of them finds one.
@@ -863,7 +871,8 @@ const std::vector<Pass>& secret_forms() {
         {{Words::exact, {"://"}}, any_url_credentials},
         {{Words::exact, token_prefixes()}, access_token, true},
         {{Words::exact, hash_prefixes()}, password_hash, true},
-        {{Words::any_case, std::vector<std::string_view>(std::begin(labelled_hash_forms), std::end(labelled_hash_forms))},
+        {{Words::any_case,
+          std::vector<std::string_view>(std::begin(labelled_hash_forms), std::end(labelled_hash_forms))},
          labelled_hash},
         {{Words::exact, {"*"}}, star_hash},
         {{Words::exact, {"eyJ"}}, web_token},
@@ -908,7 +917,8 @@ std::string hide_encoded_copies(std::string_view text) {
     std::string result;
     size_t copied = 0;
     for (;;) {
-        const auto copy = find_encoded_copy(text.substr(copied), [](std::string_view bytes) { return encodes_secret(bytes, 0); });
+        const auto copy =
+            find_encoded_copy(text.substr(copied), [](std::string_view bytes) { return encodes_secret(bytes, 0); });
         if (!copy) break;
         result.append(text, copied, copy->start).append("[REDACTED_ENCODED_SECRET]");
         copied += copy->end;

@@ -236,7 +236,8 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"machine api.example login bot password hunter2\n", "hunter2"},
         {"machine api.example\n  login bot\n  password hunter2\n", "hunter2"},
         {R"({"auths": {"r.example": {"auth": "Ym90Omh1bnRlcjI="}}})", "Ym90Omh1bnRlcjI="},
-        {"users:\n- user:\n    client-key-data: LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t\n", "LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t"},
+        {"users:\n- user:\n    client-key-data: LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t\n",
+         "LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t"},
         {"userPassword: {SSHA}W6ph5Mm5Pz8GgiULbPgzG37mj9g=", "W6ph5Mm5Pz8GgiULbPgzG37mj9g="},
         {"admin pbkdf2_sha256$600000$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA=", "aGFzaGhhc2hoYXNoaGFzaA="},
         {"| root | *2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19 |", "2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19"},
@@ -265,11 +266,21 @@ TEST(Redact, HidesEverySecretFormInTheTable) {
 // What looks like those forms and is none stays for whoever reads it.
 TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
     for (const std::string& text : std::vector<std::string>{
-             "mysql -p app < dump.sql", "grep -p pattern file", "ssh -p 2222 host", "curl -u admin https://x/",
-             "Authorization: required", "2001:1234:5678:9012:abcd::1", "12:34:56 up 3 days", "ls -l --color=auto",
-             "-----BEGIN CERTIFICATE-----\n" + repeated("MIIDdzCCAl+gAwIBAgIEAgAAuTANBgkqhkiG9w0BAQUFADBaMQswCQYDVQQGEwJJ\n", 3) +
+             "mysql -p app < dump.sql",
+             "grep -p pattern file",
+             "ssh -p 2222 host",
+             "curl -u admin https://x/",
+             "Authorization: required",
+             "2001:1234:5678:9012:abcd::1",
+             "12:34:56 up 3 days",
+             "ls -l --color=auto",
+             "-----BEGIN CERTIFICATE-----\n" +
+                 repeated("MIIDdzCCAl+gAwIBAgIEAgAAuTANBgkqhkiG9w0BAQUFADBaMQswCQYDVQQGEwJJ\n", 3) +
                  "-----END CERTIFICATE-----\n",
-             "PWD=/home/u\nOLDPWD=/tmp\n", "the password field is required", "*.log", "passed: 12, failed: 0",
+             "PWD=/home/u\nOLDPWD=/tmp\n",
+             "the password field is required",
+             "*.log",
+             "passed: 12, failed: 0",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }
@@ -277,10 +288,11 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
 
 TEST(Redact, MasksWhatTheProgramKeeps) {
     const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\n" + repeated("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUA", 2) +
-                            "\n" + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) + "\n-----END OPENSSH PRIVATE KEY-----\n";
+                            "\n" + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) +
+                            "\n-----END OPENSSH PRIVATE KEY-----\n";
     const std::vector<std::string_view> saved{"Tr0ub4dor&3", key, "ab"};
-    const std::string text = "$ mysql -uroot -pTr0ub4dor&3\nline " + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) +
-                             "\nab is a word\n";
+    const std::string text =
+        "$ mysql -uroot -pTr0ub4dor&3\nline " + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) + "\nab is a word\n";
     EXPECT_EQ(mask_known_secrets(text, saved),
               "$ mysql -uroot -p[REDACTED_SAVED_SECRET]\nline [REDACTED_SAVED_SECRET]\nab is a word\n");
 }

@@ -13,8 +13,8 @@ namespace {
 // messenger's stores keep the names their programs give them wherever the profile was copied or sandboxed to.
 constexpr std::string_view store_names[] = {
     // Keys and logins of shells and network clients.
-    "id_rsa", "id_dsa", "id_ecdsa", "id_ed25519", "id_ecdsa_sk", "id_ed25519_sk", "identity", "_netrc",
-    "credentials", "secring.gpg", "pubring.kbx", "trustdb.gpg", "rclone.conf", "application_default_credentials.json",
+    "id_rsa", "id_dsa", "id_ecdsa", "id_ed25519", "id_ecdsa_sk", "id_ed25519_sk", "identity", "_netrc", "credentials",
+    "secring.gpg", "pubring.kbx", "trustdb.gpg", "rclone.conf", "application_default_credentials.json",
     "credentials.json", "credentials.toml", "credentials.tfrc.json", "access_tokens.db", "credentials.db",
     "legacy_credentials", "shadow", "gshadow", "master.passwd", "keys.txt", "secrets.yml", "secrets.yaml",
     "secrets.json", "secrets.toml", "token", "token.json", "accesstokens.json", "cookies.txt", "wallet.dat",
@@ -24,17 +24,18 @@ constexpr std::string_view store_names[] = {
     "cookies", "extension cookies", "local state", "trust tokens"};
 // Name endings of keys, key stores and the files of password managers.
 constexpr std::string_view store_endings[] = {
-    ".ppk",    ".key",     ".p12",     ".pfx",    ".jks",       ".keystore", ".kdbx",       ".kdb",
-    ".env",    ".tfvars",  ".ovpn",    ".keytab", ".psafe3",    ".opvault",  ".1pux",       ".1pif",
-    ".keychain", ".keychain-db", ".agilekeychain", ".bwdb", ".kwallet", ".gpg-key", ".age-key"};
+    ".ppk",      ".key",         ".p12",           ".pfx",    ".jks",     ".keystore", ".kdbx",   ".kdb",
+    ".env",      ".tfvars",      ".ovpn",          ".keytab", ".psafe3",  ".opvault",  ".1pux",   ".1pif",
+    ".keychain", ".keychain-db", ".agilekeychain", ".bwdb",   ".kwallet", ".gpg-key",  ".age-key"};
 // Names that tickets, caches and copies of credentials start with.
-constexpr std::string_view store_starts[] = {"krb5cc_", "credentials.", "secrets.", ".env.", "id_rsa", "id_ed25519",
-                                             "id_ecdsa", "id_dsa"};
+constexpr std::string_view store_starts[] = {"krb5cc_", "credentials.", "secrets.", ".env.",
+                                             "id_rsa",  "id_ed25519",   "id_ecdsa", "id_dsa"};
 // Folders whose whole content is a store, wherever they lie, in lower case with a slash before and after.
 constexpr std::string_view store_folders[] = {
-    "/authorized_keys/", "/keyrings/", "/git-crypt/", "/user data/", "/tdata/", "/private-keys-v1.d/",
-    "/google-chrome/", "/chromium/", "/bravesoftware/", "/microsoft-edge/", "/vivaldi/", "/mozilla/", "/firefox/",
-    "/thunderbird/", "/signal/", "/telegram desktop/", "/keepassxc/", "/bitwarden/", "/1password/", "/keychains/"};
+    "/authorized_keys/",   "/keyrings/",      "/git-crypt/", "/user data/",     "/tdata/",
+    "/private-keys-v1.d/", "/google-chrome/", "/chromium/",  "/bravesoftware/", "/microsoft-edge/",
+    "/vivaldi/",           "/mozilla/",       "/firefox/",   "/thunderbird/",   "/signal/",
+    "/telegram desktop/",  "/keepassxc/",     "/bitwarden/", "/1password/",     "/keychains/"};
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
 constexpr std::string_view plain_dot_names[] = {

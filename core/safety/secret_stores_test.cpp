@@ -16,8 +16,9 @@ TEST(SecretStores, AreKnownWhereverTheyLieAndHoweverTheyAreWritten) {
           "/srv/project/.vscode/settings.json", "/backup/id_ed25519.old"}) {
         EXPECT_TRUE(is_secret_store_path(path)) << path;
     }
-    for (const auto* path : {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/",
-                             "site/css/cookie-consent.css", "keys/id_ed25519.pub", "project/src/vault.ts", "/srv/app/env.example"}) {
+    for (const auto* path :
+         {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/", "site/css/cookie-consent.css",
+          "keys/id_ed25519.pub", "project/src/vault.ts", "/srv/app/env.example"}) {
         EXPECT_FALSE(is_secret_store_path(path)) << path;
     }
 }

@@ -98,15 +98,18 @@ std::string write_preview(std::string_view path, std::string_view content) {
         size_t lines = 0;
         for (size_t i = 0; i < piece.size(); ++i) {
             const size_t at = from_end ? piece.size() - 1 - i : i;
-            if (piece[at] == '\n' && i > 0 && ++lines == most) return from_end ? piece.substr(at + 1) : piece.substr(0, at + 1);
+            if (piece[at] == '\n' && i > 0 && ++lines == most)
+                return from_end ? piece.substr(at + 1) : piece.substr(0, at + 1);
         }
         return piece;
     };
     const std::string_view head = cut_lines(first_chars(text, head_chars), head_lines, false);
-    std::string_view tail = cut_lines(last_chars(std::string_view(text).substr(head.size()), tail_chars), tail_lines, true);
+    std::string_view tail =
+        cut_lines(last_chars(std::string_view(text).substr(head.size()), tail_chars), tail_lines, true);
     const size_t hidden = text.size() - head.size() - tail.size();
-    const std::string shown = hidden == 0 ? std::string(head) + std::string(tail)
-                                          : fmt::format("{}\n... ({} characters not shown) ...\n{}", head, hidden, tail);
+    const std::string shown = hidden == 0
+                                  ? std::string(head) + std::string(tail)
+                                  : fmt::format("{}\n... ({} characters not shown) ...\n{}", head, hidden, tail);
     return fmt::format("sftp_write_file {} ({} bytes)\n{}", path, content.size(), shown);
 }
 

@@ -72,8 +72,9 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
         recorder.record_input("p", {&key, 1});
         recorder.record_output("p", key == '\r' ? "\r\n" : std::string(1, key));
     }
-    for (const std::string& piece : {std::string("$ cat k\r\n-----BEGIN OPENSSH PRI"), "VATE KEY-----\r\n" + line + "\r\n",
-                                     line + "\r\n", std::string("AAAA\r\n-----END OPENSSH PRIVATE KEY-----\r\n$ ")}) {
+    for (const std::string& piece :
+         {std::string("$ cat k\r\n-----BEGIN OPENSSH PRI"), "VATE KEY-----\r\n" + line + "\r\n", line + "\r\n",
+          std::string("AAAA\r\n-----END OPENSSH PRIVATE KEY-----\r\n$ ")}) {
         recorder.record_output("p", piece);
     }
     recorder.stop_recording("p");

@@ -12,10 +12,9 @@ constexpr size_t recent_output_size = 1024;
 
 // The output is not decoded, so the Chinese words are listed in UTF-8, GBK and Big5.
 constexpr std::string_view secret_words[] = {
-    "password",    "passwd",     "passphrase",  "pass phrase",      "passcode",         "passwort",
-    "mot de passe", "api key",   "access key",  "secret key",       "private key",      "one-time",
-    "verification", "验证码",    "令牌",        "密码",             "密碼",             "口令",
-    "\xC3\xDC\xC2\xEB", "\xBF\xDA\xC1\xEE", "\xB1\x4B\xBD\x58",
+    "password", "passwd",     "passphrase", "pass phrase", "passcode",         "passwort",         "mot de passe",
+    "api key",  "access key", "secret key", "private key", "one-time",         "verification",     "验证码",
+    "令牌",     "密码",       "密碼",       "口令",        "\xC3\xDC\xC2\xEB", "\xBF\xDA\xC1\xEE", "\xB1\x4B\xBD\x58",
 };
 // Short words that name a secret only as words of their own: `Enter PIN:`, `API token:`, `Verification code:`.
 constexpr std::string_view secret_names[] = {"pin", "otp", "totp", "code", "token", "secret", "2fa", "mfa", "pwd"};
