@@ -187,19 +187,6 @@ bool is_sensitive_local_path(std::string_view path) {
     return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
-/// A private key or a key store in binary form: a sequence whose first member is a small version number, as in a
-/// bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin with another sequence or a name.
-bool is_binary_key(std::string_view start) {
-    if (start.size() < 8 || start[0] != '\x30') return false;
-    const auto length = static_cast<unsigned char>(start[1]);
-    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
-    if (length == 0x80 || length_bytes > 4) return false;
-    const std::string_view member = start.substr(2 + length_bytes);
-    using namespace std::string_view_literals;
-    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
-           member.starts_with("\x02\x01\x01\x04"sv);
-}
-
 namespace {
 
 /// What a file's first bytes say it is. `media` and `container` are told by the marks that their formats begin with.
@@ -238,6 +225,8 @@ constexpr FormMark form_marks[] = {
     {0, "OTTO"sv, ContentForm::media},
     {0, "\x00\x01\x00\x00\x00"sv, ContentForm::media},
     {0, "ttcf"sv, ContentForm::media},
+    {0, "\x1f\x8b\x08\x00"sv, ContentForm::container},
+    {0, "\x1f\x8b\x08\x08"sv, ContentForm::container},
     {0, "\x1f\x8b"sv, ContentForm::container},
     {0, "\x1f\x9d"sv, ContentForm::container},
     {0, "BZh"sv, ContentForm::container},
@@ -263,6 +252,9 @@ constexpr FormMark form_marks[] = {
     {0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv, ContentForm::container},
     {0, "%PDF-"sv, ContentForm::container},
     {0, "mozLz40\x00"sv, ContentForm::container},
+    {0, "\x37\x7f\x06\x82"sv, ContentForm::container},
+    {0, "\x37\x7f\x06\x83"sv, ContentForm::container},
+    {0, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"sv, ContentForm::container},
     {0, "sNaPpY"sv, ContentForm::container},
     {0, "MSCF"sv, ContentForm::container},
     {0, "hsqs"sv, ContentForm::container},
@@ -290,7 +282,7 @@ ContentForm content_form(std::string_view start, size_t shortest_mark = 0) {
 bool holds_secret(std::string_view bytes, int depth) {
     const std::string_view start = bytes.substr(0, head_bytes);
     if (content_form(start, depth == 0 ? 0 : 4) == ContentForm::container) return true;
-    return holds_secret_text(bytes, depth) || is_binary_key(start) || has_secret_column(start) ||
+    return holds_secret_text(bytes, depth) || is_binary_private_key(start) || has_secret_column(start) ||
            std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
@@ -369,6 +361,12 @@ bool holds_secret_content(const platform::File& file) {
             kept = std::min(seen.size(), overlap_bytes);
             std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
         }
+    }
+    // A picture or a film with an archive after it, whose directory ends the file.
+    if (size > 0) {
+        const uint64_t tail = std::min<uint64_t>(size, 64 << 10);
+        const auto read = file.read_at(size - tail, std::span(piece).subspan(0, tail));
+        if (!read || std::string_view(piece).substr(0, *read).contains("PK\x05\x06"sv)) return true;
     }
     // A file that grew while it was read holds more than was judged.
     const auto after = file.status();

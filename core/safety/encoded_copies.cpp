@@ -57,10 +57,36 @@ std::string decode_hex(std::string_view digits, size_t skip) {
     return bytes;
 }
 
+/// A list of bytes as code writes one, `0x2d, 0x2d` or `\x2d\x2d`, from `start`: its bytes and where it ends.
+std::pair<std::string, size_t> byte_list(std::string_view text, size_t start) {
+    std::string bytes;
+    size_t position = start;
+    for (;;) {
+        const std::string_view next = text.substr(position);
+        const bool prefixed = next.size() >= 4 && (next[0] == '0' || next[0] == '\\') && (next[1] | 0x20) == 'x';
+        if (!prefixed || hex_value(next[2]) < 0 || hex_value(next[3]) < 0) break;
+        bytes.push_back(static_cast<char>(hex_value(next[2]) << 4 | hex_value(next[3])));
+        position += 4;
+        const size_t after = position;
+        while (position < text.size() && position - after < 3 && std::string_view(", \t\r\n").contains(text[position]))
+            ++position;
+    }
+    return {std::move(bytes), position};
+}
+
 }  // namespace
 
 std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
                                              const std::function<bool(std::string_view bytes)>& judge) {
+    // Lists of bytes in code first: their digits would read as runs too short to be anything.
+    constexpr size_t shortest_list = 16;
+    for (size_t position = text.find('x'); position != std::string_view::npos;
+         position = text.find('x', position + 1)) {
+        if (position == 0) continue;
+        auto [bytes, end] = byte_list(text, position - 1);
+        if (bytes.size() >= shortest_list && judge(bytes)) return EncodedCopy{position - 1, end};
+        if (end > position) position = end - 1;
+    }
     std::string symbols;
     for (size_t position = 0; position < text.size();) {
         if (base64_values[static_cast<uint8_t>(text[position])] < 0) {

@@ -26,9 +26,10 @@ constexpr std::string_view secret_key_words[] = {
     "secretkey",  "pass",       "client_key_data"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
-    "password",   "passwd",     "passphrase",  "_pwd",           "secret",      "token",       "apikey",
-    "api_key",    "privatekey", "private_key", "accesskey",      "access_key",  "credentials", "credential",
-    "secret_key", "secretkey",  "master_key",  "encryption_key", "signing_key", "_pass"};
+    "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
+    "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
+    "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
+    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
 constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey"};
 
@@ -664,32 +665,89 @@ std::string program_before(std::string_view text, size_t position) {
     return "";
 }
 
-bool is_mysql_client(std::string_view program) {
-    return program.starts_with("mysql") || program.starts_with("mariadb") || program == "mycli";
+/// How a program takes a password on its command line: after an option of its own, attached to it or as the next
+/// word, whole or after the user's name and a separator.
+struct PasswordOption {
+    std::string_view program;  ///< a name, or the start of the names of a family, as `mysql` stands for `mysqldump`
+    std::string_view option;
+    bool attached_only = false;  ///< `mysql -p x` asks for a password and names the database `x`
+    char parting = '\0';         ///< `curl -u user:x`, `smbclient -U user%x`
+};
+
+constexpr PasswordOption password_options[] = {
+    {"mysql", "-p", true},
+    {"mariadb", "-p", true},
+    {"mycli", "-p", true},
+    {"sshpass", "-p"},
+    {"redis-cli", "-a"},
+    {"keydb-cli", "-a"},
+    {"mongo", "-p"},
+    {"mongosh", "-p"},
+    {"mongodump", "-p"},
+    {"mongorestore", "-p"},
+    {"7z", "-p", true},
+    {"7za", "-p", true},
+    {"7zz", "-p", true},
+    {"zip", "-P"},
+    {"unzip", "-P"},
+    {"rar", "-p", true},
+    {"unrar", "-p", true},
+    {"curl", "-u", false, ':'},
+    {"smbclient", "-U", false, '%'},
+    {"rpcclient", "-U", false, '%'},
+    {"ldapsearch", "-w"},
+    {"ldapmodify", "-w"},
+    {"ldapadd", "-w"},
+    {"ldapdelete", "-w"},
+    {"htpasswd", "-b"},
+    {"chpasswd", "-e"},
+};
+
+bool runs(std::string_view program, const PasswordOption& form) {
+    return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
 }
 
-/// A password given on a command line: `mysql -pX`, `sshpass -p X`, `curl -u user:X`, `smbclient -U user%X`.
+/// A password given on a command line, by the table above.
 std::optional<Finding> short_option(std::string_view text, size_t start, size_t end) {
     if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
     const bool attached = end < text.size() && !std::string_view(" \t\r\n").contains(text[end]);
     const size_t value = attached ? end : skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
     if (value == text.size() || std::string_view("\r\n-").contains(text[value])) return std::nullopt;
-    const char option = text[start + 1];
+    const std::string_view option = text.substr(start, end - start);
     const std::string program = program_before(text, start);
-    if (option == 'p') {
-        if ((is_mysql_client(program) && attached) || program == "sshpass") return hidden_value(text, value);
-        return std::nullopt;
+    const auto form = std::ranges::find_if(password_options, [&](const PasswordOption& form) {
+        return form.option == option && runs(program, form) && (attached || !form.attached_only);
+    });
+    if (form == std::end(password_options)) return std::nullopt;
+    // `htpasswd -b file user x`: the password is the last of the words that follow.
+    if (form->program == "htpasswd") {
+        const size_t line_end = first_of(text, "\r\n;|&", value);
+        const size_t last = text.substr(value, line_end - value).find_last_of(' ');
+        if (last == npos) return std::nullopt;
+        return hidden_value(text, value + last + 1);
     }
-    const char parting = option == 'u' && (program == "curl" || program == "wget")             ? ':'
-                         : option == 'U' && (program == "smbclient" || program == "rpcclient") ? '%'
-                                                                                               : '\0';
+    if (!form->parting) return hidden_value(text, value);
     const size_t word_end = first_of(text, " \t\r\n;|&", value);
-    const size_t part = parting ? text.substr(value, word_end - value).find(parting) : npos;
+    const size_t part = text.substr(value, word_end - value).find(form->parting);
     if (part == npos) return std::nullopt;
     const size_t secret = value + part + 1;
     const size_t secret_end = first_of(text, " \t\r\n;|&'\"", secret);
     if (secret_end == secret || is_marker_at(text, secret, " \t\r\n;|&'\"")) return std::nullopt;
     return Finding{secret, secret_end, "[REDACTED]"};
+}
+
+/// The options of one dash that take a password as the next word, whatever the program: `keytool -storepass x`,
+/// `openssl pkcs12 -passout pass:x`.
+std::optional<Finding> dashed_option(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
+    if (end == text.size() || (text[end] != ' ' && text[end] != '=')) return std::nullopt;
+    size_t value = skip_while(text, end + 1, [](char c) { return c == ' '; });
+    if (value == text.size() || text[value] == '-') return std::nullopt;
+    const std::string_view given = text.substr(value);
+    if (given.starts_with("env:") || given.starts_with("file:") || given.starts_with("fd:") || given == "stdin")
+        return std::nullopt;
+    if (given.starts_with("pass:")) value += 5;
+    return hidden_value(text, value);
 }
 
 /// `--password X`, `--db-pass=X`, `--api-key X`, `--user name:X`.
@@ -767,6 +825,7 @@ struct LineFinding {
 };
 
 bool is_base64_line(std::string_view line) {
+    line = trim_start(line, " \t");
     return (line.size() == 64 || line.size() == 70) && std::ranges::all_of(line, [](char c) {
                return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=';
            });
@@ -878,7 +937,11 @@ const std::vector<Pass>& secret_forms() {
         {{Words::exact, {"eyJ"}}, web_token},
         {{Words::any_case, {"authorization"}}, authorization, true},
         {{Words::exact, {"--"}}, long_option},
-        {{Words::exact, {"-p", "-u", "-U"}}, short_option},
+        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
+        {{Words::exact,
+          {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
+           "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},
+         dashed_option},
         {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
         {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
     };
@@ -910,7 +973,8 @@ bool holds_form(std::string_view text, int depth);
 
 /// A copy in base64 or hex of a key, a token or a file of passwords.
 bool encodes_secret(std::string_view bytes, int depth) {
-    return bytes.contains("PRIVATE KEY") || bytes.contains("openssh-key-v1") || holds_form(bytes, depth + 1);
+    return bytes.contains("PRIVATE KEY") || bytes.contains("openssh-key-v1") || is_binary_private_key(bytes) ||
+           holds_form(bytes, depth + 1);
 }
 
 std::string hide_encoded_copies(std::string_view text) {
@@ -956,6 +1020,17 @@ size_t count_markers(std::string_view text) {
 }
 
 }  // namespace
+
+bool is_binary_private_key(std::string_view bytes) {
+    if (bytes.size() < 8 || bytes[0] != '\x30') return false;
+    const auto length = static_cast<unsigned char>(bytes[1]);
+    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
+    if (length == 0x80 || length_bytes > 4) return false;
+    const std::string_view member = bytes.substr(2 + length_bytes);
+    using namespace std::string_view_literals;
+    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
+           member.starts_with("\x02\x01\x01\x04"sv);
+}
 
 std::string diagnostics_redact(std::string_view text) {
     // Never destroyed: threads may still log while the process exits.

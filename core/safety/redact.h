@@ -25,6 +25,10 @@ bool holds_secret_form(std::string_view text);
 /// the program keeps is hidden whatever its form. Those too short to be told from ordinary words are left to the forms.
 std::string mask_known_secrets(std::string_view text, std::span<const std::string_view> secrets);
 
+/// Whether bytes start as a private key or a key store in binary form does: a sequence whose first member is a small
+/// version number, as in a bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin otherwise.
+bool is_binary_private_key(std::string_view bytes);
+
 struct RedactedText {
     std::string text;
     size_t count = 0;  ///< the markers that were added

@@ -242,6 +242,17 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"admin pbkdf2_sha256$600000$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA=", "aGFzaGhhc2hoYXNoaGFzaA="},
         {"| root | *2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19 |", "2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19"},
         {std::string("p\0a\0s\0s\0w\0o\0r\0d\0=\0h\0u\0n\0t\0e\0r\0002\0\n\0", 34), "h\0u\0n\0t\0e\0r"},
+        {"redis-cli -h cache -a hunter2 ping", "hunter2"},
+        {"keytool -importkeystore -srcstorepass hunter2 -deststorepass hunter3", "hunter"},
+        {"openssl pkcs12 -export -passout pass:hunter2 -out a.p12", "hunter2"},
+        {"7z x -phunter2 backup.7z", "hunter2"},
+        {"ldapsearch -x -D cn=admin -w hunter2 -b dc=x", "hunter2"},
+        {"static const char k[] = {0x2d, 0x2d, 0x2d, 0x2d, 0x2d, 0x42, 0x45, 0x47, 0x49, 0x4e, 0x20, 0x52, 0x53, 0x41,"
+         " 0x20, 0x50, 0x52, 0x49, 0x56, 0x41, 0x54, 0x45, 0x20, 0x4b, 0x45, 0x59};",
+         "0x2d, 0x42, 0x45"},
+        {"key: |\n    b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+         "    QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5l\n",
+         "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6"},
         {"LS0tLS1CRUdJTiBPUEVOU1NIIFBSSVZBVEUgS0VZLS0tLS0KYjNCbGJuTnphQzFyWlhrdGRqRUFBQUFBQkc1dmJtVUFBQUFF\n",
          "LS0tLS1CRUdJTiBPUEVOU1NIIFBSSVZBVEUgS0VZLS0tLS0K"},
         {"b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"

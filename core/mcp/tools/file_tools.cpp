@@ -93,7 +93,14 @@ std::string write_preview(std::string_view path, std::string_view content) {
     constexpr size_t head_lines = 40;
     constexpr size_t tail_chars = 1000;
     constexpr size_t tail_lines = 15;
-    const std::string text = without_empty_runs(utf8_lossy(content));
+    // Direction marks, control and invisible characters would show the text otherwise than it runs: they are shown
+    // escaped, but for the tabs that indent it.
+    std::string text;
+    for (const std::string_view line : split(without_empty_runs(content), "\n")) {
+        for (const std::string_view piece : split(line, "\t")) text += peer_text(piece, piece.size()) + '\t';
+        text.back() = '\n';
+    }
+    if (!text.empty()) text.pop_back();
     const auto cut_lines = [](std::string_view piece, size_t most, bool from_end) {
         size_t lines = 0;
         for (size_t i = 0; i < piece.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "terminal/recording/library.h"
+#include "terminal/recording/redacted_stream.h"
 #include "terminal/recording/secret_prompt.h"
 
 namespace tessaron {
@@ -81,6 +82,16 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
     EXPECT_THAT(events_of(name),
                 ElementsAre("i export API_TOKEN=[REDACTED_GH_TOKEN]\r", "o export API_TOKEN=[REDACTED_GH_TOKEN]\r\n",
                             "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ "));
+}
+
+TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {
+    RedactedInput input;
+    std::string written;
+    for (const char key : "echo ghp_" + std::string(18, 'a') + "x\x7f" + std::string(18, 'a') + "\r")
+        written += input.feed({&key, 1});
+    EXPECT_EQ(written, "echo [REDACTED_GH_TOKEN]\r");
+    EXPECT_EQ(input.feed("ls -l"), "");
+    EXPECT_EQ(input.finish(), "ls -l");
 }
 
 TEST_F(Recording, KeepsNoAnswerToAPromptForASecret) {

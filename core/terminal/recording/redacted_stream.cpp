@@ -73,7 +73,17 @@ std::string RedactedInput::feed(std::string_view text) {
 }
 
 std::string RedactedInput::finish() {
-    return redact_secrets(std::exchange(line_, {}));
+    const std::string line = std::exchange(line_, {});
+    // A key rubbed out and typed again splits a secret in the keys, not in the line that they leave.
+    std::string edited;
+    for (const char key : line) {
+        if (key == '\x7f' || key == '\b') {
+            if (!edited.empty()) edited.pop_back();
+        } else {
+            edited += key;
+        }
+    }
+    return edited != line && holds_secret_form(edited) ? redact_secrets(edited) : redact_secrets(line);
 }
 
 }  // namespace tessaron
