@@ -10,7 +10,6 @@
 #include "platform/known_folders.h"
 #include "platform/path.h"
 #include "platform/process.h"
-#include "safety/encoded_copies.h"
 #include "safety/redact.h"
 #include "safety/secret_stores.h"
 
@@ -20,7 +19,7 @@ namespace {
 /// A file up to this size is read whole to tell what it holds, in pieces; a larger one cannot be told harmless, but for
 /// a picture, a sound, a film or a font, of which the start and the end are read. A store's mark counts only in the
 /// first piece.
-constexpr uint64_t most_read_bytes = 256 << 20;
+constexpr uint64_t most_read_bytes = 64 << 20;
 constexpr uint64_t whole_media_bytes = 4 << 20;
 constexpr size_t piece_bytes = 1 << 20;
 constexpr size_t head_bytes = 64 << 10;
@@ -72,12 +71,7 @@ bool has_login_line(std::string_view text) {
     return false;
 }
 
-/// How deep base64 inside base64 is decoded.
-constexpr int deepest_copy = 2;
-
-bool holds_secret(std::string_view bytes, int depth);
-
-bool holds_secret_text(std::string_view text, int depth = 0) {
+bool holds_secret_text(std::string_view text, bool narrowed = false) {
     if (holds_secret_form(text) || has_login_line(text)) return true;
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
@@ -85,16 +79,12 @@ bool holds_secret_text(std::string_view text, int depth = 0) {
         if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
     }
     if (std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); })) return true;
-    // A key or a file of passwords in base64 or hex is that key, and text in UTF-16 or UTF-32 holds its ASCII
-    // between the zero bytes.
-    if (depth < deepest_copy &&
-        find_encoded_copy(text, [&](std::string_view bytes) { return holds_secret(bytes, depth + 1); })) {
-        return true;
-    }
-    if (text.contains('\0') && depth < deepest_copy) {
+    // The forms know a key or a file of passwords in base64 or hex as that key; text in UTF-16 or UTF-32 holds its
+    // ASCII between the zero bytes, and so may the marks.
+    if (!narrowed && text.contains('\0')) {
         std::string narrow(text);
         std::erase(narrow, '\0');
-        return holds_secret_text(narrow, deepest_copy);
+        return holds_secret_text(narrow, true);
     }
     return false;
 }
@@ -270,20 +260,11 @@ constexpr FormMark form_marks[] = {
 // Compressed forms with no mark of their own, known by their names alone.
 constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
 
-/// Marks so short that a run of decoded random bytes would start with one by chance count only in a file's own bytes.
-ContentForm content_form(std::string_view start, size_t shortest_mark = 0) {
+ContentForm content_form(std::string_view start) {
     for (const FormMark& mark : form_marks) {
-        if (mark.bytes.size() < shortest_mark) continue;
         if (start.size() >= mark.offset && start.substr(mark.offset).starts_with(mark.bytes)) return mark.form;
     }
     return ContentForm::plain;
-}
-
-bool holds_secret(std::string_view bytes, int depth) {
-    const std::string_view start = bytes.substr(0, head_bytes);
-    if (content_form(start, depth == 0 ? 0 : 4) == ContentForm::container) return true;
-    return holds_secret_text(bytes, depth) || is_binary_private_key(start) || has_secret_column(start) ||
-           std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
 /// The stretches of a file that are read: the whole of it, or the start and the end of a large picture or film.
@@ -299,7 +280,10 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint
 }  // namespace
 
 bool holds_secret(std::string_view bytes) {
-    return holds_secret(bytes, 0);
+    const std::string_view start = bytes.substr(0, head_bytes);
+    if (content_form(start) == ContentForm::container) return true;
+    return holds_secret_text(bytes) || is_binary_private_key(start) || has_secret_column(start) ||
+           std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
 bool is_credential_place(const Path& path) {

@@ -1,5 +1,6 @@
 #include "safety/encoded_copies.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,33 @@ std::pair<std::string, size_t> byte_list(std::string_view text, size_t start) {
     return {std::move(bytes), position};
 }
 
+/// Whether decoded bytes may hold a form at all: text, in one byte or in two; a key's or a key store's structure; an
+/// archive's start. A hash, a picture or other random bytes hold none, and most runs decode to those.
+bool worth_judging(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view starts[] = {"\x30"sv,
+                                           "\x1f\x8b\x08"sv,
+                                           "PK\x03\x04"sv,
+                                           "7z\xbc\xaf"sv,
+                                           "\xfd"
+                                           "7zXZ"sv,
+                                           "BZh"sv,
+                                           "\x28\xb5\x2f\xfd"sv,
+                                           "SQLite format 3"sv,
+                                           "\xfe\xed\xfe\xed"sv,
+                                           "openssh-key-v1"sv,
+                                           "PuTTY-User-Key-File-"sv};
+    if (std::ranges::any_of(starts, [&](std::string_view start) { return bytes.starts_with(start); })) return true;
+    size_t printable = 0;
+    size_t zeros = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte < 0x7f) || byte == '\t' || byte == '\n' || byte == '\r' || byte >= 0xc2) ++printable;
+        if (byte == 0) ++zeros;
+    }
+    return (printable + zeros) * 10 >= bytes.size() * 9 && printable * 20 >= bytes.size() * 9;
+}
+
 }  // namespace
 
 std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
@@ -84,7 +112,8 @@ std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
          position = text.find('x', position + 1)) {
         if (position == 0) continue;
         auto [bytes, end] = byte_list(text, position - 1);
-        if (bytes.size() >= shortest_list && judge(bytes)) return EncodedCopy{position - 1, end};
+        if (bytes.size() >= shortest_list && worth_judging(bytes) && judge(bytes))
+            return EncodedCopy{position - 1, end};
         if (end > position) position = end - 1;
     }
     std::string symbols;
@@ -93,22 +122,28 @@ std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
             ++position;
             continue;
         }
-        // A run goes on over padding and the breaks between lines, which encoders put every 60 to 76 symbols.
+        // A run goes on over padding and the breaks between lines, which encoders put every 60 to 76 symbols. Most
+        // runs are words, which are only counted.
         const size_t start = position;
-        symbols.clear();
+        size_t count = 0;
         bool all_hex = true;
         for (; position < text.size(); ++position) {
             const char c = text[position];
             if (base64_values[static_cast<uint8_t>(c)] >= 0) {
-                symbols.push_back(c);
+                ++count;
                 all_hex = all_hex && hex_value(c) >= 0;
             } else if (c != '=' && !is_line_break(c)) {
                 break;
             }
         }
+        if (count < shortest_base64) continue;
+        symbols.clear();
+        for (const char c : text.substr(start, position - start)) {
+            if (base64_values[static_cast<uint8_t>(c)] >= 0) symbols.push_back(c);
+        }
         size_t end = position;
         while (end > start && is_line_break(text[end - 1])) --end;
-        const auto decoded = [&](const std::string& bytes) { return !bytes.empty() && judge(bytes); };
+        const auto decoded = [&](const std::string& bytes) { return worth_judging(bytes) && judge(bytes); };
         if (all_hex && symbols.size() >= shortest_hex) {
             for (size_t skip = 0; skip < 2; ++skip) {
                 if (decoded(decode_hex(symbols, skip))) return EncodedCopy{start, end};

@@ -971,9 +971,19 @@ constexpr int deepest_copy = 2;
 
 bool holds_form(std::string_view text, int depth);
 
-/// A copy in base64 or hex of a key, a token or a file of passwords.
+/// A copy in base64 or hex of a key, a token or a file of passwords, or of an archive, which cannot be read through.
 bool encodes_secret(std::string_view bytes, int depth) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view archives[] = {"\x1f\x8b\x08"sv,
+                                             "PK\x03\x04"sv,
+                                             "7z\xbc\xaf"sv,
+                                             "\xfd"
+                                             "7zXZ"sv,
+                                             "\x28\xb5\x2f\xfd"sv,
+                                             "SQLite format 3"sv,
+                                             "\xfe\xed\xfe\xed"sv};
     return bytes.contains("PRIVATE KEY") || bytes.contains("openssh-key-v1") || is_binary_private_key(bytes) ||
+           std::ranges::any_of(archives, [&](std::string_view start) { return bytes.starts_with(start); }) ||
            holds_form(bytes, depth + 1);
 }
 
