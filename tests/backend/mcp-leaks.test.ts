@@ -6,7 +6,7 @@ import { gzipSync } from "node:zlib";
 import { expect, test } from "vitest";
 import { hasPrivateAccounts, run, tempDir, writeFiles } from "../support";
 import { startAiService } from "../support/ai-service";
-import { readAuditLog, startWithAgent } from "../support/mcp";
+import { Agent, readAuditLog, startWithAgent } from "../support/mcp";
 import { secretForms } from "../support/secret-forms";
 import { installServerTools } from "../support/server-tools";
 
@@ -258,6 +258,17 @@ test("one table of secret forms is masked on every road that an agent or the ass
   for (const { text } of oneLine) await agent.call("ssh_exec", { session_id, command: `${text} || true` });
   const audited = JSON.stringify(readAuditLog(app.dataDir));
   for (const { secret } of oneLine) expect(audited, "audit").not.toContain(secret);
+});
+
+test("an agent's name is shown, and kept, with its control characters and direction marks escaped", async () => {
+  const { app, endpoint } = await startWithAgent({ defaultPolicy: "ask" });
+  const agent = await Agent.overHttp(endpoint, "safe-agent\u202Egnp.exe\u001b[2J\r\nApproved by: admin");
+  const call = agent.call("ssh_exec", { host_name: "web", command: "id" });
+  const prompt = await app.nextEvent("mcp-approval-prompt");
+  await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope: "deny" });
+  await call;
+  expect(prompt.clientName).toBe("safe-agent\\u{202e}gnp.exe\\x1b[2J\\x0d\\x0aApproved by: admin 1.0");
+  expect(readAuditLog(app.dataDir).at(-1)?.clientName).toBe(prompt.clientName);
 });
 
 test("a write's approval shows what it writes", async () => {
