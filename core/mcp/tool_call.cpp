@@ -1,7 +1,5 @@
 #include "mcp/tool_call.h"
 
-#include "storage/host_store.h"
-
 #include "base/async.h"
 #include "base/clock.h"
 #include "base/log.h"

@@ -776,10 +776,13 @@ std::optional<Finding> long_option(std::string_view text, size_t start, size_t e
 std::optional<Finding> quoted_password(std::string_view text, size_t start, size_t end) {
     if (!is_word_start(text, start)) return std::nullopt;
     const std::string word = ascii_lower(text.substr(start, end - start));
+    // `BY` counts after `IDENTIFIED` on its line, looked for a statement's length back.
+    constexpr size_t longest_look = 256;
     if (word == "by") {
-        const size_t line = text.find_last_of("\r\n", start);
-        const size_t from = line == npos ? 0 : line + 1;
-        if (!ascii_lower(text.substr(from, start - from)).contains("identified")) return std::nullopt;
+        const size_t from = start - std::min(start, longest_look);
+        const std::string_view before = text.substr(from, start - from);
+        const size_t line = before.find_last_of("\r\n");
+        if (!ascii_lower(line == npos ? before : before.substr(line + 1)).contains("identified")) return std::nullopt;
     }
     const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
     if (value == end || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
