@@ -102,7 +102,99 @@ bool worth_judging(std::string_view bytes) {
     return (printable + zeros) * 10 >= bytes.size() * 9 && printable * 20 >= bytes.size() * 9;
 }
 
+constexpr std::string_view base32_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+
+/// Symbols of RFC 4648's base32 after the first `skip`, eight to five bytes.
+std::string decode_base32(std::string_view symbols, size_t skip) {
+    std::string bytes;
+    uint64_t bits = 0;
+    int count = 0;
+    for (const char c : symbols.substr(skip)) {
+        bits = bits << 5 | static_cast<uint64_t>(c >= 'A' ? c - 'A' : c - '2' + 26);
+        if ((count += 5) >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<char>(bits >> count & 0xff));
+        }
+    }
+    return bytes;
+}
+
+void append_code(std::string& text, uint32_t code) {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        text.push_back(static_cast<char>(0xc0 | code >> 6));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+    } else {
+        text.push_back(static_cast<char>(0xe0 | (code >> 12 & 0x0f)));
+        text.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3f)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+    }
+}
+
+/// The value of `count` digits of `base` at `from`, or nothing.
+std::optional<uint32_t> digits_at(std::string_view text, size_t from, size_t count, int base) {
+    if (from + count > text.size()) return std::nullopt;
+    uint32_t value = 0;
+    for (const char c : text.substr(from, count)) {
+        const int digit = base == 16 ? hex_value(c) : c >= '0' && c < '0' + base ? c - '0' : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+/// The escape at `at`, if one is there: the code it stands for and its length.
+std::optional<std::pair<uint32_t, size_t>> escape_at(std::string_view text, size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with('%')) {
+        if (const auto code = digits_at(text, at + 1, 2, 16)) return std::pair{*code, size_t{3}};
+    } else if (rest.starts_with("&#x") || rest.starts_with("&#X")) {
+        const size_t end = rest.find(';');
+        if (end != std::string_view::npos && end > 3 && end <= 9) {
+            if (const auto code = digits_at(rest, 3, end - 3, 16)) return std::pair{*code, end + 1};
+        }
+    } else if (rest.starts_with("&#")) {
+        const size_t end = rest.find(';');
+        if (end != std::string_view::npos && end > 2 && end <= 9) {
+            if (const auto code = digits_at(rest, 2, end - 2, 10)) return std::pair{*code, end + 1};
+        }
+    } else if (rest.starts_with('\\') && rest.size() > 1) {
+        if (rest[1] == 'x') {
+            if (const auto code = digits_at(rest, 2, 2, 16)) return std::pair{*code, size_t{4}};
+        } else if (rest[1] == 'u') {
+            if (const auto code = digits_at(rest, 2, 4, 16)) return std::pair{*code, size_t{6}};
+        } else if (const auto code = digits_at(rest, 1, 3, 8)) {
+            return std::pair{*code, size_t{4}};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> unescaped_text(std::string_view text) {
+    // Fewer than this many escapes carry no key and no password line that the text would not show.
+    constexpr size_t fewest_escapes = 3;
+    size_t escapes = 0;
+    for (size_t at = text.find_first_of("%&\\"); at != std::string_view::npos && escapes < fewest_escapes;
+         at = text.find_first_of("%&\\", at + 1)) {
+        if (escape_at(text, at)) ++escapes;
+    }
+    if (escapes < fewest_escapes) return std::nullopt;
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto escape = std::string_view("%&\\").contains(text[at]) ? escape_at(text, at) : std::nullopt;
+        if (!escape || escape->first > 0xffff) {
+            plain.push_back(text[at++]);
+            continue;
+        }
+        append_code(plain, escape->first);
+        at += escape->second;
+    }
+    return plain;
+}
 
 std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
                                              const std::function<bool(std::string_view bytes)>& judge) {
@@ -153,6 +245,15 @@ std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
             for (size_t skip = 0; skip < 4; ++skip) {
                 if (decoded(decode_base64(symbols, skip))) return EncodedCopy{start, end};
             }
+        }
+        // Base32 is upper-case letters and digits from 2 to 7, in stretches of the run.
+        for (size_t from = 0; from < symbols.size();) {
+            const size_t to = std::min(symbols.find_first_not_of(base32_alphabet, from), symbols.size());
+            const std::string_view stretch = std::string_view(symbols).substr(from, to - from);
+            for (size_t skip = 0; stretch.size() >= shortest_base64 && skip < 8; ++skip) {
+                if (decoded(decode_base32(stretch, skip))) return EncodedCopy{start, end};
+            }
+            from = to + 1;
         }
     }
     return std::nullopt;

@@ -4,7 +4,8 @@
 #include <optional>
 #include <string_view>
 
-// Text that carries other bytes in base64 or hex, as `base64 id_ed25519` or `xxd -p` write them, line breaks and all.
+// Text that carries other bytes in base64, base32 or hex, as `base64 id_ed25519` or `xxd -p` write them, line breaks
+// and all, or in the escapes of URLs, markup and code.
 
 namespace tessaron {
 
@@ -19,5 +20,9 @@ struct EncodedCopy {
 /// length.
 std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
                                              const std::function<bool(std::string_view bytes)>& judge);
+
+/// The text with the escapes that carry bytes read, `%2d`, `&#45;` and `&#x2d;`, `\055`, `\x2d` and `\u002d`, where
+/// it holds enough of them to carry a secret; nothing where it holds too few.
+std::optional<std::string> unescaped_text(std::string_view text);
 
 }  // namespace tessaron

@@ -281,7 +281,8 @@ bool closes_plainly(std::string_view text, size_t opening) {
 
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
-    constexpr std::string_view delimiters = "\t\n\r &,;]}";
+    // What ends an unquoted value below ends a marker too.
+    constexpr std::string_view delimiters = "\t\n\r &,;]}\"'|)<>";
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
@@ -1012,6 +1013,10 @@ bool holds_form(std::string_view text, int depth) {
         find_encoded_copy(text, [&](std::string_view bytes) { return encodes_secret(bytes, depth); })) {
         return true;
     }
+    // Escapes carry what they stand for.
+    if (depth < deepest_copy) {
+        if (const auto plain = unescaped_text(text); plain && holds_form(*plain, depth + 1)) return true;
+    }
     // Text in UTF-16 or UTF-32 holds its ASCII between zero bytes.
     if (depth < deepest_copy && text.contains('\0')) {
         std::string narrow(text);
@@ -1063,7 +1068,9 @@ std::string redact_secrets(std::string_view text) {
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
     std::string redacted =
         hide_encoded_copies(run_lines(run_passes(run_passes(diagnostics_redact(text), secret_forms()), variables)));
-    // Text in UTF-16 or UTF-32 is read without its zero bytes once it is found to hold a secret that way.
+    // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
+    // secret that way: where in the text the escapes hid it is not known.
+    if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
     if (redacted.contains('\0')) {
         std::string narrow = redacted;
         std::erase(narrow, '\0');

@@ -4,6 +4,11 @@ const key = [
   "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW",
   "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5lWE",
   "ZOAAAAC3NzaC1lZDI1NTE5AAAAIOZWFccHOlZyYs0e7tHqfAWCH1Hr7IGpZb9nMAUwAAAA",
+  {
+    text: `GET /?k=${encodeURIComponent("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAx9")} HTTP/1.1`,
+    secret: "MIIEowIBAAKCAQEAx9",
+  },
+  { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
 ];
 
 export const secretForms: { text: string; secret: string }[] = [
@@ -32,4 +37,9 @@ export const secretForms: { text: string; secret: string }[] = [
     text: Buffer.from(`-----BEGIN OPENSSH PRIVATE KEY-----\n${key[0]}\n`).toString("base64"),
     secret: "LS0tLS1CRUdJTiBPUEVOU1NI",
   },
+  {
+    text: `GET /?k=${encodeURIComponent("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAx9")} HTTP/1.1`,
+    secret: "MIIEowIBAAKCAQEAx9",
+  },
+  { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
 ];
