@@ -257,6 +257,10 @@ constexpr FormMark form_marks[] = {
     {0, "age-encryption.org/"sv, ContentForm::container},
 };
 
+constexpr std::string_view media_endings[] = {
+    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",  ".tif",  ".tiff",  ".avif", ".heic", ".heif",
+    ".mp4", ".m4v", ".m4a",  ".mov", ".mkv",  ".webm", ".ogg",  ".oga",   ".ogv",  ".opus", ".flac",
+    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac"};
 // Compressed forms with no mark of their own, known by their names alone.
 constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
 
@@ -329,7 +333,14 @@ bool holds_secret_content(const platform::File& file) {
     std::string piece(piece_bytes + overlap_bytes, '\0');
     const auto head = file.read_at(0, std::span(piece).subspan(0, head_bytes));
     if (!head) return true;
-    const auto stretches = stretches_to_read(size, content_form(std::string_view(piece).substr(0, *head)));
+    // A large file is read at its start and end only when both its name and its first bytes say it is a picture, a
+    // sound, a film or a font: a log that merely starts with such a mark is read whole.
+    ContentForm form = content_form(std::string_view(piece).substr(0, *head));
+    if (form == ContentForm::media &&
+        !std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
+        form = ContentForm::plain;
+    }
+    const auto stretches = stretches_to_read(size, form);
     if (!stretches) return true;
     // In pieces that overlap by a header's line.
     for (const auto& [from, to] : *stretches) {

@@ -189,6 +189,7 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
              {"notes/key.b64.b64", base64_encode(base64_encode(key))},
              {"logs/app.log", padding + key + padding + "x"},
              {"img/banner.png", "\x89PNG\r\n\x1a\n" + padding + "PK\x05\x06" + std::string(18, '\0')},
+             {"logs/big.log", "ID3" + padding + key + padding},
              {"notes/backup.b64",
               base64_encode(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + padding.substr(0, 40))},
          }) {

@@ -32,7 +32,7 @@ export const secretForms: { text: string; secret: string }[] = [
   { text: "userPassword: {SSHA}W6ph5Mm5Pz8GgiULbPgzG37mj9g=", secret: "W6ph5Mm5Pz8GgiULbPgzG37mj9g=" },
   { text: "admin pbkdf2_sha256$600000$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA=", secret: "aGFzaGhhc2hoYXNoaGFzaA=" },
   { text: "| root | *2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19 |", secret: "2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19" },
-  { text: `${key.join("\n")}\n-----END OPENSSH PRIVATE KEY-----`, secret: key[1] },
+  { text: `${key.join("\n")}\n-----END OPENSSH PRIVATE KEY-----`, secret: "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6" },
   {
     text: Buffer.from(`-----BEGIN OPENSSH PRIVATE KEY-----\n${key[0]}\n`).toString("base64"),
     secret: "LS0tLS1CRUdJTiBPUEVOU1NI",
