@@ -11,6 +11,7 @@
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
 #include "sftp/remote_files.h"
+#include "storage/host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -221,7 +222,12 @@ private:
     }
 
     json::Value shape(json::Value result) const {
-        if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        if (tool_->redacted && settings_->mcp.redact_output_secrets) {
+            const std::vector<Secret> saved = saved_secrets(service_.core.storage());
+            std::vector<std::string_view> known;
+            for (const Secret& secret : saved) known.push_back(secret.text());
+            redact_json_strings(result, known);
+        }
         // Room for the members added below.
         const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);

@@ -172,11 +172,10 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
     const { value } = await call("ssh_exec", { command: "pwd", cwd: join(server.home, "logs") });
     expect(value.stdout).toBe(`${join(server.home, "logs")}\n`);
-    // A command that the server could not take whole is refused before anything is asked or sent.
-    const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}'` });
+    // A long command goes on standard input, whole, and long words in it are words like any other.
+    const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}' -${"x".repeat(20_000)}` });
     expect(long.prompt).toBeUndefined();
-    expect(long.text).toMatch(/too long for the server's command line/);
-    expect((await call("ssh_exec", { command: "echo still" })).value.stdout).toBe("still\n");
+    expect(long.value?.stdout, long.text).toBe(`${"|".repeat(40_000)} -${"x".repeat(20_000)}\n`);
     // A script asks, and once approved reads its input, its variables and its folder as written.
     const script = { script: 'echo "$A" "$(pwd)"\nread -r line; echo "$line"\nline two', env: { A: "a'b" } };
     const ran = await call("ssh_exec_script", { ...script, cwd: "logs" }, "once");
@@ -199,7 +198,7 @@ test.skipIf(!hasPrivateAccounts)(
     const session_id = await connect();
     const first = await agent.call("ssh_exec", { session_id, command: "show version" });
     expect(first.isError).toBe(true);
-    expect(first.text).toMatch(/no POSIX shell/);
+    expect(first.text).toMatch(/not seen to start in a POSIX shell/);
 
     const second = agent.call("ssh_exec", { session_id, command: "show version" });
     const prompt = await app.nextEvent("mcp-approval-prompt");
