@@ -238,8 +238,8 @@ private:
     }
 
     void start(std::optional<std::string> id, bool is_call, std::vector<std::string> members, std::string message) {
-        auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call, .members = members})
-                          : nullptr;
+        auto request =
+            id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call, .members = members}) : nullptr;
         if (request) requests_.push_back(request);
         const size_t size = message.size();
         bytes_ += size;

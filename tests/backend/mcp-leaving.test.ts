@@ -44,7 +44,11 @@ function bareBridge(dataDir: string) {
   program.child.stdout.setEncoding("utf8").on("data", (text: string) => {
     stdout += text;
   });
-  const replies = () => stdout.split("\n").filter(Boolean).map((line) => JSON.parse(line));
+  const replies = () =>
+    stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
   const send = (...messages: unknown[]) =>
     program.child.stdin.write(messages.map((message) => `${JSON.stringify(message)}\n`).join(""));
   const initialize = async (protocolVersion: string) => {

@@ -1,8 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
