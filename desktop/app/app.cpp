@@ -12,6 +12,7 @@
 #include "session/core.h"
 #include "ssh/connector.h"
 #include "storage/data_folder.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron {
 namespace {
@@ -48,6 +49,12 @@ Path chosen_data_dir(const StartOptions& options) {
 
 bool App::hand_over(const StartOptions& options) {
     return block_on(hand_over_to_owner(chosen_data_dir(options))).value_or(false);
+}
+
+void App::wait_for_folder(const StartOptions& options) {
+    const Path data_dir = chosen_data_dir(options);
+    const auto holder = FolderOwner::contact(data_dir);
+    if (holder && holder->kind == "bridge") std::ignore = block_on(ask_bridge_to_let_go(data_dir));
 }
 
 Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& options) {
