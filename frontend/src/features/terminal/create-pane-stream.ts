@@ -9,6 +9,7 @@ import { terminalOptions } from "./options";
 import { boundSequenceCounts } from "./output/bounded-counts";
 import { normalizeEncoding } from "./output/encoding";
 import { PaneOutput } from "./output/pane-output";
+import { sayInPane } from "./open-pane";
 import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
@@ -85,7 +86,11 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     }),
   };
   if (sessions[sessionId]?.kind !== "local") {
-    stream.output.transferFilter = new TransferDetector(paneId, (text) => term.write(text));
+    stream.output.transferFilter = new TransferDetector(
+      paneId,
+      (text) => stream.output.notice(() => text),
+      (line) => sayInPane(stream, line),
+    );
   }
   for (const addon of [
     stream.fit,

@@ -36,6 +36,11 @@ function writeNotice(stream: PaneStreamState, color: number, lines: string[], le
   });
 }
 
+/** A line of the program's own in the pane, after the output it has received. */
+export function sayInPane(stream: PaneStreamState, line: string): void {
+  writeNotice(stream, yellow, [line]);
+}
+
 const reconnectHint = "点击窗格顶部的「重连」重新连接";
 /** How often typing into an ended pane repeats that nothing was sent. */
 const remindIntervalMs = 3000;
