@@ -1,8 +1,8 @@
 import { backend } from "@/platform";
 import { product } from "@/product";
 import { appStore, type PaneLeaf } from "@/store";
-import { PaneLink } from "./pane-link";
 import type { NoticeTerminal } from "./output/pane-output";
+import { PaneLink } from "./pane-link";
 import type { PaneStreamState } from "./pane-streams";
 
 const cyan = 36;

@@ -56,7 +56,10 @@ afterEach(() => {
 
 test("a download goes the same wherever its chunks are cut, and data that looks like a header is data", () => {
   // The sender waits for an answer to its first header, so the rest comes after it in time.
-  const [opening, rest] = [`before\n${zrqinit}`, `${zfile}${zdata(0)}${subpacket("*\x0208", "h")}${zeof(4)}${zfin}OOafter`];
+  const [opening, rest] = [
+    `before\n${zrqinit}`,
+    `${zfile}${zdata(0)}${subpacket("*\x0208", "h")}${zeof(4)}${zfin}OOafter`,
+  ];
   for (const [chunks, asText] of [
     [[opening, rest], false],
     [[...opening, ...rest], false],
