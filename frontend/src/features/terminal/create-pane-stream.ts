@@ -13,7 +13,7 @@ import { PaneOutput } from "./output/pane-output";
 import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
-import { embeddedLinkHandler, openTextLink, textLinkHover } from "./terminal-links";
+import { embeddedLinkHandler, mailLinkProvider, openTextLink, textLinkHover } from "./terminal-links";
 import { TransferDetector } from "./transfer/transfer-detector";
 import "./terminal.css";
 
@@ -101,6 +101,7 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     ),
   ])
     term.loadAddon(addon);
+  term.registerLinkProvider(mailLinkProvider(() => term));
   forwardInput(paneId, term);
   announceBells(paneId, term);
   copyOnSelect(term, () => paneStreams.get(paneId) === stream);
