@@ -120,6 +120,10 @@ test("the side panel browses, searches, edits and takes drops", async () => {
   await appears(remote, "-x/dropped.txt");
   await ui.drag(treeRow("app.conf"), "拖放远程文件至此下载");
   await appears(local, "app.conf");
+  // The strip takes local files too, into the folder the panel shows.
+  writeFiles(local, { "on-strip.txt": "strip" });
+  await ui.dropFiles([join(local, "on-strip.txt")], "拖放远程文件至此下载");
+  await ui.waitFor(treeRow("on-strip.txt"));
 
   await chooseFromMenu(ui, treeRow("-x"), "打包 .tar.gz");
   await ui.waitFor(treeRow("-x.tar.gz"));

@@ -128,3 +128,19 @@ test("unknown palettes and languages fall back", () => {
     "全局设置",
   ]);
 });
+
+test("lib imports nothing of the program but itself", () => {
+  const sources = import.meta.glob<string>(["./*.ts", "!./*.test.ts"], {
+    query: "?raw",
+    import: "default",
+    eager: true,
+  });
+  const outside = Object.entries(sources).flatMap(([file, source]) =>
+    [...source.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+"([^"]+)"/gms)]
+      .map((match) => match[1])
+      .filter((path) => path.startsWith("@/") || path.startsWith("../"))
+      .map((path) => `${file}: ${path}`),
+  );
+  expect(Object.keys(sources).length).toBeGreaterThan(10);
+  expect(outside).toEqual([]);
+});
