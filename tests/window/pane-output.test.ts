@@ -111,3 +111,23 @@ test("Ctrl+Shift+Tab goes to the tab before, and a replay takes the size it was 
     await ui.click({ css: "[role=dialog] li button", text: "narrow" });
   }
 });
+
+test("zen mode fills the screen, and Alt+Z leaves it from inside the terminal, as it says", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui } = workspace;
+  const size = () => ui.evaluate(() => [window.innerWidth, window.innerHeight, screen.width, screen.height]);
+  const [width] = await size();
+  await workspace.focus(0);
+  await ui.press("Alt+Shift+Z");
+  await ui.waitForText("已进入全屏专注模式 (Alt+Z 还原)");
+  await waitFor(async () => {
+    const [innerWidth, innerHeight, screenWidth, screenHeight] = await size();
+    return innerWidth === screenWidth && innerHeight === screenHeight;
+  }, "the window to fill the screen");
+  await ui.screenshot("zen-full-screen");
+  await ui.press("Alt+z");
+  await ui.waitForText("已退出专注模式");
+  await waitFor(async () => (await size())[0] === width, "the window's own size back");
+  await ui.type("echo still-typing\n");
+  await workspace.waitForText(/^still-typing$/m);
+});
