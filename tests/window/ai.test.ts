@@ -58,11 +58,13 @@ test("a long reply is drawn as it comes, and a slow one can be stopped with what
   for (let sent = 0; sent < 100; sent++) long.stream(burst);
   await ui.waitForText(/已收到 [\d,]+ 字，显示最新部分/);
   long.stream(openAiDelta("end-of-reply"), "data: [DONE]\n\n").end();
-  // Whole, it shows its beginning, and all of it on request.
-  await ui.waitForText(/共 3,0\d\d,\d{3} 字/);
+  // Whole, it shows its beginning, more on request, and all of it can be copied.
+  await ui.waitForText(/已显示 20,000 \/ 3,0\d\d,\d{3} 字/);
   expect(await ui.text("[role=log]")).toContain("start-of-reply");
-  await ui.click("显示全文");
-  await ui.waitForText("end-of-reply", "[role=log]");
+  await ui.click("显示更多");
+  await ui.waitForText(/已显示 220,000 \/ 3,0\d\d,\d{3} 字/);
+  await ui.click("复制全文");
+  await waitFor(async () => (await ui.readClipboard()).endsWith("end-of-reply"), "the whole reply copied");
 
   await ui.fill("向 AI 提问", "take your time");
   await ui.press("Enter");

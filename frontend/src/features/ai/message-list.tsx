@@ -6,26 +6,26 @@ import { CommandCard } from "./command-card";
 import { Introduction } from "./introduction";
 
 /**
- * Laying out a text costs in its length, so a reply that is still coming shows its end, and a long one its beginning
- * until the user asks for all of it.
+ * Laying out a text costs in its length, so a reply that is still coming shows its end, and a long one its beginning,
+ * more of it at each request: all of a reply of megabytes at once would hold the window for seconds.
  */
 export const shownChars = 20_000;
+const moreChars = 200_000;
 
 function MessageText({ content, streaming }: Pick<ChatMessage, "content" | "streaming">) {
-  const [whole, setWhole] = useState(false);
-  const long = content.length > shownChars && !whole;
-  const shown = !long ? content : streaming ? `…${content.slice(-shownChars)}` : `${content.slice(0, shownChars)}…`;
+  const [limit, setLimit] = useState(shownChars);
+  const long = content.length > limit;
+  const shown = !long ? content : streaming ? `…${content.slice(-shownChars)}` : `${content.slice(0, limit)}…`;
+  const total = content.length.toLocaleString();
   return (
     <>
       <p className="wrap-anywhere select-text whitespace-pre-wrap text-xs leading-relaxed">{shown}</p>
       {long && (
         <p className="flex flex-wrap items-center gap-2 text-2xs text-muted">
-          {streaming
-            ? `已收到 ${content.length.toLocaleString()} 字，显示最新部分`
-            : `共 ${content.length.toLocaleString()} 字`}
+          {streaming ? `已收到 ${total} 字，显示最新部分` : `已显示 ${limit.toLocaleString()} / ${total} 字`}
           {!streaming && (
-            <Button size="compact" onClick={() => setWhole(true)}>
-              显示全文
+            <Button size="compact" onClick={() => setLimit(limit + moreChars)}>
+              显示更多
             </Button>
           )}
           {!streaming && (
