@@ -6,9 +6,10 @@
  * Two shapes give very many ways, and each is refused wherever it stands:
  * - a repeated part that can match one text in more than one way: a body that can match nothing, alternatives that
  *   can begin with the same character, or a quantifier inside it: `(a*)*`, `(\d|\d)+`, `(a|ab)+`, `((a)+)+`;
- * - two unbounded quantifiers in a row that can take the same characters, with nothing between them that only one
- *   of them could take: `\d+\d+$`, `.*a.*b`, `\S+@\S+\.x`. Where nothing after the second can fail, as in `.*a.*`,
- *   the first match found is kept and there is nothing to try again.
+ * - an unbounded quantifier followed by another, or by parts that can match in many ways, that can begin with what
+ *   it takes, with nothing between them that only one of them could take: `\d+\d+$`, `.*a.*b`, `\S+@\S+\.x`,
+ *   `a*(a|a){5}$`. Where nothing after them can fail, as in `.*a.*`, the first match found is kept and there is
+ *   nothing to try again.
  *
  * What the judgement cannot read (back-references, a syntax it does not know) is refused as well.
  */
@@ -93,6 +94,8 @@ interface Part {
 
 /** More ways than this in a part that repeats, or in a bounded repetition, is refused. */
 const mostWays = 1024;
+/** Beside a stretching part, more ways than this in the parts that compete with it is refused. */
+const mostWaysBehindStretch = 2;
 /** A quantifier with more lengths to choose from than this counts as unbounded next to another. */
 const mostLengths = 16;
 
@@ -141,19 +144,38 @@ function sequence(parts: Part[], whole: boolean): Part {
   };
 }
 
+/** A part that matches wherever it is tried, such as `.*`: what it ends is never tried again. */
+const cannotFail = (part: Part) => part.nullable && !part.mayFail;
+
 /**
- * Two stretching parts that can take the same characters, with nothing between them that tells where the first
- * ends: a part that must begin with a character the first cannot take does.
+ * A stretching part and those after it that can begin with a character it takes: each place where it may stop is
+ * tried with each way in which they match. A part that must begin with a character the first cannot take tells
+ * where the first ends.
  */
 function checkNeighbours(parts: Part[], whole: boolean): void {
   parts.forEach((earlier, index) => {
     if (!earlier.stretches) return;
+    let ways = 1;
     for (let later = index + 1; later < parts.length; later++) {
       const part = parts[later];
-      const rest = parts.slice(later + 1);
-      const endsMatch = whole && rest.every((after) => after.nullable && !after.mayFail);
-      if (part.stretches && overlaps(earlier.chars, part.chars) && !endsMatch) throw new Backtracks(false);
+      const endsMatch = whole && parts.slice(later).every(cannotFail);
+      if (overlaps(earlier.chars, part.first) && !endsMatch) {
+        ways *= part.ways;
+        if (part.stretches || ways > mostWaysBehindStretch) throw new Backtracks(false);
+      }
       if (!part.nullable && !overlaps(part.first, earlier.chars)) return;
+    }
+  });
+  // Each way in which the parts before a stretching one match tries it again, unless a part between them ends
+  // their reach: one that must begin with a character the stretching part cannot take.
+  parts.forEach((part, index) => {
+    if (!part.stretches || (whole && parts.slice(index).every(cannotFail))) return;
+    let ways = 1;
+    for (let before = index - 1; before >= 0; before--) {
+      const earlier = parts[before];
+      if (!earlier.nullable && !overlaps(earlier.chars, part.first)) break;
+      ways *= earlier.stretches ? 1 : earlier.ways;
+      if (ways > mostWaysBehindStretch) throw new Backtracks(false);
     }
   });
 }

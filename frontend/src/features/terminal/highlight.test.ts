@@ -93,6 +93,9 @@ describe("patterns that can backtrack without bound", () => {
     ["[\\s\\S]*\\s*$", "ambiguous"],
     ["a{0,99}a{0,99}$", "ambiguous"],
     ["(\\d+)(y|\\d+)x", "ambiguous"],
+    ["a*?a{2,5}.?(a|a){2,5}$", "ambiguous"],
+    ["(a|a){2,5}(a|b)+$", "ambiguous"],
+    ["\\w+(?:a+$)", "ambiguous"],
     // What the judgement cannot follow.
     ["(a+)\\1", "unknown"],
     ["(?<n>a)\\k<n>", "unknown"],
@@ -115,6 +118,7 @@ describe("patterns that can backtrack without bound", () => {
       "\\b[0-9a-f]{7,40}\\b",
       "(\\d+)\\s+(\\w+)$",
       "(\\d+)x(\\d+)x\\b",
+      "(\\d+(?:\\.\\d+)?)ms",
       "\\[(INFO|DEBUG)\\]",
       "[^\\]]+\\]",
       "\\x1b|\\u00e9|\\cA|[\\d-z]",
