@@ -68,7 +68,7 @@ test("names that differ only by blanks are told apart in the two-pane window, an
   for (const name of names) writeFileSync(join(remote, "blanks", name), name);
   await ui.click("SFTP 双栏");
   await ui.click(row(REMOTE, "blanks"), { count: 2 });
-  const shown = ["a b", "a\\u{000A}b", "a\\u{0009}b", "a\\u{00A0}b", "a\\u{0020} b", "\\u{0020}a b", "a b\\u{0020}"];
+  const shown = ["a b", "a\\u{000A}b", "a\\u{0009}b", "a\\u{00A0}b", "a  b", "\\u{0020}a b", "a b\\u{0020}"];
   for (const name of shown) await ui.waitFor(row(REMOTE, name));
   await ui.screenshot("sftp-workspace-blanks");
   await chooseFromMenu(ui, row(REMOTE, "a\\u{0009}b"), "删除");

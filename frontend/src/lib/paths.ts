@@ -43,7 +43,7 @@ export function readablePath(text: string): string {
 }
 
 /**
- * Blanks that a page draws as one space or as nothing: a line break, a tab, the other spaces of Unicode, spaces at
- * either end and each space after another. Two names that differ only by them would look alike.
+ * Blanks that a page draws as one space or as nothing: a line break, a tab and spaces at either end. Two names that
+ * differ only by them would look alike. A run of spaces inside a name is drawn as it is where names are shown.
  */
-const collapsedBlanks = /[\t\n\u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]|^ +| +$| (?= )/g;
+const collapsedBlanks = /[\t\n]|^ +| +$/g;
