@@ -90,7 +90,11 @@ Task<void> Transfer::end_step(size_t bytes) {
 
 Task<void> Transfer::sit_out_pause() {
     report(TransferStatus::paused);
-    return control_.wait_while_paused();
+    CO_TRY(co_await control_.wait_while_paused());
+    // The speed is that of the copying: time spent paused would drag it down long after the resume.
+    kept_ = transferred_;
+    since_start_ = since_report_ = {};
+    co_return ok();
 }
 
 void Transfer::report(TransferStatus status) const {

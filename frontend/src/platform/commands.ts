@@ -152,6 +152,7 @@ export const commands = {
   set_ai_api_key: command({ apiKey: optionalText }, settings),
   ai_chat: command({ req: type<r.AiChatRequest>() }, type<r.AiChatReply>()),
   ai_chat_stream: command({ req: type<r.AiChatRequest>(), streamId: text }, type<r.AiChatReply>()),
+  ai_stop_stream: command({ streamId: text }, flag),
 
   // Import and export
   import_ssh_config: command({ customPath: optionalText }, type<r.HostView[]>()),
