@@ -265,6 +265,10 @@ bool is_credential_place(const Path& path, const Path& home) {
            std::ranges::find(plain_dot_folders, names.front()) == std::end(plain_dot_folders);
 }
 
+bool is_credential_path(std::string_view path, std::string_view home) {
+    return is_credential_place(platform::path_from_utf8(path), platform::path_from_utf8(home));
+}
+
 bool is_secret_file(const Path& path) {
     const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
     if (is_credential_place(path, home)) return true;

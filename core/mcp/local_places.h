@@ -42,6 +42,9 @@ bool is_sensitive_local_path(std::string_view path);
 /// anything in a dot-folder of `home`.
 bool is_credential_place(const Path& path, const Path& home);
 
+/// The same for a path on a server whose account's home is `home`, both absolute, as a command's rating asks it.
+bool is_credential_path(std::string_view path, std::string_view home);
+
 /// Whether a file holds a private key or credentials, by its place, its name or its content: the whole of a small
 /// file, the start and the end of a large one. A file that cannot be read, or that is no regular file, counts as one.
 /// It blocks.

@@ -198,7 +198,8 @@ constexpr std::string_view argument_rules =
 
 class Classifier {
 public:
-    explicit Classifier(const CommandPlace& place) : input_is_script_(place.input_is_script) {
+    explicit Classifier(const CommandPlace& place)
+        : input_is_script_(place.input_is_script), is_credential_store_(place.is_credential_store) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
@@ -286,6 +287,7 @@ public:
     }
 
     CommandRiskAnalysis finish() {
+        if (reads_credentials_ && sends_) note(high, "检测到读取凭据或密钥文件并通过网络发送到其他主机");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -492,13 +494,10 @@ private:
             return std::string(segment.documents[0].body);
         }
         if (name == "echo") {
-            bool escapes = false;
-            while (!arguments.empty() && is_one_of(arguments[0], "-n -e -E -ne -en")) {
-                escapes = escapes || arguments[0].contains('e');
-                arguments = arguments.subspan(1);
-            }
+            while (!arguments.empty() && is_one_of(arguments[0], "-n -e -E -ne -en")) arguments = arguments.subspan(1);
             std::string text = fmt::to_string(fmt::join(arguments, " "));
-            if (escapes && text.contains('\\')) return std::nullopt;
+            // dash's echo decodes escapes without -e, bash's only with it.
+            if (text.contains('\\')) return std::nullopt;
             return text;
         }
         if (name == "printf" && arguments.size() == 1 && !arguments[0].contains('%')) {
@@ -517,6 +516,11 @@ private:
         // A shell's network redirection is a peer's channel, which may carry commands in or out.
         if (lower.contains("/dev/tcp/") || lower.contains("/dev/udp/")) {
             note(high, "检测到通过网络连接执行无法查看的命令 (/dev/tcp)", true);
+        }
+        // `(( NAME = 1 ))` and `for (( ... ))` assign as `let` does.
+        if (const std::string_view start = trim_start(segment.text);
+            start.starts_with("((") || (start.starts_with("for") && trim_start(start.substr(3)).starts_with("(("))) {
+            for (const std::string& name : variables_set_in_arithmetic(start)) check_assigned(name);
         }
         bool documents_given = segment.documents.empty();
         for (const ShellCommand& command : commands) {
@@ -550,6 +554,7 @@ private:
                 check_sql_input(words, *text);
             }
             if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
+            if (empties_a_file(command, words)) note(high, "检测到清空文件内容的指令 (: > 文件)");
             if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
                 // Where the program is not known, what it writes through its redirections still is.
                 for (const WrittenPath& path : written_paths(command, command.words.size())) check_write(path);
@@ -574,6 +579,8 @@ private:
             if (with_argument_rules.contains(name) && uses_unknown_values(command, start + 1)) {
                 note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
             }
+            note_credential_reads(command, start);
+            sends_ = sends_ || sends_to_network(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_arguments_as_command(name, words, input, depth);
@@ -630,6 +637,7 @@ private:
         if (!is_one_of(program_name(words[0]), database_clients)) return;
         if (expands && (text.contains('$') || text.contains('`'))) note(high, statement_with_values, true);
         if (const auto reason = destroys_data(text)) note(critical, *reason);
+        if (const auto builds = builds_statements(text)) note(high, *builds, true);
     }
 
     /// A database client's statements, as it receives them from its arguments: each alone, as some clients run each
@@ -652,6 +660,9 @@ private:
         }
         if (!reason) reason = destroys_data(joined);
         if (reason) note(critical, *reason);
+        for (const std::string& word : words.subspan(1)) {
+            if (const auto builds = builds_statements(word)) return note(high, *builds, true);
+        }
     }
 
     /// Text handed to a program as its standard input.
@@ -691,6 +702,101 @@ private:
         for (size_t i = 0; i < command.words.size(); ++i) {
             const std::string_view word = trim_start(command.words[i], "0123456789");
             if ((command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<<")) return true;
+        }
+        return false;
+    }
+
+    /// Whether a path that a word names, as an operand, an option's value (`-F f=@path`) or an input, is a store of
+    /// credentials.
+    void note_credential_reads(const ShellCommand& command, size_t start) {
+        if (reads_credentials_ || start >= command.words.size()) return;
+        // The key or certificate that a client logs in or connects with is used, not sent.
+        const std::string name = program_name(command.words[start]);
+        const std::string_view used_by_client =
+            is_one_of(name, "ssh scp sftp autossh mosh") ? "-i -F -o -S -E -I"
+            : is_one_of(name, "curl wget openssl")
+                ? "-E --cert --key --cacert --capath --proxy-cert --proxy-key --certificate --private-key "
+                  "--ca-certificate -cert -key -CAfile"
+                : "";
+        for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
+            std::string_view word = command.words[i];
+            if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
+                ++i;
+                continue;
+            }
+            if (const size_t equals = word.find('=');
+                word.starts_with("--") && equals != std::string_view::npos && is_one_of(word.substr(0, equals), used_by_client)) {
+                continue;
+            }
+            if (command.marks[i] & redirection) word = trim_start(trim_start(word, "0123456789"), "<>&|");
+            if (word.starts_with('-') && word.contains('=')) word = word.substr(word.find('=') + 1);
+            if (const size_t at = word.find("=@"); at != std::string_view::npos) word = word.substr(at + 1);
+            word = trim_start(word, "@<");
+            if (word.empty() || (word.starts_with('-') && i > start)) continue;
+            if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
+            reads_credentials_ = is_credential(word);
+        }
+    }
+
+    bool is_credential(std::string_view word) const {
+        std::string path(word);
+        path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
+        if (path == "~" || path.starts_with("~/")) {
+            path = home_ + path.substr(1);
+        } else if (!path.starts_with('/')) {
+            if (!cwd_ || path.contains(':')) return false;
+            path = *cwd_ + '/' + path;
+        }
+        const std::string key = remote_path_key(path, home_);
+        // The stores that every host has, whatever else the caller knows of.
+        static constexpr std::string_view system_stores[] = {"/etc/shadow", "/etc/gshadow", "/etc/sudoers",
+                                                             "/etc/ssh", "/root/.ssh", "/etc/ssl/private"};
+        const std::string home_ssh = home_ + "/.ssh";
+        // Keys end with a slash.
+        const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
+        if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
+        return is_credential_store_ && is_credential_store_(path, home_);
+    }
+
+    /// Programs that send what they read to another host.
+    static bool sends_to_network(std::string_view name, Words words) {
+        static const WordSet senders{fetchers,
+                                     "mail mailx sendmail mutt s-nail smbclient telnet rclone s3cmd gsutil azcopy "
+                                     "croc magic-wormhole transfer.sh pastebinit nc.openbsd nc.traditional busybox"};
+        if (senders.contains(name)) return true;
+        // rsync and the cloud tools copy to another host when an operand names one.
+        if (is_one_of(name, "rsync aws az gcloud git")) {
+            return std::ranges::any_of(words.subspan(1), [](const std::string& word) {
+                return !word.starts_with('-') &&
+                       (word.contains("://") || word.contains("::") ||
+                        (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
+            }) || (name == "git" && words.size() > 1 && words[1] == "push");
+        }
+        return false;
+    }
+
+    /// `: > f`, `> f`, `true > f`, `cat /dev/null > f`, `cp /dev/null f`: a file is left empty, as `truncate -s 0` does.
+    static bool empties_a_file(const ShellCommand& command, Words words) {
+        const std::string name = words.empty() ? "" : program_name(words[0]);
+        const Words arguments = words.empty() ? words : words.subspan(1);
+        if (is_one_of(name, "cp install dd") && std::ranges::any_of(arguments, [](const std::string& word) {
+                return is_one_of(word, "/dev/null if=/dev/null");
+            })) {
+            return true;
+        }
+        const bool writes_nothing =
+            words.empty() || (is_one_of(name, ": true false") && arguments.empty()) ||
+            (name == "cat" && arguments.size() == 1 && arguments[0] == "/dev/null") ||
+            (name == "echo" && arguments.size() == 1 && arguments[0] == "-n") ||
+            (name == "printf" && (arguments.empty() || (arguments.size() == 1 && arguments[0].empty())));
+        if (!writes_nothing) return false;
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            if (!(command.marks[i] & redirection)) continue;
+            const std::string_view word = trim_start(command.words[i], "0123456789");
+            if (!word.starts_with('>') || word.starts_with(">>") || word.starts_with(">&")) continue;
+            std::string_view target = trim_start(word, ">|");
+            if (target.empty() && i + 1 < command.words.size()) target = command.words[i + 1];
+            if (!target.empty() && !target.starts_with("/dev/")) return true;
         }
         return false;
     }
@@ -762,7 +868,12 @@ private:
             const uint8_t mark = command.marks[i];
             // A quoted `$(...)` kept in a variable or handed to such a builtin runs when arithmetic, a subscript or a
             // prompt expansion reads it later: `x='a[$(reboot)]'; (( x ))`.
-            if ((mark & quoted) && (i < program_start || evaluates) && !(mark & redirection)) {
+            // printf reads a name only from its -v option's value.
+            const bool names_a_variable = !(program_start < command.words.size() &&
+                                            command.words[program_start] == "printf") ||
+                                          (i > 0 && command.words[i - 1] == "-v") ||
+                                          command.words[i].starts_with("-v");
+            if ((mark & quoted) && (i < program_start || (evaluates && names_a_variable)) && !(mark & redirection)) {
                 const std::string_view word = command.words[i];
                 if (word.contains("$(") || word.contains('`')) {
                     note(high, substitution);
@@ -772,11 +883,27 @@ private:
             if (mark & splits) note(high, "检测到通过 $IFS 改变分词，无法确定命令参数", true);
             if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
             if ((i < program_start || declares) && !(mark & redirection)) {
-                if (const auto variable = code_variable(command.words[i])) {
-                    note(high, fmt::format("检测到会改变执行程序或内容的环境变量 ({})", *variable), true);
-                }
+                if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
+            }
+            if (mark & expands) {
+                for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
             }
         }
+        // Every other way that the shell gives a variable its value.
+        if (program_start < command.words.size()) {
+            for (const std::string& name : variables_set_by(Words(command.words).subspan(program_start))) {
+                check_assigned(name);
+            }
+        }
+    }
+
+    void check_assigned(std::string_view name) {
+        if (const auto variable = code_variable(std::string(name) + '=')) note_code_variable(*variable);
+        if (name == "HOME") home_changed_ = true;
+    }
+
+    void note_code_variable(std::string_view variable) {
+        note(high, fmt::format("检测到会改变执行程序或内容的环境变量 ({})", variable), true);
     }
 
     void check_write(const WrittenPath& written) {
@@ -952,6 +1079,9 @@ private:
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
     const bool input_is_script_;
+    bool (*is_credential_store_)(std::string_view path, std::string_view home);
+    bool reads_credentials_ = false;  ///< some command reads a store of credentials
+    bool sends_ = false;              ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
@@ -966,9 +1096,29 @@ private:
 }  // namespace
 
 CommandRiskAnalysis analyze_command_risk(std::string_view command, const CommandPlace& place) {
-    Classifier classifier(place);
-    classifier.classify(command, 0);
-    return classifier.finish();
+    const auto rate_as = [&](const ShellReading& reading) {
+        const ShellReadingScope scope(reading);
+        Classifier classifier(place);
+        classifier.classify(command, 0);
+        return classifier.finish();
+    };
+    CommandRiskAnalysis analysis = rate_as(shell_readings[0]);
+    if (!readings_differ(command)) return analysis;
+    // The server's /bin/sh is any of them: each reading is rated, and the worst counts.
+    for (const ShellReading& reading : std::span(shell_readings).subspan(1)) {
+        CommandRiskAnalysis other = rate_as(reading);
+        raise_to(analysis.risk_level, other.risk_level);
+        analysis.opaque = analysis.opaque || other.opaque;
+        for (std::string& reason : other.reasons) {
+            if (std::ranges::find(analysis.reasons, reason) == analysis.reasons.end() &&
+                analysis.reasons.size() < most_reasons) {
+                analysis.reasons.push_back(std::move(reason));
+            }
+        }
+        if (other.suggested_prefix != analysis.suggested_prefix) analysis.suggested_prefix.reset();
+    }
+    if (analysis.risk_level == critical) analysis.suggested_prefix.reset();
+    return analysis;
 }
 
 }  // namespace tessaron

@@ -28,6 +28,10 @@ struct CommandPlace {
     /// The command's input is a script, rated as a shell's text on its own: an interpreter that reads it runs what
     /// this rating cannot read.
     bool input_is_script = false;
+    /// Whether a path on the server, absolute, holds credentials: a key, a known store, a dot-folder's files. A
+    /// command that reads one and sends anything over the network is high at least. None: only the system's own
+    /// stores, such as /etc/shadow and ~/.ssh, are known.
+    bool (*is_credential_store)(std::string_view path, std::string_view home) = nullptr;
 };
 
 /// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,
