@@ -583,11 +583,13 @@ private:
             sends_ = sends_ || sends_to_network(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
+            check_scripts_run_by_path(command, words, input);
             check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
                 for (const WrittenPath& path : written_paths(command, start)) check_write(path);
             }
+            note_links(name, words);
             follow_directory(name, command, start);
             if (!unwrapped.nested) suggest_prefix(program);
         }
@@ -775,6 +777,68 @@ private:
         return false;
     }
 
+    /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
+    /// system's folders of programs, runs whatever the file holds now, which the text does not show: an agent may have
+    /// written it in an earlier call.
+    void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input) {
+        const std::string name = program_name(words[0]);
+        const Words arguments = words.subspan(1);
+        const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                const std::string& word = arguments[i];
+                if (word == "--") return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1])
+                                                                  : std::nullopt;
+                if (word.size() > 1 && (word[0] == '-' || word[0] == '+')) {
+                    if (word.size() == 2 && value_letters.contains(word[1])) ++i;
+                    continue;
+                }
+                return word;
+            }
+            return std::nullopt;
+        };
+        std::optional<std::string_view> script;
+        // A shell's options stand before its script: `bash -c '...'` runs no file, `bash x.sh -c y` does.
+        bool runs_option = false;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word.size() < 2 || (word[0] != '-' && word[0] != '+') || word == "--") break;
+            runs_option = runs_option || (word[0] == '-' && word[1] != '-' && word.contains('c'));
+            if (word.size() == 2 && (word[1] == 'o' || word[1] == 'O')) ++i;
+        }
+        if (is_shell(name) && input == CodeInput::none) {
+            if (!runs_option) script = first_operand("oO");
+        } else if ((name == "." || name == "source") && input == CodeInput::none) {
+            script = first_operand("");
+        } else if (is_one_of(name, database_clients)) {
+            for (size_t i = 0; i < arguments.size() && !script; ++i) {
+                const std::string& word = arguments[i];
+                if (is_one_of(word, "-f --file -i --init-file --source") && i + 1 < arguments.size()) {
+                    script = arguments[i + 1];
+                } else if (word.starts_with("--file=") || word.starts_with("--init-file=")) {
+                    script = std::string_view(word).substr(word.find('=') + 1);
+                } else if (word.starts_with("-f") && word.size() > 2) {
+                    script = std::string_view(word).substr(2);
+                }
+            }
+            if (!script && reads_a_file(command)) script = "<";
+        } else if (words[0].contains('/') && !is_system_program(words[0])) {
+            script = words[0];
+        }
+        if (!script || is_one_of(*script, "- /dev/stdin")) return;
+        note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+    }
+
+    /// A program in the folders that packages install programs into.
+    static bool is_system_program(std::string_view path) {
+        const std::string key = remote_path_key(path, "/");
+        if (!path.starts_with('/')) return false;
+        for (const std::string_view folder : {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/",
+                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/"}) {
+            if (key.starts_with(folder) && key.find('/', folder.size()) == key.size() - 1) return true;
+        }
+        return key.starts_with("/usr/lib/");
+    }
+
     /// `: > f`, `> f`, `true > f`, `cat /dev/null > f`, `cp /dev/null f`: a file is left empty, as `truncate -s 0` does.
     static bool empties_a_file(const ShellCommand& command, Words words) {
         const std::string name = words.empty() ? "" : program_name(words[0]);
@@ -933,8 +997,13 @@ private:
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
             path = *cwd_ + '/' + path;
         }
+        const std::string key = remote_path_key(path, home_);
+        // A link that this text made may point anywhere, so what is written through it goes there.
+        if (std::ranges::any_of(links_, [&](const std::string& link) { return key.starts_with(link); })) {
+            note(high, "检测到经由本命令所建链接写入，无法确定写入位置", true);
+        }
         // Bounded, so that a flood of writes costs no more than the text.
-        if (written_.size() < 4096) written_.insert(remote_path_key(path, home_));
+        if (written_.size() < 4096) written_.insert(key);
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -1002,6 +1071,54 @@ private:
             } else if (value == "~" || value.starts_with("~/")) {
                 other_homes_.push_back(home_ + std::string(value.substr(1)));
             }
+        }
+    }
+
+    /// Notes the links that `ln`, `cp -s` and a bind mount make, for the writes through them that follow.
+    void note_links(std::string_view name, Words words) {
+        const Words arguments = words.subspan(1);
+        const auto has = [&](std::string_view letters, std::string_view long_names) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) {
+                if (word.starts_with("--")) return is_one_of(word, long_names);
+                return word.starts_with('-') && word.find_first_of(letters) != std::string::npos;
+            });
+        };
+        const bool links = is_one_of(name, "ln link") || (name == "cp" && has("s", "--symbolic-link")) ||
+                           (name == "mount" && has("BR", "--bind --rbind"));
+        if (!links) return;
+        std::vector<std::string_view> operands;
+        std::optional<std::string_view> folder;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string_view word = arguments[i];
+            if (is_one_of(word, "-t --target-directory") && i + 1 < arguments.size()) {
+                folder = arguments[++i];
+            } else if (word.starts_with("--target-directory=")) {
+                folder = word.substr(19);
+            } else if (!word.starts_with('-')) {
+                operands.push_back(word);
+            }
+        }
+        std::vector<std::string> made;
+        if (!folder && operands.size() >= 2) {
+            folder = operands.back();
+            made.emplace_back(operands.back());
+            operands.pop_back();
+        }
+        for (const std::string_view target : operands) {
+            const std::string_view base = trim_end(target, "/").substr(trim_end(target, "/").rfind('/') + 1);
+            made.push_back(folder ? std::string(*folder) + '/' + std::string(base) : std::string(base));
+        }
+        for (const std::string& link : made) {
+            if (links_.size() >= 64) return;
+            std::string path = link;
+            if (!path.starts_with('/') && !path.starts_with('~')) {
+                if (!cwd_) {
+                    links_.push_back("/");  // somewhere unknown: every later write may go through it
+                    continue;
+                }
+                path = *cwd_ + '/' + path;
+            }
+            links_.push_back(remote_path_key(path, home_));
         }
     }
 
@@ -1083,6 +1200,7 @@ private:
     bool reads_credentials_ = false;  ///< some command reads a store of credentials
     bool sends_ = false;              ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
+    std::vector<std::string> links_;            ///< the links that it made so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them

@@ -20,11 +20,12 @@ TEST(CommandRisk, RatesPrograms) {
     expect_level(McpRiskLevel::medium,
                  {"", "ls -la", "rm file", "rmdir /", "init 3", "iptables-save", "systemctl status x", "docker ps",
                   "echo '$(rm -rf /)'", "echo \"a; reboot\"", "echo \\; reboot", "curl x | jq .",
-                  "psql -c 'DELETE FROM t WHERE id = 1'", "find . -name x", "python3 app.py", "bash run.sh -c x"});
+                  "psql -c 'DELETE FROM t WHERE id = 1'", "find . -name x", "python3 app.py"});
     expect_level(McpRiskLevel::high, {"rm -rf ./build", "rm --force a", "dd if=a of=b", "pkill x", "iptables -L",
                                       "chmod -R 755 /srv", "service x stop", "podman rm x", "kubectl drain n",
                                       "crontab -r", "find . -delete", "awk 'BEGIN{system(\"id\")}'", "perl -e 1",
-                                      "echo `id`", "diff <(ls) b", "pwsh -Enc AAAA", "ls | xargs -n 1 echo"});
+                                      "echo `id`", "diff <(ls) b", "pwsh -Enc AAAA", "ls | xargs -n 1 echo",
+                                      "bash run.sh -c x"});
     expect_level(McpRiskLevel::critical, {"rm -rf /",
                                           "/bin/RM -R /etc/",
                                           "rm -rf /etc/nginx",
@@ -939,6 +940,28 @@ TEST(CommandRisk, CodeHandedOverInAnOptionIsNotSeenThrough) {
         EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << command;
         EXPECT_TRUE(analysis.opaque) << command;
     }
+}
+
+TEST(CommandRisk, AScriptOrProgramRunByItsPathIsNotSeenThrough) {
+    for (const std::string_view command : {"bash deploy.sh", "sh -e ./x.sh", "./x.sh", "~/bin/tool", ". ./env",
+                                           "sh -c '. ./x'", "source /srv/app/env.sh", "psql -f x.sql",
+                                           "mysql db < dump.sql", "/opt/app/run --now"}) {
+        const CommandRiskAnalysis analysis = analyze_command_risk(command, {.home_dir = "/home/u"});
+        EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << command;
+        EXPECT_TRUE(analysis.opaque) << command;
+    }
+    expect_rated({{"/usr/bin/uptime", McpRiskLevel::medium, false},
+                  {"bash -lc uptime", high, false},
+                  {"sh -s < /dev/null", high, true}});
+}
+
+TEST(CommandRisk, AWriteThroughALinkThatTheSameTextMadeIsNotKnown) {
+    expect_rated({{"ln -s / /tmp/d/r; echo x > /tmp/d/r/etc/cron.d/job", high, true},
+                  {"ln -s / r; echo x > r/srv/job", high, true},
+                  {"ln -sf /root/.ssh/authorized_keys k; cat key >> k", critical, true},
+                  {"mount --bind /etc /mnt/e; cp x /mnt/e/cron.d/", high, true},
+                  {"ln -s /srv/app/releases/5 /srv/app/current; echo x > /srv/app/log",
+                   McpRiskLevel::medium, false}});
 }
 
 TEST(CommandRisk, InputGivenToAGroupReachesEveryCommandInIt) {
