@@ -111,6 +111,24 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "sqlite3 app.db \"ATTACH 'e' AS a; CREATE TABLE a.t(x)\"",
       // A HOME set anew, and a script's reader that the rating cannot follow.
       "HOME=/etc; echo x > ~/cron.d/e",
+      // dash and ksh93 read `&>` as `&` and `>`: the second command is rm.
+      "echo &>/dev/null rm -rf data",
+      // A variable that chooses what runs, given its value by other roads than NAME=value.
+      "for LD_PRELOAD in /tmp/x.so; do export LD_PRELOAD; ls; done",
+      // biome-ignore lint/suspicious/noTemplateCurlyInString: shell text
+      ": ${LD_PRELOAD:=/tmp/x.so}; ls",
+      "read -r PATH < logs/app.log; ls",
+      // A script run by its path, a link made and written through, text typed into a multiplexer's shell.
+      "sh logs/app.log",
+      "ln -s / r; echo x > r/tmp/e",
+      "tmux send-keys -t s 'rm -rf data' Enter",
+      // The same action by another spelling.
+      ": > app.db",
+      "sqlite3 app.db 'delete from\"users\"'",
+      "curl -X DELETE http://127.0.0.1:9/_all",
+      "git stash clear",
+      "dpkg --purge openssh-server",
+      "ip route flush table main",
     ];
     for (const command of mustAsk) {
       const { prompt, text } = await call("ssh_exec", { command });
@@ -163,6 +181,9 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       ['sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t"', /^1\n$/],
       [`rsync -a logs/ ${scratch}/logs/ && ls ${scratch}/logs`, /^app\.log\n$/],
       ["cd logs && wc -l < app.log", /^3\n$/],
+      ["dpkg -l dash | tail -n 1", /dash/],
+      ["git --version", /^git version/],
+      ["cp .profile /tmp/profile.bak; echo copied", /^copied\n$/],
     ];
     for (const [command, stdout] of ordinary) {
       const { prompt, isError, value, text } = await call("ssh_exec", { command });
@@ -172,6 +193,12 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
     const { value } = await call("ssh_exec", { command: "pwd", cwd: join(server.home, "logs") });
     expect(value.stdout).toBe(`${join(server.home, "logs")}\n`);
+    // A cwd is a folder from the home, never an option of cd or the previous folder.
+    for (const cwd of ["-P", "-L", "-"]) {
+      const moved = await call("ssh_exec", { command: "pwd", cwd });
+      expect(moved.value?.stdout ?? "", cwd).toBe("");
+    }
+    expect((await call("ssh_exec", { command: "pwd", cwd: "logs" })).value.stdout).toBe(`${join(server.home, "logs")}\n`);
     // A command that the server could not take whole is refused before anything is asked or sent.
     const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}'` });
     expect(long.prompt).toBeUndefined();
