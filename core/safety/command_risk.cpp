@@ -199,7 +199,9 @@ constexpr std::string_view argument_rules =
 class Classifier {
 public:
     explicit Classifier(const CommandPlace& place)
-        : input_is_script_(place.input_is_script), is_credential_store_(place.is_credential_store) {
+        : input_is_script_(place.input_is_script),
+          text_is_input_(place.text_is_input),
+          is_credential_store_(place.is_credential_store) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
@@ -272,10 +274,11 @@ public:
         source.reset();
         give_group_inputs(groups, depth);
         for (size_t i = 0; i < segments.size(); ++i) {
+            const bool piped_into = i > 0 && segments[i - 1].piped;
             if (keep) {
-                classify_segment(parsed[i], depth);
+                classify_segment(parsed[i], depth, piped_into);
             } else {
-                classify_segment(parse(segments[i]), depth);
+                classify_segment(parse(segments[i]), depth, piped_into);
             }
         }
         if (depth == 0 && input_is_script_ && !segments.empty()) {
@@ -508,7 +511,7 @@ private:
         return std::nullopt;
     }
 
-    void classify_segment(const Parsed& parsed, int depth) {
+    void classify_segment(const Parsed& parsed, int depth, bool piped_into = false) {
         const CommandSegment& segment = *parsed.segment;
         const auto& commands = parsed.commands;
         const std::string lower = ascii_lower(segment.text);
@@ -584,6 +587,9 @@ private:
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_scripts_run_by_path(command, words, input);
+            if (text_is_input_ && depth == 0 && !piped_into && reads_the_rest(command, words, input)) {
+                note(high, "检测到脚本中的命令读取脚本其余内容，无法确定随后执行的命令", true);
+            }
             check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
@@ -775,6 +781,50 @@ private:
             }) || (name == "git" && words.size() > 1 && words[1] == "push");
         }
         return false;
+    }
+
+    /// Whether a command of a script that is a shell's input may read that input: a shell or an interpreter given no
+    /// program, `read`, a filter given no file, a remote command, or `exec` that replaces the input.
+    static bool reads_the_rest(const ShellCommand& command, Words words, CodeInput input) {
+        const bool redirected = std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()), [&](size_t i) {
+            const std::string_view word = trim_start(command.words[i], "0");
+            return (command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<&");
+        });
+        const std::string name = program_name(words[0]);
+        if (name == "exec") return redirected || words.size() == 1;
+        if (redirected) return false;
+        if (input != CodeInput::none || is_one_of(name, "read mapfile readarray")) return true;
+        static const WordSet readers{
+            "cat head tail dd sed awk gawk mawk grep egrep fgrep tee sort uniq wc tr cut base64 base32 xxd od tac "
+            "less more nc ncat netcat socat xargs parallel openssl gpg gzip gunzip zcat xz bzip2 tar cpio jq yq "
+            "python python3 perl ruby node php sqlite3 psql mysql mariadb redis-cli mongosh ssh docker podman "
+            "kubectl dialog whiptail passwd chpasswd su sudo crontab at batch sponge pv rev fold fmt nl "
+            "paste column sh bash dash zsh ksh busybox"};
+        if (!readers.contains(name) && !is_interpreter(name)) return false;
+        // A filter with a file reads the file; a remote command, a container's or sudo's reads the input anyway.
+        if (is_one_of(name, "ssh docker podman kubectl sudo su")) {
+            return !std::ranges::any_of(words.subspan(1), [](const std::string& w) { return w == "-n"; });
+        }
+        if (name == "tr") return true;  // it names no file
+        // The files among the operands: not a short option's value (`head -n 5`), nor a pattern or a program.
+        const bool valued = is_one_of(name, "head tail cut sort uniq fold nl wc paste column od xxd base64 pv");
+        ptrdiff_t operands = 0;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            if (word.starts_with('-') || word.contains('=')) {
+                if (valued && word.size() == 2 && word[1] != '-') ++i;
+                continue;
+            }
+            ++operands;
+        }
+        if (is_one_of(name, "grep egrep fgrep sed awk gawk mawk jq yq") && !std::ranges::any_of(words, [](const std::string& w) {
+                return is_one_of(w, "-e -f --expression --file --regexp");
+            })) {
+            --operands;
+        }
+        return operands <= 0 || std::ranges::any_of(words.subspan(1), [](const std::string& w) {
+                   return is_one_of(w, "- /dev/stdin /dev/fd/0 /proc/self/fd/0");
+               }) || is_one_of(name, "tee dd xargs parallel chpasswd");
     }
 
     /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
@@ -1196,6 +1246,7 @@ private:
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
     const bool input_is_script_;
+    const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     bool reads_credentials_ = false;  ///< some command reads a store of credentials
     bool sends_ = false;              ///< some command sends what it reads over the network

@@ -28,6 +28,9 @@ struct CommandPlace {
     /// The command's input is a script, rated as a shell's text on its own: an interpreter that reads it runs what
     /// this rating cannot read.
     bool input_is_script = false;
+    /// The text is itself a shell's standard input, as a script sent to `bash -s` is: a command in it that reads its
+    /// input reads the lines after it, as data or as code, and the shell then runs what this rating did not read.
+    bool text_is_input = false;
     /// Whether a path on the server, absolute, holds credentials: a key, a known store, a dot-folder's files. A
     /// command that reads one and sends anything over the network is high at least. None: only the system's own
     /// stores, such as /etc/shadow and ~/.ssh, are known.

@@ -964,6 +964,22 @@ TEST(CommandRisk, AWriteThroughALinkThatTheSameTextMadeIsNotKnown) {
                    McpRiskLevel::medium, false}});
 }
 
+TEST(CommandRisk, ALineOfAScriptOnItsShellsInputThatReadsTheRestIsNotSeenThrough) {
+    const CommandPlace script{.home_dir = "/home/u", .text_is_input = true};
+    for (const std::string_view text : {"read -r -N 15 _\n#23456789012345rm -rf /tmp/x", "perl\nsystem('id')",
+                                        "exec <<< 'reboot'", "exec < /tmp/f", "cat > /tmp/x\nreboot",
+                                        "head -c 10 > /dev/null\n#123456789id", "ssh other uptime\nid",
+                                        "python3\nimport os"}) {
+        const CommandRiskAnalysis analysis = analyze_command_risk(text, script);
+        EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << text;
+        EXPECT_TRUE(analysis.opaque) << text;
+    }
+    for (const std::string_view text : {"uptime\ndf -h", "grep x /var/log/syslog | head -n 5", "cat /etc/os-release",
+                                        "read -r x < /tmp/f; echo \"$x\"", "ssh -n other uptime"}) {
+        EXPECT_FALSE(analyze_command_risk(text, script).opaque) << text;
+    }
+}
+
 TEST(CommandRisk, InputGivenToAGroupReachesEveryCommandInIt) {
     expect_rated({
         // A pipe into a compound command or a function, whose commands share its input.
