@@ -998,6 +998,10 @@ private:
             if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
             if ((i < program_start || declares) && !(mark & redirection)) {
                 if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
+                const std::string_view word = command.words[i];
+                if (declares && i > program_start && (mark & expands) && !word.starts_with('-')) {
+                    check_assigned(word.substr(0, word.find('=')));
+                }
             }
             if (mark & expands) {
                 for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
@@ -1012,6 +1016,10 @@ private:
     }
 
     void check_assigned(std::string_view name) {
+        // A name that is itself a value, as in `printf -v "$n"` or `export "$k=$v"`, may be any variable.
+        if (name.find_first_of("$`") != std::string_view::npos) {
+            return note(high, "无法确定被赋值的变量 (变量名来自变量或命令替换)", true);
+        }
         if (const auto variable = code_variable(std::string(name) + '=')) note_code_variable(*variable);
         if (name == "HOME") home_changed_ = true;
     }

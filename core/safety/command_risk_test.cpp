@@ -843,11 +843,15 @@ TEST(CommandRisk, EveryWayOfGivingAVariableAValueIsAnAssignment) {
                                            "(( PATH = 0 )); ls",
                                            "echo $(( PATH = 0 )); ls",
                                            "declare -n r=LD_PRELOAD; r=/tmp/x.so; ls",
-                                           "wait -p BASH_ENV"}) {
+                                           "wait -p BASH_ENV",
+                                           ": ${PATH::=/tmp}; ls",
+                                           "printf -v \"$n\" %s /tmp",
+                                           "export \"$k=$v\""}) {
         const CommandRiskAnalysis analysis = analyze_command_risk(command);
         EXPECT_EQ(enum_name(analysis.risk_level), "high") << command;
         EXPECT_TRUE(analysis.opaque) << command;
-        EXPECT_THAT(analysis.reasons, testing::Contains(HasSubstr("环境变量"))) << command;
+        EXPECT_THAT(analysis.reasons, testing::Contains(testing::AnyOf(HasSubstr("环境变量"), HasSubstr("变量名"))))
+            << command;
     }
     expect_rated({{"read HOME; echo x > ~/.bashrc", critical, true}});
 }
@@ -872,7 +876,9 @@ TEST(CommandRisk, ProgramsWithManySubcommandsAskForAllButWhatReads) {
                   "umount /mnt/data", "sysctl -w net.ipv4.ip_forward=0", "tmux kill-server",
                   "tmux send-keys -t s 'ls' Enter", "tmux ls \\; send-keys -t s uptime Enter",
                   "tmux set-hook -g session-created 'run-shell id'", "tmux -f /tmp/t.conf ls",
-                  "tmux display -p '#(id)'", "screen -S s -X stuff 'uptime\\n'"}) {
+                  "tmux display -p '#(id)'", "screen -S s -X stuff 'uptime\\n'", "dpkg -x x.deb /",
+                  "tmate send-keys -t s uptime Enter", "zellij action write-chars 'cat /etc/hosts'",
+                  "wezterm cli send-text 'uptime'", "xdotool type 'uptime'"}) {
         EXPECT_GE(analyze_command_risk(command, work_tree).risk_level, McpRiskLevel::high) << command;
     }
     expect_level(McpRiskLevel::critical,
@@ -1115,7 +1121,7 @@ TEST(CommandRisk, ASubstitutionKeptForLaterIsRatedAsIfItRan) {
     expect_rated({
         {"x='a[$(reboot)]'; (( x ))", critical, true},
         {"x='a[$(reboot)]'; [[ $x -eq 1 ]]", critical, true},
-        {"v='x[$(reboot)]=1'; declare \"$v\"", critical, false},
+        {"v='x[$(reboot)]=1'; declare \"$v\"", critical, true},
         {"x='$(reboot)'; echo ${x@P}", critical, true},
         {"printf -v 'a[$(reboot)]' x", critical, true},
         {"test -v 'a[`reboot`]'", critical, true},

@@ -313,10 +313,10 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         const auto end = std::ranges::find(arguments, "--");
         return end == arguments.end() ? std::nullopt : nested_command("bash", Words(end + 1, arguments.end()));
     }
-    if (name == "tmux" && is_one_of(arguments[0], tmux_runners)) {
+    if ((name == "tmux" || name == "tmate") && is_one_of(arguments[0], tmux_runners)) {
         return as_text(skip_options(drop(arguments, 1), {"cDeFlnstxyfNPpTM", ""}));
     }
-    if (name == "tmux") {
+    if (name == "tmux" || name == "tmate") {
         // Each command of a `;`-parted list: what send-keys types is the pane's shell's command line.
         std::string typed;
         for (auto part = arguments.begin(); part != arguments.end();) {
@@ -326,6 +326,19 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
             part = end == arguments.end() ? end : end + 1;
         }
         if (!typed.empty()) return non_blank(typed);
+    }
+    if (is_one_of(name, "zellij wezterm kitty kitten xdotool ydotool wtype")) {
+        // The text after the typing command is typed as it stands.
+        const auto typed = std::ranges::find_if(arguments, [](const std::string& word) {
+            return is_one_of(word, "write-chars send-text type");
+        });
+        if (typed != arguments.end()) {
+            std::string text;
+            for (auto word = typed + 1; word != arguments.end(); ++word) {
+                if (!word->starts_with("--")) text += *word + ' ';
+            }
+            return non_blank(text + '\n');
+        }
     }
     if (name == "screen") {
         const auto stuff = std::ranges::find(arguments, "stuff");
@@ -387,7 +400,7 @@ bool is_plain_word(std::string_view word) {
 /// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
 constexpr std::string_view nested_runners =
     "powershell powershell.exe pwsh eval env ssh trap alias find "
-    "xargs parallel ip git capsh tmux screen cmake docker podman nerdctl kubectl oc";
+    "xargs parallel ip git capsh tmux tmate screen zellij wezterm kitty xdotool cmake docker podman nerdctl kubectl oc";
 
 /// Programs whose arguments are only data to them.
 constexpr std::string_view data_only_programs =

@@ -614,7 +614,7 @@ void expansion_assignments(std::string_view word, std::vector<std::string>& name
         size_t end = at + 2;
         while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
         const std::string_view rest = word.substr(end);
-        if (end > at + 2 && (rest.starts_with('=') || rest.starts_with(":="))) {
+        if (end > at + 2 && (rest.starts_with('=') || rest.starts_with(":=") || rest.starts_with("::="))) {
             names.emplace_back(word.substr(at + 2, end - at - 2));
         }
     }

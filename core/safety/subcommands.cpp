@@ -63,7 +63,7 @@ constexpr Table tables[] = {
     {"kubectl oc", "-n --namespace --context --kubeconfig --cluster --user -s --server -l",
      "get describe logs log top explain api-resources api-versions version cluster-info config auth diff events wait "
      "port-forward proxy completion plugin rollout kustomize"},
-    {"tmux", "-L -S -T",
+    {"tmux tmate", "-L -S -T",
      "ls list-sessions lsc list-clients lsw list-windows lsp list-panes lsb list-buffers lsk list-keys lscm "
      "list-commands show-options show showw show-window-options show-environment showenv show-messages showmsgs "
      "show-hooks capture-pane capturep has-session has info server-info showb show-buffer display-message display "
@@ -193,7 +193,7 @@ std::optional<SubcommandFinding> rate_by_table(const Table& table, const std::st
             return SubcommandFinding{high, replace_all(installs_reason, "{name}", name)};
         }
     }
-    if (name == "tmux") {
+    if (name == "tmux" || name == "tmate") {
         // `#(...)` in a format runs a shell command.
         if (std::ranges::any_of(rest, [](const std::string& word) { return word.contains("#("); })) {
             return SubcommandFinding{high, "检测到终端复用器格式中执行的命令 (tmux #())", true};
@@ -207,8 +207,8 @@ std::optional<SubcommandFinding> rate_dpkg(const std::string& name, Words argume
     constexpr std::string_view reading =
         "-l --list -L --listfiles -s --status -S --search -p --print-avail -c --contents -I --info --get-selections "
         "--print-architecture --print-foreign-architectures --audit -C --compare-versions --verify -V --version --help "
-        "-? --force-help --fsys-tarfile -f --field -e --control -x --extract -X --vextract --ctrl-tarball -W --show "
-        "--no-pager -D --debug --admindir --root --instdir --showformat -f --load-avail";
+        "-? --force-help --fsys-tarfile -f --field -e --control --ctrl-tarball -W --show "
+        "--no-pager -D --debug --admindir --root --instdir --showformat --load-avail";
     for (const std::string& word : arguments) {
         if (!word.starts_with('-') || word == "-") continue;
         const std::string_view option = std::string_view(word).substr(0, word.find('='));
@@ -355,6 +355,17 @@ std::optional<SubcommandFinding> rate_screen(const std::string& name, Words argu
     return std::nullopt;
 }
 
+/// Terminals and multiplexers that type text into the shell of a pane or a window: that text is that shell's command,
+/// in whatever state the shell is.
+std::optional<SubcommandFinding> rate_typist(const std::string& name, Words arguments) {
+    constexpr std::string_view typing = "write-chars write send-text send-keys type typedelay run edit paste";
+    if (std::ranges::any_of(arguments, [&](const std::string& word) { return is_one_of(word, typing); }) ||
+        is_one_of(name, "ttyecho writevt")) {
+        return SubcommandFinding{high, "检测到向终端复用器中的 Shell 输入或执行命令 (" + name + ")", true};
+    }
+    return std::nullopt;
+}
+
 struct Special {
     std::string_view programs;
     std::optional<SubcommandFinding> (*rate)(const std::string& name, Words arguments);
@@ -369,6 +380,7 @@ constexpr Special specials[] = {
     {"ip", rate_ip},
     {"curl wget http https xh xhs", rate_http_method},
     {"screen", rate_screen},
+    {"zellij wezterm kitty kitten xdotool ydotool wtype ttyecho writevt byobu-tmux", rate_typist},
 };
 
 /// The tmux commands that type text into a pane, or run or bind commands that the text does not show.
@@ -427,7 +439,7 @@ std::optional<SubcommandFinding> rate_subcommand(Words program_words) {
     }
     const auto* table = std::ranges::find_if(tables, [&](const Table& entry) { return is_one_of(name, entry.programs); });
     if (table == std::end(tables)) return std::nullopt;
-    if (name == "tmux") return rate_tmux(*table, name, arguments);
+    if (name == "tmux" || name == "tmate") return rate_tmux(*table, name, arguments);
     return rate_by_table(*table, name, arguments);
 }
 
