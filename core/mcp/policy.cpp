@@ -155,7 +155,8 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         decision.opaque = decision.opaque || other.opaque;
     }
     for (const std::string& home : homes_set_by(request.other_commands)) {
-        const CommandRiskAnalysis there = analyze_command_risk(request.command, {home, place.cwd, false, script, is_credential_path});
+        const CommandRiskAnalysis there =
+            analyze_command_risk(request.command, {home, place.cwd, false, script, is_credential_path});
         for (const std::string& reason : there.reasons) {
             if (std::ranges::find(decision.reasons, reason) == decision.reasons.end())
                 add_reason(decision, there.risk_level, reason);

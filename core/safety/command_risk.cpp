@@ -732,8 +732,8 @@ private:
                 ++i;
                 continue;
             }
-            if (const size_t equals = word.find('=');
-                word.starts_with("--") && equals != std::string_view::npos && is_one_of(word.substr(0, equals), used_by_client)) {
+            if (const size_t equals = word.find('='); word.starts_with("--") && equals != std::string_view::npos &&
+                                                      is_one_of(word.substr(0, equals), used_by_client)) {
                 continue;
             }
             if (command.marks[i] & redirection) word = trim_start(trim_start(word, "0123456789"), "<>&|");
@@ -758,7 +758,7 @@ private:
         const std::string key = remote_path_key(path, home_);
         // The stores that every host has, whatever else the caller knows of.
         static constexpr std::string_view system_stores[] = {"/etc/shadow", "/etc/gshadow", "/etc/sudoers",
-                                                             "/etc/ssh", "/root/.ssh", "/etc/ssl/private"};
+                                                             "/etc/ssh",    "/root/.ssh",   "/etc/ssl/private"};
         const std::string home_ssh = home_ + "/.ssh";
         // Keys end with a slash.
         const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
@@ -774,11 +774,14 @@ private:
         if (senders.contains(name)) return true;
         // rsync and the cloud tools copy to another host when an operand names one.
         if (is_one_of(name, "rsync aws az gcloud git")) {
-            return std::ranges::any_of(words.subspan(1), [](const std::string& word) {
-                return !word.starts_with('-') &&
-                       (word.contains("://") || word.contains("::") ||
-                        (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
-            }) || (name == "git" && words.size() > 1 && words[1] == "push");
+            return std::ranges::any_of(
+                       words.subspan(1),
+                       [](const std::string& word) {
+                           return !word.starts_with('-') &&
+                                  (word.contains("://") || word.contains("::") ||
+                                   (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
+                       }) ||
+                   (name == "git" && words.size() > 1 && words[1] == "push");
         }
         return false;
     }
@@ -817,14 +820,16 @@ private:
             }
             ++operands;
         }
-        if (is_one_of(name, "grep egrep fgrep sed awk gawk mawk jq yq") && !std::ranges::any_of(words, [](const std::string& w) {
-                return is_one_of(w, "-e -f --expression --file --regexp");
-            })) {
+        if (is_one_of(name, "grep egrep fgrep sed awk gawk mawk jq yq") &&
+            !std::ranges::any_of(
+                words, [](const std::string& w) { return is_one_of(w, "-e -f --expression --file --regexp"); })) {
             --operands;
         }
-        return operands <= 0 || std::ranges::any_of(words.subspan(1), [](const std::string& w) {
-                   return is_one_of(w, "- /dev/stdin /dev/fd/0 /proc/self/fd/0");
-               }) || is_one_of(name, "tee dd xargs parallel chpasswd");
+        return operands <= 0 ||
+               std::ranges::any_of(
+                   words.subspan(1),
+                   [](const std::string& w) { return is_one_of(w, "- /dev/stdin /dev/fd/0 /proc/self/fd/0"); }) ||
+               is_one_of(name, "tee dd xargs parallel chpasswd");
     }
 
     /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
@@ -836,8 +841,8 @@ private:
         const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
             for (size_t i = 0; i < arguments.size(); ++i) {
                 const std::string& word = arguments[i];
-                if (word == "--") return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1])
-                                                                  : std::nullopt;
+                if (word == "--")
+                    return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
                 if (word.size() > 1 && (word[0] == '-' || word[0] == '+')) {
                     if (word.size() == 2 && value_letters.contains(word[1])) ++i;
                     continue;
@@ -889,7 +894,8 @@ private:
         return key.starts_with("/usr/lib/");
     }
 
-    /// `: > f`, `> f`, `true > f`, `cat /dev/null > f`, `cp /dev/null f`: a file is left empty, as `truncate -s 0` does.
+    /// `: > f`, `> f`, `true > f`, `cat /dev/null > f`, `cp /dev/null f`: a file is left empty, as `truncate -s 0`
+    /// does.
     static bool empties_a_file(const ShellCommand& command, Words words) {
         const std::string name = words.empty() ? "" : program_name(words[0]);
         const Words arguments = words.empty() ? words : words.subspan(1);
@@ -983,10 +989,9 @@ private:
             // A quoted `$(...)` kept in a variable or handed to such a builtin runs when arithmetic, a subscript or a
             // prompt expansion reads it later: `x='a[$(reboot)]'; (( x ))`.
             // printf reads a name only from its -v option's value.
-            const bool names_a_variable = !(program_start < command.words.size() &&
-                                            command.words[program_start] == "printf") ||
-                                          (i > 0 && command.words[i - 1] == "-v") ||
-                                          command.words[i].starts_with("-v");
+            const bool names_a_variable =
+                !(program_start < command.words.size() && command.words[program_start] == "printf") ||
+                (i > 0 && command.words[i - 1] == "-v") || command.words[i].starts_with("-v");
             if ((mark & quoted) && (i < program_start || (evaluates && names_a_variable)) && !(mark & redirection)) {
                 const std::string_view word = command.words[i];
                 if (word.contains("$(") || word.contains('`')) {
@@ -1256,10 +1261,10 @@ private:
     const bool input_is_script_;
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
-    bool reads_credentials_ = false;  ///< some command reads a store of credentials
-    bool sends_ = false;              ///< some command sends what it reads over the network
+    bool reads_credentials_ = false;           ///< some command reads a store of credentials
+    bool sends_ = false;                       ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
-    std::vector<std::string> links_;            ///< the links that it made so far, by `remote_path_key`
+    std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them

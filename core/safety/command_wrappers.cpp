@@ -329,9 +329,8 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
     }
     if (is_one_of(name, "zellij wezterm kitty kitten xdotool ydotool wtype")) {
         // The text after the typing command is typed as it stands.
-        const auto typed = std::ranges::find_if(arguments, [](const std::string& word) {
-            return is_one_of(word, "write-chars send-text type");
-        });
+        const auto typed = std::ranges::find_if(
+            arguments, [](const std::string& word) { return is_one_of(word, "write-chars send-text type"); });
         if (typed != arguments.end()) {
             std::string text;
             for (auto word = typed + 1; word != arguments.end(); ++word) {
@@ -343,7 +342,8 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
     if (name == "screen") {
         const auto stuff = std::ranges::find(arguments, "stuff");
         if (stuff != arguments.end()) {
-            std::string text = replace_all(replace_all(joined(Words(stuff + 1, arguments.end())), "\\n", "\n"), "^M", "\n");
+            std::string text =
+                replace_all(replace_all(joined(Words(stuff + 1, arguments.end())), "\\n", "\n"), "^M", "\n");
             return non_blank(replace_all(text, "\\r", "\n"));
         }
     }

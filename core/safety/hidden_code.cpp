@@ -67,8 +67,9 @@ constexpr CodeOption code_options[] = {
     {"gcc cc c++ g++ clang clang++ gfortran gccgo", "-wrapper -fplugin -specs --specs"},
     {"dpkg", "--pre-invoke --post-invoke --status-logger"},
     {"rpm rpmbuild rpmspec", "--eval -E --pipe --define -D --macros --load --rcfile --lua"},
-    {"lldb", "-o -O -s -S -k -K --one-line --source --one-line-before-file --source-before-file --one-line-on-crash "
-             "--source-on-crash"},
+    {"lldb",
+     "-o -O -s -S -k -K --one-line --source --one-line-before-file --source-before-file --one-line-on-crash "
+     "--source-on-crash"},
     {"rg ripgrep", "--pre"},
     {"less more most", "--lesskey-src -k --lesskey-file"},
     {"journalctl systemctl", "--pager"},
@@ -642,10 +643,9 @@ std::vector<std::string_view> operands_after(Words arguments, std::string_view v
         // The option's value is the rest of the word, or the next word.
         for (size_t letter = 1; letter < word.size(); ++letter) {
             if (!value_letters.contains(word[letter]) && !name_letters.contains(word[letter])) continue;
-            const std::string_view value =
-                letter + 1 < word.size() ? std::string_view(word).substr(letter + 1)
-                : i + 1 < arguments.size() ? std::string_view(arguments[++i])
-                                           : std::string_view();
+            const std::string_view value = letter + 1 < word.size()   ? std::string_view(word).substr(letter + 1)
+                                           : i + 1 < arguments.size() ? std::string_view(arguments[++i])
+                                                                      : std::string_view();
             if (name_letters.contains(word[letter])) names.emplace_back(value);
             break;
         }
@@ -682,7 +682,8 @@ std::vector<std::string> variables_set_by(Words program_words) {
                })) {
         // A name reference: what is assigned to it goes to the variable that it names.
         for (const std::string& word : arguments) {
-            if (const size_t equals = word.find('='); equals != std::string::npos) names.push_back(word.substr(equals + 1));
+            if (const size_t equals = word.find('='); equals != std::string::npos)
+                names.push_back(word.substr(equals + 1));
         }
     }
     return names;

@@ -132,8 +132,9 @@ private:
         if (std::exchange(escaped_, false)) return c == '\n' ? Role::quoting : Role::literal;
         const bool backslash_escapes = state_ != State::single_quotes && state_ != State::comment;
         // Inside double quotes a backslash escapes only these; before any other character it stays, as in "\g".
-        const bool escapes_next = state_ != State::double_quotes ||
-                                  (position_ + 1 < text_.size() && std::string_view("$`\"\\\n").contains(text_[position_ + 1]));
+        const bool escapes_next =
+            state_ != State::double_quotes ||
+            (position_ + 1 < text_.size() && std::string_view("$`\"\\\n").contains(text_[position_ + 1]));
         if (c == '\\' && backslash_escapes && escapes_next && position_ + 1 < text_.size()) {
             escaped_ = true;
             return Role::quoting;

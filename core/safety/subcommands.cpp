@@ -63,6 +63,10 @@ constexpr Table tables[] = {
     {"kubectl oc", "-n --namespace --context --kubeconfig --cluster --user -s --server -l",
      "get describe logs log top explain api-resources api-versions version cluster-info config auth diff events wait "
      "port-forward proxy completion plugin rollout kustomize"},
+    {"systemctl", "-H --host -M --machine -t --type -p --property --state -n --lines -o --output --root",
+     "status show cat list-units list-unit-files list-sockets list-timers list-jobs list-dependencies "
+     "list-automounts list-paths list-machines is-active is-enabled is-failed is-system-running help get-default "
+     "show-environment daemon-reload start"},
     {"tmux tmate", "-L -S -T",
      "ls list-sessions lsc list-clients lsw list-windows lsp list-panes lsb list-buffers lsk list-keys lscm "
      "list-commands show-options show showw show-window-options show-environment showenv show-messages showmsgs "
@@ -97,8 +101,7 @@ constexpr Refinement refinements[] = {
     {"git", "gc", "--prune"},
     {"git", "submodule", "--force -f", "deinit"},
     {"git", "notes", "", "remove prune"},
-    {"git", "config",
-     "--unset --unset-all --add --replace-all --rename-section --remove-section -e --edit",
+    {"git", "config", "--unset --unset-all --add --replace-all --rename-section --remove-section -e --edit",
      "set unset rename-section remove-section edit"},
     {"dnf yum microdnf tdnf dnf5", "history", "", "undo rollback redo"},
     {"dnf yum microdnf tdnf dnf5", "group module", "", "remove erase reset disable"},
@@ -150,10 +153,11 @@ bool gives_option(std::string_view word, std::string_view option) {
 bool names_a_file(std::string_view operand) {
     if (operand.starts_with('-') || operand.contains('=') || operand.starts_with('@')) return false;
     return operand.contains('/') || operand == "." || operand == ".." || operand.contains("://") ||
-           std::ranges::any_of(std::initializer_list<std::string_view>{".deb", ".rpm", ".apk", ".whl", ".tar.gz", ".tgz",
-                                                                      ".zip", ".gem", ".snap", ".flatpak", ".flatpakref",
-                                                                      ".pkg.tar.zst", ".pkg.tar.xz", ".egg"},
-                               [&](std::string_view suffix) { return ascii_lower(operand).ends_with(suffix); });
+           std::ranges::any_of(
+               std::initializer_list<std::string_view>{".deb", ".rpm", ".apk", ".whl", ".tar.gz", ".tgz", ".zip",
+                                                       ".gem", ".snap", ".flatpak", ".flatpakref", ".pkg.tar.zst",
+                                                       ".pkg.tar.xz", ".egg"},
+               [&](std::string_view suffix) { return ascii_lower(operand).ends_with(suffix); });
 }
 
 SubcommandFinding changes(std::string_view name, std::string_view sub) {
@@ -189,6 +193,11 @@ std::optional<SubcommandFinding> rate_by_table(const Table& table, const std::st
     }
     for (const auto& [programs, subcommands] : installers) {
         if (!is_one_of(name, programs) || !is_one_of(sub, subcommands)) continue;
+        // `apt install name-` removes the package.
+        const bool removes = is_one_of(name, "apt apt-get aptitude") && std::ranges::any_of(rest, [](const std::string& w) {
+                                 return !w.starts_with('-') && w.ends_with('-');
+                             });
+        if (removes) return changes(name, sub + " NAME-");
         if (std::ranges::any_of(rest, names_a_file)) {
             return SubcommandFinding{high, replace_all(installs_reason, "{name}", name)};
         }
@@ -223,8 +232,9 @@ std::optional<SubcommandFinding> rate_rpm(const std::string& name, Words argumen
         if (!word.starts_with('-')) continue;
         if (word.starts_with("--")) {
             const std::string_view option = std::string_view(word).substr(0, word.find('='));
-            if (is_one_of(option, "--query --verify --checksig --querytags --showrc --version --help --quiet -v "
-                                  "--verbose --root --dbpath --nosignature --nodigest")) {
+            if (is_one_of(option,
+                          "--query --verify --checksig --querytags --showrc --version --help --quiet -v "
+                          "--verbose --root --dbpath --nosignature --nodigest")) {
                 if (is_one_of(option, "--query --verify --checksig --querytags --showrc --version --help")) break;
                 continue;
             }
@@ -286,8 +296,9 @@ std::optional<SubcommandFinding> rate_aws(const std::string& name, Words argumen
     for (size_t i = 0; i < arguments.size() && operands.size() < 2; ++i) {
         const std::string& word = arguments[i];
         if (word.starts_with('-')) {
-            if (!word.contains('=') && is_one_of(word, "--profile --region --output --endpoint-url --query --color "
-                                                       "--ca-bundle --cli-read-timeout --cli-connect-timeout")) {
+            if (!word.contains('=') && is_one_of(word,
+                                                 "--profile --region --output --endpoint-url --query --color "
+                                                 "--ca-bundle --cli-read-timeout --cli-connect-timeout")) {
                 ++i;
             }
             continue;
@@ -299,10 +310,12 @@ std::optional<SubcommandFinding> rate_aws(const std::string& name, Words argumen
     const std::string_view operation = operands[1];
     if (service == "s3" && is_one_of(operation, "ls cp sync presign")) return std::nullopt;
     if (service == "configure" && is_one_of(operation, "list get list-profiles")) return std::nullopt;
-    for (const std::string_view prefix : {"describe", "list", "get", "head", "lookup", "search", "query", "scan",
-                                          "batch-get", "select", "test", "validate", "estimate", "simulate", "preview",
-                                          "wait", "help", "filter-log-events", "tail", "decode", "download"}) {
-        if (operation == prefix || (operation.starts_with(prefix) && operation[prefix.size()] == '-')) return std::nullopt;
+    for (const std::string_view prefix :
+         {"describe", "list",   "get",      "head",     "lookup",   "search",  "query", "scan", "batch-get",
+          "select",   "test",   "validate", "estimate", "simulate", "preview", "wait",  "help", "filter-log-events",
+          "tail",     "decode", "download"}) {
+        if (operation == prefix || (operation.starts_with(prefix) && operation[prefix.size()] == '-'))
+            return std::nullopt;
     }
     return changes(name, std::string(service) + ' ' + std::string(operation));
 }
@@ -321,7 +334,8 @@ std::optional<SubcommandFinding> rate_ip(const std::string& name, Words argument
     if (i + 1 >= arguments.size()) return std::nullopt;  // `ip addr`, `ip link`: shown
     const std::string_view verb = arguments[i + 1];
     if (arguments[i] == "netns" && verb == "exec") return std::nullopt;  // what it runs is rated on its own
-    if (is_one_of(verb, "show sh s list ls lst l get g help monitor")) return std::nullopt;
+    // A verb may be shortened, and `s` is `set` to some objects: only these spellings show.
+    if (is_one_of(verb, "show sh list ls lst l get g help monitor")) return std::nullopt;
     return changes(name, arguments[i] + ' ' + std::string(verb));
 }
 
@@ -340,7 +354,8 @@ std::optional<SubcommandFinding> rate_http_method(const std::string& name, Words
         } else if (i == 0 && is_one_of(name, "http https xh xhs")) {
             method = word;
         }
-        if (method && deletes(*method)) return SubcommandFinding{high, "检测到通过 HTTP DELETE 删除远程资源 (" + name + ")"};
+        if (method && deletes(*method))
+            return SubcommandFinding{high, "检测到通过 HTTP DELETE 删除远程资源 (" + name + ")"};
     }
     return std::nullopt;
 }
@@ -405,7 +420,8 @@ std::optional<SubcommandFinding> rate_tmux(const Table& table, const std::string
         const auto end = std::ranges::find_if(rest, [](const std::string& word) { return word == ";"; });
         const Words command(rest.begin(), end);
         if (auto finding = rate_by_table(table, name, command)) {
-            const auto sub = std::ranges::find_if(command, [](const std::string& word) { return !word.starts_with('-'); });
+            const auto sub =
+                std::ranges::find_if(command, [](const std::string& word) { return !word.starts_with('-'); });
             finding->opaque = finding->opaque || (sub != command.end() && is_one_of(*sub, tmux_typists));
             if (!worst || (finding->opaque && !worst->opaque)) worst = std::move(finding);
         }
@@ -437,7 +453,8 @@ std::optional<SubcommandFinding> rate_subcommand(Words program_words) {
     for (const Special& special : specials) {
         if (is_one_of(name, special.programs)) return special.rate(name, arguments);
     }
-    const auto* table = std::ranges::find_if(tables, [&](const Table& entry) { return is_one_of(name, entry.programs); });
+    const auto* table =
+        std::ranges::find_if(tables, [&](const Table& entry) { return is_one_of(name, entry.programs); });
     if (table == std::end(tables)) return std::nullopt;
     if (name == "tmux" || name == "tmate") return rate_tmux(*table, name, arguments);
     return rate_by_table(*table, name, arguments);

@@ -364,8 +364,9 @@ bool only_reads_git_config(std::span<const Word> arguments) {
         } else if (is_one_of(text, "--file -f --blob --type --default")) {
             ++word;
             if (word == arguments.end()) break;
-        } else if (!is_one_of(text, "--global --system --local --worktree --show-origin --show-scope --name-only "
-                                    "--null -z --includes --no-includes --bool --int --path --expiry-date")) {
+        } else if (!is_one_of(text,
+                              "--global --system --local --worktree --show-origin --show-scope --name-only "
+                              "--null -z --includes --no-includes --bool --int --path --expiry-date")) {
             return false;
         }
     }

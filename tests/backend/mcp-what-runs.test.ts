@@ -198,7 +198,9 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       const moved = await call("ssh_exec", { command: "pwd", cwd });
       expect(moved.value?.stdout ?? "", cwd).toBe("");
     }
-    expect((await call("ssh_exec", { command: "pwd", cwd: "logs" })).value.stdout).toBe(`${join(server.home, "logs")}\n`);
+    expect((await call("ssh_exec", { command: "pwd", cwd: "logs" })).value.stdout).toBe(
+      `${join(server.home, "logs")}\n`,
+    );
     // A command that the server could not take whole is refused before anything is asked or sent.
     const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}'` });
     expect(long.prompt).toBeUndefined();
