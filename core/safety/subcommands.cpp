@@ -165,14 +165,31 @@ SubcommandFinding changes(std::string_view name, std::string_view sub) {
 }
 
 /// The subcommand of a `Table` program and what follows it.
-std::optional<SubcommandFinding> rate_by_table(const Table& table, const std::string& name, Words arguments) {
+/// Options before a subcommand that take no value, whatever the program.
+constexpr std::string_view plain_flags =
+    "-v --verbose -q --quiet -y --yes -h --help --version --debug --no-pager -p --paginate --bare -P "
+    "--no-replace-objects --literal-pathspecs --no-optional-locks --no-color --color -n --dry-run -s --silent -qq "
+    "-yq -qy -yqq -qqy --assume-yes --no-install-recommends --no-install-suggests --allow-downgrades --fix-broken -f "
+    "--fix-missing -m --only-upgrade -u --simulate --download-only -d -g --global --save --save-dev -D -E --user -U "
+    "--upgrade --no-cache-dir --break-system-packages --insecure -A --all-namespaces";
+
+std::optional<SubcommandFinding> rate_by_table(const Table& table, const std::string& name, Words arguments,
+                                               bool reread = true) {
     size_t i = 0;
+    bool unknown_option = false;  // which may take the next word as its value
     while (i < arguments.size() && arguments[i].starts_with('-') && arguments[i] != "--") {
         const std::string& option = arguments[i];
-        i += !option.contains('=') && is_one_of(option, table.value_options) ? 2 : 1;
+        const bool takes_value = !option.contains('=') && is_one_of(option, table.value_options);
+        unknown_option = unknown_option || (!takes_value && !option.contains('=') && !is_one_of(option, plain_flags));
+        i += takes_value ? 2 : 1;
     }
     if (i < arguments.size() && arguments[i] == "--") ++i;
     if (i >= arguments.size()) return std::nullopt;
+    // After an option this table does not know, the word that looks like the subcommand may be its value: both
+    // readings are rated, as in `kubectl --token get delete pod x`.
+    if (reread && unknown_option && i + 1 < arguments.size() && !arguments[i + 1].starts_with('-')) {
+        if (auto other = rate_by_table(table, name, arguments.subspan(i + 1), false)) return other;
+    }
     const std::string sub = arguments[i];
     if (!is_one_of(sub, table.unasked)) return changes(name, sub);
     const Words rest = arguments.subspan(i + 1);
