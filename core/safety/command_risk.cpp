@@ -720,6 +720,20 @@ private:
         if (reads_credentials_ || start >= command.words.size()) return;
         // The key or certificate that a client logs in or connects with is used, not sent.
         const std::string name = program_name(command.words[start]);
+        // Programs that print secrets they keep: the environment, private keys, tokens and passwords.
+        const Words arguments = Words(command.words).subspan(start + 1);
+        const auto given = [&](std::string_view words) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) {
+                return is_one_of(std::string_view(word).substr(0, word.find('=')), words);
+            });
+        };
+        if (is_one_of(name, "env printenv pass gopass secret-tool keyring op bw lpass") ||
+            (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
+            (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
+            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
+            reads_credentials_ = true;
+            return;
+        }
         const std::string_view used_by_client =
             is_one_of(name, "ssh scp sftp autossh mosh") ? "-i -F -o -S -E -I"
             : is_one_of(name, "curl wget openssl")
