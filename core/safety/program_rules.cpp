@@ -330,8 +330,9 @@ constexpr Rule rules[] = {
     {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
     {"systemctl service",
      [](const Run& run) {
-         return run.has("restart disable reload stop mask enable link edit set-property revert kill try-restart "
-                        "force-reload condrestart reload-or-restart try-reload-or-restart");
+         return run.has(
+             "restart disable reload stop mask enable link edit set-property revert kill try-restart "
+             "force-reload condrestart reload-or-restart try-reload-or-restart");
      },
      high, "检测到系统服务启停变更 ({name})"},
     {"docker podman nerdctl docker-compose podman-compose",

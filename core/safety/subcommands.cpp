@@ -211,9 +211,9 @@ std::optional<SubcommandFinding> rate_by_table(const Table& table, const std::st
     for (const auto& [programs, subcommands] : installers) {
         if (!is_one_of(name, programs) || !is_one_of(sub, subcommands)) continue;
         // `apt install name-` removes the package.
-        const bool removes = is_one_of(name, "apt apt-get aptitude") && std::ranges::any_of(rest, [](const std::string& w) {
-                                 return !w.starts_with('-') && w.ends_with('-');
-                             });
+        const bool removes =
+            is_one_of(name, "apt apt-get aptitude") &&
+            std::ranges::any_of(rest, [](const std::string& w) { return !w.starts_with('-') && w.ends_with('-'); });
         if (removes) return changes(name, sub + " NAME-");
         if (std::ranges::any_of(rest, names_a_file)) {
             return SubcommandFinding{high, replace_all(installs_reason, "{name}", name)};
