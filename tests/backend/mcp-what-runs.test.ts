@@ -273,3 +273,18 @@ test("a host reached through a production jump host is asked about as a producti
   expect((await call).isError).toBe(true);
   expect(existsSync(join(server.home, "reached"))).toBe(false);
 });
+
+test("a session kept open to a host's old server is not used once the host is saved with another", async () => {
+  const { app, agent, host } = await startWithAgent({ defaultPolicy: "allow" });
+  // The user's own session, which stays open.
+  await app.trusting(() => app.invoke("connect_host", { hostId: host.id }));
+  const other = await startSshd();
+  await app.saveHost(other, { id: host.id, name: "web" });
+  // biome-ignore lint/suspicious/noTemplateCurlyInString: shell text
+  const command = "echo ${SSH_CONNECTION##* }";
+  const { isError, text, value } = await agent.call("ssh_exec", { host_id: host.id, command });
+  expect(isError, text).toBe(false);
+  // It ran on the server that the record names now, the one that was judged.
+  expect(value.stdout).toBe(`${other.port}\n`);
+  expect(readAuditLog(app.dataDir).at(-1).hostLabel).toContain(`:${other.port})`);
+});
