@@ -915,10 +915,11 @@ TEST(CommandRisk, ProgramsWithManySubcommandsAskForAllButWhatReads) {
                                            "xdotool type 'uptime'"}) {
         EXPECT_GE(analyze_command_risk(command, work_tree).risk_level, McpRiskLevel::high) << command;
     }
-    expect_level(McpRiskLevel::critical,
-                 {"umount -l /", "tmux send-keys -t s 'rm -rf /' Enter", "tmux send-keys -t s 're' 'boot' C-m",
-                  "screen -X stuff 'reboot\\n'", "psql -c 'truncate\"users\"'", "mysql -e 'TRUNCATE`users`'",
-                  "sqlcmd -Q 'truncate[users]'"});
+    expect_level(
+        McpRiskLevel::critical,
+        {"umount -l /", "docker compose exec web sh -c 'rm -rf /'", "docker-compose run --rm web reboot",
+         "tmux send-keys -t s 'rm -rf /' Enter", "tmux send-keys -t s 're' 'boot' C-m", "screen -X stuff 'reboot\\n'",
+         "psql -c 'truncate\"users\"'", "mysql -e 'TRUNCATE`users`'", "sqlcmd -Q 'truncate[users]'"});
     // Reading and ordinary work, by each of these programs.
     for (const std::string_view command : {"dpkg -l",
                                            "dpkg -L bash",

@@ -348,6 +348,16 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         }
     }
     if (name == "cmake" && arguments[0] == "-E") return as_arguments(drop(arguments, 1));
+    // A compose service's command: `docker compose exec web sh -c ...`, `docker-compose run web ...`.
+    const bool compose = is_one_of(name, "docker-compose podman-compose") ||
+                         (is_one_of(name, "docker podman nerdctl") && arguments[0] == "compose");
+    const Words service = compose && name.ends_with("-compose") ? arguments : drop(arguments, 1);
+    if (compose && !service.empty() && is_one_of(service[0], "exec run")) {
+        const ValueOptions options{"euwpvT",
+                                   "--env --user --workdir --index --entrypoint --name --publish --volume "
+                                   "--env-file --label"};
+        return as_arguments(drop(skip_options(drop(service, 1), options), 1));
+    }
     if (is_one_of(name, "docker podman nerdctl") && arguments[0] == "exec") {
         return as_arguments(
             drop(skip_options(drop(arguments, 1), {"euw", "--env --env-file --user --workdir --detach-keys"}), 1));
@@ -400,7 +410,8 @@ bool is_plain_word(std::string_view word) {
 /// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
 constexpr std::string_view nested_runners =
     "powershell powershell.exe pwsh eval env ssh trap alias find "
-    "xargs parallel ip git capsh tmux tmate screen zellij wezterm kitty xdotool cmake docker podman nerdctl kubectl oc";
+    "xargs parallel ip git capsh tmux tmate screen zellij wezterm kitty xdotool cmake docker podman nerdctl kubectl oc "
+    "docker-compose podman-compose";
 
 /// Programs whose arguments are only data to them.
 constexpr std::string_view data_only_programs =
