@@ -1026,7 +1026,10 @@ private:
                 for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
             }
         }
-        // Every other way that the shell gives a variable its value.
+        // Every other way that the shell gives a variable its value; `coproc NAME { ...; }` sets NAME too.
+        if (command.words.size() > 2 && command.words[0] == "coproc" && command.words[2] == "{") {
+            check_assigned(command.words[1]);
+        }
         if (program_start < command.words.size()) {
             for (const std::string& name : variables_set_by(Words(command.words).subspan(program_start))) {
                 check_assigned(name);

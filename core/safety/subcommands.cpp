@@ -282,7 +282,8 @@ std::optional<SubcommandFinding> rate_pacman(const std::string& name, Words argu
 /// The verbs of cloud tools that only read.
 constexpr std::string_view reading_verbs =
     "list show describe get get-value get-iam-policy info exists wait query version help account logs read "
-    "list-locations check-name search lookup tail view status";
+    "list-locations check-name search lookup tail view status members nodes dominfo domstate dumpxml net-list "
+    "pool-list vol-list ls inspect output";
 /// Verbs that change what the cloud holds, whatever words stand before them.
 constexpr std::string_view changing_verbs =
     "delete remove rm destroy purge create update set unset add start stop restart deallocate reset reboot deploy "
@@ -407,7 +408,8 @@ constexpr Special specials[] = {
     {"dpkg", rate_dpkg},
     {"rpm", rate_rpm},
     {"pacman yay paru", rate_pacman},
-    {"az gcloud", rate_by_verb},
+    {"az gcloud virsh lxc incus vagrant openstack doctl hcloud nomad consul vault linode-cli scw oci ibmcloud",
+     rate_by_verb},
     {"aws", rate_aws},
     {"ip", rate_ip},
     {"curl wget http https xh xhs", rate_http_method},
