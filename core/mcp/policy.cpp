@@ -140,7 +140,7 @@ std::vector<std::string> homes_set_by(const std::vector<std::string>& lines) {
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     // A script is its interpreter's input: what a line of it reads is the lines after it.
     const bool script = request.tool == "ssh_exec_script";
-    const CommandPlace place{request.target.home_dir, request.cwd, false, script, is_credential_path};
+    const CommandPlace place{request.target.home_dir, request.cwd, false, script, is_credential_path, &request.scripts};
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);

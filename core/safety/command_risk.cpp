@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
@@ -34,6 +35,8 @@ constexpr size_t most_kept_segments = 4096;
 constexpr size_t most_functions = 4096;
 /// A command that runs one longer than this in turn is taken to read code from its input, unread.
 constexpr size_t most_followed_input = 64 << 10;
+/// The scripts run by their path that one command names and the server is asked for.
+constexpr size_t most_read_scripts = 8;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -201,7 +204,8 @@ public:
     explicit Classifier(const CommandPlace& place)
         : input_is_script_(place.input_is_script),
           text_is_input_(place.text_is_input),
-          is_credential_store_(place.is_credential_store) {
+          is_credential_store_(place.is_credential_store),
+          scripts_(place.scripts) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
@@ -586,7 +590,7 @@ private:
             sends_ = sends_ || sends_to_network(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
-            check_scripts_run_by_path(command, words, input);
+            check_scripts_run_by_path(command, words, input, depth);
             if (text_is_input_ && depth == 0 && !piped_into && reads_the_rest(command, words, input)) {
                 note(high, "检测到脚本中的命令读取脚本其余内容，无法确定随后执行的命令", true);
             }
@@ -849,7 +853,9 @@ private:
     /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
     /// system's folders of programs, runs whatever the file holds now, which the text does not show: an agent may have
     /// written it in an earlier call.
-    void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input) {
+    void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input, int depth) {
+        // A comment, such as a script's `#!/bin/sh`, which this rating reads as words all the same.
+        if (words[0].starts_with('#')) return;
         const std::string name = program_name(words[0]);
         const Words arguments = words.subspan(1);
         const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
@@ -894,7 +900,59 @@ private:
             script = words[0];
         }
         if (!script || is_one_of(*script, "- /dev/stdin")) return;
-        note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        const auto path = path_from_root(*script);
+        const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
+        if (!path || !scripts_ || found == scripts_->end()) {
+            if (path && analysis_.unread_scripts.size() < most_read_scripts &&
+                std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
+                analysis_.unread_scripts.push_back(*path);
+            }
+            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        }
+        rate_script(found->second, name, words, depth);
+    }
+
+    /// A script read from the server: a shell's is rated as the shell's text, a database client's as its
+    /// statements; a program of another interpreter, or one that is no text, is not seen through.
+    void rate_script(std::string_view text, const std::string& name, Words words, int depth) {
+        if (is_one_of(name, database_clients)) return check_sql_input(words, text, false);
+        const bool by_shell = is_shell(name) || name == "." || name == "source";
+        if (!by_shell && text.starts_with("#!")) {
+            const std::string_view line = text.substr(2, text.find('\n') - 2);
+            const auto interpreter = split_words(trim(line));
+            std::string reader = interpreter.empty() ? "" : program_name(interpreter[0]);
+            if (reader == "env" && interpreter.size() > 1) reader = program_name(interpreter[1]);
+            if (!is_shell(reader) || is_one_of(reader, "fish csh tcsh elvish nu xonsh pwsh")) {
+                return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+            }
+        }
+        if (text.contains('\0') || !is_utf8(text)) {
+            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        }
+        note(high, nested_shell);
+        // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
+        const auto folder = cwd_;
+        classify(text, depth + 1);
+        if (name != "." && name != "source") cwd_ = folder;
+    }
+
+    /// A path as the server takes it from where the command runs, not read any further: none when that is not known.
+    std::optional<std::string> path_from_root(std::string_view word) const {
+        if (word.find_first_of("$`*?[{") != std::string_view::npos || word == "<") return std::nullopt;
+        std::string path;
+        if (word.starts_with('/')) {
+            path = word;
+        } else if (word == "~" || word.starts_with("~/")) {
+            path = home_ + std::string(word.substr(1));
+        } else if (word.starts_with('~') || !cwd_) {
+            return std::nullopt;
+        } else {
+            path = *cwd_ + '/' + std::string(word);
+        }
+        // "." and repeated slashes name nothing; ".." is left to the server, past whatever links lead there.
+        while (path.contains("/./")) path = replace_all(path, "/./", "/");
+        while (path.contains("//")) path = replace_all(path, "//", "/");
+        return path;
     }
 
     /// A program in the folders that packages install programs into.
@@ -1278,6 +1336,7 @@ private:
     const bool input_is_script_;
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
+    const ScriptTexts* scripts_;
     bool reads_credentials_ = false;           ///< some command reads a store of credentials
     bool sends_ = false;                       ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
@@ -1315,6 +1374,11 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
             }
         }
         if (other.suggested_prefix != analysis.suggested_prefix) analysis.suggested_prefix.reset();
+        for (std::string& path : other.unread_scripts) {
+            if (std::ranges::find(analysis.unread_scripts, path) == analysis.unread_scripts.end()) {
+                analysis.unread_scripts.push_back(std::move(path));
+            }
+        }
     }
     if (analysis.risk_level == critical) analysis.suggested_prefix.reset();
     return analysis;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,13 @@ struct CommandRiskAnalysis {
     bool opaque = false;
     /// What an approval may be remembered as: only for a single command that is not critical.
     std::optional<std::string> suggested_prefix;
+    /// The scripts that the command runs by their path, from the root, which `CommandPlace::scripts` did not hold:
+    /// read from the server and given there, each is rated with the command.
+    std::vector<std::string> unread_scripts;
 };
+
+/// Scripts by their path from the root, as `unread_scripts` names them.
+using ScriptTexts = std::map<std::string, std::string, std::less<>>;
 
 /// Where a command runs, for the paths it writes.
 struct CommandPlace {
@@ -35,6 +43,8 @@ struct CommandPlace {
     /// command that reads one and sends anything over the network is high at least. None: only the system's own
     /// stores, such as /etc/shadow and ~/.ssh, are known.
     bool (*is_credential_store)(std::string_view path, std::string_view home) = nullptr;
+    /// The scripts that the command runs, as the server holds them now.
+    const ScriptTexts* scripts = nullptr;
 };
 
 /// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,

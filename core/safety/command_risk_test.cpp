@@ -1040,6 +1040,21 @@ TEST(CommandRisk, AScriptOrProgramRunByItsPathIsNotSeenThrough) {
         EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << command;
         EXPECT_TRUE(analysis.opaque) << command;
     }
+    // Read from the server, a script is rated with the command; another interpreter's program is still not seen.
+    const ScriptTexts scripts{{"/home/u/ok.sh", "uptime\ndf -h\n"},
+                              {"/home/u/bad.sh", "#!/bin/sh\nrm -rf /\n"},
+                              {"/srv/x.sql", "TRUNCATE users;"},
+                              {"/home/u/tool", "#!/usr/bin/python3\nimport os\n"}};
+    const CommandPlace read{.home_dir = "/home/u", .scripts = &scripts};
+    expect_rated({{"bash ok.sh", high, false},
+                  {"./ok.sh && . ~/ok.sh", high, false},
+                  {"sh bad.sh", critical, false},
+                  {"psql -f /srv/x.sql", critical, false},
+                  {"./tool", high, true},
+                  {"bash other.sh", high, true}},
+                 read);
+    EXPECT_THAT(analyze_command_risk("bash ok.sh; ./x; psql -f /srv/x.sql", {.home_dir = "/home/u"}).unread_scripts,
+                ElementsAre("/home/u/ok.sh", "/home/u/x", "/srv/x.sql"));
     expect_rated({{"/usr/bin/uptime", McpRiskLevel::medium, false},
                   {"bash -lc uptime", high, false},
                   {"sh -s < /dev/null", high, true}});

@@ -288,3 +288,27 @@ test("a session kept open to a host's old server is not used once the host is sa
   expect(value.stdout).toBe(`${other.port}\n`);
   expect(readAuditLog(app.dataDir).at(-1).hostLabel).toContain(`:${other.port})`);
 });
+
+test("a script run by its path is read from the server and rated with the command", async () => {
+  const { app, agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  writeFileSync(join(server.home, "ok.sh"), "echo fine\n");
+  writeFileSync(join(server.home, "bad.sh"), `#!/bin/sh\nrm -rf ${join(server.home, "data")}\n`);
+  mkdirSync(join(server.home, "data"), { recursive: true });
+
+  // As with `sh -c`, a nested shell asks; seen through, it may be granted for the host.
+  const fine = agent.call("ssh_exec", { session_id, command: "sh ok.sh" });
+  const first = await app.nextEvent("mcp-approval-prompt");
+  expect(first.riskLevel).toBe("high");
+  expect(first.allowHost30m).toBe(true);
+  await app.invoke("mcp_resolve_approval", { promptId: first.promptId, scope: "once" });
+  expect((await fine).value?.stdout).toBe("fine\n");
+
+  const bad = agent.call("ssh_exec", { session_id, command: "sh bad.sh" });
+  const second = await app.nextEvent("mcp-approval-prompt");
+  // What the script holds is the reason.
+  expect(second.riskReasons.join(" ")).toMatch(/\(rm\)/);
+  await app.invoke("mcp_resolve_approval", { promptId: second.promptId, scope: "deny" });
+  expect((await bad).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  expect(existsSync(join(server.home, "data"))).toBe(true);
+});
