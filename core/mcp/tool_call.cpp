@@ -72,11 +72,18 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
+        // A call cancelled before it gets here asks nobody.
+        const bool asked = !is_cancelled_by_client();
         const auto authorized =
-            co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
-        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+            asked
+                ? co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview))
+                : Result<void>(fail("cancelled"));
+        // An approval that comes with the cancellation, or a call allowed at once that was cancelled meanwhile, does
+        // not run either.
+        if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+                           asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
@@ -89,6 +96,8 @@ private:
         if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
         co_return ran;
     }
+
+    bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {
