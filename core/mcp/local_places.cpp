@@ -298,6 +298,11 @@ bool is_credential_place(const Path& path) {
                                [&](const char* view) { return platform::is_within(path, view); });
 }
 
+bool is_credential_path(std::string_view path, std::string_view /*home*/) {
+    // A store counts wherever it lies, so the account's home changes nothing.
+    return is_credential_place(platform::path_from_utf8(path));
+}
+
 namespace {
 
 /// A store by its place, or a file in the folders where programs keep their settings and tokens when these are moved

@@ -43,6 +43,10 @@ bool is_sensitive_local_path(std::string_view path);
 /// system's view of what programs hold.
 bool is_credential_place(const Path& path);
 
+/// The same for a path on a server, absolute, as a command's rating asks it. A store counts wherever it lies, so
+/// the account's home is not needed; it is taken for callers that know it.
+bool is_credential_path(std::string_view path, std::string_view home);
+
 /// Whether a file holds a private key or credentials, by its place, its name or its content. A file that cannot be
 /// read, or that is no regular file, counts as one. It blocks.
 bool is_secret_file(const Path& path);

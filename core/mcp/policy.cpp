@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "mcp/approved_patterns.h"
+#include "mcp/local_places.h"
 #include "mcp/tool_classes.h"
 #include "safety/command_risk.h"
 #include "safety/sensitive_remote_paths.h"
@@ -137,14 +138,16 @@ std::vector<std::string> homes_set_by(const std::vector<std::string>& lines) {
 }
 
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
-    const CommandPlace place{request.target.home_dir, request.cwd};
+    // A script is its interpreter's input: what a line of it reads is the lines after it.
+    const bool script = request.tool == "ssh_exec_script";
+    const CommandPlace place{request.target.home_dir, request.cwd, false, script, is_credential_path, &request.scripts};
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
     decision.opaque = analysis.opaque;
     // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs
     // as code that the rating cannot read.
-    const CommandPlace line_place{place.home_dir, place.cwd, request.tool == "ssh_exec_script"};
+    const CommandPlace line_place{place.home_dir, place.cwd, script, false, is_credential_path};
     for (const std::string& command : request.other_commands) {
         const CommandRiskAnalysis other = analyze_command_risk(command, line_place);
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
@@ -152,7 +155,8 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         decision.opaque = decision.opaque || other.opaque;
     }
     for (const std::string& home : homes_set_by(request.other_commands)) {
-        const CommandRiskAnalysis there = analyze_command_risk(request.command, {home, place.cwd});
+        const CommandRiskAnalysis there =
+            analyze_command_risk(request.command, {home, place.cwd, false, script, is_credential_path});
         for (const std::string& reason : there.reasons) {
             if (std::ranges::find(decision.reasons, reason) == decision.reasons.end())
                 add_reason(decision, there.risk_level, reason);

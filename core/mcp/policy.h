@@ -1,5 +1,7 @@
 #pragma once
 
+#include "safety/command_risk.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct McpPolicyRequest {
     /// Exec tools: the commands go to a shell whose grammar the rating does not read, as on a server without a POSIX
     /// shell.
     bool shell_unread = false;
+    /// Exec tools: the scripts that the command runs by their path, as read from the server before it is judged.
+    ScriptTexts scripts;
 
     /// sftp_manage: the action.
     std::string action;
