@@ -11,12 +11,10 @@ RecordFile<Content>::RecordFile(Path path, Content content)
 
 template <class Content>
 Result<void> RecordFile<Content>::update(const std::function<void(Content&)>& change) {
-    const std::lock_guard lock(writing_);
-    TRY(catch_up());
-    const auto next = std::make_shared<Content>(*read());
-    change(*next);
-    *current_.lock() = next;
-    return save_record_file(path_, *next);
+    return commit([&](Content& content) -> Result<void> {
+        change(content);
+        return ok();
+    });
 }
 
 template <class Content>

@@ -21,7 +21,8 @@ public:
     /// The content as it is now; later changes leave it alone.
     std::shared_ptr<const Content> read() const { return current_.copy(); }
 
-    /// Changes the content and saves it. If the save fails the change stays in memory, for the next save to take along.
+    /// Changes the content and saves it. A change that cannot be saved is dropped: what is in memory is what the next
+    /// start reads back.
     Result<void> update(const std::function<void(Content&)>& change);
 
     /// All or nothing: the change takes effect only if it succeeds and is saved.
