@@ -125,7 +125,7 @@ Result<VaultKey> open_vault_key(const Path& data_dir) {
 
 Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     TRY(with_context(platform::create_folders(data_dir, Access::owner_only), "failed creating data dir {}", data_dir));
-    TRY(check_folder_access(data_dir));
+    const std::vector<Path> readable = TRY(check_folder_access(data_dir));
     FolderOwner owner = TRY(FolderOwner::take(data_dir));
     VaultKey key = TRY(open_vault_key(data_dir));
     // Only once the folder is known to open, so that a start that is refused changes nothing.
@@ -134,7 +134,8 @@ Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     auto snippets = TRY(load_snippets(data_dir / snippets_file));
     auto known_hosts = TRY(load_list<KnownHostRecord>(data_dir / known_hosts_file));
     auto settings = TRY(load_settings(data_dir));
-    return std::shared_ptr<CoreStorage>(new CoreStorage{
+    narrow_to_user(readable);
+    auto storage = std::shared_ptr<CoreStorage>(new CoreStorage{
         .owner = std::move(owner),
         .data_dir = data_dir,
         .vault_key = std::move(key),
@@ -143,6 +144,11 @@ Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
         .known_hosts = {data_dir / known_hosts_file, std::move(known_hosts)},
         .settings = {data_dir / settings_file, std::move(settings)},
     });
+    storage->hosts.save_while_held(storage->owner);
+    storage->snippets.save_while_held(storage->owner);
+    storage->known_hosts.save_while_held(storage->owner);
+    storage->settings.save_while_held(storage->owner);
+    return storage;
 }
 
 Result<void> follow_other_writers(CoreStorage& storage) {

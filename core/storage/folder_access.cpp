@@ -47,7 +47,7 @@ Result<void> check_on_the_way(const Path& folder) {
 
 }  // namespace
 
-Result<void> check_folder_access(const Path& data_dir) {
+Result<std::vector<Path>> check_folder_access(const Path& data_dir) {
     const FileStatus folder =
         TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));
     TRY(check_owned(data_dir, folder));
@@ -57,17 +57,27 @@ Result<void> check_folder_access(const Path& data_dir) {
             if (up == up.parent_path()) break;
         }
     }
+    std::vector<Path> readable;
     for (const std::string_view name : guarded_entries) {
         const Path path = data_dir / name;
+        // What is not a file, or a folder where one belongs, is refused by name when it is read.
         const auto status = platform::file_status(path);
-        if (!status && status.error() == std::errc::no_such_file_or_directory) continue;
-        TRY(with_context(status, "failed checking {}", path));
+        if (!status || !(status->is_file() || (status->is_directory() && name == keys_folder))) continue;
         TRY(check_owned(path, *status));
-        if (!status->others_may_read()) continue;
-        TRY(with_context(platform::restrict_to_owner(path), "failed narrowing {} to its owner", path));
-        log_warn("tessaron_core::storage", "{} could be read by other accounts; it is now the user's alone", path);
+        if (status->others_may_read()) readable.push_back(path);
     }
-    return ok();
+    return readable;
+}
+
+void narrow_to_user(const std::vector<Path>& readable) {
+    for (const Path& path : readable) {
+        if (const auto narrowed = platform::restrict_to_owner(path); !narrowed) {
+            log_warn("tessaron_core::storage", "{} can be read by other accounts, and could not be narrowed: {}", path,
+                     CoreError(narrowed.error()));
+        } else {
+            log_warn("tessaron_core::storage", "{} could be read by other accounts; it is now the user's alone", path);
+        }
+    }
 }
 
 }  // namespace tessaron

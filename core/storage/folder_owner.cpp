@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "storage/file_names.h"
@@ -51,20 +52,62 @@ std::string this_program() {
     return name.empty() || name.contains(' ') ? std::string("Tessaron") : name;
 }
 
+Failure in_use_by(const Path& data_dir, std::string_view who) {
+    return fail(CoreError(fmt::format("data folder {} is in use by {}; only one program at a time may change it, "
+                                      "so this one has changed nothing",
+                                      data_dir, who),
+                          std::make_error_code(in_use)));
+}
+
+/// `.<name>.lock` in the folder that holds the data folder. Where that folder takes no file of ours, or another
+/// account's file is there, the folder's own lock has to do.
+std::optional<File> open_beside_lock(const Path& data_dir) {
+    const auto real = platform::canonical_path(data_dir);
+    if (!real || !real->has_parent_path() || real->filename().empty()) return std::nullopt;
+    const Path path = real->parent_path() / platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
+    auto file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+    if (!file && file.error() == std::errc::no_such_file_or_directory) {
+        file = File::open(path, OpenMode::create_new, {.access = platform::Access::owner_only});
+        if (!file && file.error() == std::errc::file_exists) {
+            file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+        }
+    }
+    if (!file) return std::nullopt;
+    const auto status = file->status();
+    if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
+    return *std::move(file);
+}
+
 }  // namespace
 
 Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
+    // The lock beside the folder comes first: a start that gets it knows that no owner of this path lives.
     File file = TRY(with_context(open_lock_file(data_dir), "failed opening the lock of data folder {}", data_dir));
-    if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
-        const std::string who = read_owner(file).value_or("another Tessaron program");
-        return fail(CoreError(fmt::format("data folder {} is in use by {}; only one program at a time may change it, "
-                                          "so this one has changed nothing",
-                                          data_dir, who),
-                              std::make_error_code(in_use)));
+    std::optional<File> beside = open_beside_lock(data_dir);
+    if (beside && !beside->try_lock().value_or(true)) {
+        return in_use_by(data_dir, read_owner(file).value_or("another Tessaron program"));
     }
-    FolderOwner owner(std::move(file));
+    if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
+        return in_use_by(data_dir, read_owner(file).value_or("another Tessaron program"));
+    }
+    const auto folder = TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));
+    FolderOwner owner(data_dir, std::move(file), std::move(beside), folder);
     owner.announce({});
     return owner;
+}
+
+Result<void> FolderOwner::check_still_held() const {
+    if (folder_.node == 0) return ok();  // the system cannot tell one folder from another
+    const auto folder = platform::file_status(data_dir_);
+    const auto named = platform::file_status(data_dir_ / owner_lock_file, platform::Links::no_follow);
+    const auto held = lock_.status();
+    if (folder && folder->is_same_file(folder_) && named && held && named->is_same_file(*held)) return ok();
+    return fail(CoreError(
+        fmt::format("data folder {} was moved, replaced or had its lock removed while Tessaron ran, so another "
+                    "program may own it now; nothing was saved, lest that program's records be overwritten. Restart "
+                    "Tessaron to open the folder as it is now",
+                    data_dir_),
+        std::make_error_code(in_use)));
 }
 
 void FolderOwner::announce(const Contact& contact) const {

@@ -28,10 +28,21 @@ public:
     /// What the holder of the folder announced, read without waiting for it.
     static std::optional<Contact> contact(const Path& data_dir);
 
-private:
-    explicit FolderOwner(platform::File lock) : lock_(std::move(lock)) {}
+    /// Fails when the folder's path no longer names the folder that was locked, or its lock file is gone or another:
+    /// the folder was moved, restored or replaced while this process ran, and another may hold it now. Whatever this
+    /// process saved there would overwrite that one's records. Called before every save.
+    Result<void> check_still_held() const;
 
+private:
+    FolderOwner(Path data_dir, platform::File lock, std::optional<platform::File> beside, platform::FileStatus folder)
+        : data_dir_(std::move(data_dir)), lock_(std::move(lock)), beside_(std::move(beside)), folder_(folder) {}
+
+    Path data_dir_;
     platform::File lock_;
+    /// A lock beside the folder, named for it: it stays when the folder's own lock is deleted, or the folder moved
+    /// away and copied back, so that no later start takes the folder while this process lives.
+    std::optional<platform::File> beside_;
+    platform::FileStatus folder_;
 };
 
 bool is_folder_in_use(const CoreError& error);

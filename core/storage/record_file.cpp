@@ -23,6 +23,7 @@ Result<void> RecordFile<Content>::commit(const std::function<Result<void>(Conten
     TRY(catch_up());
     const auto next = std::make_shared<Content>(*read());
     TRY(change(*next));
+    if (owner_) TRY(owner_->check_still_held());
     TRY(save_record_file(path_, *next));
     *current_.lock() = next;
     return ok();

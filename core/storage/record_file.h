@@ -6,6 +6,7 @@
 
 #include "base/guarded.h"
 #include "base/result.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron {
 
@@ -32,12 +33,16 @@ public:
     /// saving does not undo what the other has saved.
     Result<void> follow_other_writers();
 
+    /// Saves only while `owner`, which outlives this, still holds the folder.
+    void save_while_held(const FolderOwner& owner) { owner_ = &owner; }
+
 private:
     Result<void> catch_up();
 
     const Path path_;
     std::mutex writing_;
     bool has_other_writers_ = false;
+    const FolderOwner* owner_ = nullptr;
     Guarded<std::shared_ptr<const Content>> current_;
 };
 
