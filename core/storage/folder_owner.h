@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "base/result.h"
 #include "platform/file.h"
 
@@ -28,21 +30,20 @@ public:
     /// What the holder of the folder announced, read without waiting for it.
     static std::optional<Contact> contact(const Path& data_dir);
 
-    /// Fails when the folder's path no longer names the folder that was locked, or its lock file is gone or another:
-    /// the folder was moved, restored or replaced while this process ran, and another may hold it now. Whatever this
-    /// process saved there would overwrite that one's records. Called before every save.
+    /// Fails when the folder's path no longer names the folder that was locked, or its lock file is another that this
+    /// process cannot lock: the folder was moved, restored or replaced while this process ran, and another may hold
+    /// it now. Whatever this process saved there would overwrite that one's records. A lock file that was only
+    /// deleted is made and locked again. Called before every save; usable from any thread.
     Result<void> check_still_held() const;
 
-private:
-    FolderOwner(Path data_dir, platform::File lock, std::optional<platform::File> beside, platform::FileStatus folder)
-        : data_dir_(std::move(data_dir)), lock_(std::move(lock)), beside_(std::move(beside)), folder_(folder) {}
+    FolderOwner(FolderOwner&&) noexcept;
+    ~FolderOwner();
 
-    Path data_dir_;
-    platform::File lock_;
-    /// A lock beside the folder, named for it: it stays when the folder's own lock is deleted, or the folder moved
-    /// away and copied back, so that no later start takes the folder while this process lives.
-    std::optional<platform::File> beside_;
-    platform::FileStatus folder_;
+private:
+    struct Held;
+    explicit FolderOwner(std::unique_ptr<Held> held);
+
+    std::unique_ptr<Held> held_;
 };
 
 bool is_folder_in_use(const CoreError& error);
