@@ -45,10 +45,13 @@ public:
     McpAuditChainReport verify_chain() const;
 
     /// Drops the entries older than `days` (0: none) and chains the rest anew. A log that does not verify is left as it
-    /// is, because a new chain would hide the damage.
+    /// is, because a new chain would hide the damage. Ages are read from the order of the records and end at the
+    /// newest, so that no setting of the clock drops what a steady clock would keep.
     void apply_retention(uint32_t days);
 
     void clear();
+    /// The newest records whose rows fit in 64 MiB, oldest first: a log may be larger than the memory of the page
+    /// that saves it.
     std::string export_csv() const;
 
 private:
@@ -57,8 +60,6 @@ private:
     /// replaces the log's.
     platform::IoResult<platform::File> lock() const;
     platform::IoResult<platform::File> open_lock_file() const;
-    /// A missing file is empty.
-    platform::IoResult<std::string> read_all() const;
     /// Returns once the line is on the disk.
     Result<void> write_linked(McpAuditEntry& entry, McpAuditReservation* reservation);
 
