@@ -18,7 +18,16 @@ import {
 import { userInfo } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { type Json, Process, privateEnvironment, programPath, startHeadless, startSshd, tempDir } from "../support";
+import {
+  type Json,
+  Process,
+  privateEnvironment,
+  programPath,
+  startHeadless,
+  startSshd,
+  tempDir,
+  waitFor,
+} from "../support";
 import { startWithAgent } from "../support/mcp";
 
 function launch(home: string, dataDir: string): Process {
@@ -195,6 +204,35 @@ test("the program's own local-file commands refuse the folder it runs on, by any
   writeFileSync(join(app.dataDir, "downloads", "report.txt"), "x");
   await app.invoke("local_delete", { path: join(app.dataDir, "downloads", "report.txt"), isDir: false });
   await app.invoke("save_text_to_path", { path: join(app.dataDir, "downloads", "notes.txt"), content: "y" });
+});
+
+test.skipIf(!isRoot)("another account cannot hold up the socket on which a second start reaches the first", async () => {
+  const app = await startHeadless();
+  const contact = () => readFileSync(join(app.dataDir, ".tessaron.lock"), "utf8").split("\n")[1];
+  const [, address, token] = (await waitFor(() => contact().startsWith("window ") && contact())).split(" ");
+  // Twenty idle connections of another account, and one that knows the token.
+  const stranger = new Process("setpriv", [
+    "--reuid=65534",
+    "--regid=65534",
+    "--clear-groups",
+    "/usr/bin/python3",
+    "-c",
+    `import socket, sys, time
+held = []
+for _ in range(20):
+    s = socket.socket(socket.AF_UNIX); s.connect("\\0${address}"); held.append(s)
+s = socket.socket(socket.AF_UNIX); s.connect("\\0${address}")
+try:
+    s.sendall(b"${token} raise\\n"); print("answer:", s.recv(100) or "none", flush=True)
+except ConnectionResetError:
+    print("answer: none", flush=True)
+time.sleep(30)`,
+  ]);
+  await stranger.waitForOutput("answer: none");
+  const second = launch(app.home, app.dataDir);
+  expect(await second.waitForExit()).toBe(0);
+  expect(await app.nextEvent("shell:open-window")).toMatchObject({ label: "main" });
+  await stranger.kill();
 });
 
 test("a failed save of a trusted host key is reported, and nothing is connected", async () => {
