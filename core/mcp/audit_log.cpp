@@ -91,21 +91,24 @@ private:
 
 /// Calls `take` with each line of the file, without its line feed, and `last` with what follows the last line feed,
 /// holding a bounded piece at a time. False when the file cannot be read or a line is too long to be a record.
+/// From `*from` to `end`, which moves `*from` past each whole line taken.
 bool read_lines(const File& file, const std::function<bool(std::string_view)>& take,
-                const std::function<void(std::string_view)>& last = {}) {
+                const std::function<void(std::string_view)>& last = {}, uint64_t* from = nullptr,
+                uint64_t end = std::numeric_limits<uint64_t>::max()) {
     std::string piece(1 << 20, '\0');
     std::string line;
-    for (uint64_t offset = 0;;) {
-        const auto read = file.read_at(offset, piece);
+    for (uint64_t offset = from ? *from : 0; offset < end;) {
+        const auto read = file.read_at(offset, std::span(piece).first(std::min<uint64_t>(piece.size(), end - offset)));
         if (!read) return false;
         if (*read == 0) break;
         offset += *read;
         std::string_view rest(piece.data(), *read);
-        for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-            line.append(rest.substr(0, end));
+        for (size_t stop = rest.find('\n'); stop != std::string_view::npos; stop = rest.find('\n')) {
+            line.append(rest.substr(0, stop));
+            if (from) *from += line.size() + 1;
             if (!take(line)) return true;
             line.clear();
-            rest.remove_prefix(end + 1);
+            rest.remove_prefix(stop + 1);
         }
         line.append(rest);
         if (line.size() > longest_line) return false;
@@ -239,22 +242,41 @@ std::vector<McpAuditEntry> McpAuditLog::list_entries(uint32_t days) const {
     return inside;
 }
 
-McpAuditChainReport McpAuditLog::verify_chain() const {
-    const auto held = lock();
-    const auto file = File::open(path_, OpenMode::read);
-    if (!file && file.error() == std::errc::no_such_file_or_directory) return McpAuditChainReport{};
-    const auto status = file ? file->status() : std::unexpected(file.error());
-    if (!status || !status->is_file()) return McpAuditChainReport{false, 0, 0};
-    // Read in pieces: a log may be far larger than the memory it would take whole.
-    AuditChainCheck check;
-    const bool read = read_lines(*file, [&](std::string_view line) { return check.add(line); },
-                                 [&](std::string_view tail) {
-                                     // The torn end of a write that a crash cut off is no tampering; the next entry
-                                     // sets it aside.
-                                     if (!is_torn(tail)) check.add(tail);
-                                 });
-    if (!read) check.break_here();
-    return check.report();
+McpAuditChainReport McpAuditLog::verify_chain(Reading reading) const {
+    std::optional<File> file;
+    platform::FileStatus status;
+    {
+        // The lock only while the file is opened: later appends go past the end read here, and retention and
+        // clearing put another file in its place, so a long check keeps no call waiting.
+        const auto held = lock();
+        auto opened = File::open(path_, OpenMode::read);
+        if (!opened && opened.error() == std::errc::no_such_file_or_directory) return McpAuditChainReport{};
+        const auto found = opened ? opened->status() : std::unexpected(opened.error());
+        if (!found || !found->is_file()) return McpAuditChainReport{false, 0, 0};
+        file = *std::move(opened);
+        status = *found;
+    }
+    // What was checked before need not be read again while the file is the same one, only longer.
+    VerifiedPrefix prefix = verified_.copy();
+    if (reading == Reading::whole || !(prefix.node != 0 && prefix.device == status.device &&
+                                       prefix.node == status.node && prefix.offset <= status.size)) {
+        prefix = {.device = status.device, .node = status.node};
+    }
+    AuditChainCheck& check = prefix.check;
+    std::optional<AuditChainCheck> with_tail;
+    const bool read = read_lines(
+        *file, [&](std::string_view line) { return check.add(line); },
+        [&](std::string_view tail) {
+            // The torn end of a write that a crash cut off is no tampering; the next entry sets it aside. It may also
+            // be an entry that is being written now, which the next check reads again.
+            with_tail = check;
+            if (!is_torn(tail)) with_tail->add(tail);
+        },
+        &prefix.offset, status.size);
+    if (!with_tail) with_tail = check;
+    if (!read) with_tail->break_here();
+    *verified_.lock() = std::move(prefix);
+    return with_tail->report();
 }
 
 void McpAuditLog::apply_retention(uint32_t days) {
