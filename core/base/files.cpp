@@ -84,8 +84,8 @@ Result<void> write_beside_and_rename(const Path& link_or_target, std::string_vie
     TRY(with_context(rename(temporary, target), "failed renaming {} -> {}", temporary, target));
     remove_temporary.dismiss();
     // Until the folder is on the disk too, a power cut may bring the old file back.
-    return with_context(platform::sync_folder(folder), "saved {}, but could not flush its folder {} to the disk", target,
-                        folder);
+    return with_context(platform::sync_folder(folder), "saved {}, but could not flush its folder {} to the disk",
+                        target, folder);
 }
 
 }  // namespace

@@ -86,9 +86,10 @@ std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& 
     const auto in_session = grants->session.find({target.grant_key, request.call.tool});
     if (in_session != grants->session.end() && decision.risk_level <= in_session->second) return session;
 
-    std::erase_if(grants->host_until, [steady = std::chrono::steady_clock::now(), wall = wall_time()](const auto& grant) {
-        return grant.second.steady <= steady || grant.second.wall <= wall;
-    });
+    std::erase_if(grants->host_until,
+                  [steady = std::chrono::steady_clock::now(), wall = wall_time()](const auto& grant) {
+                      return grant.second.steady <= steady || grant.second.wall <= wall;
+                  });
     const bool granted = target.host_id && grants->host_until.contains(*target.host_id);
     return granted && decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
 }

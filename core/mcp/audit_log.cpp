@@ -372,7 +372,6 @@ platform::IoResult<File> McpAuditLog::lock() const {
     return file;
 }
 
-
 Result<void> McpAuditLog::write_linked(McpAuditEntry& entry, McpAuditReservation* reservation) {
     TRY(platform::create_folders(path_.parent_path()));
     std::optional<File> held;

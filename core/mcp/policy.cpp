@@ -103,7 +103,8 @@ bool reaches_own_files(const McpPolicyRequest& request) {
            });
 }
 
-constexpr std::string_view own_files_reason = "调用触及本机上 Tessaron 自身的数据目录或程序文件 (保管库密钥、记录、设置)";
+constexpr std::string_view own_files_reason =
+    "调用触及本机上 Tessaron 自身的数据目录或程序文件 (保管库密钥、记录、设置)";
 
 /// What cannot be read of a command on this machine may reach the program's own files as well.
 void rate_own_files(const McpPolicyRequest& request, McpPolicyDecision& decision) {

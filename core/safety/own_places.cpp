@@ -142,7 +142,8 @@ private:
             if (word.find_first_of(" \t\n;|&") != std::string::npos && reaches(word, cwd, depth + 1)) return true;
             if (word_reaches(word, mark, cwd)) return true;
         }
-        if (program == "cd" && command.words.size() == 2 && !(command.marks[1] & (WordMark::expands | WordMark::globs))) {
+        if (program == "cd" && command.words.size() == 2 &&
+            !(command.marks[1] & (WordMark::expands | WordMark::globs))) {
             cwd = "/" + join_names(word_place(command.words[1], home_, cwd));
         }
         return false;

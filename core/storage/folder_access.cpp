@@ -13,8 +13,8 @@ using platform::Owner;
 
 /// The entries of the folder that the program reads back, and whose content decides what it does.
 constexpr std::string_view guarded_entries[] = {
-    vault_key_file,   hosts_file,   snippets_file,   known_hosts_file, settings_file,
-    account_file,     audit_log_file, owner_lock_file, runtime_file,     keys_folder,
+    vault_key_file, hosts_file,     snippets_file,   known_hosts_file, settings_file,
+    account_file,   audit_log_file, owner_lock_file, runtime_file,     keys_folder,
 };
 
 constexpr uint32_t sticky = 01000;

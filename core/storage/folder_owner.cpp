@@ -72,7 +72,8 @@ Failure in_use_by(const Path& data_dir, std::string_view who) {
 std::optional<Path> beside_lock_path(const Path& data_dir) {
     const auto real = platform::canonical_path(data_dir);
     if (!real || !real->has_parent_path() || real->filename().empty()) return std::nullopt;
-    return real->parent_path() / platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
+    return real->parent_path() /
+           platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
 }
 
 std::optional<File> open_beside_lock(const Path& data_dir) {
@@ -114,8 +115,9 @@ Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
     File file = TRY(with_context(open_lock_file(data_dir), "failed opening the lock of data folder {}", data_dir));
     std::optional<File> beside = open_beside_lock(data_dir);
     if (beside && !beside->try_lock().value_or(true)) {
-        return in_use_by(data_dir, read_owner(file).or_else([&] { return read_owner(*beside); })
-                                       .value_or("another Tessaron program"));
+        return in_use_by(
+            data_dir,
+            read_owner(file).or_else([&] { return read_owner(*beside); }).value_or("another Tessaron program"));
     }
     if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
         return in_use_by(data_dir, read_owner(file).value_or("another Tessaron program"));

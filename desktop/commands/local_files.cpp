@@ -4,9 +4,9 @@
 #include "base/paths.h"
 #include "commands/commands.h"
 #include "mcp/local_places.h"
-#include "session/core.h"
 #include "platform/path.h"
 #include "safety/own_places.h"
+#include "session/core.h"
 #include "sftp/local_changes.h"
 
 namespace tessaron {
@@ -35,13 +35,15 @@ Result<void> refuse_own_files(App& app, std::string_view path, bool whole_tree) 
     // What the user downloaded into the folder's own downloads is the user's to manage.
     const std::vector<std::string> downloads{platform::path_to_utf8(canonical_or_same(data_dir) / "downloads")};
     const auto in_downloads = [&](const std::string& form) {
-        return reaches_own_place(form, "/", downloads, false) && !reaches_own_place(downloads[0], "/", std::span(&form, 1), false);
+        return reaches_own_place(form, "/", downloads, false) &&
+               !reaches_own_place(downloads[0], "/", std::span(&form, 1), false);
     };
     for (const std::string& form : local_forms(path)) {
         if (!in_downloads(form) && reaches_own_place(form, "/", places, whole_tree)) {
-            return fail("refusing to change '{}': it is, or holds, a file of Tessaron's own data folder {} or its "
-                        "programs, which only Tessaron changes",
-                        path, data_dir);
+            return fail(
+                "refusing to change '{}': it is, or holds, a file of Tessaron's own data folder {} or its "
+                "programs, which only Tessaron changes",
+                path, data_dir);
         }
     }
     return ok();

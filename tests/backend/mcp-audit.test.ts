@@ -270,7 +270,9 @@ test("no setting of the clock makes retention drop what a steady clock would kee
   ]);
   const { app, verify } = await start(chain);
   await app.updateSettings({ mcp: { auditRetentionDays: 30 } });
-  expect(await app.invoke("mcp_get_audit_log")).toEqual(chain.slice(2).map(({ id }) => expect.objectContaining({ id })));
+  expect(await app.invoke("mcp_get_audit_log")).toEqual(
+    chain.slice(2).map(({ id }) => expect.objectContaining({ id })),
+  );
   expect(readAuditLog(app.dataDir).map((entry) => entry.id)).toEqual(chain.slice(2).map((entry) => entry.id));
   expect(await verify()).toMatchObject({ valid: true, count: 3 });
 

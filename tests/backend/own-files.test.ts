@@ -34,7 +34,15 @@ function launch(home: string, dataDir: string): Process {
   return new Process(programPath("tessaron-headless"), ["--data-dir", dataDir], { env: privateEnvironment(home) });
 }
 
-const withPassword = { name: "web", group: "", host: "h", port: 22, username: "u", authType: "password", password: "pw" };
+const withPassword = {
+  name: "web",
+  group: "",
+  host: "h",
+  port: 22,
+  username: "u",
+  authType: "password",
+  password: "pw",
+};
 
 /** Every file of the folder with its bytes, but the log that every start writes and the lock. */
 function contents(dataDir: string): Record<string, string> {
@@ -206,18 +214,20 @@ test("the program's own local-file commands refuse the folder it runs on, by any
   await app.invoke("save_text_to_path", { path: join(app.dataDir, "downloads", "notes.txt"), content: "y" });
 });
 
-test.skipIf(!isRoot)("another account cannot hold up the socket on which a second start reaches the first", async () => {
-  const app = await startHeadless();
-  const contact = () => readFileSync(join(app.dataDir, ".tessaron.lock"), "utf8").split("\n")[1];
-  const [, address, token] = (await waitFor(() => contact().startsWith("window ") && contact())).split(" ");
-  // Twenty idle connections of another account, and one that knows the token.
-  const stranger = new Process("setpriv", [
-    "--reuid=65534",
-    "--regid=65534",
-    "--clear-groups",
-    "/usr/bin/python3",
-    "-c",
-    `import socket, sys, time
+test.skipIf(!isRoot)(
+  "another account cannot hold up the socket on which a second start reaches the first",
+  async () => {
+    const app = await startHeadless();
+    const contact = () => readFileSync(join(app.dataDir, ".tessaron.lock"), "utf8").split("\n")[1];
+    const [, address, token] = (await waitFor(() => contact().startsWith("window ") && contact())).split(" ");
+    // Twenty idle connections of another account, and one that knows the token.
+    const stranger = new Process("setpriv", [
+      "--reuid=65534",
+      "--regid=65534",
+      "--clear-groups",
+      "/usr/bin/python3",
+      "-c",
+      `import socket, sys, time
 held = []
 for _ in range(20):
     s = socket.socket(socket.AF_UNIX); s.connect("\\0${address}"); held.append(s)
@@ -227,13 +237,14 @@ try:
 except ConnectionResetError:
     print("answer: none", flush=True)
 time.sleep(30)`,
-  ]);
-  await stranger.waitForOutput("answer: none");
-  const second = launch(app.home, app.dataDir);
-  expect(await second.waitForExit()).toBe(0);
-  expect(await app.nextEvent("shell:open-window")).toMatchObject({ label: "main" });
-  await stranger.kill();
-});
+    ]);
+    await stranger.waitForOutput("answer: none");
+    const second = launch(app.home, app.dataDir);
+    expect(await second.waitForExit()).toBe(0);
+    expect(await app.nextEvent("shell:open-window")).toMatchObject({ label: "main" });
+    await stranger.kill();
+  },
+);
 
 test("a failed save of a trusted host key is reported, and nothing is connected", async () => {
   const app = await startHeadless();

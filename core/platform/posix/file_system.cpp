@@ -36,7 +36,9 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
         .node = found.stx_ino,
         .modified_ns = found.stx_mtime.tv_sec * 1'000'000'000LL + found.stx_mtime.tv_nsec,
         .changed_ns = found.stx_ctime.tv_sec * 1'000'000'000LL + found.stx_ctime.tv_nsec,
-        .owner = found.stx_uid == ::geteuid() ? Owner::user : found.stx_uid == 0 ? Owner::system : Owner::other,
+        .owner = found.stx_uid == ::geteuid() ? Owner::user
+                 : found.stx_uid == 0         ? Owner::system
+                                              : Owner::other,
         .modes_known = true,
     };
 }
