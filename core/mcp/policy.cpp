@@ -106,13 +106,8 @@ bool reaches_own_files(const McpPolicyRequest& request) {
 constexpr std::string_view own_files_reason =
     "调用触及本机上 Tessaron 自身的数据目录或程序文件 (保管库密钥、记录、设置)";
 
-/// What cannot be read of a command on this machine may reach the program's own files as well.
 void rate_own_files(const McpPolicyRequest& request, McpPolicyDecision& decision) {
-    if (reaches_own_files(request)) {
-        add_reason(decision, critical, std::string(own_files_reason));
-    } else if (!request.own_places.empty() && decision.opaque) {
-        add_reason(decision, critical, "本机上无法从命令文本确定其是否触及 Tessaron 自身的数据目录");
-    }
+    if (reaches_own_files(request)) add_reason(decision, critical, std::string(own_files_reason));
 }
 
 McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
@@ -250,6 +245,8 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
     rate_own_files(request, decision);
     if (production || decision.risk_level == critical) return decision;
+    // What cannot be read of a command on this machine may reach the program's own files as well: it always asks.
+    if (!request.own_places.empty() && decision.opaque) return decision;
 
     decision.allow_host_30m = !decision.opaque;
     if (decision.risk_level == high && settings.require_approval_for_high_risk) return decision;

@@ -11,6 +11,16 @@
 namespace tessaron {
 namespace {
 
+/// Programs that run a text of their arguments as a command.
+constexpr std::string_view command_runners =
+    "sh bash dash zsh ksh mksh ash busybox fish csh tcsh eval ssh su sudo doas runuser watch xargs env nohup setsid";
+
+/// What a shell reads before the program's name.
+constexpr std::string_view reserved_words = "do then else elif if while until ! { time";
+
+/// Options of `find` that read, change or run something; without them it shows names alone.
+constexpr std::string_view find_actions = "-exec -execdir -ok -okdir -delete -fprint -fprint0 -fprintf -fls";
+
 /// Programs that show names, sizes and times, or nothing of a file at all: they may be given the folder that holds the
 /// places, or a pattern, without reading what is inside. What they redirect to is judged all the same.
 constexpr std::string_view names_only_programs =
@@ -84,6 +94,11 @@ struct Places {
     Names names;  ///< the final name of each
 };
 
+/// A name such as "data" or "logs" is an ordinary word too; the folder of that name is still found by its path.
+bool is_distinct_name(std::string_view name) {
+    return name.find_first_of(".-_") != std::string_view::npos;
+}
+
 Places read_places(std::span<const std::string> places) {
     Places read;
     for (const std::string& place : places) {
@@ -110,46 +125,61 @@ class CommandWalk {
 public:
     CommandWalk(const Places& places, std::string_view home) : places_(places), home_(home) {}
 
-    bool reaches(std::string_view text, std::string cwd, int depth) {
+    /// `guessed`: a quoted text that some shell may run, though the text itself does not say so; its own variables
+    /// are then those of whatever reads it.
+    bool reaches(std::string_view text, std::string cwd, int depth, bool guessed = false) {
         if (depth > depth_limit) return false;
         for (const CommandSegment& segment : split_command_segments(text)) {
             for (const HereDocument& document : segment.documents) {
-                if (reaches(document.body, cwd, depth + 1)) return true;
+                if (reaches(document.body, cwd, depth + 1, guessed)) return true;
             }
             for (const ShellCommand& command : split_shell_words(segment.text)) {
-                if (command_reaches(command, cwd, depth)) return true;
+                if (command_reaches(command, cwd, depth, guessed)) return true;
             }
         }
         const auto inner = find_substitutions(text);
-        return std::ranges::any_of(inner, [&](std::string_view part) { return reaches(part, cwd, depth + 1); });
+        return std::ranges::any_of(inner,
+                                   [&](std::string_view part) { return reaches(part, cwd, depth + 1, guessed); });
     }
 
 private:
-    bool command_reaches(const ShellCommand& command, std::string& cwd, int depth) {
-        if (command.words.empty()) return false;
-        const std::string& first = command.words[0];
+    bool command_reaches(const ShellCommand& command, std::string& cwd, int depth, bool guessed) {
+        // The program follows the shell's own words, as in `do echo "$f"`.
+        size_t start = 0;
+        while (start < command.words.size() && is_one_of(command.words[start], reserved_words)) ++start;
+        if (start == command.words.size()) return false;
+        const std::string& first = command.words[start];
         const std::string program = ascii_lower(std::string_view(first).substr(first.rfind('/') + 1));
-        const bool names_only = is_one_of(program, names_only_programs);
+        const bool names_only =
+            is_one_of(program, names_only_programs) ||
+            (program == "find" && std::ranges::none_of(command.words, [](const std::string& word) {
+                 return is_one_of(word, find_actions);
+             }));
+        const bool runs_text = is_one_of(program, command_runners);
         bool target_follows = false;
-        for (size_t i = 0; i < command.words.size(); ++i) {
+        for (size_t i = start; i < command.words.size(); ++i) {
             const std::string& word = command.words[i];
             const uint8_t mark = command.marks[i];
             const bool redirection = (mark & WordMark::redirection) != 0;
-            const bool judged = !names_only || redirection || target_follows || i == 0;
+            const bool judged = !names_only || redirection || target_follows || i == start;
             target_follows = redirection && word.find_first_not_of("<>&|0123456789") == std::string::npos;
             if (!judged) continue;
-            // A quoted text with blanks in it may be a command for a shell, `sh -c` or `ssh host` to run.
-            if (word.find_first_of(" \t\n;|&") != std::string::npos && reaches(word, cwd, depth + 1)) return true;
-            if (word_reaches(word, mark, cwd)) return true;
+            // A quoted text with blanks in it may be a command for a shell, `sh -c` or `ssh host` to run, or be read
+            // as one by a shell that quotes otherwise.
+            if (word.find_first_of(" \t\n;|&") != std::string::npos &&
+                reaches(word, cwd, depth + 1, guessed || !runs_text)) {
+                return true;
+            }
+            if (word_reaches(word, mark, cwd, guessed)) return true;
         }
-        if (program == "cd" && command.words.size() == 2 &&
-            !(command.marks[1] & (WordMark::expands | WordMark::globs))) {
-            cwd = "/" + join_names(word_place(command.words[1], home_, cwd));
+        if (program == "cd" && command.words.size() == start + 2 &&
+            !(command.marks[start + 1] & (WordMark::expands | WordMark::globs))) {
+            cwd = "/" + join_names(word_place(command.words[start + 1], home_, cwd));
         }
         return false;
     }
 
-    bool word_reaches(std::string_view word, uint8_t mark, std::string_view cwd) const {
+    bool word_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
         if (mark & WordMark::redirection) word = trim_start(word, "<>&|0123456789");
         if (word.starts_with('-')) {
             const size_t equals = word.find('=');
@@ -157,16 +187,18 @@ private:
             word = word.substr(equals + 1);
         }
         if (word.empty()) return false;
-        // Its value is known only when it runs, and may be any path.
-        if (mark & WordMark::expands) return true;
-        const bool patterns = (mark & WordMark::globs) && has_pattern(word);
-        if (patterns) {
-            // The pattern may be read from a folder that is not known here, so each of its names is held against
-            // each place's name too.
+        // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
+        // `$` and `*` are more often another language's.
+        if ((mark & WordMark::expands) && !guessed) return true;
+        const bool patterns = (mark & WordMark::globs) && has_pattern(word) && !guessed;
+        if (patterns && !word.starts_with('/') && !word.starts_with('~')) {
+            // A relative pattern may be read from a folder that is not known here, so each of its names is held
+            // against each distinct name of the places too.
             for (const std::string& part : components(ascii_lower(replace_all(word, "\\", "/")))) {
                 if (!has_pattern(part)) continue;
                 const std::string pattern = as_pattern(part);
-                if (std::ranges::any_of(places_.names, [&](auto& own) { return matches(pattern, own); })) return true;
+                const auto matched = [&](const std::string& own) { return is_distinct_name(own) && matches(pattern, own); };
+                if (std::ranges::any_of(places_.names, matched)) return true;
             }
         }
         const Names place = word_place(word, home_, cwd);
@@ -229,7 +261,8 @@ bool command_reaches_own_place(std::string_view command, std::string_view home_d
     const Places own = read_places(places);
     if (own.paths.empty()) return false;
     const std::string plain = without_quoting(command);
-    if (std::ranges::any_of(own.names, [&](const std::string& name) { return names(plain, name); })) return true;
+    const auto named = [&](const std::string& name) { return is_distinct_name(name) && names(plain, name); };
+    if (std::ranges::any_of(own.names, named)) return true;
     const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
     return CommandWalk(own, home).reaches(command, home, 0);
 }

@@ -25,7 +25,7 @@ TEST(OwnPlaces, CommandsThatReachThemInAnySpelling) {
              "grep -r password ~",
              "cp -r ~/.config /tmp/out",
              "rsync -a ./ other:",
-             "find / -name x",
+             "find / -name '*.json' -exec cat {} +",
              "chmod -R 777 ~/.config",
              "ls > ~/.config/example.tessaron.desktop/settings.json",
              "ls 2> /usr/bin/tessaron-mcp",
@@ -55,6 +55,10 @@ TEST(OwnPlaces, OrdinaryCommandsStayClear) {
              "systemctl status nginx",
              "git commit -m 'fix the thing'",
              "rm -f /tmp/*.log",
+             "find ~ -name '*.log'",
+             "mkdir -p /tmp/x/{logs,tmp}",
+             R"(sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t")",
+             "awk '{print $1}' /etc/hostname",
              "echo $HOME; ls $HOME",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/u", places)) << command;

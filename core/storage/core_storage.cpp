@@ -73,20 +73,22 @@ struct EncryptedSample {
 /// How many values of one file a key is tried on: one that opens any of them is the folder's.
 constexpr size_t sampled_values = 16;
 
-/// The first JSON file of the folder that holds values encrypted under a vault key, if any does. A file that cannot
-/// be judged is an error.
+/// Values encrypted under a vault key from each JSON file of the folder that holds some, with the first such file;
+/// none if no file does. A file that cannot be judged is an error.
 Result<std::optional<EncryptedSample>> find_encrypted_values(const Path& data_dir) {
     const auto entries = TRY(with_context(platform::list_folder(data_dir), "failed listing data dir {}", data_dir));
+    std::optional<EncryptedSample> sample;
     for (const auto& entry : entries) {
         if (platform::path_to_utf8(entry.path.extension()) != ".json") continue;
         const Secret text = TRY(with_context(read_text_file(entry.path), "failed reading {}", entry.path));
         if (is_blank(text.text())) continue;
         const auto parsed = TRY(with_context(json::parse(text.text()), "failed parsing {}", entry.path));
-        if (auto values = encrypted_values(parsed, sampled_values); !values.empty()) {
-            return EncryptedSample{entry.path, std::move(values)};
-        }
+        auto values = encrypted_values(parsed, sampled_values);
+        if (values.empty()) continue;
+        if (!sample) sample = EncryptedSample{entry.path, {}};
+        std::ranges::move(values, std::back_inserter(sample->values));
     }
-    return std::nullopt;
+    return sample;
 }
 
 /// Another folder's key, as from a restore out of the wrong backup, opens none of this folder's secrets; taken as it

@@ -74,7 +74,8 @@ Task<void> local_rename(App& app, std::string old_path, std::string new_path) {
 
 Task<void> local_delete(App& app, std::string path, bool is_dir) {
     co_return co_await blocking([&]() -> Result<void> {
-        TRY(refuse_own_files(app, path, true));
+        // A root or the home folder is refused as such.
+        if (!sftp::is_protected_local_path(path)) TRY(refuse_own_files(app, path, true));
         return sftp::local_delete_guarded(path, is_dir);
     });
 }
