@@ -245,8 +245,12 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
     rate_own_files(request, decision);
     if (production || decision.risk_level == critical) return decision;
-    // What cannot be read of a command on this machine may reach the program's own files as well: it always asks.
-    if (!request.own_places.empty() && decision.opaque) return decision;
+    // What cannot be read of a command on this machine may reach the program's own files as well: it always asks. The
+    // line that hands a script to its shell hides nothing of the script, which is read here.
+    if (!request.own_places.empty() && is_exec_tool(request.tool) &&
+        analyze_command_risk(request.command, {request.target.home_dir, request.cwd}).opaque) {
+        return decision;
+    }
 
     decision.allow_host_30m = !decision.opaque;
     if (decision.risk_level == high && settings.require_approval_for_high_risk) return decision;

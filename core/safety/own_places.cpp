@@ -150,11 +150,10 @@ private:
         if (start == command.words.size()) return false;
         const std::string& first = command.words[start];
         const std::string program = ascii_lower(std::string_view(first).substr(first.rfind('/') + 1));
-        const bool names_only =
-            is_one_of(program, names_only_programs) ||
-            (program == "find" && std::ranges::none_of(command.words, [](const std::string& word) {
-                 return is_one_of(word, find_actions);
-             }));
+        const bool names_only = is_one_of(program, names_only_programs) ||
+                                (program == "find" && std::ranges::none_of(command.words, [](const std::string& word) {
+                                     return is_one_of(word, find_actions);
+                                 }));
         const bool runs_text = is_one_of(program, command_runners);
         bool target_follows = false;
         for (size_t i = start; i < command.words.size(); ++i) {
@@ -197,7 +196,9 @@ private:
             for (const std::string& part : components(ascii_lower(replace_all(word, "\\", "/")))) {
                 if (!has_pattern(part)) continue;
                 const std::string pattern = as_pattern(part);
-                const auto matched = [&](const std::string& own) { return is_distinct_name(own) && matches(pattern, own); };
+                const auto matched = [&](const std::string& own) {
+                    return is_distinct_name(own) && matches(pattern, own);
+                };
                 if (std::ranges::any_of(places_.names, matched)) return true;
             }
         }
