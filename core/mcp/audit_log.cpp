@@ -287,8 +287,12 @@ void McpAuditLog::apply_retention(uint32_t days) {
     // First the chain and the window, a line at a time: a log may be far larger than the memory it would take.
     AuditChainCheck check;
     AuditAges ages(days);
+    std::optional<int64_t> oldest;
     const auto count = [&](std::string_view line) {
-        for (const McpAuditEntry& entry : parse_audit_entries(line)) ages.counted(entry);
+        for (const McpAuditEntry& entry : parse_audit_entries(line)) {
+            const int64_t counted = ages.counted(entry);
+            if (!oldest) oldest = counted;
+        }
         return check.add(line);
     };
     const bool read = read_lines(*file, count, [&](std::string_view tail) {
@@ -296,6 +300,8 @@ void McpAuditLog::apply_retention(uint32_t days) {
     });
     if (!read || !check.report().valid) return;  // a new chain would hide the damage
     const int64_t cutoff = ages.cutoff();
+    // The ages only grow along the file, so the first record tells whether any is out of the window.
+    if (!oldest || *oldest >= cutoff) return;
 
     // Then the records inside the window, chained anew, into a file that replaces the log once it is whole.
     const Path temporary = path_.parent_path() / fmt::format(".{}.{}.tmp", audit_log_file, new_uuid());
