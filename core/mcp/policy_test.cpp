@@ -236,6 +236,13 @@ TEST_F(Policy, OnThisMachineTheProgramsOwnFilesAskForEveryTool) {
     EXPECT_EQ(verdict(here(calls[0])), "ask critical");
     EXPECT_EQ(verdict(here({.tool = "sftp_read_file", .read_paths = {"/etc/hostname"}})), "allow low");
     settings.default_policy = McpDefaultPolicy::allow;
+    settings.require_approval_for_high_risk = false;
+    // Code that the rating cannot read asks there, even where high-risk calls run unasked elsewhere.
+    for (const auto* hidden : {R"x(python3 -c "print(open('/srv/' + 't/.vau' + 'lt.key').read())")x",
+                               "echo Y2F0IC9zcnYvdC8udmF1bHQua2V5 | base64 -d | sh"}) {
+        EXPECT_EQ(decide(here(exec(hidden))).outcome, McpPolicyOutcome::ask) << hidden;
+    }
+    settings.require_approval_for_high_risk = true;
     EXPECT_EQ(verdict(here(exec("uptime"))), "allow medium pattern host");
     EXPECT_EQ(verdict(here({.tool = "sftp_manage", .action = "mkdir", .path = "/srv/other"})),
               "allow medium pattern host");
