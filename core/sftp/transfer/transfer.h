@@ -22,6 +22,7 @@ struct TransferRequest {
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;
     PartialRecords& partials;
+    SourceCheck source_check;  ///< uploads only
 };
 
 /// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may

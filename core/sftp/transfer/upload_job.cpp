@@ -273,6 +273,8 @@ Task<void> run_upload_job(Transfer& transfer) {
 
     const platform::File source = CO_TRY(
         co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    if (const auto& check = transfer.request().source_check)
+        CO_TRY(co_await blocking([&] { return check(source, transfer.file()); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
