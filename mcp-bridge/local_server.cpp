@@ -105,9 +105,9 @@ private:
 
 Result<void> run_standalone_mode(const Path& data_dir) {
     remark(fmt::format("starting standalone stdio MCP server (data_dir={})", data_dir));
-    // Opened once at the start, so that a folder that cannot be served is told at once.
+    // Opened at the start, so that a folder that cannot be served is told at once, and held for the first requests,
+    // which a client sends right away.
     StandaloneServer server(data_dir, TRY(open_standalone(data_dir)));
-    block_on(server.let_go_if_idle());
     return serve_standard_input([&](std::string_view line, const Notify& notify) -> Task<Reply> {
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));
