@@ -33,6 +33,10 @@ struct LocalPlaces {
 /// Reads the environment and the system's folders. It blocks.
 LocalPlaces find_local_places(const Path& data_dir, std::string_view download_dir);
 
+/// The program's own files, for a server that is this machine: the data folder as given and as resolved, what it holds,
+/// and the programs installed beside the running one. It blocks.
+std::vector<std::string> find_own_places(const Path& data_dir);
+
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 
 /// Whether a path is known for what it holds or starts, wherever it lies: a `.ssh` folder, a login script, a system

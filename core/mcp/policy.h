@@ -37,6 +37,10 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
+    /// SFTP tools that read: the remote paths read or listed, as written and where their links lead.
+    std::vector<std::string> read_paths;
+    /// On a server that is this machine, the program's own files there (`find_own_places`); empty on any other.
+    std::vector<std::string> own_places;
     /// sftp_download: where the worst placed of its files lands.
     LocalWrite local_write = LocalWrite::none;
     /// A local file that the call reads and sends to the host holds keys or credentials, or lies in the data folder.

@@ -65,6 +65,7 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
+        co_await find_own_places_if_here();
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -160,9 +161,16 @@ private:
         }
     }
 
+    /// On this machine the program's own files are the server's too.
+    Async<> find_own_places_if_here() {
+        if (!is_this_machine(target_) || !own_places_.empty()) co_return;
+        own_places_ = co_await blocking([&] { return find_own_places(service_.core.storage().data_dir); });
+    }
+
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
+        details.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
         return details;
     }
 
@@ -203,7 +211,9 @@ private:
                            now.error.has_value() != target_.error.has_value();
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
+        co_await find_own_places_if_here();
         request.target = target_;
+        request.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
         const auto settings = service_.core.storage().settings.read();
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
@@ -274,6 +284,7 @@ private:
     std::optional<std::string> approval_scope_;
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
+    std::vector<std::string> own_places_;
     /// The command as it runs, once the call has been prepared.
     std::string audited_;
 };

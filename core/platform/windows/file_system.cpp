@@ -116,8 +116,9 @@ IoResult<> rename_without_replacing(const Path& from, const Path& to) {
     return checked(::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
-void sync_folder(const Path& /*folder*/) {
+IoResult<> sync_folder(const Path& /*folder*/) {
     // The renames above write through.
+    return {};
 }
 
 IoResult<> remove_file(const Path& path) {
