@@ -23,6 +23,9 @@ enum class OpenMode {
 
 struct OpenOptions {
     Access access = Access::usual;  ///< Applies when the file is created.
+    /// The POSIX permissions of a created file, which the user's umask narrows; narrowed further by `owner_only`.
+    /// Windows ignores them.
+    std::uint32_t permissions = 0666;
     Links links = Links::follow;    ///< With `no_follow`, opening a link fails.
 };
 

@@ -74,7 +74,7 @@ std::optional<PartialRecord> PartialRecords::find(const std::string& destination
     return found->second;
 }
 
-void PartialRecords::put(PartialRecord record, bool keep) {
+bool PartialRecords::put(PartialRecord record, bool keep) {
     record.updated = unix_seconds();
     {
         const auto state = state_.lock();
@@ -85,7 +85,7 @@ void PartialRecords::put(PartialRecord record, bool keep) {
                 std::ranges::min_element(state->records, {}, [](const auto& entry) { return entry.second.updated; }));
         }
     }
-    if (keep) save();
+    return !keep || save();
 }
 
 void PartialRecords::drop(const std::string& destination) {
@@ -98,8 +98,8 @@ void PartialRecords::drop(const std::string& destination) {
     if (was_on_disk) save();
 }
 
-void PartialRecords::save() {
-    if (file_.empty()) return;
+bool PartialRecords::save() {
+    if (file_.empty()) return true;
     // One writer at a time, each with the latest state, so that an older one never lands last.
     const std::lock_guard saving(saving_);
     RecordsFile contents;
@@ -111,9 +111,9 @@ void PartialRecords::save() {
             state->on_disk.insert(key);
         }
     }
-    if (const Result<void> written = write_file_atomic(file_, json::to_text(contents, json::Style::pretty)); !written) {
-        log_warn("tessaron_core::sftp", "failed saving '{}': {}", file_, written.error());
-    }
+    const Result<void> written = write_file_atomic(file_, json::to_text(contents, json::Style::pretty));
+    if (!written) log_warn("tessaron_core::sftp", "failed saving '{}': {}", file_, written.error());
+    return written.has_value();
 }
 
 std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept) {

@@ -57,6 +57,7 @@ struct PartialRecord {
     uint64_t device = 0;
     uint64_t node = 0;
     int64_t modified_ns = 0;  ///< When it was last let go; 0 when the program ended first.
+    int64_t changed_ns = 0;   ///< A local one's time of change then, which nobody can set back; 0 where unknown.
     int64_t updated = 0;      ///< Seconds since 1970, to drop the oldest beyond the bound.
 
     void keys(auto& key) {
@@ -67,6 +68,7 @@ struct PartialRecord {
         key("device", device);
         key("node", node);
         key("modifiedNs", modified_ns);
+        key("changedNs", changed_ns);
         key("updated", updated);
     }
 };
@@ -79,8 +81,8 @@ public:
     explicit PartialRecords(Path file);
 
     std::optional<PartialRecord> find(const std::string& destination) const;
-    /// `keep` writes it to the file at once, for a partial that should outlive the program.
-    void put(PartialRecord record, bool keep);
+    /// `keep` writes it to the file at once, for a partial that should outlive the program: false when that failed.
+    bool put(PartialRecord record, bool keep);
     /// Writes the file only when it held the record.
     void drop(const std::string& destination);
 
@@ -88,7 +90,7 @@ public:
 
 private:
     void load();
-    void save();
+    bool save();
 
     struct State {
         std::map<std::string, PartialRecord> records;

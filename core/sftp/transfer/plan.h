@@ -16,7 +16,12 @@ struct PlannedFile {
     Path local;
     std::string remote;
     uint64_t size = 0;  ///< 0 when unknown.
+    /// Why it is not sent, for what a folder holds that is not a file: its job fails with this, reading nothing.
+    std::string skipped;
 };
+
+/// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
+std::string skip_reason(const Path& local);
 
 /// Each queued file holds a job, and a row on the page, until it ends; millions would take gigabytes. A request, and
 /// the transfers queued at once, fail whole beyond this.

@@ -37,12 +37,12 @@ Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
 
 /// A new file where nothing is: the usual name, or another when a file that is not ours holds that one. Nothing that
 /// is there already is opened, emptied or removed.
-Task<RemotePartial> create_partial(Client& client, std::string_view destination) {
+Task<RemotePartial> create_partial(Client& client, std::string_view destination, uint32_t permissions) {
     const std::string_view name = remote_name(destination);
     for (uint32_t attempt = 0;; ++attempt) {
         std::string path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
         Result<RemoteHandle> created =
-            co_await client.open(path, open_read | open_write | open_create | open_exclusive);
+            co_await client.open(path, open_read | open_write | open_create | open_exclusive, permissions);
         if (created) co_return RemotePartial{std::move(path), *std::move(created)};
         CO_TRY(co_await check_cancelled());
         // Version 3 cannot say "exists": a name that something holds is known by what it holds.
@@ -50,8 +50,31 @@ Task<RemotePartial> create_partial(Client& client, std::string_view destination)
     }
 }
 
+/// What the uploaded file is to be given: the source's permissions with its x bits, no more readable or writable than
+/// the file it replaces, and that file's owner and group.
+struct Access {
+    uint32_t permissions = 0600;
+    std::optional<uint32_t> user_id;
+    std::optional<uint32_t> group_id;
+};
+
+Task<Access> access_for(Client& client, const std::string& destination, uint32_t source_permissions) {
+    Access access{.permissions = source_permissions & 0777};
+    const Result<Attributes> replaced = co_await client.lstat(destination);
+    if (!replaced) {
+        if (replaced.error().is_cancelled() || is_transient_sftp_error(replaced.error())) co_return fail(replaced.error());
+        co_return access;
+    }
+    if (replaced->kind() != EntryKind::regular) co_return access;
+    // A server that tells no permissions of the old file tells nothing of who may read it.
+    access.permissions &= replaced->permissions ? (*replaced->permissions | 0111) : 0700;
+    access.user_id = replaced->user_id;
+    access.group_id = replaced->group_id;
+    co_return access;
+}
+
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
-                                 const SourceState& now) {
+                                 const SourceState& now, const Access& access) {
     std::optional<PartialRecord> record = transfer.recorded_partial();
     // Only a partial file beside its destination is this transfer's, whatever a record says.
     const std::string_view destination = transfer.file().remote;
@@ -60,7 +83,7 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     };
     if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
-        co_return co_await create_partial(client, transfer.file().remote);
+        co_return co_await create_partial(client, transfer.file().remote, access.permissions);
     }
 
     RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
@@ -75,7 +98,7 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     }
     // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
     // unproven, it is passed by rather than emptied.
-    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote);
+    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote, access.permissions);
     // Ours, but of something else: emptied and used again.
     CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
     co_return RemotePartial{record->partial, std::move(file), 0};
@@ -105,10 +128,20 @@ struct Stored {
     std::vector<std::pair<uint64_t, std::string>> samples;
 };
 
-/// Asks for all of it in one go with the close, so that it costs no round trip of its own. A sample that comes back
-/// short, as some servers answer, is completed afterwards.
-Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size) {
+/// Gives the file its access and asks for all of it in one go with the close, so that it costs no round trip of its
+/// own. A sample that comes back short, as some servers answer, is completed afterwards. An owner that the account may
+/// not give leaves the file the account's own.
+Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size,
+                       const Access& access) {
     CO_TRY(co_await writer.flush());
+    if (access.user_id && access.group_id) {
+        // Before the permissions: a change of owner clears set-id bits on some systems.
+        // Its answer is not awaited: what the file ends up with is read back below.
+        std::ignore = writer.file().send(PacketType::fsetstat,
+                                         Attributes{.user_id = access.user_id, .group_id = access.group_id});
+    }
+    Task<void> permitted =
+        expect_ok(writer.file().send(PacketType::fsetstat, Attributes{.permissions = access.permissions}));
     struct Asked {
         uint64_t offset;
         size_t size;
@@ -141,8 +174,14 @@ Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& pa
             if (bytes.size() + offset == piece.offset) bytes += data.substr(0, piece.size);
         }
     }
+    const Result<void> permissions_set = co_await std::move(permitted);
     stored.attributes = CO_TRY(co_await std::move(stated));
     CO_TRY(co_await std::move(closed));
+    // A server that keeps no permissions tells none; one that tells them must show no more than were asked for.
+    if (stored.attributes.permissions && (*stored.attributes.permissions & 0777 & ~access.permissions) != 0) {
+        co_return fail("the server did not narrow the permissions of '{}' to {:04o}{}", path, access.permissions,
+                       permissions_set ? "" : fmt::format(": {}", permissions_set.error().chain()));
+    }
     if (!short_answer) co_return stored;
 
     const RemoteHandle file = CO_TRY(co_await client.open(path, open_read));
@@ -242,7 +281,16 @@ Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& 
     co_return ok();
 }
 
-Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, RemotePartial& partial) {
+/// A source that was rewritten while it was read is not what was sent, even when its size and time were put back.
+Result<void> check_unchanged(const platform::File& source, const SourceState& before, const Path& path) {
+    const platform::FileStatus status = TRY(source.status());
+    const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
+    if (now != before) return fail("'{}' changed while it was sent; the destination is as it was", path);
+    return ok();
+}
+
+Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, const SourceState& before,
+                  const Access& access, RemotePartial& partial) {
     transfer.begin_copy(partial.kept);
     FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
     if (const Result<void> copied = co_await copy(transfer, source, writer); !copied) {
@@ -251,8 +299,9 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
         co_return copied;
     }
     transfer.arrived(writer.confirmed());
-    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed());
+    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed(), access);
     Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
+    if (whole) whole = co_await blocking([&] { return check_unchanged(source, before, transfer.file().local); });
     if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
@@ -271,14 +320,20 @@ Task<void> run_upload_job(Transfer& transfer) {
     Client& client = *transfer.request().client;
     transfer.report(TransferStatus::running);
 
-    const platform::File source = CO_TRY(
-        co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
+    // The walk met a file here, not a link: something else in its place is not what was planned.
+    const platform::File source = CO_TRY(co_await blocking([&] {
+        return platform::File::open(transfer.file().local, platform::OpenMode::read,
+                                    {.links = platform::Links::no_follow});
+    }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
+    if (!status.is_file()) co_return fail("{}", skip_reason(transfer.file().local));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
-    RemotePartial partial = CO_TRY(co_await open_partial(transfer, client, source, now));
+    const Access access = CO_TRY(co_await access_for(client, transfer.file().remote, status.permissions));
+    RemotePartial partial = CO_TRY(co_await open_partial(transfer, client, source, now, access));
     co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
-    co_return co_await upload(transfer, client, source, partial);
+    co_return co_await upload(transfer, client, source, now, access, partial);
 }
 
 }  // namespace tessaron::sftp
