@@ -20,8 +20,8 @@ Task<void> local_mkdir(App&, std::string path) {
     co_return co_await blocking([&] { return sftp::local_mkdir_checked(path); });
 }
 
-Task<void> local_rename(App&, std::string old_path, std::string new_path) {
-    co_return co_await blocking([&] { return sftp::local_rename_checked(old_path, new_path); });
+Task<void> local_rename(App&, std::string old_path, std::string new_path, std::optional<bool> replace) {
+    co_return co_await blocking([&] { return sftp::local_rename_checked(old_path, new_path, replace.value_or(false)); });
 }
 
 Task<void> local_delete(App&, std::string path, bool is_dir) {
@@ -41,7 +41,7 @@ void add_local_file_commands(CommandTable& table) {
     table.add("local_list_roots", unguarded, local_list_roots);
     table.add("local_list_dir", {"path"}, unguarded, local_list_dir);
     table.add("local_mkdir", {"path"}, unguarded, local_mkdir);
-    table.add("local_rename", {"oldPath", "newPath"}, unguarded, local_rename);
+    table.add("local_rename", {"oldPath", "newPath", "replace"}, unguarded, local_rename);
     table.add("local_delete", {"path", "isDir"}, unguarded, local_delete);
     table.add("save_text_to_path", {"path", "content"}, unguarded, save_text_to_path);
 }

@@ -53,7 +53,7 @@ test("a listing describes and orders its entries", async () => {
   expect(new Set(namesOf(await files.call("list_dir", { path: `${remote}/z` }))).size).toBe(3000);
 });
 
-test("text is read within the limit and written in place", async () => {
+test("text is read within the limit and written with its file's access", async () => {
   const { files, remote } = await startSftp({}, { encoding: "big5" });
   const limit = 2 << 20;
   writeFiles(remote, { full: "x".repeat(limit), over: "x".repeat(limit + 1), text: Buffer.from("a4a4a4e5", "hex") });
@@ -72,7 +72,33 @@ test("text is read within the limit and written in place", async () => {
   );
   expect(await files.failure("read_text", { path: "/dev/zero" })).toBe("file exceeds 2 MB inline editor limit");
   expect(await files.failure("read_text", { path: `${remote}/pipe` })).toContain("not a regular file");
-  expect(await files.failure("write_text", { path: "/dev/full", content: "x" })).toContain("disk full");
+  expect(await files.failure("write_text", { path: "/dev/full", content: "x" })).toContain("not a regular file");
+});
+
+test("a save that cannot complete leaves the old file as it was, beside a link or in a folder that takes no file", async () => {
+  // Files of more than 1,000,000 bytes cannot be written: a full disk for the new text, never for the old one.
+  const { files, remote } = await startSftp({
+    sftp: "trap '' XFSZ; prlimit --fsize=1000000 /usr/lib/openssh/sftp-server",
+  });
+  const old = "k=v\n".repeat(525);
+  const folder = writeFiles(join(remote, "etc"), { "app.conf": old });
+  const conf = join(folder, "app.conf");
+  chmodSync(conf, 0o640);
+  symlinkSync("app.conf", join(folder, "link.conf"));
+  const big = "x".repeat(1_500_000);
+
+  for (const writable of [true, false]) {
+    chmodSync(folder, writable ? 0o755 : 0o555);
+    for (const path of [conf, join(folder, "link.conf")]) {
+      expect(await files.failure("write_text", { path, content: big })).toMatch(/disk full|too large/i);
+      expect([readFileSync(conf, "utf8"), modeOf(conf)]).toEqual([old, "640"]);
+    }
+    await files.call("write_text", { path: join(folder, "link.conf"), content: `new ${writable}` });
+    expect([readFileSync(conf, "utf8"), modeOf(conf)]).toEqual([`new ${writable}`, "640"]);
+    writeFileSync(conf, old);
+  }
+  chmodSync(folder, 0o755);
+  expect(readdirSync(folder).sort()).toEqual(["app.conf", "link.conf"]);
 });
 
 test("creating and renaming replace nothing", async () => {

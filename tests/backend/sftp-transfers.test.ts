@@ -1,5 +1,6 @@
 import { randomBytes } from "node:crypto";
 import {
+  chmodSync,
   existsSync,
   mkdirSync,
   readdirSync,
@@ -10,6 +11,8 @@ import {
   utimesSync,
   writeFileSync,
 } from "node:fs";
+import { once } from "node:events";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { type Json, measuresMemory, run, startRelay, writeFiles } from "../support";
@@ -195,27 +198,89 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(readFileSync(victim).equals(before)).toBe(true);
   });
 
+  // 64 bytes changed in place inside what the first attempt kept, which a few samples would miss.
+  const changedInPlace = (content: Buffer) => {
+    const changed = Buffer.from(content);
+    randomBytes(64).copy(changed, MIB + 4097);
+    return changed;
+  };
   test.each([
-    ["dated older", (path: string) => utimesSync(path, 1_000_000, 1_000_000)],
-    ["dated as before", () => {}],
-  ])("a source replaced after a cancel, %s, is copied again from its start", async (_, date) => {
-    const { app, from, to, start, copy, arrived, report } = await setUp(8 * MIB);
+    ["replaced and dated older", () => randomBytes(8 * MIB), (path: string) => utimesSync(path, 1e6, 1e6)],
+    ["replaced and dated as before", () => randomBytes(8 * MIB), () => {}],
+    ["changed in place and dated as before", changedInPlace, () => {}],
+  ])("a source %s after a cancel is copied again from its start", async (_, change, date) => {
+    const { app, from, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
     const taskId = await start();
-    await report(taskId, "running", (task) => task.bytesTransferred > MIB);
+    await report(taskId, "running", (task) => task.bytesTransferred > 2 * MIB);
     await app.invoke("sftp_cancel_transfer", { taskId });
     await report(taskId, "cancelled");
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
 
     const source = join(from, "file");
     const { atime, mtime } = statSync(source);
-    const replacement = randomBytes(8 * MIB);
+    const replacement = change(content);
     writeFileSync(source, replacement);
     utimesSync(source, atime, mtime);
     date(source);
     expect((await copy()).status).toBe("completed");
     expect(arrived().equals(replacement)).toBe(true);
     expect(readdirSync(to)).toEqual(["file"]);
+  });
+
+  test("a source changed in place during a pause is not joined to what came before", async () => {
+    const { app, from, files, content, start, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > 2 * MIB);
+    await app.invoke("sftp_pause_transfer", { taskId });
+    await report(taskId, "paused");
+    const source = join(from, "file");
+    const { atime, mtime } = statSync(source);
+    const changed = changedInPlace(content);
+    writeFileSync(source, changed);
+    utimesSync(source, atime, mtime);
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    await app.invoke("sftp_resume_transfer", { taskId });
+    const [ended] = await files.ended([taskId]);
+    // An upload fails, and the next attempt starts afresh; a download starts again at once.
+    if (direction === "upload") {
+      expect(ended).toMatchObject({ status: "failed", error: `'${source}' changed while it was sent; the destination is as it was` });
+      return;
+    }
+    expect(ended.status).toBe("completed");
+    expect(arrived().equals(changed)).toBe(true);
+  });
+
+  test("the copy keeps the source's x bits, and is never more readable than the source or the file it replaces", async () => {
+    const { files, from, to } = await setUp(0);
+    const modes = { key: 0o600, script: 0o755, plain: 0o644, over: 0o644 };
+    writeFiles(from, { key: "k", script: "s", plain: "p", over: "o" });
+    for (const [name, mode] of Object.entries(modes)) chmodSync(join(from, name), mode);
+    writeFiles(to, { over: "private" });
+    chmodSync(join(to, "over"), 0o600);
+    for (const name of Object.keys(modes)) {
+      expect((await files.transfer(direction, join(from, name), to))[0].status).toBe("completed");
+    }
+    const modeOf = (name: string) => (statSync(join(to, name)).mode & 0o777).toString(8);
+    expect(Object.keys(modes).map(modeOf)).toEqual(["600", "755", "644", "600"]);
+  });
+
+  test("a folder's pipes and sockets are skipped with a reason, and nothing reads them", async () => {
+    const { files, from, to } = await setUp(0);
+    const tree = writeFiles(join(from, "tree"), { file: "data" });
+    await run("mkfifo", [join(tree, "pipe")]);
+    const socket = createServer().listen(join(tree, "socket"));
+    await once(socket, "listening");
+    const tasks = await files.transfer(direction, tree, to, true);
+    socket.close();
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]));
+    expect(byName).toEqual({
+      file: "completed",
+      pipe: expect.stringMatching(/^skipped '.*\/tree\/pipe': it is a device, a pipe or a socket, and only files are sent$/),
+      socket: expect.stringMatching(/^skipped '.*\/tree\/socket': it is a device/),
+    });
+    expect(readdirSync(join(to, "tree"))).toEqual(["file"]);
   });
 
   test("jobs for one destination run in turn, and the last one wins", async () => {
@@ -427,14 +492,11 @@ describe("a hostile server", () => {
       "refused-plain-rename",
       /^failed committing uploaded file .*: Failure; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
     ],
-    [
-      "ignored-rename",
-      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
-    ],
-    [
-      "ignored-plain-rename",
-      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
-    ],
+    ...["ignored-rename", "ignored-plain-rename"].map((trick): [string, RegExp] => [
+      trick,
+      /^failed committing uploaded file .*: the server answered the rename with ok, but '.*\/file' now holds a file of 3 bytes and '.*\/file\.tessaron\.part' a file of 3145728 bytes$/,
+    ]),
+    ["drops-a-write", /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written; the old/],
   ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));
     const content = randomBytes(3 * MIB);
@@ -444,6 +506,20 @@ describe("a hostile server", () => {
     expect(readFileSync(join(remote, "file"), "utf8")).toBe("old");
     expect(readdirSync(remote).sort()).toEqual(["file", PARTIAL]);
     if (trick.includes("rename")) expect(readFileSync(join(remote, PARTIAL)).equals(content)).toBe(true);
+  });
+
+  test("whose file goes on past its size fails the download, and no device is read", async () => {
+    const { files, local, remote } = await startSftp(tampering("halved-size"));
+    writeFiles(remote, { file: randomBytes(MIB) });
+    writeFiles(local, { file: "old" });
+    expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([
+      { status: "failed", error: `the server sent more of '${remote}/file' than the ${MIB / 2} bytes it said the file holds` },
+    ]);
+    expect(await files.transfer("download", "/dev/zero", local)).toMatchObject([
+      { status: "failed", error: "refusing to download '/dev/zero': it is not a regular file" },
+    ]);
+    expect(readdirSync(local)).toEqual(["file"]);
+    expect(readFileSync(join(local, "file"), "utf8")).toBe("old");
   });
 
   test.each(["short-file", "huge-size"])("whose file ends short of its size fails the download (%s)", async (trick) => {

@@ -206,6 +206,21 @@ const tricks = {
         body.subarray(12),
       ),
   },
+  // The tenth write is acknowledged and never made: the file keeps a hole of zeros there.
+  "drops-a-write": { request: ({ type, id }) => type === WRITE && ++writes === 10 && ok(id) },
+  // Every size is half the real one, so that reads go on past it.
+  "halved-size": {
+    reply: ({ type, id, body }) =>
+      type === ATTRS &&
+      body.readUInt32BE(0) & 1 &&
+      packet(
+        ATTRS,
+        id,
+        body.subarray(0, 4),
+        Buffer.from(BigUint64Array.of(body.readBigUInt64BE(4) / 2n).buffer).reverse(),
+        body.subarray(12),
+      ),
+  },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
     request({ type }) {

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/log.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "sftp/protocol/file_reader.h"
@@ -75,8 +76,7 @@ platform::IoResult<LocalPartial> reuse_partial(const Path& path, bool keep) {
     return opened_partial(path, *std::move(file));
 }
 
-Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, const SourceState& now,
-                                uint32_t permissions) {
+Task<LocalPartial> open_partial(Transfer& transfer, const SourceState& now, uint32_t permissions) {
     const Path& destination = transfer.file().local;
     std::optional<PartialRecord> record = transfer.recorded_partial();
     // Only a partial file beside its destination is this transfer's, whatever a record says.
@@ -93,10 +93,8 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
     const uint64_t size = own->size;
     if (record->source == now && size > 0 && size < now.size) {
         LocalPartial partial = CO_TRY(co_await blocking([&] { return reuse_partial(path, true); }));
-        const Result<bool> alike = co_await starts_alike(source, partial.file, size);
-        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
-            co_return fail(alike.error());
-        }
+        const std::optional<bool> alike =
+            CO_TRY(co_await same_start(*transfer.request().digest, partial.file, transfer.file().remote, size));
         if (alike && *alike) {
             partial.kept = size;
             co_return partial;
@@ -120,11 +118,16 @@ Result<size_t> write_pieces(const File& partial, uint64_t offset, std::span<cons
     return size;
 }
 
-Task<void> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
+/// Copies until the end, or until a pause: then it answers the offset reached, and what was read ahead is dropped, as
+/// the source may change while the transfer waits.
+Task<std::optional<uint64_t>> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
     while (true) {
-        if (transfer.control().is_paused()) CO_TRY(co_await transfer.sit_out_pause());
+        if (transfer.control().is_paused()) {
+            CO_TRY(co_await transfer.sit_out_pause());
+            co_return offset;
+        }
         const auto pieces = CO_TRY(co_await reader.read(transfer.step_size()));
-        if (pieces.empty()) co_return ok();
+        if (pieces.empty()) co_return std::optional<uint64_t>();
         const size_t size = CO_TRY(co_await blocking([&] { return write_pieces(partial, offset, pieces); }));
         offset += size;
         if (offset > transfer.file().size) {
@@ -191,20 +194,35 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     Task<Attributes> asked = client.stat(file.remote);
     Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
     const Result<Attributes> stated = co_await source_attributes(transfer, std::move(asked));
-    RemoteHandle source = CO_TRY(std::move(opened));
+    std::optional<RemoteHandle> source(CO_TRY(std::move(opened)));
     const Attributes attributes = CO_TRY(stated);
     const SourceState now = source_state(attributes);
     const uint32_t permissions = co_await blocking([&] { return copy_permissions(attributes, file.local); });
-    partial = CO_TRY(co_await open_partial(transfer, source, now, permissions));
+    partial = CO_TRY(co_await open_partial(transfer, now, permissions));
 
     const FileStatus& made = partial->made;
     co_await blocking([&] {
         transfer.own_partial(platform::path_to_utf8(partial->path), now, {made.device, made.node}, partial->kept);
     });
     transfer.begin_copy(partial->kept);
-    const uint64_t kept = partial->kept;
-    CO_TRY(co_await copy(transfer, FileReader(std::move(source), kept, file.size, transfer.pacing()), partial->file,
-                         kept));
+    for (uint64_t kept = partial->kept;;) {
+        const std::optional<uint64_t> paused = CO_TRY(
+            co_await copy(transfer, FileReader(std::move(*source), kept, file.size, transfer.pacing()), partial->file,
+                          kept));
+        if (!paused) break;
+        // What came before the pause goes on only where it is proven to be the start of the source as it is now.
+        const std::optional<bool> alike =
+            *paused == 0 ? std::optional(true)
+                         : CO_TRY(co_await same_start(*transfer.request().digest, partial->file, file.remote, *paused));
+        kept = alike && *alike ? *paused : 0;
+        if (kept == 0) {
+            CO_TRY(co_await blocking([&] { return partial->file.truncate(0); }));
+            log_info("tessaron_core::sftp", "starting SFTP download '{}' again after a pause: {}", file.remote,
+                     alike ? "the source changed" : "the server cannot prove that the source is as it was");
+        }
+        transfer.arrived(kept);
+        source.emplace(CO_TRY(co_await client.open(file.remote, open_read)));
+    }
     CO_TRY(transfer.check_whole());
     co_return co_await blocking([&] { return commit(partial->file, file.local, permissions); });
 }
@@ -229,6 +247,7 @@ void tidy(Transfer& transfer, const LocalPartial& partial) {
 
 Task<void> run_download_job(Transfer& transfer) {
     const PlannedFile& file = transfer.file();
+    if (!file.skipped.empty()) co_return fail("{}", file.skipped);
     if (file.size == 0) {
         const Result<Attributes> attributes = co_await transfer.request().client->stat(file.remote);
         if (attributes) transfer.set_total(attributes->size.value_or(0));

@@ -134,14 +134,4 @@ std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept) {
     return ranges;
 }
 
-Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept) {
-    for (const auto& [offset, size] : sample_ranges(kept)) {
-        const std::string theirs = CO_TRY(co_await read_range(remote, offset, size));
-        std::string ours(size, '\0');
-        const size_t read = CO_TRY(co_await blocking([&] { return local.read_at(offset, ours); }));
-        if (read != size || theirs != ours) co_return false;
-    }
-    co_return true;
-}
-
 }  // namespace tessaron::sftp

@@ -17,7 +17,7 @@
 
 // A transfer writes beside its destination and renames when the file is whole. What an interrupted one leaves behind
 // is a gap-free start of the source, from which the next one may go on: but only when this program wrote that file
-// for this very source, and only once a comparison of some of its ranges has proved it.
+// for this very source, and only once the digests of that start on both sides have proved it (remote_digest.h).
 
 namespace tessaron::sftp {
 
@@ -102,12 +102,8 @@ private:
     std::mutex saving_;
 };
 
-/// Offsets and lengths in the first `kept` bytes that a resume compares with its source: both ends of that start,
-/// where a torn write or another file shows first, and some places between, drawn at random.
+/// Offsets and lengths in the first `kept` bytes that an upload reads back: both ends, where a torn write shows first,
+/// and some places between, drawn at random.
 std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept);
-
-/// Whether the first `kept` bytes of the remote and the local file are alike in the ranges of `sample_ranges`: the
-/// proof that a partial file on either side is the start of its source.
-Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept);
 
 }  // namespace tessaron::sftp

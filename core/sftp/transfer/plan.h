@@ -21,7 +21,7 @@ struct PlannedFile {
 };
 
 /// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
-std::string skip_reason(const Path& local);
+std::string skip_reason(std::string_view shown);
 
 /// Each queued file holds a job, and a row on the page, until it ends; millions would take gigabytes. A request, and
 /// the transfers queued at once, fail whole beyond this.

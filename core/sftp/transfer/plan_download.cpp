@@ -45,6 +45,10 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();
                 CO_TRY(co_await meet_folder(local, make_folders));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});
+            } else if (!entry.attributes.is_symlink() && entry.attributes.kind() != EntryKind::unknown) {
+                std::string reason = skip_reason(shown_path(remote));
+                files.push_back({std::move(local), std::move(remote), 0, std::move(reason)});
+                if (files.size() + folders > most_queued_files) co_return too_many_entries();
             }
         }
     }

@@ -45,7 +45,7 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
     if (status.is_file()) {
         plan.files.push_back({local, std::move(remote), status.size});
     } else if (!status.is_symlink()) {
-        plan.files.push_back({local, std::move(remote), 0, skip_reason(local)});
+        plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
     }
     return plan.check_size();
 }
@@ -80,8 +80,8 @@ Task<void> create_side_by_side(Client& client, std::span<const std::string> fold
 
 }  // namespace
 
-std::string skip_reason(const Path& local) {
-    return fmt::format("skipped '{}': it is a device, a pipe or a socket, and only files are sent", local);
+std::string skip_reason(std::string_view shown) {
+    return fmt::format("skipped '{}': it is a device, a pipe or a socket, and only files are sent", shown);
 }
 
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,

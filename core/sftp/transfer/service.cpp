@@ -73,7 +73,7 @@ SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection 
                                           TransferProgressSink sink) {
     return std::make_shared<const TransferRequest>(TransferRequest{files.session_id, files.server, direction,
                                                                    std::move(client), load_limits_(), std::move(sink),
-                                                                   rate_limiter_, partials_});
+                                                                   rate_limiter_, partials_, files.digest});
 }
 
 /// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and

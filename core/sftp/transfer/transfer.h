@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "sftp/protocol/client.h"
 #include "sftp/protocol/window.h"
+#include "sftp/remote_digest.h"
 #include "sftp/transfer/control.h"
 #include "sftp/transfer/limits.h"
 #include "sftp/transfer/partial_file.h"
@@ -22,6 +23,7 @@ struct TransferRequest {
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;
     PartialRecords& partials;
+    std::shared_ptr<RemoteDigest> digest;
 };
 
 /// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may

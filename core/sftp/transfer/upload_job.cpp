@@ -1,7 +1,9 @@
 #include "base/async.h"
+#include "base/paths.h"
 #include "platform/file.h"
 #include "sftp/protocol/file_writer.h"
 #include "sftp/remote_path.h"
+#include "sftp/transfer/move_into_place.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
 
@@ -16,11 +18,6 @@ struct RemotePartial {
     RemoteHandle file;
     uint64_t kept = 0;
 };
-
-std::string beside(std::string_view destination, std::string_view name) {
-    const std::string_view own = remote_name(destination);
-    return std::string(destination.substr(0, destination.size() - own.size())) + std::string(name);
-}
 
 int64_t nanoseconds(const Attributes& attributes) {
     return attributes.modified ? int64_t{*attributes.modified} * 1'000'000'000 : 0;
@@ -40,7 +37,7 @@ Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
 Task<RemotePartial> create_partial(Client& client, std::string_view destination, uint32_t permissions) {
     const std::string_view name = remote_name(destination);
     for (uint32_t attempt = 0;; ++attempt) {
-        std::string path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
+        std::string path = remote_beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
         Result<RemoteHandle> created =
             co_await client.open(path, open_read | open_write | open_create | open_exclusive, permissions);
         if (created) co_return RemotePartial{std::move(path), *std::move(created)};
@@ -79,7 +76,7 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     // Only a partial file beside its destination is this transfer's, whatever a record says.
     const std::string_view destination = transfer.file().remote;
     const auto is_beside = [&](const std::string& path) {
-        return path.ends_with(partial_suffix) && beside(destination, remote_name(path)) == path;
+        return path.ends_with(partial_suffix) && remote_beside(destination, remote_name(path)) == path;
     };
     if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
@@ -90,10 +87,8 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     const Attributes found = CO_TRY(co_await expect_attributes(file.send(PacketType::fstat)));
     const uint64_t size = found.size.value_or(0);
     if (record->source == now && size > 0 && size < now.size) {
-        const Result<bool> alike = co_await starts_alike(file, source, size);
-        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
-            co_return fail(alike.error());
-        }
+        const std::optional<bool> alike =
+            CO_TRY(co_await same_start(*transfer.request().digest, source, record->partial, size));
         if (alike && *alike) co_return RemotePartial{record->partial, std::move(file), size};
     }
     // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
@@ -220,64 +215,21 @@ Task<void> check_stored(const Stored& stored, const platform::File& source, cons
     co_return ok();
 }
 
-/// A server may answer a rename with ok and not make it: the uploaded file must have left its name and stand at the
-/// destination with its size.
-Task<void> check_moved(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
-    // Asked together, so that the answers take one round trip.
-    Task<Attributes> left = client.lstat(partial);
-    const Result<Attributes> placed = co_await client.lstat(destination);
-    const Result<Attributes> behind = co_await std::move(left);
-    for (const Result<Attributes>* answer : {&behind, &placed}) {
-        if (!*answer && answer->error().is_cancelled()) co_return fail(answer->error());
-    }
-    if (!behind && has_status(behind.error(), Status::no_such_file) && placed && placed->kind() == EntryKind::regular &&
-        placed->size == size) {
-        co_return ok();
-    }
-    co_return fail("the server answered the rename with ok, but did not make it");
-}
-
-/// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
-/// where each file is.
-Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
-    const auto failure = [&](const CoreError& cause, std::string_view where) {
-        return fail("failed committing uploaded file '{}' -> '{}': {}; {}", partial, destination, cause.chain(), where);
-    };
-    Result<void> replaced = co_await client.replace(partial, destination);
-    const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
-    if (replaced) replaced = co_await check_moved(client, partial, destination, size);
-    if (replaced) co_return ok();
-    if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
-    Result<void> renamed = co_await client.rename(partial, destination);
-    if (renamed) renamed = co_await check_moved(client, partial, destination, size);
-    if (renamed) co_return ok();
-
-    // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
-    // file or a link does: a folder in the way stays where it is, and the upload fails.
-    const Result<Attributes> old = co_await client.lstat(destination);
-    if (!old || (old->kind() != EntryKind::regular && !old->is_symlink())) {
-        co_return failure(renamed.error(), untouched);
-    }
-    const std::string aside = beside(destination, other_partial_name(remote_name(destination), 0) + ".old");
-    if (!co_await client.rename(destination, aside)) co_return failure(renamed.error(), untouched);
-    Result<void> moved = co_await client.rename(partial, destination);
-    if (moved) moved = co_await check_moved(client, partial, destination, size);
-    if (moved) {
-        co_await client.remove(aside);
-        co_return ok();
-    }
-    if (co_await client.rename(aside, destination)) {
-        co_return failure(moved.error(), fmt::format("the old file is back in place, the new one is at '{}'", partial));
-    }
-    co_return failure(moved.error(), fmt::format("the old file is at '{}', the new one at '{}'", aside, partial));
-}
-
 /// Says what is left for a later attempt. `written` is the most that the server may hold.
 Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& path, uint64_t written) {
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
     co_await blocking([&] { transfer.keep_partial(modified); });
+    co_return ok();
+}
+
+/// Where the server can tell, the whole file is compared: a write acknowledged and not kept shows anywhere.
+Task<void> check_digest(RemoteDigest& digest, const platform::File& source, const std::string& partial, uint64_t size) {
+    const std::optional<bool> alike = CO_TRY(co_await same_start(digest, source, partial, size));
+    if (alike && !*alike) {
+        co_return fail("the server holds other bytes in '{}' than were written; the old file is as it was", partial);
+    }
     co_return ok();
 }
 
@@ -303,6 +255,7 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
     Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
     if (whole) whole = co_await blocking([&] { return check_unchanged(source, before, transfer.file().local); });
     if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
+    if (whole) whole = co_await check_digest(*transfer.request().digest, source, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return whole;
@@ -327,7 +280,7 @@ Task<void> run_upload_job(Transfer& transfer) {
                                     {.links = platform::Links::no_follow});
     }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
-    if (!status.is_file()) co_return fail("{}", skip_reason(transfer.file().local));
+    if (!status.is_file()) co_return fail("{}", skip_reason(path_text(transfer.file().local)));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
     const Access access = CO_TRY(co_await access_for(client, transfer.file().remote, status.permissions));
