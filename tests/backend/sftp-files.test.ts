@@ -181,7 +181,7 @@ test("a server without SFTP says so", async () => {
   expect(await files.failure("list_dir", { path: "/" })).toMatch(/^failed initializing SFTP subsystem: /);
 });
 
-test("local changes follow no link, rename over a file and spare the home folder", async () => {
+test("local changes follow no link, rename over a file only when asked, and spare the home folder", async () => {
   const app = await startHeadless();
   const dir = writeFiles(tempDir(), { "kept/file": "", a: "a", "a ": "", b: "b" });
   mkdirSync(join(dir, "tree"));
@@ -192,9 +192,11 @@ test("local changes follow no link, rename over a file and spare the home folder
   await app.invoke("local_delete", { path: ` ${dir}/top/. `, isDir: true });
   await app.invoke("local_delete", { path: `${dir}/a `, isDir: false });
   await app.failure("local_delete", { path: `${dir}/a `, isDir: false });
-  await app.invoke("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b ` });
+  expect(await app.failure("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b ` })).toContain("File exists");
+  expect(readFileSync(join(dir, "b"), "utf8")).toBe("b");
+  await app.invoke("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b `, replace: true });
   await app.invoke("local_mkdir", { path: `${dir}/x/y` });
-  expect(await app.failure("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x` })).toContain("Is a directory");
+  expect(await app.failure("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x` })).toContain("File exists");
   await app.invoke("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x/y/b` });
   expect(readdirSync(dir, { recursive: true }).sort()).toEqual(["kept", "kept/file", "x", "x/y", "x/y/b"]);
   expect(readFileSync(join(dir, "x/y/b"), "utf8")).toBe("a");
