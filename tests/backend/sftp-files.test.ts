@@ -137,6 +137,25 @@ test("walks stay inside their tree and its depth limit", async () => {
   expect(readdirSync(join(remote, "outside"))).toEqual(["file"]);
 });
 
+test.each([
+  ["delete", { isDir: true }],
+  ["chmod", { mode: "777", recursive: true }],
+  ["download", { isDir: true }],
+])("a walk to %s stops where a folder became a link, and touches nothing behind it", async (action, args) => {
+  const { files, server, local } = await startSftp(tampering("swaps-sub"));
+  const home = server.home;
+  writeFiles(home, { "shared/tree/sub/a": "a", "victim/secret": "s" });
+  chmodSync(join(home, "victim/secret"), 0o600);
+  const tree = join(home, "shared/tree");
+  const request =
+    action === "download" ? { remotePath: tree, localDir: local, ...args } : { path: tree, ...args };
+  expect(await files.failure(action, request)).toMatch(
+    new RegExp(`^'${tree}/sub' is a link now, not the folder that was listed: the SFTP.* stops there$`),
+  );
+  expect([readFileSync(join(home, "victim/secret"), "utf8"), modeOf(join(home, "victim/secret"))]).toEqual(["s", "600"]);
+  expect(readdirSync(local, { recursive: true })).not.toContain("tree/sub/secret");
+});
+
 test("a name that ends in a blank is not taken for its sibling", async () => {
   const { files, remote } = await startSftp();
   writeFiles(remote, { a: "plain", "a ": "blank", "d/x": "", "d /y": "" });

@@ -1,6 +1,6 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { spawn } from "node:child_process";
-import { appendFileSync, existsSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, lstatSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
   2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
@@ -237,6 +237,18 @@ const tricks = {
       const at = 4 + (flags & 1 ? 8 : 0) + (flags & 2 ? 8 : 0);
       const mode = flags & 4 ? rest.readUInt32BE(at) : null;
       appendFileSync(`${process.env.HOME}/.creations`, `${JSON.stringify({ type: type === OPEN ? "open" : "mkdir", path, mode })}\n`);
+      return false;
+    },
+  },
+  // Once a listing names "sub", the folder ~/shared/tree/sub becomes a link to ~/victim, as another account could make
+  // it in a folder that both may write to.
+  "swaps-sub": {
+    reply({ type, asked, whole }) {
+      const sub = `${process.env.HOME}/shared/tree/sub`;
+      if (type === NAME && asked === READDIR && whole.includes("sub") && lstatSync(sub).isDirectory()) {
+        renameSync(sub, `${sub}.old`);
+        symlinkSync(`${process.env.HOME}/victim`, sub);
+      }
       return false;
     },
   },
