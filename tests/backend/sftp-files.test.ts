@@ -187,6 +187,14 @@ test("search takes its folder and query literally", async () => {
     { path: "./-delete/Logs/catalog", isDir: false },
   ]);
   expect(await search("log", false, 0)).toHaveLength(1);
+
+  // A folder name with line feeds in it, shaped like hits of its own: it is one hit, as it holds "log" too.
+  const odd = "x\nF\t/etc/log.conf\nD\t";
+  writeFiles(join(server.home, "-delete", odd), { "log.txt": "" });
+  expect(await files.call("search_remote", { baseDir: `-delete/${odd}`, query: "log", searchContent: false })).toMatchObject([
+    { path: `./-delete/${odd}`, isDir: true },
+    { path: `./-delete/${odd}/log.txt`, isDir: false },
+  ]);
 });
 
 test("an operation survives the loss of its channel", async () => {

@@ -1,17 +1,18 @@
 import { randomBytes } from "node:crypto";
+import { once } from "node:events";
 import {
   chmodSync,
   existsSync,
   mkdirSync,
   readdirSync,
   readFileSync,
+  rmSync,
   statSync,
   symlinkSync,
   unlinkSync,
   utimesSync,
   writeFileSync,
 } from "node:fs";
-import { once } from "node:events";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
@@ -371,20 +372,29 @@ test("links are neither uploaded nor overwritten", async () => {
   expect(readFileSync(join(local, "target"), "utf8")).toBe("kept");
 });
 
-test("a download makes each folder as it meets it, and keeps those after a failure", async () => {
+test("a download makes each folder as it meets it, takes away those that hold nothing after a failure, and writes through no link", async () => {
   const { files, local, remote } = await startSftp();
   const deep = "d/".repeat(65);
-  writeFiles(remote, { [`tree/${deep}file`]: "", "tree/empty/": "" });
+  writeFiles(remote, { [`tree/${deep}file`]: "", "tree/empty/": "", "tree/sub/file": "theirs" });
+  writeFiles(local, { "to/kept/file": "", "victim/": "" });
   expect(
-    await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to/tree`, isDir: true }),
+    await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to/new`, isDir: true }),
   ).toBe(`maximum SFTP recursion depth (64) exceeded at '${remote}/tree/${deep.slice(0, -1)}'`);
-  expect(existsSync(join(local, "to/tree/tree", deep))).toBe(true);
-  expect(readdirSync(join(local, "to/tree/tree")).sort()).toEqual(["d", "empty"]);
+  expect(readdirSync(join(local, "to"))).toEqual(["kept"]);
+
+  mkdirSync(join(local, "to/tree"));
+  symlinkSync(join(local, "victim"), join(local, "to/tree/sub"));
+  rmSync(join(remote, "tree/d"), { recursive: true });
+  expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to`, isDir: true })).toBe(
+    `refusing to download into '${local}/to/tree/sub': it is a link`,
+  );
+  expect(readdirSync(join(local, "victim"))).toEqual([]);
+  expect(readdirSync(join(local, "to/tree")).sort()).toEqual(["sub"]);
 
   expect(
     await files.failure("download", { remotePath: `${remote}/none`, localDir: `${local}/single`, isDir: false }),
   ).toMatch(/no such file/i);
-  expect(readdirSync(join(local, "single"))).toEqual([]);
+  expect(existsSync(join(local, "single"))).toBe(false);
 });
 
 describe("a hostile server", () => {
@@ -396,7 +406,7 @@ describe("a hostile server", () => {
     const { files, local, remote } = await startSftp(tampering(trick));
     writeFiles(remote, { "dir/file": "", escaped: "" });
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(error);
-    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    expect(readdirSync(local)).toEqual([]);
     if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
     expect(readdirSync(remote)).toContain("escaped");
   });
@@ -411,7 +421,7 @@ describe("a hostile server", () => {
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(
       "unsafe or invalid entry name: '\\x1b]0;owned\\x07/x'",
     );
-    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    expect(readdirSync(local)).toEqual([]);
   });
 
   test("that names a file it cannot remove has the name quoted readably", async () => {
@@ -445,10 +455,10 @@ describe("a hostile server", () => {
     expect(await failure).toBe("operation cancelled");
     const end = (status: string) => (task: Json) => task.taskId === planning.taskId && task.status === status;
     expect(await app.nextEvent("transfer-progress", end("cancelled"))).toMatchObject({ error: null });
-    const made = readdirSync(local, { recursive: true }).length;
-    expect(made).toBeGreaterThan(0);
+    // The folders it made hold nothing, and go with it; nothing makes more afterwards.
+    expect(readdirSync(local)).toEqual([]);
     await files.call("list_dir", { path: remote });
-    expect(readdirSync(local, { recursive: true })).toHaveLength(made);
+    expect(readdirSync(local)).toEqual([]);
   });
 
   test.each([
