@@ -34,13 +34,14 @@ int hex_value(char c) {
 
 std::string digest_script(std::string_view path, uint64_t length) {
     // Read by `sh` itself, never by the account's login shell; the path is one quoted word. `head -c` stops at the
-    // length even while the file grows, and the tool reads only what it passes on.
+    // length even while the file grows, and the tool reads only what it passes on. openssl comes first: it is the one
+    // that uses the processor's own SHA instructions, several times faster than the others here.
     return fmt::format(
         "p={}\n"
         "if [ -h \"$p\" ] || [ ! -f \"$p\" ]; then echo '{}'; exit 0; fi\n"
-        "if command -v sha256sum >/dev/null 2>&1; then t='sha256sum'\n"
+        "if command -v openssl >/dev/null 2>&1; then t='openssl dgst -sha256 -r'\n"
+        "elif command -v sha256sum >/dev/null 2>&1; then t='sha256sum'\n"
         "elif command -v shasum >/dev/null 2>&1; then t='shasum -a 256'\n"
-        "elif command -v openssl >/dev/null 2>&1; then t='openssl dgst -sha256 -r'\n"
         "else echo '{}'; exit 0; fi\n"
         "s=$(head -c {} < \"$p\" | $t) || exit 0\n"
         "set -- $s\n"

@@ -2,6 +2,7 @@ import { randomBytes } from "node:crypto";
 import { once } from "node:events";
 import {
   chmodSync,
+  chownSync,
   existsSync,
   mkdirSync,
   readdirSync,
@@ -254,7 +255,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
   });
 
   test("the copy keeps the source's x bits, and is never more readable than the source or the file it replaces", async () => {
-    const { files, from, to } = await setUp(0);
+    const { files, server, from, to } = await setUp(0);
     const modes = { key: 0o600, script: 0o755, plain: 0o644, over: 0o644 };
     writeFiles(from, { key: "k", script: "s", plain: "p", over: "o" });
     for (const [name, mode] of Object.entries(modes)) chmodSync(join(from, name), mode);
@@ -265,6 +266,15 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     }
     const modeOf = (name: string) => (statSync(join(to, name)).mode & 0o777).toString(8);
     expect(Object.keys(modes).map(modeOf)).toEqual(["600", "755", "644", "600"]);
+
+    // An account that may give a file to another keeps the owner of the file it replaces.
+    if (direction === "upload" && server.username === "root") {
+      writeFiles(from, { owned: "mine" });
+      writeFiles(to, { owned: "theirs" });
+      chownSync(join(to, "owned"), 33, 33);
+      expect((await files.transfer(direction, join(from, "owned"), to))[0].status).toBe("completed");
+      expect(statSync(join(to, "owned"))).toMatchObject({ uid: 33, gid: 33 });
+    }
   });
 
   test("a folder's pipes and sockets are skipped with a reason, and nothing reads them", async () => {

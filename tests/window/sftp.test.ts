@@ -183,7 +183,7 @@ test("a local rename keeps a name that was not edited, and replaces another file
   await ui.waitForText("已存在 report.txt，是否替换？");
   // The focus starts on the refusal.
   await ui.press("Enter");
-  await ui.waitForGone({ text: "已存在 report.txt，是否替换？" });
+  await ui.waitForGone("已存在 report.txt，是否替换？");
   expect(names()).toEqual(["draft", "report.txt", "report.txt "]);
   expect(readFileSync(join(local, "report.txt"), "utf8")).toBe("real");
 

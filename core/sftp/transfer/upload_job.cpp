@@ -55,9 +55,10 @@ struct Access {
     std::optional<uint32_t> group_id;
 };
 
-Task<Access> access_for(Client& client, const std::string& destination, uint32_t source_permissions) {
+/// `replaced` is what an lstat of the destination answered.
+Task<Access> access_for(Task<Attributes> asked, uint32_t source_permissions) {
     Access access{.permissions = source_permissions & 0777};
-    const Result<Attributes> replaced = co_await client.lstat(destination);
+    const Result<Attributes> replaced = co_await std::move(asked);
     if (!replaced) {
         if (replaced.error().is_cancelled() || is_transient_sftp_error(replaced.error())) co_return fail(replaced.error());
         co_return access;
@@ -70,8 +71,9 @@ Task<Access> access_for(Client& client, const std::string& destination, uint32_t
     co_return access;
 }
 
+/// A partial file that this job creates is the owner's alone until it is whole: what it may become is not known yet.
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
-                                 const SourceState& now, const Access& access) {
+                                 const SourceState& now, uint32_t permissions) {
     std::optional<PartialRecord> record = transfer.recorded_partial();
     // Only a partial file beside its destination is this transfer's, whatever a record says.
     const std::string_view destination = transfer.file().remote;
@@ -80,7 +82,7 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     };
     if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
-        co_return co_await create_partial(client, transfer.file().remote, access.permissions);
+        co_return co_await create_partial(client, transfer.file().remote, permissions);
     }
 
     RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
@@ -93,7 +95,7 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     }
     // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
     // unproven, it is passed by rather than emptied.
-    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote, access.permissions);
+    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote, permissions);
     // Ours, but of something else: emptied and used again.
     CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
     co_return RemotePartial{record->partial, std::move(file), 0};
@@ -226,6 +228,8 @@ Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& 
 
 /// Where the server can tell, the whole file is compared: a write acknowledged and not kept shows anywhere.
 Task<void> check_digest(RemoteDigest& digest, const platform::File& source, const std::string& partial, uint64_t size) {
+    // The read-back holds all of a small file already.
+    if (sample_ranges(size).size() <= 1) co_return ok();
     const std::optional<bool> alike = CO_TRY(co_await same_start(digest, source, partial, size));
     if (alike && !*alike) {
         co_return fail("the server holds other bytes in '{}' than were written; the old file is as it was", partial);
@@ -283,8 +287,11 @@ Task<void> run_upload_job(Transfer& transfer) {
     if (!status.is_file()) co_return fail("{}", skip_reason(path_text(transfer.file().local)));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
-    const Access access = CO_TRY(co_await access_for(client, transfer.file().remote, status.permissions));
-    RemotePartial partial = CO_TRY(co_await open_partial(transfer, client, source, now, access));
+    // Asked along with the partial file's requests, so that it costs no round trip of its own.
+    Task<Attributes> replaced = client.lstat(transfer.file().remote);
+    Result<RemotePartial> opened = co_await open_partial(transfer, client, source, now, status.permissions & 0700);
+    const Access access = CO_TRY(co_await access_for(std::move(replaced), status.permissions));
+    RemotePartial partial = CO_TRY(std::move(opened));
     co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
     co_return co_await upload(transfer, client, source, now, access, partial);
 }
