@@ -32,7 +32,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string digest_script(std::string_view path, uint64_t length) {
+std::string digest_script(std::string_view path, uint64_t offset, uint64_t length) {
     // Read by `sh` itself, never by the account's login shell; the path is one quoted word. `head -c` stops at the
     // length even while the file grows, and the tool reads only what it passes on. openssl comes first: it is the one
     // that uses the processor's own SHA instructions, several times faster than the others here.
@@ -43,10 +43,11 @@ std::string digest_script(std::string_view path, uint64_t length) {
         "elif command -v sha256sum >/dev/null 2>&1; then t='sha256sum'\n"
         "elif command -v shasum >/dev/null 2>&1; then t='shasum -a 256'\n"
         "else echo '{}'; exit 0; fi\n"
-        "s=$(head -c {} < \"$p\" | $t) || exit 0\n"
+        "s=$({}head -c {} | $t) || exit 0\n"
         "set -- $s\n"
         "echo \"{}$1\"\n",
-        shell_quoted(path), not_a_file, no_tool, length, marker);
+        shell_quoted(path), not_a_file, no_tool,
+        offset == 0 ? std::string("< \"$p\" ") : fmt::format("tail -c +{} < \"$p\" | ", offset + 1), length, marker);
 }
 
 std::optional<std::string> read_digest_line(std::string_view output) {
@@ -64,11 +65,11 @@ std::optional<std::string> read_digest_line(std::string_view output) {
     return digest;
 }
 
-Task<std::optional<std::string>> RemoteDigest::sha256(std::string path, uint64_t length) {
+Task<std::optional<std::string>> RemoteDigest::sha256(std::string path, uint64_t offset, uint64_t length) {
     if (!may_answer()) co_return std::optional<std::string>();
     const Semaphore::Permit permit = CO_TRY(co_await turn_.acquire());
     const Duration limit = least_limit + std::chrono::seconds(length / slowest_bytes_per_second);
-    const Result<std::string> output = co_await run_(digest_script(path, length), limit);
+    const Result<std::string> output = co_await run_(digest_script(path, offset, length), limit);
     if (!output) {
         // A channel refused, or a slow answer, says nothing of what the server could do another time.
         if (output.error().is_cancelled()) co_return fail(output.error());

@@ -24,7 +24,9 @@ public:
 
     /// The SHA-256 of the first `length` bytes of the regular file at `path`, as 32 raw bytes; none where the server
     /// cannot tell it, or the file is not a regular file. A server that answers without a digest is not asked again.
-    Task<std::optional<std::string>> sha256(std::string path, uint64_t length);
+    Task<std::optional<std::string>> sha256(std::string path, uint64_t length) { return sha256(path, 0, length); }
+    /// The same of `length` bytes from `offset`.
+    Task<std::optional<std::string>> sha256(std::string path, uint64_t offset, uint64_t length);
 
     /// Whether asking is worth it: false once the server has shown that it cannot answer.
     bool may_answer() const { return run_ && can_answer_.load() != Answer::no; }
@@ -38,7 +40,7 @@ private:
 };
 
 /// The script that prints the digest line; `path` is any bytes but NUL.
-std::string digest_script(std::string_view path, uint64_t length);
+std::string digest_script(std::string_view path, uint64_t offset, uint64_t length);
 /// The 32 raw bytes of the digest in the script's output, or none where the output is anything else.
 std::optional<std::string> read_digest_line(std::string_view output);
 

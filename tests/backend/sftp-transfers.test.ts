@@ -319,7 +319,11 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     if (direction === "download") await run("prlimit", [`--pid=${app.process.pid}`, "--fsize=1000000"]);
     writeFiles(to, { file: "old" });
     expect(await copy()).toMatchObject({ status: "failed", error: expect.stringMatching(/disk full|too large/) });
+    // The server's end of the channel may have gone with its failure, which the first retry meets.
+    for (let retry = 0; retry < 3; retry++) expect((await copy()).status).toBe("failed");
     expect(arrived().toString()).toBe("old");
+    // Each retry goes on from the one partial file, and leaves no other.
+    expect(readdirSync(to).sort()).toEqual(["file", PARTIAL]);
   });
 });
 
@@ -500,10 +504,10 @@ describe("a hostile server", () => {
   test.each([
     ["unstored-writes", /^the server holds 0 bytes in '.*\/file\.tessaron\.part' where 3145728 were written/],
     ["huge-size", /^the server holds 18446744073709551615 bytes in '.*' where 3145728 were written/],
-    [
-      "zeroed-writes",
-      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, from offset 0 on/,
-    ],
+    ...["zeroed-writes", "drops-a-write"].map((trick): [string, RegExp] => [
+      trick,
+      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, between offsets 0 and 3145728; the old file is as it was$/,
+    ]),
     [
       "refused-rename",
       /^failed committing uploaded file .*: Failure; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
@@ -516,7 +520,6 @@ describe("a hostile server", () => {
       trick,
       /^failed committing uploaded file .*: the server answered the rename with ok, but '.*\/file' now holds a file of 3 bytes and '.*\/file\.tessaron\.part' a file of 3145728 bytes$/,
     ]),
-    ["drops-a-write", /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written; the old/],
   ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));
     const content = randomBytes(3 * MIB);

@@ -235,6 +235,9 @@ void tidy(Transfer& transfer, const LocalPartial& partial) {
     if (!status || !status->is_file() || !status->is_same_file(partial.made)) {
         return transfer.forget_partial();
     }
+    // A write that failed halfway, as on a full disk, may have left more than was counted: all of it came from the
+    // source in order, and a record that held less would disown the file.
+    transfer.arrived(status->size);
     if (status->size > 0 && status->size < transfer.file().size &&
         transfer.keep_partial(status->modified_ns, status->changed_ns)) {
         return;

@@ -1,4 +1,6 @@
 #include "base/async.h"
+#include "base/condition.h"
+#include "crypto/digest.h"
 #include "base/paths.h"
 #include "platform/file.h"
 #include "sftp/protocol/file_writer.h"
@@ -101,7 +103,89 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
     co_return RemotePartial{record->partial, std::move(file), 0};
 }
 
-Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer) {
+/// Where the server can tell digests, the file is compared whole, a piece at a time while the rest is still on its
+/// way: a write acknowledged and not kept, or kept as other bytes, shows wherever it is, and the comparison costs
+/// little more than that of the last piece.
+class Comparison {
+public:
+    static constexpr uint64_t piece = 64 * 1024 * 1024;
+
+    Comparison(RemoteDigest& digest, std::string path, uint64_t offset, bool wanted)
+        : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), start_(offset) {}
+
+    /// The bytes from the source, in order, as they are sent.
+    void sent(std::string_view bytes) {
+        if (!wanted_) return;
+        while (!bytes.empty()) {
+            const size_t taken = static_cast<size_t>(std::min<uint64_t>(bytes.size(), piece - hashed_));
+            hash_.update(bytes.substr(0, taken));
+            hashed_ += taken;
+            bytes.remove_prefix(taken);
+            if (hashed_ == piece) end_piece();
+        }
+    }
+    void confirmed(uint64_t offset, bool last) {
+        if (!wanted_) return;
+        if (last && hashed_ > 0) end_piece();
+        state_.update([&] {
+            confirmed_ = offset;
+            done_ |= last;
+        });
+    }
+
+    /// Runs beside the copy, and fails at the first piece that the server holds otherwise.
+    Task<void> run() {
+        while (wanted_) {
+            std::optional<Piece> next;
+            CO_TRY(co_await state_.wait_until([&] {
+                if (!waiting_.empty() && waiting_.front().offset + waiting_.front().size <= confirmed_) {
+                    next = std::move(waiting_.front());
+                    waiting_.pop_front();
+                    return true;
+                }
+                return done_ && waiting_.empty();
+            }));
+            if (!next) co_return ok();
+            const std::optional<std::string> theirs = CO_TRY(co_await digest_.sha256(path_, next->offset, next->size));
+            // A server that stops telling digests leaves the rest to the read-back.
+            if (!theirs) co_return ok();
+            if (*theirs != next->digest) {
+                co_return fail(
+                    "the server holds other bytes in '{}' than were written, between offsets {} and {}; the old file "
+                    "is as it was",
+                    path_, next->offset, next->offset + next->size);
+            }
+        }
+        co_return ok();
+    }
+
+private:
+    struct Piece {
+        uint64_t offset;
+        uint64_t size;
+        std::string digest;
+    };
+
+    void end_piece() {
+        Piece done{start_, hashed_, hash_.finish()};
+        start_ += hashed_;
+        hashed_ = 0;
+        state_.update([&] { waiting_.push_back(std::move(done)); });
+    }
+
+    RemoteDigest& digest_;
+    const std::string path_;
+    const bool wanted_;
+    Sha256 hash_;
+    uint64_t start_;
+    uint64_t hashed_ = 0;
+    Condition state_;
+    std::deque<Piece> waiting_;
+    uint64_t confirmed_ = 0;
+    bool done_ = false;
+};
+
+Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer, Comparison& comparison) {
     std::string buffer;
     for (uint64_t offset = writer.confirmed();;) {
         if (transfer.control().is_paused()) {
@@ -111,10 +195,16 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
         const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
-        if (size == 0) co_return co_await writer.flush();
+        if (size == 0) {
+            CO_TRY(co_await writer.flush());
+            comparison.confirmed(writer.confirmed(), true);
+            co_return ok();
+        }
+        comparison.sent({buffer.data(), size});
         CO_TRY(co_await writer.write({buffer.data(), size}));
         offset += size;
         transfer.arrived(writer.confirmed());
+        comparison.confirmed(writer.confirmed(), false);
         CO_TRY(co_await transfer.end_step(size));
     }
 }
@@ -222,17 +312,10 @@ Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& 
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
-    co_await blocking([&] { transfer.keep_partial(modified); });
-    co_return ok();
-}
-
-/// Where the server can tell, the whole file is compared: a write acknowledged and not kept shows anywhere.
-Task<void> check_digest(RemoteDigest& digest, const platform::File& source, const std::string& partial, uint64_t size) {
-    // The read-back holds all of a small file already.
-    if (sample_ranges(size).size() <= 1) co_return ok();
-    const std::optional<bool> alike = CO_TRY(co_await same_start(digest, source, partial, size));
-    if (alike && !*alike) {
-        co_return fail("the server holds other bytes in '{}' than were written; the old file is as it was", partial);
+    // One that no record knows as this program's could never be resumed: it goes.
+    if (!co_await blocking([&] { return transfer.keep_partial(modified); })) {
+        std::ignore = co_await with_timeout(abandon_limit, client.remove(path));
+        co_await blocking([&] { transfer.forget_partial(); });
     }
     co_return ok();
 }
@@ -249,7 +332,11 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
                   const Access& access, RemotePartial& partial) {
     transfer.begin_copy(partial.kept);
     FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
-    if (const Result<void> copied = co_await copy(transfer, source, writer); !copied) {
+    // The read-back holds all of a small file already.
+    Comparison comparison(*transfer.request().digest, partial.path, partial.kept,
+                          sample_ranges(transfer.file().size).size() > 1);
+    const auto copy_all = [&]() -> Task<void> { return copy(transfer, source, writer, comparison); };
+    if (const Result<void> copied = co_await when_both(copy_all(), comparison.run()); !copied) {
         co_await shielded(with_timeout(abandon_limit, writer.abandon()));
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return copied;
@@ -259,7 +346,6 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
     Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
     if (whole) whole = co_await blocking([&] { return check_unchanged(source, before, transfer.file().local); });
     if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
-    if (whole) whole = co_await check_digest(*transfer.request().digest, source, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return whole;
