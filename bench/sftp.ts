@@ -98,7 +98,11 @@ async function sideBySide(route: Route, direction: Direction, load: Load, atLeas
  * What joining two attempts costs: a transfer cancelled halfway and then resumed, against the same transfer from its
  * start. The resume proves the kept half by its digests on both sides before it goes on.
  */
-async function resumeCost(route: Awaited<ReturnType<typeof clients>>, direction: Direction, load: Load): Promise<Figure> {
+async function resumeCost(
+  route: Awaited<ReturnType<typeof clients>>,
+  direction: Direction,
+  load: Load,
+): Promise<Figure> {
   const { app, files } = route;
   const source = load.source;
   const fresh = await seconds(() => route.ours(direction, source, tempDir("target"), false));

@@ -88,7 +88,8 @@ Task<void> write_once(Client& client, const std::string& given, std::string_view
     Result<RemoteHandle> created =
         co_await client.open(beside, open_write | open_create | open_exclusive, permissions & 0777);
     if (!created) {
-        if (old && failed_with(created, Status::permission_denied)) co_return co_await write_in_place(client, path, content);
+        if (old && failed_with(created, Status::permission_denied))
+            co_return co_await write_in_place(client, path, content);
         co_return fail(created.error().context(fmt::format("failed creating '{}' to save '{}'", beside, path)));
     }
     leftovers.push_back(beside);
@@ -101,7 +102,8 @@ Task<void> write_once(Client& client, const std::string& given, std::string_view
                 PacketType::fsetstat, Attributes{.user_id = old->user_id, .group_id = old->group_id}));
         }
         if (old && old->permissions) {
-            CO_TRY(co_await expect_ok(writer.file().send(PacketType::fsetstat, Attributes{.permissions = permissions})));
+            CO_TRY(
+                co_await expect_ok(writer.file().send(PacketType::fsetstat, Attributes{.permissions = permissions})));
         }
         const Attributes made = CO_TRY(co_await expect_attributes(writer.file().send(PacketType::fstat)));
         CO_TRY(co_await writer.finish());

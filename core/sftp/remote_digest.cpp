@@ -91,8 +91,8 @@ Result<std::string> local_sha256(const platform::File& file, uint64_t length) {
     std::string buffer(local_piece, '\0');
     for (uint64_t offset = 0; offset < length;) {
         const size_t wanted = static_cast<size_t>(std::min<uint64_t>(local_piece, length - offset));
-        const size_t read = TRY(with_context(file.read_at(offset, {buffer.data(), wanted}), "failed reading '{}'",
-                                             file.path()));
+        const size_t read =
+            TRY(with_context(file.read_at(offset, {buffer.data(), wanted}), "failed reading '{}'", file.path()));
         hash.update({buffer.data(), read});
         if (read < wanted) break;
         offset += read;

@@ -56,10 +56,11 @@ std::string remote_search_command(const RemoteSearch& search) {
             "grep -rnIF -H --null --exclude-dir=.git --exclude-dir=node_modules -- {} {} 2>/dev/null | head -n {}",
             shell_quote(query), base, limit);
     }
-    return fmt::format(R"(find {} -maxdepth 6 \( -name .git -o -name node_modules \) -prune -o -iname {} -exec sh -c )"
-                       R"('for p; do if [ -d "$p" ]; then printf "D\t%s\000\n" "$p"; else printf "F\t%s\000\n" "$p"; fi; done')"
-                       " _ {{}} + 2>/dev/null | head -n {}",
-                       base, shell_quote(fmt::format("*{}*", query)), limit);
+    return fmt::format(
+        R"(find {} -maxdepth 6 \( -name .git -o -name node_modules \) -prune -o -iname {} -exec sh -c )"
+        R"('for p; do if [ -d "$p" ]; then printf "D\t%s\000\n" "$p"; else printf "F\t%s\000\n" "$p"; fi; done')"
+        " _ {{}} + 2>/dev/null | head -n {}",
+        base, shell_quote(fmt::format("*{}*", query)), limit);
 }
 
 std::vector<RemoteSearchHit> parse_remote_search_output(std::string_view output, bool in_content) {

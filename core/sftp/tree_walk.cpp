@@ -17,11 +17,12 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
         co_return fail("maximum {} recursion depth ({}) exceeded at '{}'", activity_, depth_limit,
                        shown_path(directory));
     }
-    const std::string canonical = CO_TRY(with_context(co_await client_.real_path(directory),
-                                                      "failed resolving '{}' in an {}", shown_path(directory), activity_));
+    const std::string canonical = CO_TRY(with_context(
+        co_await client_.real_path(directory), "failed resolving '{}' in an {}", shown_path(directory), activity_));
     if (depth > 0) {
         const std::string_view name = remote_name(directory);
-        const auto parent = canonical_.find(std::string(trim_end(directory.substr(0, directory.size() - name.size()), "/")));
+        const auto parent =
+            canonical_.find(std::string(trim_end(directory.substr(0, directory.size() - name.size()), "/")));
         if (parent == canonical_.end() || canonical != join_remote_path(parent->second, name)) {
             co_return fail("'{}' is a link now, not the folder that was listed: the {} stops there",
                            shown_path(directory), activity_);

@@ -21,7 +21,8 @@ Task<void> local_mkdir(App&, std::string path) {
 }
 
 Task<void> local_rename(App&, std::string old_path, std::string new_path, std::optional<bool> replace) {
-    co_return co_await blocking([&] { return sftp::local_rename_checked(old_path, new_path, replace.value_or(false)); });
+    co_return co_await blocking(
+        [&] { return sftp::local_rename_checked(old_path, new_path, replace.value_or(false)); });
 }
 
 Task<void> local_delete(App&, std::string path, bool is_dir) {

@@ -147,12 +147,14 @@ test.each([
   writeFiles(home, { "shared/tree/sub/a": "a", "victim/secret": "s" });
   chmodSync(join(home, "victim/secret"), 0o600);
   const tree = join(home, "shared/tree");
-  const request =
-    action === "download" ? { remotePath: tree, localDir: local, ...args } : { path: tree, ...args };
+  const request = action === "download" ? { remotePath: tree, localDir: local, ...args } : { path: tree, ...args };
   expect(await files.failure(action, request)).toMatch(
     new RegExp(`^'${tree}/sub' is a link now, not the folder that was listed: the SFTP.* stops there$`),
   );
-  expect([readFileSync(join(home, "victim/secret"), "utf8"), modeOf(join(home, "victim/secret"))]).toEqual(["s", "600"]);
+  expect([readFileSync(join(home, "victim/secret"), "utf8"), modeOf(join(home, "victim/secret"))]).toEqual([
+    "s",
+    "600",
+  ]);
   expect(readdirSync(local, { recursive: true })).not.toContain("tree/sub/secret");
 });
 
@@ -191,7 +193,9 @@ test("search takes its folder and query literally", async () => {
   // A folder name with line feeds in it, shaped like hits of its own: it is one hit, as it holds "log" too.
   const odd = "x\nF\t/etc/log.conf\nD\t";
   writeFiles(join(server.home, "-delete", odd), { "log.txt": "" });
-  expect(await files.call("search_remote", { baseDir: `-delete/${odd}`, query: "log", searchContent: false })).toMatchObject([
+  expect(
+    await files.call("search_remote", { baseDir: `-delete/${odd}`, query: "log", searchContent: false }),
+  ).toMatchObject([
     { path: `./-delete/${odd}`, isDir: true },
     { path: `./-delete/${odd}/log.txt`, isDir: false },
   ]);

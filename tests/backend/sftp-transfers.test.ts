@@ -247,7 +247,10 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     const [ended] = await files.ended([taskId]);
     // An upload fails, and the next attempt starts afresh; a download starts again at once.
     if (direction === "upload") {
-      expect(ended).toMatchObject({ status: "failed", error: `'${source}' changed while it was sent; the destination is as it was` });
+      expect(ended).toMatchObject({
+        status: "failed",
+        error: `'${source}' changed while it was sent; the destination is as it was`,
+      });
       return;
     }
     expect(ended.status).toBe("completed");
@@ -288,7 +291,9 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]));
     expect(byName).toEqual({
       file: "completed",
-      pipe: expect.stringMatching(/^skipped '.*\/tree\/pipe': it is a device, a pipe or a socket, and only files are sent$/),
+      pipe: expect.stringMatching(
+        /^skipped '.*\/tree\/pipe': it is a device, a pipe or a socket, and only files are sent$/,
+      ),
       socket: expect.stringMatching(/^skipped '.*\/tree\/socket': it is a device/),
     });
     expect(readdirSync(join(to, "tree"))).toEqual(["file"]);
@@ -536,7 +541,10 @@ describe("a hostile server", () => {
     writeFiles(remote, { file: randomBytes(MIB) });
     writeFiles(local, { file: "old" });
     expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([
-      { status: "failed", error: `the server sent more of '${remote}/file' than the ${MIB / 2} bytes it said the file holds` },
+      {
+        status: "failed",
+        error: `the server sent more of '${remote}/file' than the ${MIB / 2} bytes it said the file holds`,
+      },
     ]);
     expect(await files.transfer("download", "/dev/zero", local)).toMatchObject([
       { status: "failed", error: "refusing to download '/dev/zero': it is not a regular file" },

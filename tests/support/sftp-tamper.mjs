@@ -236,7 +236,10 @@ const tricks = {
       const flags = rest.readUInt32BE(0);
       const at = 4 + (flags & 1 ? 8 : 0) + (flags & 2 ? 8 : 0);
       const mode = flags & 4 ? rest.readUInt32BE(at) : null;
-      appendFileSync(`${process.env.HOME}/.creations`, `${JSON.stringify({ type: type === OPEN ? "open" : "mkdir", path, mode })}\n`);
+      appendFileSync(
+        `${process.env.HOME}/.creations`,
+        `${JSON.stringify({ type: type === OPEN ? "open" : "mkdir", path, mode })}\n`,
+      );
       return false;
     },
   },

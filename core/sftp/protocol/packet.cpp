@@ -58,8 +58,7 @@ void Request::add(std::string_view text) {
 
 void Request::add(const Attributes& attributes) {
     const bool owner = attributes.user_id && attributes.group_id;
-    add((attributes.size ? has_size : 0u) | (owner ? has_owner : 0u) |
-        (attributes.permissions ? has_permissions : 0u));
+    add((attributes.size ? has_size : 0u) | (owner ? has_owner : 0u) | (attributes.permissions ? has_permissions : 0u));
     if (attributes.size) add(*attributes.size);
     if (owner) {
         add(*attributes.user_id);

@@ -102,7 +102,8 @@ Task<LocalPartial> open_partial(Transfer& transfer, const SourceState& now, uint
     }
     // A program that ended before it let go recorded no time, and its file number alone does not show that nobody
     // rewrote the file since: unproven, it is passed by rather than emptied.
-    if (record->modified_ns == 0) co_return CO_TRY(co_await blocking([&] { return create_partial(destination, permissions); }));
+    if (record->modified_ns == 0)
+        co_return CO_TRY(co_await blocking([&] { return create_partial(destination, permissions); }));
     co_return CO_TRY(co_await blocking([&] { return reuse_partial(path, false); }));
 }
 
@@ -131,8 +132,8 @@ Task<std::optional<uint64_t>> copy(Transfer& transfer, FileReader reader, const 
         const size_t size = CO_TRY(co_await blocking([&] { return write_pieces(partial, offset, pieces); }));
         offset += size;
         if (offset > transfer.file().size) {
-            co_return fail("the server sent more of '{}' than the {} bytes it said the file holds", transfer.file().remote,
-                           transfer.file().size);
+            co_return fail("the server sent more of '{}' than the {} bytes it said the file holds",
+                           transfer.file().remote, transfer.file().size);
         }
         transfer.arrived(offset);
         CO_TRY(co_await transfer.end_step(size));
@@ -206,9 +207,8 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     });
     transfer.begin_copy(partial->kept);
     for (uint64_t kept = partial->kept;;) {
-        const std::optional<uint64_t> paused = CO_TRY(
-            co_await copy(transfer, FileReader(std::move(*source), kept, file.size, transfer.pacing()), partial->file,
-                          kept));
+        const std::optional<uint64_t> paused = CO_TRY(co_await copy(
+            transfer, FileReader(std::move(*source), kept, file.size, transfer.pacing()), partial->file, kept));
         if (!paused) break;
         // What came before the pause goes on only where it is proven to be the start of the source as it is now.
         const std::optional<bool> alike =

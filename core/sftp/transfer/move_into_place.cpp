@@ -42,12 +42,14 @@ Task<void> move_into_place(Client& client, const std::string& partial, const std
     };
     Result<void> replaced = co_await client.replace(partial, destination);
     const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
-    if (replaced) co_return with_context(co_await check_moved(client, partial, destination, size),
-                                         "failed committing uploaded file '{}' -> '{}'", partial, destination);
+    if (replaced)
+        co_return with_context(co_await check_moved(client, partial, destination, size),
+                               "failed committing uploaded file '{}' -> '{}'", partial, destination);
     if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
     Result<void> renamed = co_await client.rename(partial, destination);
-    if (renamed) co_return with_context(co_await check_moved(client, partial, destination, size),
-                                        "failed committing uploaded file '{}' -> '{}'", partial, destination);
+    if (renamed)
+        co_return with_context(co_await check_moved(client, partial, destination, size),
+                               "failed committing uploaded file '{}' -> '{}'", partial, destination);
 
     // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
     // file or a link does: a folder in the way stays where it is, and the upload fails.

@@ -43,7 +43,8 @@ private:
         const auto status = platform::file_status(folder, given ? platform::Links::follow : platform::Links::no_follow);
         if (status && status->is_directory()) return ok();
         if (status && status->is_symlink()) return fail("refusing to download into '{}': it is a link", folder);
-        if (!status && folder.has_parent_path() && folder.parent_path() != folder) TRY(make(folder.parent_path(), true));
+        if (!status && folder.has_parent_path() && folder.parent_path() != folder)
+            TRY(make(folder.parent_path(), true));
         if (const auto created = platform::create_folder(folder); !created) {
             return with_context(std::move(created), "failed creating local directory '{}'", folder);
         }

@@ -1,7 +1,7 @@
 #include "base/async.h"
 #include "base/condition.h"
-#include "crypto/digest.h"
 #include "base/paths.h"
+#include "crypto/digest.h"
 #include "platform/file.h"
 #include "sftp/protocol/file_writer.h"
 #include "sftp/remote_path.h"
@@ -39,7 +39,8 @@ Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
 Task<RemotePartial> create_partial(Client& client, std::string_view destination, uint32_t permissions) {
     const std::string_view name = remote_name(destination);
     for (uint32_t attempt = 0;; ++attempt) {
-        std::string path = remote_beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
+        std::string path =
+            remote_beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
         Result<RemoteHandle> created =
             co_await client.open(path, open_read | open_write | open_create | open_exclusive, permissions);
         if (created) co_return RemotePartial{std::move(path), *std::move(created)};
@@ -62,7 +63,8 @@ Task<Access> access_for(Task<Attributes> asked, uint32_t source_permissions) {
     Access access{.permissions = source_permissions & 0777};
     const Result<Attributes> replaced = co_await std::move(asked);
     if (!replaced) {
-        if (replaced.error().is_cancelled() || is_transient_sftp_error(replaced.error())) co_return fail(replaced.error());
+        if (replaced.error().is_cancelled() || is_transient_sftp_error(replaced.error()))
+            co_return fail(replaced.error());
         co_return access;
     }
     if (replaced->kind() != EntryKind::regular) co_return access;
@@ -108,12 +110,13 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
 /// little more than that of the last piece.
 class Comparison {
 public:
+    /// What is left to compare once the last byte has gone, at most.
     static constexpr uint64_t piece = 64 * 1024 * 1024;
 
     Comparison(RemoteDigest& digest, std::string path, uint64_t offset, bool wanted)
         : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), start_(offset) {}
 
-    /// The bytes from the source, in order, as they are sent.
+    /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
         while (!bytes.empty()) {
@@ -194,13 +197,16 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
+        const size_t size = CO_TRY(co_await blocking([&] {
+            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
+            if (read) comparison.sent({buffer.data(), *read});
+            return read;
+        }));
         if (size == 0) {
             CO_TRY(co_await writer.flush());
             comparison.confirmed(writer.confirmed(), true);
             co_return ok();
         }
-        comparison.sent({buffer.data(), size});
         CO_TRY(co_await writer.write({buffer.data(), size}));
         offset += size;
         transfer.arrived(writer.confirmed());
