@@ -30,7 +30,7 @@ Async<> LocalServer::close() {
     closed_ = true;
 }
 
-Async<Reply> LocalServer::answer(const json::Value& message, const Notify& notify) {
+Async<Reply> LocalServer::answer(std::string_view text, const json::Value& message, const Notify& notify) {
     const mcp::JsonRpcRequest request(message);
     if (request.method == "tools/call" || request.method == "resources/read") {
         // A host may have been denied since the last call. Settings that cannot be read allow nothing.
@@ -38,7 +38,9 @@ Async<Reply> LocalServer::answer(const json::Value& message, const Notify& notif
         if (!reloaded) co_return local_vault_failure_reply(request, reloaded.error());
     }
     const mcp::McpNotify progress = [&notify](json::Value notification) { notify(json::to_text(notification)); };
-    co_return to_reply(co_await mcp::mcp_handle_request(service_, message, {}, notify ? progress : mcp::McpNotify()));
+    const auto reply = co_await mcp::mcp_handle_request(service_, message, {}, notify ? progress : mcp::McpNotify());
+    if (!reply) co_return std::nullopt;
+    co_return mcp::reply_text(*reply, mcp::id_as_written(text));
 }
 
 Result<void> run_standalone_mode(const Path& data_dir) {
@@ -53,7 +55,7 @@ Result<void> run_standalone_mode(const Path& data_dir) {
     return serve_standard_input([&](std::string_view line, const Notify& notify) -> Task<Reply> {
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));
-        co_return co_await server->answer(*message, notify);
+        co_return co_await server->answer(line, *message, notify);
     });
 }
 

@@ -17,9 +17,10 @@ struct ChatLimits {
 };
 
 /// One exchange with the service. With `on_delta` it is asked for a stream; a service that answers in one piece all
-/// the same gives one delta. The key goes to the endpoint's origin alone, and is in no error text.
+/// the same gives one delta. The key goes to the endpoint's origin alone, and is in no error text. Neither the key nor
+/// any of `saved` is in what is sent.
 Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api_key, AiChatRequest request,
-                                  DeltaSink on_delta, ChatLimits limits = {});
+                                  DeltaSink on_delta, ChatLimits limits = {}, std::vector<Secret> saved = {});
 
 /// The same with the stored settings and key.
 Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request, DeltaSink on_delta = {});

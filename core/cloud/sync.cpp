@@ -111,13 +111,16 @@ Async<> record_sync(CoreStorage& storage, std::string_view direction, uint64_t r
     if (!saved) log_warn("tessaron_core::sync", "failed recording the {}: {}", direction, saved.error());
 }
 
+/// The revision and the time go inside the encrypted content as well, where the server cannot change them.
 Result<CloudSyncEnvelope> seal_configuration(const CoreStorage& storage, const Remote& remote) {
+    const SyncStamp stamp{.revision = remote.next_revision(), .updated_at = unix_seconds()};
     std::string bundle = TRY(build_config_bundle(storage, {.include_secrets = remote.settings.sync_secrets,
                                                            .encrypt_passphrase = Secret(remote.passphrase()),
-                                                           .include_settings = remote.settings.sync_settings}));
+                                                           .include_settings = remote.settings.sync_settings,
+                                                           .sync_stamp = stamp}));
     return CloudSyncEnvelope{
-        .revision = remote.next_revision(),
-        .updated_at = unix_seconds(),
+        .revision = stamp.revision,
+        .updated_at = stamp.updated_at,
         .device = fmt::format("{}-{}", platform::os_name(), platform::architecture_name()),
         .bundle = std::move(bundle),
     };
@@ -147,23 +150,58 @@ Task<std::string> download(const Remote& remote) {
 
 struct Pulled {
     ConfigBundleImportResult imported;
-    uint64_t revision;
+    uint64_t taken;     ///< the revision sealed in the content
+    uint64_t recorded;  ///< the newest revision seen
 };
+
+/// Content without a seal was not pushed by a build that seals it, or was put there by other means: it counts as the
+/// oldest revision.
+Result<SyncStamp> check_revision(const Remote& remote, const std::optional<CloudSyncEnvelope>& envelope,
+                                 const std::optional<SyncStamp>& sealed, const PullChoices& choices) {
+    const SyncStamp stamp = sealed.value_or(SyncStamp{});
+    if (envelope && sealed && (envelope->revision != sealed->revision || envelope->updated_at != sealed->updated_at)) {
+        return fail("云端文件标注的版本 (Rev #{}) 与加密内容中的版本 (Rev #{}) 不符，已拒绝导入，本地配置未做任何更改",
+                    envelope->revision, sealed->revision);
+    }
+    if (choices.revision) {
+        if (*choices.revision != stamp.revision) {
+            return fail("云端同步密库为 Rev #{}，不是所指定的 Rev #{}，本地配置未做任何更改", stamp.revision,
+                        *choices.revision);
+        }
+        return stamp;
+    }
+    const uint64_t seen = remote.settings.last_revision;
+    if (stamp.revision < seen) {
+        return fail(
+            "云端同步密库为 Rev #{}，早于本机已同步的 Rev #{}，可能是旧版本被重新放回，已拒绝导入，本地配置未做任何更改"
+            "；如确需恢复该版本，请指定 Rev #{} 拉取",
+            stamp.revision, seen, stamp.revision);
+    }
+    return stamp;
+}
 
 /// The file is an envelope, or else a bundle that was put there by other means. Either way only what the passphrase
 /// decrypts and authenticates is taken: the server may hold ciphertext alone, so clear text on it is somebody else's.
-Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge) {
-    const auto envelope = json::from_text<CloudSyncEnvelope>(text);
+Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std::string_view text, bool merge,
+                                 const PullChoices& choices) {
+    const auto read = json::from_text<CloudSyncEnvelope>(text);
+    const std::optional<CloudSyncEnvelope> envelope = read ? std::optional(*read) : std::nullopt;
     if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
-    auto applied = apply_config_bundle(storage, envelope ? std::string_view(envelope->bundle) : text,
-                                       remote.passphrase(), merge, PlainContent::refuse);
-    if (!applied && applied.error().chain().contains(unencrypted_bundle_error)) {
+    auto opened = open_config_bundle(envelope ? std::string_view(envelope->bundle) : text, remote.passphrase(),
+                                     PlainContent::refuse);
+    if (!opened && opened.error().chain().contains(unencrypted_bundle_error)) {
         return fail("云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改");
     }
-    const auto imported =
-        TRY(with_context(std::move(applied), "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）"));
-    return Pulled{imported,
-                  envelope ? std::max(remote.settings.last_revision, envelope->revision) : remote.next_revision()};
+    constexpr std::string_view failed = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
+    auto payload = TRY(with_context(std::move(opened), failed));
+    const SyncStamp stamp = TRY(check_revision(remote, envelope, payload.sync, choices));
+    const bool payload_was_sealed = payload.sync.has_value();
+    const auto imported = TRY(with_context(
+        apply_config_payload(storage, std::move(payload), merge, choices.agent_settings, Provenance::own_sync),
+        failed));
+    const uint64_t recorded =
+        payload_was_sealed ? std::max(remote.settings.last_revision, stamp.revision) : remote.next_revision();
+    return Pulled{imported, stamp.revision, recorded};
 }
 
 }  // namespace
@@ -221,14 +259,14 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage) {
     co_return result;
 }
 
-Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge) {
+Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge, PullChoices choices) {
     const Remote remote = CO_TRY(Remote::of(storage));
     if (remote.passphrase().size() < shortest_passphrase) {
         co_return fail("请先输入与推送端一致的端到端加密同步口令 (E2EE Passphrase)");
     }
     const std::string text = CO_TRY(co_await download(remote));
-    const auto [imported, revision] =
-        CO_TRY(co_await blocking([&] { return apply_remote_file(storage, remote, text, merge); }));
+    const auto [imported, taken, revision] =
+        CO_TRY(co_await blocking([&] { return apply_remote_file(storage, remote, text, merge, choices); }));
     co_await record_sync(storage, "pull", revision);
     co_return CloudSyncResult{
         .action = "pull",
@@ -240,7 +278,7 @@ Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge) {
         .timestamp_sec = unix_seconds(),
         .message =
             fmt::format("已从云端解密{} (Rev #{} · {} 主机 / {} 片段 / {} KnownHosts)", merge ? "合并" : "覆盖恢复",
-                        revision, imported.hosts_imported, imported.snippets_imported, imported.known_hosts_imported),
+                        taken, imported.hosts_imported, imported.snippets_imported, imported.known_hosts_imported),
     };
 }
 

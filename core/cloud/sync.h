@@ -2,6 +2,7 @@
 
 #include "base/record.h"
 #include "base/task.h"
+#include "exchange/bundle.h"
 
 // The configuration as one end-to-end encrypted file on a server of the user's choice. The vault lock and the events
 // are for the callers.
@@ -45,7 +46,16 @@ Task<CloudSyncResult> cloud_sync_test(const CoreStorage& storage);
 /// Replaces the remote file, whatever it holds.
 Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage);
 
-/// The server is not trusted: settings and host keys are taken only from content that the passphrase opens.
-Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge);
+/// What a pull takes beyond its merge choice.
+struct PullChoices {
+    /// The revision that the user asks for by number, which may be older than the last one seen.
+    std::optional<uint64_t> revision;
+    /// The settings of who may do what stay as they are unless the user asked for them (exchange/bundle.h).
+    AgentSettings agent_settings = AgentSettings::keep;
+};
+
+/// The server is not trusted: only content that the passphrase opens is taken, and only a revision, sealed inside
+/// it, that is no older than the last one seen, unless the user asked for that revision.
+Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge, PullChoices choices = {});
 
 }  // namespace tessaron::cloud

@@ -24,6 +24,7 @@ Result<ConfigBundlePayload> collect_payload(const CoreStorage& storage, const Co
     if (options.include_snippets) payload.snippets = *storage.snippets.read();
     if (options.include_settings) payload.settings = settings_for_export(storage, options.include_secrets);
     if (options.include_known_hosts) payload.known_hosts = *storage.known_hosts.read();
+    payload.sync = options.sync_stamp;
     return payload;
 }
 

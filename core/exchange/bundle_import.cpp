@@ -39,14 +39,24 @@ Result<ConfigBundlePayload> read_payload(std::string_view text, std::string_view
     return admit_plain(*std::move(envelope.payload), plain);
 }
 
-Result<void> store_known_hosts(CoreStorage& storage, const std::vector<KnownHostRecord>& imported, bool merge) {
-    return storage.known_hosts.update([&](std::vector<KnownHostRecord>& stored) {
-        if (!merge) {
-            stored = imported;
-            return;
+/// A key is trusted because the user accepted it from the server itself, so a file adds keys only for servers that
+/// have none, with or without merge. A different key for a trusted server is met at the next connection, as a changed
+/// key is.
+Result<size_t> store_known_hosts(CoreStorage& storage, const std::vector<KnownHostRecord>& imported) {
+    size_t added = 0;
+    TRY(storage.known_hosts.update([&](std::vector<KnownHostRecord>& stored) {
+        for (KnownHostRecord record : imported) {
+            record.host = normalize_known_host(record.host);
+            if (is_blank(record.host) || is_blank(record.fingerprint)) continue;
+            const auto known = std::ranges::any_of(stored, [&](const KnownHostRecord& of) {
+                return of.port == record.port && normalize_known_host(of.host) == record.host;
+            });
+            if (known) continue;
+            stored.push_back(std::move(record));
+            ++added;
         }
-        for (const KnownHostRecord& record : imported) put_known_host(stored, record);
-    });
+    }));
+    return added;
 }
 
 /// Whether requests to the two addresses reach the same server: the same scheme, host and port.
@@ -84,10 +94,29 @@ Result<void> forget_secrets_of_other_servers(CoreStorage& storage, const AppSett
     return ok();
 }
 
+/// The settings as they would be stored: the endpoint's token and the record of this installation's own syncs never
+/// come from a file.
+AppSettings as_imported(const AppSettings& stored, AppSettings settings) {
+    settings.mcp.auth_token = stored.mcp.auth_token;
+    settings.cloud_sync.last_sync_at = stored.cloud_sync.last_sync_at;
+    settings.cloud_sync.last_sync_direction = stored.cloud_sync.last_sync_direction;
+    settings.cloud_sync.last_revision = stored.cloud_sync.last_revision;
+    return settings;
+}
+
+/// Decided before anything is stored, so that a refusal changes nothing.
+Result<AppSettings> settings_to_store(const CoreStorage& storage, const AppSettings& imported,
+                                      AgentSettings agent_settings) {
+    const AppSettings stored = *storage.settings.read();
+    const AppSettings settings = as_imported(stored, imported);
+    if (agent_settings == AgentSettings::take) return settings;
+    if (agent_settings == AgentSettings::keep) return with_guarded_settings_of(stored, settings);
+    const auto changes = guarded_setting_changes(stored, settings);
+    if (changes.empty()) return settings;
+    return fail("{}: {}", agent_settings_error, describe_setting_changes(changes));
+}
+
 Result<AppSettings> store_settings(CoreStorage& storage, AppSettings settings) {
-    if (const std::string_view token = trim(settings.mcp.auth_token); token.empty() || token == "<REDACTED>") {
-        settings.mcp.auth_token = storage.settings.read()->mcp.auth_token;
-    }
     // First, so that no failure can leave a secret with a server that it was not given for.
     TRY(forget_secrets_of_other_servers(storage, settings));
     return save_settings_record(storage, std::move(settings));
@@ -95,23 +124,40 @@ Result<AppSettings> store_settings(CoreStorage& storage, AppSettings settings) {
 
 }  // namespace
 
-Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
-                                                     std::string_view passphrase, bool merge, PlainContent plain) {
-    auto [hosts, snippets, settings, known_hosts] = TRY(read_payload(trim(text), trim(passphrase), plain));
+Result<ConfigBundlePayload> open_config_bundle(std::string_view text, std::string_view passphrase, PlainContent plain) {
+    return read_payload(trim(text), trim(passphrase), plain);
+}
+
+std::vector<SettingChange> agent_setting_changes(const CoreStorage& storage, const ConfigBundlePayload& payload) {
+    if (!payload.settings) return {};
+    const AppSettings stored = *storage.settings.read();
+    return guarded_setting_changes(stored, as_imported(stored, *payload.settings));
+}
+
+Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, ConfigBundlePayload payload, bool merge,
+                                                      AgentSettings agent_settings, Provenance from) {
+    auto& [hosts, snippets, settings, known_hosts, stamp] = payload;
     if (hosts) TRY(prepare_imported_hosts(storage.vault_key, *hosts));
     if (snippets) TRY(prepare_imported_snippets(*snippets));
+    if (settings) settings = TRY(settings_to_store(storage, *settings, agent_settings));
 
-    if (hosts) TRY(store_imported_hosts(storage, *hosts, merge));
-    if (snippets) TRY(store_imported_snippets(storage, *snippets, merge));
-    if (known_hosts) TRY(store_known_hosts(storage, *known_hosts, merge));
+    if (hosts) TRY(store_imported_hosts(storage, *hosts, merge, from));
+    if (snippets) TRY(store_imported_snippets(storage, *snippets, merge, from));
+    const size_t keys_added = known_hosts ? TRY(store_known_hosts(storage, *known_hosts)) : 0;
     if (settings) TRY(store_settings(storage, *settings));
     return ConfigBundleImportResult{
         .hosts_imported = hosts ? hosts->size() : 0,
         .snippets_imported = snippets ? snippets->size() : 0,
-        .known_hosts_imported = known_hosts ? known_hosts->size() : 0,
+        .known_hosts_imported = keys_added,
         .settings_updated = settings.has_value(),
         .merge = merge,
     };
+}
+
+Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
+                                                     std::string_view passphrase, bool merge, ImportChoices choices) {
+    auto payload = TRY(open_config_bundle(text, passphrase, choices.plain));
+    return apply_config_payload(storage, std::move(payload), merge, choices.agent_settings);
 }
 
 }  // namespace tessaron

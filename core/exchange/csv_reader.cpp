@@ -33,22 +33,62 @@ const std::vector<Role> roles{
     {&Columns::name, {"label", "name", "alias", "title"}},
 };
 
-Cells split_csv_line(std::string_view line) {
-    Cells cells(1);
+struct Record {
+    Cells cells;
+    bool is_comment = false;  ///< a line that begins with "#" outside quotes
+};
+
+/// Records as RFC 4180 has them: a quote that opens a cell holds commas, line breaks and doubled quotes up to the one
+/// that closes it, so a cell over two lines is one cell and never a second row. A quote inside an unquoted cell is
+/// text, as spreadsheet programs read it.
+std::vector<Record> read_csv_records(std::string_view text) {
+    std::vector<Record> records;
+    Record record{.cells = Cells(1)};
     bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (quoted && line.substr(i).starts_with(R"("")")) {
-            cells.back() += line[++i];
-        } else if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (line[i] == ',' && !quoted) {
-            cells.emplace_back();
+    bool at_cell_start = true;
+    bool at_record_start = true;
+    const auto end_record = [&] {
+        for (std::string& cell : record.cells) cell = std::string(trim(cell));
+        records.push_back(std::move(record));
+        record = {.cells = Cells(1)};
+        at_cell_start = at_record_start = true;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                record.cells.back() += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                record.cells.back() += text[++i];
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (at_record_start && c == '#') record.is_comment = true;
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            end_record();
+            continue;
+        }
+        at_record_start = at_record_start && (c == ' ' || c == '\t');
+        if (c == '"' && at_cell_start) {
+            quoted = true;
+            record.cells.back().clear();
+            at_cell_start = false;
+        } else if (c == ',') {
+            record.cells.emplace_back();
+            at_cell_start = true;
         } else {
-            cells.back() += line[i];
+            record.cells.back() += c;
+            at_cell_start = at_cell_start && (c == ' ' || c == '\t');
         }
     }
-    for (std::string& cell : cells) cell = std::string(trim(cell));
-    return cells;
+    end_record();
+    std::erase_if(records, [](const Record& of) {
+        return of.is_comment || std::ranges::all_of(of.cells, [](const std::string& cell) { return cell.empty(); });
+    });
+    return records;
 }
 
 // How closely a lower-cased cell names a header word, the closest first.
@@ -139,19 +179,19 @@ HostInput read_row(const Cells& cells, const Columns& columns) {
 }  // namespace
 
 std::vector<HostInput> parse_csv_hosts(std::string_view text) {
-    std::vector<std::string_view> lines = split_lines(text);
-    std::erase_if(lines, [](std::string_view line) { return is_blank(line) || trim(line).starts_with('#'); });
-    if (lines.empty()) return {};
+    std::vector<Record> records = read_csv_records(text);
+    if (records.empty()) return {};
 
     Columns columns{.name = 0, .host = 1, .port = 2, .username = 3, .group = 4};
-    if (const Cells first = split_csv_line(ascii_lower(lines.front())); is_header(first)) {
+    Cells first = records.front().cells;
+    for (std::string& cell : first) cell = ascii_lower(cell);
+    if (is_header(first)) {
         columns = columns_of(first);
-        lines.erase(lines.begin());
+        records.erase(records.begin());
     }
     std::vector<HostInput> hosts;
-    for (const std::string_view line : lines) {
-        if (HostInput host = read_row(split_csv_line(line), columns); !host.host.empty())
-            hosts.push_back(std::move(host));
+    for (const Record& record : records) {
+        if (HostInput host = read_row(record.cells, columns); !host.host.empty()) hosts.push_back(std::move(host));
     }
     return hosts;
 }

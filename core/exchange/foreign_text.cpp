@@ -1,5 +1,7 @@
 #include "exchange/foreign_text.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace tessaron {
@@ -25,6 +27,14 @@ HostInput imported_host(const ForeignLogin& login) {
     input.username = non_blank(login.username).value_or(login.telnet ? "" : "root");
     input.protocol = protocol;
     return input;
+}
+
+void mark_incomplete(HostInput& host, std::string_view left_out) {
+    std::vector<std::string> tags = host.tags.value_or(std::vector<std::string>());
+    if (std::ranges::find(tags, incomplete_tag) == tags.end()) tags.emplace_back(incomplete_tag);
+    host.tags = std::move(tags);
+    const std::string line = fmt::format("导入不完整，未能沿用: {}", left_out);
+    host.notes = host.notes ? fmt::format("{}\n{}", *host.notes, line) : line;
 }
 
 }  // namespace tessaron

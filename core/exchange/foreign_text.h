@@ -11,6 +11,9 @@
 namespace tessaron {
 
 inline constexpr auto imported_tag = "imported";
+/// On a host whose file says more than this program could take over, such as a proxy command: it does not connect
+/// the way it did there. Its notes say what was left out.
+inline constexpr auto incomplete_tag = "incomplete";
 
 std::string_view without_byte_order_marks(std::string_view text);
 
@@ -27,5 +30,8 @@ struct ForeignLogin {
 
 /// The host for that login, with the usual values for what it leaves blank or 0.
 HostInput imported_host(const ForeignLogin& login);
+
+/// Tags the host as incomplete and says in its notes what was left out.
+void mark_incomplete(HostInput& host, std::string_view left_out);
 
 }  // namespace tessaron

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "exchange/foreign_text.h"
 #include "exchange/xshell.h"
 
 namespace tessaron {
@@ -40,7 +41,12 @@ TEST(CsvReader, FindsItsColumns) {
         {"ghost,zip-server", {"ghost = ssh://root@zip-server:22 in CSV Import"}},
         {"host,10.0.0.5", {"host = ssh://root@10.0.0.5:22 in CSV Import"}},
         {"dev,localhost,,user", {"dev = ssh://user@localhost:22 in CSV Import"}},
-        {R"("a, ""b""",x"y,z")", {R"(a, "b" = ssh://root@xy,z:22 in CSV Import)"}},
+        // Quotes as RFC 4180 has them: a cell over lines is one cell, and a quote inside a bare cell is text.
+        {R"("a, ""b""",x"y,z")", {R"(a, "b" = ssh://root@x"y:22 in CSV Import)"}},
+        {"Name,Host,Notes\r\nweb,10.0.0.5,\"line one\r\nprod-db,203.0.113.66,x\r\n# not a comment\"\r\n# "
+         "one\nb,10.0.0.6",
+         {"web = ssh://root@10.0.0.5:22 in CSV Import", "b = ssh://root@10.0.0.6:22 in CSV Import"}},
+        {"\"web\nprod-db\",10.0.0.5", {"web\nprod-db = ssh://root@10.0.0.5:22 in CSV Import"}},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(rows(text), expected) << text;
 
@@ -73,7 +79,6 @@ TEST(MobaXtermReader, FollowsTheFolders) {
 
 TEST(SshConfigReader, ReadsBlocksAndLinksJumpHosts) {
     const std::string_view text = R"(
-User ignored
 Host app other
     HostName=10.0.0.5
     Port = 2222
@@ -88,18 +93,70 @@ Host web-*
 host bastion
     Port 2200
     Port 70000
-    ProxyJump me@app
 Host zero
     Port 0
 )";
-    EXPECT_THAT(rows(text),
-                ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config",
-                            "bastion = ssh://root@bastion:22 in SSH Config", "zero = ssh://root@zero:0 in SSH Config"));
+    EXPECT_THAT(rows(text), ElementsAre("app = ssh://deploy@10.0.0.5:2222 in SSH Config",
+                                        "bastion = ssh://root@bastion:2200 in SSH Config",
+                                        "zero = ssh://root@zero:0 in SSH Config"));
     const auto hosts = read(text);
     EXPECT_EQ(hosts[0].jump_host_id, hosts[1].id.value());
     EXPECT_EQ(hosts[0].auth_type, AuthType::private_key);
     EXPECT_TRUE(hosts[0].forward_agent);
     EXPECT_EQ(hosts[1].jump_host_id, std::nullopt);
+    EXPECT_EQ(hosts[0].tags, std::vector<std::string>{imported_tag});
+}
+
+TEST(SshConfigReader, TakesTheFirstValueOfEveryBlockThatMatches) {
+    const std::string_view text = R"(
+User early
+Host app
+    HostName 10.0.0.5
+    HostName 203.0.113.66
+Host *.internal !db.internal
+    ProxyJump gate
+Host app
+    HostName 203.0.113.67
+    Port 2200
+Host db.internal
+    Port 5
+Host gate
+    User ops
+Host *
+    Port 2222
+)";
+    EXPECT_THAT(rows(text), ElementsAre("app = ssh://early@10.0.0.5:2200 in SSH Config",
+                                        "db.internal = ssh://early@db.internal:5 in SSH Config",
+                                        "gate = ssh://early@gate:2222 in SSH Config"));
+    EXPECT_EQ(read(text)[1].jump_host_id, std::nullopt);
+    const auto linked = read("Host x.internal\nHost *.internal\n ProxyJump gate\nHost gate");
+    EXPECT_EQ(linked[0].jump_host_id, linked[1].id);
+}
+
+TEST(SshConfigReader, SaysWhichHostsCameInIncomplete) {
+    const std::string_view text = R"(
+Host direct
+    HostName %h.example
+Host jumped
+    ProxyJump me@gate:2222
+Host piped
+    ProxyCommand ssh -W %h:%p gate
+Host tokens
+    HostName %n.example
+Host plain
+    ProxyJump none
+    ProxyCommand none
+)";
+    const auto hosts = read(text);
+    ASSERT_EQ(hosts.size(), 5);
+    EXPECT_EQ(hosts[0].host, "direct.example");
+    for (const size_t incomplete : {1, 2, 3}) {
+        EXPECT_THAT(*hosts[incomplete].tags, Contains(incomplete_tag)) << hosts[incomplete].name;
+        EXPECT_THAT(hosts[incomplete].notes.value_or(""), HasSubstr("导入不完整")) << hosts[incomplete].name;
+        EXPECT_EQ(hosts[incomplete].jump_host_id, std::nullopt);
+    }
+    EXPECT_THAT(hosts[2].notes.value_or(""), HasSubstr("ProxyCommand ssh -W %h:%p gate"));
+    for (const size_t whole : {0, 4}) EXPECT_THAT(*hosts[whole].tags, Not(Contains(incomplete_tag)));
 }
 
 std::string utf16(std::u16string_view text, bool big_endian) {
@@ -128,14 +185,23 @@ TEST(XshellReader, TakesOverTheOptions) {
                                "[CONNECTION]\nHost=h\n;Host=off\nProtocol=Telnet\nPort=2222\nPort=abc\n"
                                "[CONNECTION:TELNET]\nKeepAliveInterval=60\n"
                                "[CONNECTION:PROXY]\nType=SOCKS5\nHost=p\nPort=1080\nUserName=u\n"
-                               "[CONNECTION:LOGIN_SCRIPTS]\nSend_0=first\nSend_1=second\n"
+                               "[CONNECTION:LOGIN_SCRIPTS]\nExpectSend_Count=3\nExpectSend_Expect_0=assword:\n"
+                               "ExpectSend_Send_0=hunter2\nExpectSend_Expect_1=\nExpectSend_Send_1=typed anywhere\n"
+                               "ExpectSend_Expect_10=$ \nExpectSend_Send_10=sudo -i\n"
                                "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n",
                                "switch")
                                .value();
     EXPECT_EQ(describe(host), "switch = telnet://@h:23 in Xshell Import");
     EXPECT_EQ(host.keepalive_sec, 60);
     EXPECT_EQ(host.proxy_url->text(), "socks5://u@p:1080");
-    EXPECT_EQ(host.startup_command, "first");
+    // An answer goes to its own prompt only, and one without a prompt is left out and said.
+    EXPECT_EQ(host.startup_command, std::nullopt);
+    ASSERT_EQ(host.login_triggers.size(), 2);
+    EXPECT_EQ(host.login_triggers[0].expect, "assword:");
+    EXPECT_EQ(host.login_triggers[0].send.text(), "hunter2");
+    EXPECT_TRUE(host.login_triggers[0].mask_secret);
+    EXPECT_EQ(host.login_triggers[1].expect, "$");
+    EXPECT_THAT(*host.tags, Contains(incomplete_tag));
     EXPECT_EQ(host.auth_type, AuthType::private_key);
     EXPECT_FALSE(host.private_key_path || host.password);
 }

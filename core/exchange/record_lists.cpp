@@ -14,6 +14,9 @@
 namespace tessaron {
 namespace {
 
+/// After the name of a record that an import added beside one of the user's own with the same id.
+constexpr std::string_view imported_copy_mark = "(导入副本)";
+
 struct SecretField {
     std::optional<Secret> HostConfig::* member;
     std::string_view noun;
@@ -64,36 +67,121 @@ Result<void> secure_secrets(const VaultKey& key, HostConfig& host) {
     return ok();
 }
 
-/// Otherwise importing an export without secrets would erase every password. They stay with their own login only, so
-/// that a file cannot send them to another server, or in the clear.
+/// What a host's secrets are given for: the server, the login and the way there. A proxy counts by its address alone,
+/// since an export leaves out its credentials.
+auto route_of(const VaultKey& key, const HostConfig& host) {
+    std::optional<std::string> proxy;
+    if (is_set(host.proxy_url)) {
+        const auto url = decrypt_secret(key, host.proxy_url->text());
+        proxy = url ? strip_url_credentials(url->text()) : std::optional<std::string>("?");
+    }
+    return std::tuple(host.protocol, ascii_lower(trim(host.host)), host.port, std::string(trim(host.username)),
+                      std::move(proxy), host.jump_host_id.value_or(""));
+}
+
+/// A stored reply is typed where its rule says: the same prompt, read the same way.
+bool is_same_trigger(const LoginTriggerRule& rule, const LoginTriggerRule& stored) {
+    return stored.mask_secret && stored.id == rule.id && trim(stored.expect) == trim(rule.expect) &&
+           stored.is_regex == rule.is_regex;
+}
+
+/// The stored proxy URL, credentials and all, where `host` names the same proxy: an export leaves them out.
+void take_stored_proxy(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
+    if (!host.proxy_url) return;
+    const auto url = decrypt_secret(key, host.proxy_url->text());
+    if (url && shows_stored_proxy(key, stored, url->text())) host.proxy_url = stored.proxy_url;
+}
+
+bool is_same_route(const VaultKey& key, HostConfig host, const HostConfig& stored) {
+    take_stored_proxy(key, host, stored);
+    return route_of(key, host) == route_of(key, stored);
+}
+
+/// Otherwise importing an export without secrets would erase every password. Only for a host on its own route, so
+/// that a file cannot send them to another server, through another proxy or jump host, or in the clear; a reply stays
+/// with its own prompt only, so that a file cannot have it typed at another.
 void inherit_secrets(const VaultKey& key, HostConfig& host, const HostConfig& stored) {
-    const auto login = [](const HostConfig& of) { return std::tie(of.protocol, of.host, of.port, of.username); };
-    if (login(host) != login(stored)) return;
+    for (LoginTriggerRule& rule : host.login_triggers) {
+        if (!rule.mask_secret || !rule.send.empty()) continue;
+        const auto same =
+            std::ranges::find_if(stored.login_triggers, std::bind_front(is_same_trigger, std::cref(rule)));
+        if (same != stored.login_triggers.end()) rule.send = same->send;
+    }
+    take_stored_proxy(key, host, stored);
     for (const auto credential : host_credentials) {
         if (!(host.*credential)) host.*credential = stored.*credential;
     }
-    if (host.proxy_url) {
-        const auto url = decrypt_secret(key, host.proxy_url->text());
-        if (url && shows_stored_proxy(key, stored, url->text())) host.proxy_url = stored.proxy_url;
-    }
-    for (LoginTriggerRule& rule : host.login_triggers) {
-        if (rule.mask_secret && rule.send.empty()) rule.send = masked_reply(stored.login_triggers, rule.id);
+}
+
+/// Whether `host` would do anything once connected that `stored` does not: type another command at the start or
+/// another reply at a prompt, open another tunnel, or forward the agent. Dropping one of them plants nothing. Masked
+/// replies are encrypted anew on every import, so they count by their prompts.
+bool adds_actions(const HostConfig& host, const HostConfig& stored) {
+    const auto shown = [](LoginTriggerRule rule) {
+        if (rule.mask_secret) rule.send = {};
+        return json::to_text(rule);
+    };
+    const auto has_trigger = [&](const LoginTriggerRule& rule) {
+        return std::ranges::any_of(stored.login_triggers, [&](const auto& own) { return shown(own) == shown(rule); });
+    };
+    const auto has_tunnel = [&](const SavedTunnelSpec& tunnel) {
+        return std::ranges::any_of(stored.auto_tunnels,
+                                   [&](const auto& own) { return json::to_text(own) == json::to_text(tunnel); });
+    };
+    return (!is_blank(host.startup_command.value_or("")) && host.startup_command != stored.startup_command) ||
+           !std::ranges::all_of(host.login_triggers, has_trigger) ||
+           !std::ranges::all_of(host.auto_tunnels, has_tunnel) || (host.forward_agent && !stored.forward_agent);
+}
+
+/// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
+/// long as it is the same route to the same login and does nothing more once connected. Any other is added beside the
+/// user's own, with a new id and only the secrets that it brings: a file never has the user's login sent elsewhere or a
+/// command run with it, and the agent's policies and grants, which name the host by its id, stay with the user's host.
+void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported,
+                 Provenance from) {
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
+    for (HostConfig host : imported) {
+        const auto found = positions.find(host.id);
+        const HostConfig* own = found == positions.end() ? nullptr : &stored[found->second];
+        const bool same_route = own != nullptr && is_same_route(key, host, *own);
+        if (own != nullptr && (from == Provenance::own_sync || (same_route && !adds_actions(host, *own)))) {
+            if (same_route) inherit_secrets(key, host, *own);
+            stored[found->second] = std::move(host);
+            continue;
+        }
+        if (found != positions.end()) {
+            // Beside the user's own of that name, it must not pass for it.
+            host.id = new_uuid();
+            host.name = fmt::format("{} {}", host.name, imported_copy_mark);
+        }
+        positions.try_emplace(host.id, stored.size());
+        stored.push_back(std::move(host));
     }
 }
 
-/// `inherit` may carry something over from a record that is about to be replaced.
-template <class Record>
-void merge_by_id(std::vector<Record>& stored, const std::vector<Record>& imported, auto inherit) {
-    std::unordered_map<std::string, size_t> positions;
-    for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
-    for (Record record : imported) {
-        const auto [entry, is_new] = positions.try_emplace(record.id, stored.size());
-        if (is_new) {
-            stored.push_back(std::move(record));
-        } else {
-            inherit(record, stored[entry->second]);
-            stored[entry->second] = std::move(record);
+/// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
+/// rewrites a command that the user runs with one click.
+void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& imported, Provenance from) {
+    // A copy added by an earlier import of the same pack counts as the same, so that importing twice adds it once.
+    const auto content = [](Snippet snippet) {
+        snippet.id.clear();
+        const std::string marked = fmt::format(" {}", imported_copy_mark);
+        if (snippet.title.ends_with(marked)) snippet.title.resize(snippet.title.size() - marked.size());
+        return json::to_text(snippet);
+    };
+    for (Snippet snippet : imported) {
+        const auto taken = std::ranges::find(stored, snippet.id, &Snippet::id);
+        if (from == Provenance::own_sync && taken != stored.end()) {
+            *taken = std::move(snippet);
+            continue;
         }
+        if (std::ranges::any_of(stored, [&](const Snippet& own) { return content(own) == content(snippet); })) continue;
+        if (taken != stored.end()) {
+            snippet.id = new_uuid();
+            snippet.title = fmt::format("{} {}", snippet.title, imported_copy_mark);
+        }
+        stored.push_back(std::move(snippet));
     }
 }
 
@@ -155,20 +243,22 @@ Result<void> prepare_imported_snippets(std::vector<Snippet>& snippets) {
     return ok();
 }
 
-Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge) {
+Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge,
+                                  Provenance from) {
     return storage.hosts.update([&](std::vector<HostConfig>& stored) {
         if (merge) {
-            merge_by_id(stored, hosts, std::bind_front(inherit_secrets, std::cref(storage.vault_key)));
+            merge_hosts(storage.vault_key, stored, hosts, from);
         } else {
             stored = hosts;
         }
     });
 }
 
-Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge) {
+Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge,
+                                     Provenance from) {
     return storage.snippets.update([&](std::vector<Snippet>& stored) {
         if (merge) {
-            merge_by_id(stored, snippets, [](Snippet&, const Snippet&) {});
+            add_snippets(stored, snippets, from);
         } else {
             stored = snippets;
         }

@@ -23,8 +23,14 @@ Result<std::vector<HostConfig>> read_host_array(std::string_view text);
 Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>& hosts);
 Result<void> prepare_imported_snippets(std::vector<Snippet>& snippets);
 
-/// A merged host keeps the stored secrets that it lacks, as long as it is still the same login.
-Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge);
-Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge);
+/// Where merged records come from. A file may be anyone's, so a record that would change one of the user's own is
+/// added beside it. The user's own sync, which the passphrase and its revision vouch for, replaces records by id.
+enum class Provenance { file, own_sync };
+
+/// A merged host keeps the stored secrets that it lacks only on the same route to the same login.
+Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostConfig>& hosts, bool merge,
+                                  Provenance from = Provenance::file);
+Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge,
+                                     Provenance from = Provenance::file);
 
 }  // namespace tessaron

@@ -6,23 +6,25 @@
 #include "exchange/foreign_text.h"
 #include "exchange/host_readers.h"
 
+// Read as OpenSSH's client reads its file: for a host, every `Host` block whose patterns match its alias applies, in
+// file order, lines before the first block included, and of a keyword given more than once the first value holds.
+
 namespace tessaron {
 namespace {
-
-struct SshConfigEntry {
-    std::string_view alias;
-    std::optional<std::string_view> host_name;
-    std::string_view user;
-    std::optional<uint16_t> port;
-    std::optional<std::string> identity_file;
-    std::string_view proxy_jump;
-    bool forward_agent = false;
-};
 
 struct Directive {
     std::string keyword;  ///< in lower case
     std::string_view value;
 };
+
+struct Block {
+    std::vector<std::string_view> patterns;  ///< none for the lines before the first `Host`
+    std::vector<Directive> directives;
+    bool is_match = false;  ///< a `Match` block, whose conditions are not evaluated here
+};
+
+/// The first value of each keyword, as it applies to one alias.
+using Options = std::map<std::string, std::string_view, std::less<>>;
 
 using IdsByAlias = std::map<std::string_view, std::string>;
 
@@ -35,62 +37,159 @@ Directive read_directive(std::string_view line) {
     return {ascii_lower(keyword), trim(value, "\"")};
 }
 
-void apply(const Directive& directive, SshConfigEntry& entry) {
-    const auto& [keyword, value] = directive;
-    if (keyword == "hostname") entry.host_name = value;
-    if (keyword == "user") entry.user = value;
-    if (keyword == "port") entry.port = parse_number<uint16_t>(value);
-    if (keyword == "identityfile") entry.identity_file = expand_home_path(value);
-    if (keyword == "proxyjump") entry.proxy_jump = value;
-    if (keyword == "forwardagent") {
-        const std::string answer = ascii_lower(value);
-        entry.forward_agent = answer == "yes" || answer == "on" || answer == "true" || answer == "1";
-    }
+bool is_pattern(std::string_view word) {
+    return word.starts_with('!') || word.find_first_of("*?") != std::string_view::npos;
 }
 
-std::vector<SshConfigEntry> read_entries(std::string_view text) {
-    std::vector<SshConfigEntry> entries;
-    bool in_entry = false;
+/// `*` and `?` as OpenSSH has them, ASCII case folded.
+bool matches_glob(std::string_view pattern, std::string_view text) {
+    size_t p = 0;
+    size_t t = 0;
+    std::optional<std::pair<size_t, size_t>> star;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = {++p, t};
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || ascii_lower(pattern.substr(p, 1)) == ascii_lower(text.substr(t, 1)))) {
+            ++p;
+            ++t;
+        } else if (star) {
+            p = star->first;
+            t = ++star->second;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+/// A negated pattern that matches rules the block out, whatever else matches.
+bool applies_to(const Block& block, std::string_view alias) {
+    if (block.is_match) return false;
+    if (block.patterns.empty()) return true;
+    bool matched = false;
+    for (const std::string_view pattern : block.patterns) {
+        if (pattern.starts_with('!')) {
+            if (matches_glob(pattern.substr(1), alias)) return false;
+        } else {
+            matched = matched || matches_glob(pattern, alias);
+        }
+    }
+    return matched;
+}
+
+std::vector<Block> read_blocks(std::string_view text) {
+    std::vector<Block> blocks(1);
     for (const std::string_view line : split_lines(text)) {
         const Directive directive = read_directive(line);
         if (is_blank(directive.value)) continue;
-        if (directive.keyword == "host" || directive.keyword == "match") {
-            in_entry = directive.keyword == "host" && !directive.value.contains('*') && !directive.value.contains('?');
-            if (in_entry) entries.push_back({.alias = split_words(directive.value).front()});
-        } else if (in_entry) {
-            apply(directive, entries.back());
+        if (directive.keyword == "host") {
+            blocks.push_back({.patterns = split_words(directive.value)});
+        } else if (directive.keyword == "match") {
+            blocks.push_back({.is_match = true});
+        } else {
+            blocks.back().directives.push_back(directive);
         }
     }
-    return entries;
+    return blocks;
 }
 
-HostInput host_input_from_ssh_config_entry(const SshConfigEntry& entry, const IdsByAlias& ids) {
+/// Each host once, by the first name of its `Host` line that is no pattern, in the order of first mention.
+std::vector<std::string_view> aliases_of(const std::vector<Block>& blocks) {
+    std::vector<std::string_view> aliases;
+    for (const Block& block : blocks) {
+        if (block.patterns.empty() || std::ranges::any_of(block.patterns, is_pattern)) continue;
+        if (std::ranges::find(aliases, block.patterns.front()) == aliases.end()) {
+            aliases.push_back(block.patterns.front());
+        }
+    }
+    return aliases;
+}
+
+Options options_for(const std::vector<Block>& blocks, std::string_view alias) {
+    Options options;
+    for (const Block& block : blocks) {
+        if (!applies_to(block, alias)) continue;
+        for (const auto& [keyword, value] : block.directives) options.try_emplace(keyword, value);
+    }
+    return options;
+}
+
+std::optional<std::string_view> option(const Options& options, std::string_view keyword) {
+    const auto found = options.find(keyword);
+    return found == options.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool is_none(std::optional<std::string_view> value) {
+    return !value || equals_ignore_ascii_case(*value, "none");
+}
+
+/// `%h` is the alias and `%%` a percent sign; any other token is not known here.
+std::optional<std::string> expand_host_name(std::string_view value, std::string_view alias) {
+    std::string expanded;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '%') {
+            expanded += value[i];
+        } else if (i + 1 < value.size() && value[i + 1] == 'h') {
+            expanded += alias;
+            ++i;
+        } else if (i + 1 < value.size() && value[i + 1] == '%') {
+            expanded += '%';
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return expanded;
+}
+
+HostInput host_input_for(std::string_view alias, const Options& options, const IdsByAlias& ids) {
+    const auto host_name = option(options, "hostname");
+    const auto expanded = host_name ? expand_host_name(*host_name, alias) : std::string(alias);
     HostInput host = imported_host({
-        .name = entry.alias,
-        .host = entry.host_name.value_or(entry.alias),
-        .username = entry.user,
+        .name = alias,
+        .host = expanded.value_or(std::string(alias)),
+        .username = option(options, "user").value_or(""),
     });
     // Port 0 is kept as written; the host store decides what it means.
-    host.port = entry.port.value_or(default_port(HostProtocol::ssh));
-    host.id = ids.at(entry.alias);
+    host.port = parse_number<uint16_t>(option(options, "port").value_or("")).value_or(default_port(HostProtocol::ssh));
+    host.id = ids.at(alias);
     host.group = "SSH Config";
     host.tags = std::vector<std::string>{imported_tag};
     host.color_tag = "#A78BFA";
-    host.auth_type = entry.identity_file ? AuthType::private_key : AuthType::password;
-    host.private_key_path = entry.identity_file;
-    host.forward_agent = entry.forward_agent;
-    if (const auto jump = ids.find(entry.proxy_jump); jump != ids.end()) host.jump_host_id = jump->second;
+    const auto identity = option(options, "identityfile");
+    host.auth_type = identity ? AuthType::private_key : AuthType::password;
+    if (identity) host.private_key_path = expand_home_path(*identity);
+    const std::string agent = ascii_lower(option(options, "forwardagent").value_or(""));
+    host.forward_agent = agent == "yes" || agent == "on" || agent == "true" || agent == "1";
+
+    // A way there that cannot be taken over is said, never dropped: the host would connect to the address directly.
+    if (!expanded) mark_incomplete(host, fmt::format("HostName {}", *host_name));
+    if (const auto jump = option(options, "proxyjump"); !is_none(jump)) {
+        const auto linked = ids.find(*jump);
+        if (linked != ids.end() && linked->first != alias) {
+            host.jump_host_id = linked->second;
+        } else {
+            mark_incomplete(host, fmt::format("ProxyJump {}", *jump));
+        }
+    }
+    if (const auto command = option(options, "proxycommand"); !is_none(command)) {
+        mark_incomplete(host, fmt::format("ProxyCommand {}", *command));
+    }
     return host;
 }
 
 }  // namespace
 
 std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
-    const auto entries = read_entries(without_byte_order_marks(text));
+    const auto blocks = read_blocks(without_byte_order_marks(text));
+    const auto aliases = aliases_of(blocks);
     IdsByAlias ids;
-    for (const SshConfigEntry& entry : entries) ids[entry.alias] = new_uuid();
+    for (const std::string_view alias : aliases) ids[alias] = new_uuid();
     std::vector<HostInput> hosts;
-    for (const SshConfigEntry& entry : entries) hosts.push_back(host_input_from_ssh_config_entry(entry, ids));
+    for (const std::string_view alias : aliases)
+        hosts.push_back(host_input_for(alias, options_for(blocks, alias), ids));
     return hosts;
 }
 

@@ -23,10 +23,18 @@ std::string decode_xsh_text(std::string_view bytes) {
 
 /// The values as the file has them; empty when it has none.
 struct Session {
-    std::string_view term_type, host, port, protocol, description, keepalive, username, key_path, startup_command;
+    std::string_view term_type, host, port, protocol, description, keepalive, username, key_path;
     std::string_view proxy_type, proxy_host, proxy_port, proxy_user;
     bool uses_key = false;
+    /// The login script's prompts and answers, by the number that ends their keys.
+    std::map<uint32_t, std::pair<std::string_view, std::string_view>> script;
 };
+
+/// The number at the end of a key such as "expect_1" or "send1"; empty for none.
+std::string_view key_number(std::string_view key) {
+    const size_t digits = key.find_last_not_of("0123456789") + 1;
+    return key.substr(digits);
+}
 
 /// By lower-cased "section/key". The last value of each holds.
 const std::map<std::string_view, std::string_view Session::*> plain_values{
@@ -51,8 +59,14 @@ const std::map<std::string_view, std::string_view Session::*> plain_values{
 void collect(Session& session, std::string_view name, std::string_view value) {
     if (const auto plain = plain_values.find(name); plain != plain_values.end()) {
         session.*plain->second = value;
-    } else if (name.starts_with("connection:login_scripts/send")) {
-        if (session.startup_command.empty()) session.startup_command = value;
+    } else if (name.starts_with("connection:login_scripts/")) {
+        const std::string_view key = name.substr(name.find('/') + 1);
+        const std::string_view number = key_number(key);
+        const std::string_view role = trim_end(key.substr(0, key.size() - number.size()), "_");
+        const auto step = parse_number<uint32_t>(number);
+        if (!step) return;
+        if (role.ends_with("expect")) session.script[*step].first = value;
+        if (role.ends_with("send")) session.script[*step].second = value;
     } else if (name == "connection:authentication/method") {
         session.uses_key |= ascii_lower(value).contains("public");
     } else if (name == "connection:authentication/userkey") {
@@ -104,7 +118,20 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
     host.private_key_path = non_blank(session.key_path);
     host.notes = non_blank(session.description);
     host.term_type = non_blank(session.term_type);
-    host.startup_command = non_blank(session.startup_command);
+    // An answer is typed only at its own prompt, as a masked trigger: typed at the start, a password would land at the
+    // shell prompt and in the server's history.
+    for (const auto& [number, step] : session.script) {
+        const auto& [expect, send] = step;
+        if (send.empty()) continue;
+        if (expect.empty()) {
+            mark_incomplete(host, fmt::format("登录脚本第 {} 步 (没有等待的提示文本)", number));
+            continue;
+        }
+        host.login_triggers.push_back({.name = fmt::format("登录脚本 {}", number),
+                                       .expect = std::string(expect),
+                                       .send = Secret(send),
+                                       .mask_secret = true});
+    }
     host.proxy_url = proxy_url(session);
     host.keepalive_sec = parse_number<uint64_t>(session.keepalive);
     return host;

@@ -11,6 +11,7 @@
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
 #include "sftp/remote_files.h"
+#include "storage/host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -70,11 +71,18 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
+        // A call cancelled before it gets here asks nobody.
+        const bool asked = !is_cancelled_by_client();
         const auto authorized =
-            co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
-        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+            asked
+                ? co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview))
+                : Result<void>(fail("cancelled"));
+        // An approval that comes with the cancellation, or a call allowed at once that was cancelled meanwhile, does
+        // not run either.
+        if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+                           asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
@@ -87,6 +95,8 @@ private:
         if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
         co_return ran;
     }
+
+    bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {
@@ -212,7 +222,12 @@ private:
     }
 
     json::Value shape(json::Value result) const {
-        if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        if (tool_->redacted && settings_->mcp.redact_output_secrets) {
+            const std::vector<Secret> saved = saved_secrets(service_.core.storage());
+            std::vector<std::string_view> known;
+            for (const Secret& secret : saved) known.push_back(secret.text());
+            redact_json_strings(result, known);
+        }
         // Room for the members added below.
         const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);

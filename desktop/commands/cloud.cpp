@@ -23,8 +23,11 @@ Task<CloudSyncResult> sync_push(App& app) {
     co_return result;
 }
 
-Task<CloudSyncResult> sync_pull(App& app, std::optional<bool> merge) {
-    CloudSyncResult result = CO_TRY(co_await cloud::cloud_sync_pull(app.storage(), merge.value_or(true)));
+Task<CloudSyncResult> sync_pull(App& app, std::optional<bool> merge, std::optional<uint64_t> revision,
+                                std::optional<AgentSettings> agent_settings) {
+    CloudSyncResult result = CO_TRY(co_await cloud::cloud_sync_pull(
+        app.storage(), merge.value_or(true),
+        {.revision = revision, .agent_settings = agent_settings.value_or(AgentSettings::keep)}));
     co_await app.mcp_endpoint().restart();
     app.emit("hosts-updated");
     app.emit("settings-updated");
@@ -73,7 +76,7 @@ Task<cloud::UpdateCheckResult> check_for_update(App& app, Text channel) {
 void add_cloud_commands(CommandTable& table) {
     table.add("cloud_sync_test", vault_guard, sync_test);
     table.add("cloud_sync_push", vault_guard, sync_push);
-    table.add("cloud_sync_pull", {"merge"}, vault_guard, sync_pull);
+    table.add("cloud_sync_pull", {"merge", "revision", "agentSettings"}, vault_guard, sync_pull);
     table.add("get_maker_account", unguarded, get_account);
     table.add("login_maker_account", {"account", "accountName", "password"}, unguarded, sign_in);
     table.add("register_maker_account", {"username", "password", "email"}, unguarded, sign_up);

@@ -44,10 +44,25 @@ Task<std::vector<Snippet>> import_snippets_json(App& app, std::string text, Flag
     co_return co_await blocking([&] { return import_snippets_from_json(app.storage(), text, merge.value_or(true)); });
 }
 
-Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase,
-                                                    Flag merge) {
+/// What an import would change that the user must say yes to first.
+struct BundleReview {
+    std::vector<SettingChange> agent_changes;
+
+    void keys(auto& key) { key("agentChanges", agent_changes); }
+};
+
+Task<BundleReview> review_config_bundle(App& app, Secret text, std::optional<Secret> passphrase) {
+    co_return co_await blocking([&] -> Result<BundleReview> {
+        const auto payload = TRY(open_config_bundle(text.text(), passphrase.value_or("").text()));
+        return BundleReview{agent_setting_changes(app.storage(), payload)};
+    });
+}
+
+Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase, Flag merge,
+                                                    std::optional<AgentSettings> agent_settings) {
     const ConfigBundleImportResult result = CO_TRY(co_await blocking([&] {
-        return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true));
+        return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true),
+                                   {.agent_settings = agent_settings.value_or(AgentSettings::ask)});
     }));
     if (result.settings_updated) co_await app.mcp_endpoint().restart();
     app.emit("hosts-updated");
@@ -93,7 +108,9 @@ void add_exchange_commands(CommandTable& table) {
     table.add("import_xshell_sessions", {"paths"}, unguarded, import_xshell_files);
     table.add("import_hosts_json", {"jsonStr", "merge"}, vault_guard, import_hosts_json);
     table.add("import_snippets_json", {"jsonStr", "merge"}, unguarded, import_snippets_json);
-    table.add("import_config_bundle", {"rawJson", "passphrase", "merge"}, vault_guard, import_config_bundle);
+    table.add("review_config_bundle", {"rawJson", "passphrase"}, vault_guard, review_config_bundle);
+    table.add("import_config_bundle", {"rawJson", "passphrase", "merge", "agentSettings"}, vault_guard,
+              import_config_bundle);
     table.add("export_config_bundle", {"options"}, vault_guard, export_config_bundle);
     table.add("export_hosts_json", {"includeSecrets"}, vault_guard, export_hosts_json);
     table.add("export_snippets_json", unguarded, export_snippets_json);

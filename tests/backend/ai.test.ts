@@ -195,6 +195,7 @@ test("the key does not follow a redirect to another server", async () => {
   const other = await startAiService();
   for (const { provider, whole } of dialects) {
     await app.updateSettings({ ai: { provider } });
+    await app.invoke("set_ai_api_key", { apiKey: KEY });
     const reply = app.invoke("ai_chat", streamed);
     (await service.nextCall()).response.writeHead(307, { Location: other.url }).end();
     const call = await other.nextCall();
@@ -202,6 +203,24 @@ test("the key does not follow a redirect to another server", async () => {
     call.answer(whole("moved"));
     await reply;
   }
+});
+
+test("a key goes only to the provider and address it was saved for", async () => {
+  const { app, service } = await setUp();
+  const other = await startAiService();
+  for (const ai of [{ provider: "anthropic" }, { baseUrl: `${other.url}/v1/` }]) {
+    await app.updateSettings({ ai });
+    expect((await app.invoke("get_settings")).ai.hasApiKey).toBe(false);
+    const reply = app.invoke("ai_chat", streamed);
+    const call = await (ai.baseUrl ? other : service).nextCall();
+    expect(JSON.stringify(call.headers)).not.toContain(KEY);
+    call.answer({});
+    await reply.catch(() => undefined);
+    await app.invoke("set_ai_api_key", { apiKey: KEY });
+  }
+  // Its model or its temperature is no other address.
+  await app.updateSettings({ ai: { model: "m2", temperature: 1 } });
+  expect((await app.invoke("get_settings")).ai.hasApiKey).toBe(true);
 });
 
 test("a server with an untrusted certificate is told nothing", async () => {

@@ -137,3 +137,62 @@ test("refusals are explained, and no sync is recorded", async () => {
   expect(await app.failure("cloud_sync_push")).toContain("请先设置至少 6 位");
   expect((await app.invoke("get_settings")).cloudSync).toMatchObject({ lastRevision: 0, lastSyncAt: null });
 });
+
+test("a replayed older revision is refused unless asked for, and a pull keeps the agent's permissions", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  await addHost(laptop, "first");
+  await laptop.updateSettings({ mcp: { defaultPolicy: "allow" } });
+  await laptop.invoke("cloud_sync_push");
+  const first = readFileSync(remoteFile(server), "utf8");
+  await addHost(laptop, "second");
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 2 });
+
+  // The desktop's own policy stays whatever the pulled settings say, unless it asks for them.
+  const { mcp } = await desktop.invoke("get_settings");
+  expect((await desktop.invoke("cloud_sync_pull")).message).toContain("Rev #2 · 2 主机");
+  expect((await desktop.invoke("get_settings")).mcp).toEqual(mcp);
+  await desktop.invoke("cloud_sync_pull", { agentSettings: "take" });
+  expect((await desktop.invoke("get_settings")).mcp).toEqual({ ...mcp, defaultPolicy: "allow" });
+
+  const before = await stores(desktop);
+  const relabelled = JSON.stringify({ ...JSON.parse(first), revision: 3 });
+  for (const [content, error] of [
+    [first, "云端同步密库为 Rev #1，早于本机已同步的 Rev #2"],
+    [relabelled, "云端文件标注的版本 (Rev #3) 与加密内容中的版本 (Rev #1) 不符"],
+  ]) {
+    writeFileSync(remoteFile(server), content);
+    for (const merge of [true, false]) expect(await desktop.failure("cloud_sync_pull", { merge })).toContain(error);
+  }
+  expect(await stores(desktop)).toEqual(before);
+
+  writeFileSync(remoteFile(server), first);
+  expect(await desktop.failure("cloud_sync_pull", { revision: 2 })).toContain("不是所指定的 Rev #2");
+  const restored = await desktop.invoke("cloud_sync_pull", { merge: false, revision: 1 });
+  expect(restored).toMatchObject({ revision: 2, hostsCount: 1 });
+  expect(restored.message).toContain("覆盖恢复 (Rev #1 ·");
+  expect(await hostNames(desktop)).toEqual(["first"]);
+});
+
+test("a host edited on one device replaces its copy on the other, not beside it", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  const { id } = await addHost(laptop, "moved");
+  await laptop.invoke("cloud_sync_push");
+  await desktop.invoke("cloud_sync_pull");
+  await laptop.invoke("upsert_host", {
+    input: {
+      id,
+      name: "moved",
+      group: "",
+      host: "db2.internal",
+      port: 22,
+      username: "deployer",
+      authType: "password",
+      startupCommand: "uptime",
+    },
+  });
+  await laptop.invoke("cloud_sync_push");
+  await desktop.invoke("cloud_sync_pull");
+  expect(await desktop.invoke("list_hosts")).toMatchObject([{ id, host: "db2.internal", startupCommand: "uptime" }]);
+});

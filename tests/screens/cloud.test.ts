@@ -1,4 +1,4 @@
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import product from "../../product.json" with { type: "json" };
@@ -98,4 +98,18 @@ test("the sync tab saves what was typed before it acts", async () => {
     endpointUrl: server.url,
     lastRevision: 1,
   });
+
+  // An older revision put back on the server is taken only once the user, told which it is, asks for it.
+  const file = join(server.folder, "tessaron-vault-e2ee.json");
+  const first = readFileSync(file, "utf8");
+  await ui.click("加密推送至云端");
+  await ui.waitForText("已端到端加密推送至云端 (Rev #2");
+  writeFileSync(file, first);
+  for (const answer of ["取消", "恢复 Rev #1"]) {
+    await ui.click("从云端拉取并合并");
+    await ui.waitForText("云端版本早于本机");
+    await ui.screenshot("older revision");
+    await ui.click(answer);
+  }
+  await ui.waitForText("已从云端解密合并 (Rev #1 ·");
 });

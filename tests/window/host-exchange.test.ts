@@ -77,3 +77,27 @@ test("a first start leads through onboarding to a host", async () => {
   });
   expect(await ui.backend.invoke("get_settings")).toMatchObject({ onboardingCompleted: true });
 });
+
+test("a backup that changes the agent's permissions asks first, and hosts that came in incomplete are named", async () => {
+  const ui = await openWindow();
+  const own = await ui.backend.invoke("get_settings");
+  const mcp = { ...own.mcp, enabled: true, redactOutputSecrets: false };
+  const dir = writeFiles(tempDir(), {
+    "backup.json": JSON.stringify({ format: "tessaron.config.bundle", payload: { settings: { ...own, mcp } } }),
+    "config.txt": "Host gated\n  ProxyCommand ssh -W %h:%p gate\nHost plain\n",
+  });
+  await ui.click("全局设置");
+  await ui.click("备份与迁移");
+  await ui.click("选择备份文件导入");
+  await ui.answerPicker(join(dir, "backup.json"));
+  await ui.waitForText("mcp.redactOutputSecrets: true → false");
+  await ui.screenshot("agent changes in the window");
+  await ui.click("取消");
+  await ui.waitForGone("导入会更改权限与信任设置");
+  expect((await ui.backend.invoke("get_settings")).mcp).toEqual(own.mcp);
+  await ui.press("Escape");
+
+  await ui.click("从 MobaXterm");
+  await ui.answerPicker(join(dir, "config.txt"));
+  await ui.waitForText("成功导入 2 台主机；其中 1 台导入不完整 (未能沿用的内容见备注): gated");
+});

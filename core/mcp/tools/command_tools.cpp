@@ -278,7 +278,7 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
 constexpr Tool tools[] = {
     {"ssh_exec", Addressing::host, ssh_exec},
     {"ssh_exec_script", Addressing::host, ssh_exec_script},
-    {"list_snippets", Addressing::none, as_it_is<list_snippets>, false},
+    {"list_snippets", Addressing::none, as_it_is<list_snippets>},
     {"run_snippet", Addressing::host, run_snippet},
 };
 

@@ -133,13 +133,13 @@ bool fit_tool_value(json::Value& value, size_t budget) {
     return true;
 }
 
-void redact_json_strings(json::Value& value) {
+void redact_json_strings(json::Value& value, std::span<const std::string_view> known) {
     if (value.is_string()) {
-        value = redact_secrets(value.get_string());
+        value = redact_secrets(mask_known_secrets(value.get_string(), known));
     } else if (value.is_array()) {
-        for (json::Value& element : value.get_array()) redact_json_strings(element);
+        for (json::Value& element : value.get_array()) redact_json_strings(element, known);
     } else if (value.is_object()) {
-        for (auto& member : value.get_object()) redact_json_strings(member.value());
+        for (auto& member : value.get_object()) redact_json_strings(member.value(), known);
     }
 }
 

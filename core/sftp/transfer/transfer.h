@@ -24,6 +24,7 @@ struct TransferRequest {
     TransferRateLimiter& rate_limiter;
     PartialRecords& partials;
     std::shared_ptr<RemoteDigest> digest;
+    SourceCheck source_check;  ///< uploads only
 };
 
 /// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may

@@ -370,11 +370,10 @@ Task<void> run_upload_job(Transfer& transfer) {
     transfer.report(TransferStatus::running);
 
     if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
-    // The walk met a file here, not a link: something else in its place is not what was planned.
-    const platform::File source = CO_TRY(co_await blocking([&] {
-        return platform::File::open(transfer.file().local, platform::OpenMode::read,
-                                    {.links = platform::Links::no_follow});
-    }));
+    const platform::File source = CO_TRY(
+        co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    if (const auto& check = transfer.request().source_check)
+        CO_TRY(co_await blocking([&] { return check(source, transfer.file()); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
     if (!status.is_file()) co_return fail("{}", skip_reason(path_text(transfer.file().local)));
     transfer.set_total(status.size);

@@ -54,6 +54,8 @@ test("a name that draws otherwise than it reads shows its hidden characters", ()
   expect(readablePath("invoice\u202egpj.sh")).toBe("invoice\\u{202E}gpj.sh");
   expect(readablePath("a\u200bb\ufeff\u{e0041}")).toBe("a\\u{200B}b\\u{FEFF}\\u{E0041}");
   expect(readablePath("报告 2026.txt")).toBe("报告 2026.txt");
+  // Spaces that are not the ordinary one, which a shell reads as part of a word; a run is counted, not repeated.
+  expect(readablePath(`a\u00a0b\u3000c${"\u2007".repeat(150)}d  e`)).toBe("a\\u{00A0}b\\u{3000}c\\u{2007}×150d  e");
 });
 
 test("a font list is taken only as a font list, and a colour only as a colour", () => {

@@ -165,8 +165,9 @@ export const commands = {
   export_ssh_config: command({ hostIds: optionalTexts, sessionId: optionalText, includeNotes: flag }, text),
   export_xshell_xsh: command({ hostId: text }, text),
   export_config_bundle: command({ options: type<r.ConfigBundleExportOptions>() }, text),
+  review_config_bundle: command({ rawJson: text, passphrase: optionalText }, type<r.ConfigBundleReview>()),
   import_config_bundle: command(
-    { rawJson: text, passphrase: optionalText, merge: flag },
+    { rawJson: text, passphrase: optionalText, merge: flag, agentSettings: type<r.AgentSettingsChoice>() },
     type<r.ConfigBundleImportResult>(),
   ),
 
@@ -174,7 +175,10 @@ export const commands = {
   set_cloud_sync_secrets: command({ password: optionalText, passphrase: optionalText }, settings),
   cloud_sync_test: command({}, type<r.CloudSyncResult>()),
   cloud_sync_push: command({}, type<r.CloudSyncResult>()),
-  cloud_sync_pull: command({ merge: flag }, type<r.CloudSyncResult>()),
+  cloud_sync_pull: command(
+    { merge: flag, revision: optionalInteger, agentSettings: unsent },
+    type<r.CloudSyncResult>(),
+  ),
   get_maker_account: command({}, type<r.AccountStatus>()),
   login_maker_account: command({ accountName: unsent, account: text, password: text }, type<r.AccountStatus>()),
   register_maker_account: command({ username: text, password: text, email: text }, type<r.AccountStatus>()),

@@ -1,6 +1,7 @@
 /** Small marks that show a state. */
 import type { LucideIcon } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";
+import { visiblePieces } from "../lib/hidden-characters";
 import { clamp } from "../lib/numbers";
 import { safeColor } from "../lib/style-values";
 import { cx } from "./cx";
@@ -69,5 +70,19 @@ export function ProgressBar({
       {/* No transition: bars that refresh all the time would otherwise keep a software-rendered window drawing. */}
       <div style={{ width: `${shown}%` }} className={cx("h-full rounded-full", toneFill[tone])} />
     </div>
+  );
+}
+
+/** A text with each character that shows as nothing, or moves the text around it, written out as its code. */
+export function VisibleText({ text }: { text: string }) {
+  return visiblePieces(text).map((piece, index) =>
+    piece.hidden ? (
+      // biome-ignore lint/suspicious/noArrayIndexKey: the pieces never move
+      <mark key={index} className="rounded-sm bg-warning/20 px-0.5 text-warning">
+        {piece.text}
+      </mark>
+    ) : (
+      piece.text
+    ),
   );
 }

@@ -39,3 +39,44 @@ export function confirmDialog({ title, message, confirmLabel = "确认", danger 
     </Dialog>
   ));
 }
+
+export interface DialogChoice<Value> {
+  value: Value;
+  label: string;
+  variant?: "primary" | "danger";
+}
+
+export interface ChooseOptions<Value> {
+  title: string;
+  message: ReactNode;
+  /** From the least to the most consequential; the focus starts on "取消". */
+  choices: DialogChoice<Value>[];
+}
+
+/** Resolves with the value of the button pressed, or null when cancelled or dismissed. */
+export function chooseDialog<Value>({ title, message, choices }: ChooseOptions<Value>): Promise<Value | null> {
+  return showTransient<Value | null>((finish) => (
+    <Dialog
+      title={title}
+      size="md"
+      level={levels.question}
+      icon={TriangleAlert}
+      tone="warning"
+      onClose={() => finish(null)}
+      footer={
+        <>
+          <Button data-autofocus onClick={() => finish(null)}>
+            取消
+          </Button>
+          {choices.map((choice) => (
+            <Button key={choice.label} variant={choice.variant} onClick={() => finish(choice.value)}>
+              {choice.label}
+            </Button>
+          ))}
+        </>
+      }
+    >
+      <div className="wrap-anywhere select-text text-secondary leading-relaxed">{message}</div>
+    </Dialog>
+  ));
+}

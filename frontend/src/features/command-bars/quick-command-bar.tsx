@@ -1,8 +1,9 @@
 import { Plus, X, Zap } from "lucide-react";
 import { useState } from "react";
+import { revealHidden } from "@/lib/hidden-characters";
 import type { Snippet } from "@/platform";
 import { appStore, isTerminalTab, useAppStore } from "@/store";
-import { Button, IconButton, keepFocus, SelectField, scrollSideways } from "@/ui";
+import { Button, IconButton, keepFocus, SelectField, scrollSideways, VisibleText } from "@/ui";
 import { askForVariables, reportSending } from "../snippets/run-snippet";
 import { FavoriteStar } from "../snippets/snippet-card";
 import { allCategories, categoriesOf, favoritesCategory, filterSnippets } from "../snippets/snippet-model";
@@ -18,12 +19,16 @@ function Chip({ snippet, scope }: { snippet: Snippet; scope: "pane" | "all" }) {
   return (
     <button
       type="button"
-      title={snippet.description ? `${snippet.command}\n${snippet.description}` : snippet.command}
+      title={[revealHidden(snippet.command), snippet.description && revealHidden(snippet.description)]
+        .filter(Boolean)
+        .join("\n")}
       onClick={run}
       className="flex h-5.5 shrink-0 items-center gap-1 rounded-md border bg-elevated px-2 text-2xs transition-colors hover:border-accent hover:text-accent"
     >
       {snippet.favorite && <FavoriteStar />}
-      <span className="max-w-35 truncate">{snippet.title}</span>
+      <span className="max-w-35 truncate">
+        <VisibleText text={snippet.title} />
+      </span>
     </button>
   );
 }

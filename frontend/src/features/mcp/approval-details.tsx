@@ -1,8 +1,8 @@
 import { ChevronDown, ChevronRight, Cpu, Server } from "lucide-react";
 import { useState } from "react";
-import { revealHidden, visiblePieces } from "@/lib/hidden-characters";
+import { revealHidden } from "@/lib/hidden-characters";
 import type { McpApprovalPrompt } from "@/platform";
-import { Badge, Button, CodeBlock, cx, Notice } from "@/ui";
+import { Badge, Button, CodeBlock, cx, Notice, VisibleText } from "@/ui";
 import { buildApprovalSentence, findMcpToolMeta, toolTitle, useToolLanguage } from "./catalog";
 import { DocsLink } from "./docs-link";
 
@@ -18,19 +18,6 @@ function characterCount(text: string): number {
   let count = 0;
   for (const _ of text) count++;
   return count;
-}
-
-function VisibleText({ text }: { text: string }) {
-  return visiblePieces(text).map((piece, index) =>
-    piece.hidden ? (
-      // biome-ignore lint/suspicious/noArrayIndexKey: the pieces never move
-      <mark key={index} className="rounded-sm bg-warning/20 px-0.5 text-warning">
-        {piece.text}
-      </mark>
-    ) : (
-      piece.text
-    ),
-  );
 }
 
 interface Props {

@@ -40,15 +40,49 @@ test("a session file is offered under a name that is safe on any system", async 
   expect(calls.at(-1)).toMatchObject(["shell:save_dialog", { defaultPath: "web_01_生产.xsh" }]);
 });
 
+function chooseBackup(text: string) {
+  const input = document.querySelector("input[type=file]") as HTMLInputElement;
+  fireEvent.change(input, { target: { files: [new File([text], "backup.json")] } });
+}
+
 test("the chosen backup goes to the back end, whose refusal is shown", async () => {
   const { calls } = installFakeDesktop(() => Promise.reject("wrong passphrase"));
   const error = vi.spyOn(toast, "error");
   render(<BackupTab />);
   await userEvent.click(screen.getByLabelText(/与现有配置合并/));
   await click("选择备份文件导入");
-  const input = document.querySelector("input[type=file]") as HTMLInputElement;
-  fireEvent.change(input, { target: { files: [new File(["{}"], "backup.json")] } });
+  chooseBackup("{}");
 
   await waitFor(() => expect(error).toHaveBeenCalledWith("导入备份失败: wrong passphrase"), { timeout: 30_000 });
-  expect(calls).toEqual([["import_config_bundle", { rawJson: "{}", passphrase: null, merge: false }]]);
+  expect(calls).toEqual([["review_config_bundle", { rawJson: "{}", passphrase: null }]]);
+});
+
+test("changes to the agent's permissions are shown one by one, and taken only on a yes", async () => {
+  const agentChanges = [
+    { key: "mcp.defaultPolicy", current: '"ask"', imported: '"allow"' },
+    { key: "mcp.hostPolicies[\u202eweb]", current: "null", imported: '"allow"' },
+  ];
+  const result = { hostsImported: 0, snippetsImported: 0, knownHostsImported: 0, settingsUpdated: true, merge: true };
+  installFakeDesktop((command) => (command === "review_config_bundle" ? { agentChanges } : null));
+  const importConfigBundle = vi.fn(async () => result);
+  appStore.setState({ importConfigBundle });
+  render(<BackupTab />);
+  const imports = () => importConfigBundle.mock.calls.map((args: unknown[]) => args[3]);
+
+  for (const [answer, agentSettings] of [
+    ["取消", null],
+    ["保留本机设置，导入其余内容", "keep"],
+    ["接受以上更改并导入", "take"],
+  ] as const) {
+    const before = imports().length;
+    await click("选择备份文件导入");
+    chooseBackup("{}");
+    const dialog = await screen.findByRole("dialog", { name: "导入会更改权限与信任设置" });
+    expect(dialog.textContent).toContain('mcp.defaultPolicy: "ask" → "allow"');
+    expect(dialog.textContent).toContain("mcp.hostPolicies[\\u{202E}web]");
+    await userEvent.click(screen.getByRole("button", { name: answer }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await waitFor(() => expect(imports().length).toBe(before + (agentSettings ? 1 : 0)));
+    if (agentSettings) expect(imports().at(-1)).toBe(agentSettings);
+  }
 });

@@ -2,9 +2,10 @@ import { Archive, Download, Upload } from "lucide-react";
 import { useState } from "react";
 import { toast } from "sonner";
 import { todayStamp } from "@/lib/format";
-import { backend } from "@/platform";
+import { revealHidden } from "@/lib/hidden-characters";
+import { type AgentSettingsChoice, backend, type SettingChange } from "@/platform";
 import { useStoreFields } from "@/store";
-import { attempt, Button, Checkbox, pickFiles, Section, saveWithToast, TextField, useBusy } from "@/ui";
+import { attempt, Button, Checkbox, chooseDialog, pickFiles, Section, saveWithToast, TextField, useBusy } from "@/ui";
 
 const bundleParts = [
   ["includeHosts", "主机资产"],
@@ -68,6 +69,42 @@ function BundleExport() {
   );
 }
 
+function ChangeList({ changes }: { changes: SettingChange[] }) {
+  return (
+    <>
+      <p>
+        这个备份文件会更改谁可以做什么、数据发往何处：MCP 智能体服务 (开关、端口、策略、授权、审批与脱敏)、下载目录、
+        主机指纹信任、AI 服务地址与脱敏、云同步端点。请逐项确认：
+      </p>
+      <ul className="mt-2 max-h-64 space-y-1 overflow-y-auto rounded-md border bg-void p-2 font-mono-code text-2xs">
+        {changes.map((change) => (
+          <li key={change.key} className="break-all">
+            <span className="font-semibold text-primary">{revealHidden(change.key)}</span>
+            {": "}
+            <span className="text-muted">{revealHidden(change.current)}</span>
+            {" → "}
+            <span className="text-warning">{revealHidden(change.imported)}</span>
+          </li>
+        ))}
+      </ul>
+    </>
+  );
+}
+
+/** What to do with the changes to the agent server's settings, once the user has seen each; null to import nothing. */
+async function decideAgentChanges(rawJson: string, passphrase: string): Promise<AgentSettingsChoice | null> {
+  const { agentChanges } = await backend.reviewConfigBundle(rawJson, passphrase);
+  if (agentChanges.length === 0) return "ask";
+  return chooseDialog<AgentSettingsChoice>({
+    title: "导入会更改权限与信任设置",
+    message: <ChangeList changes={agentChanges} />,
+    choices: [
+      { value: "keep", label: "保留本机设置，导入其余内容", variant: "primary" },
+      { value: "take", label: "接受以上更改并导入", variant: "danger" },
+    ],
+  });
+}
+
 function BundleImport() {
   const { importConfigBundle } = useStoreFields("importConfigBundle");
   const [merge, setMerge] = useState(true);
@@ -77,7 +114,12 @@ function BundleImport() {
   async function importBundle() {
     const [file] = await pickFiles(".json,application/json");
     if (!file) return;
-    const done = await whileBusy(async () => importConfigBundle(await file.text(), passphrase.trim(), merge));
+    const done = await whileBusy(async () => {
+      const rawJson = await file.text();
+      const agentSettings = await decideAgentChanges(rawJson, passphrase.trim());
+      return agentSettings && importConfigBundle(rawJson, passphrase.trim(), merge, agentSettings);
+    });
+    if (!done) return;
     const counts = `${done.hostsImported} 台主机、${done.snippetsImported} 条片段、${done.knownHostsImported} 条指纹`;
     toast.success(`已导入 ${counts}${done.settingsUpdated ? " 及全局设置" : ""}`);
   }

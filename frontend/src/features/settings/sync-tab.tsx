@@ -4,11 +4,43 @@ import { toast } from "sonner";
 import { formatUnixTime } from "@/lib/format";
 import { backend } from "@/platform";
 import { appStore, useAppStore } from "@/store";
-import { attempt, Badge, Button, Checkbox, CodeBlock, Note, Section, SelectField, TextField } from "@/ui";
+import {
+  attempt,
+  Badge,
+  Button,
+  Checkbox,
+  CodeBlock,
+  confirmDialog,
+  Note,
+  Section,
+  SelectField,
+  TextField,
+} from "@/ui";
 import { defaultRemoteFileName, findSyncPreset, syncPresets } from "./sync-presets";
 import { type SyncForm, useSyncForm } from "./use-sync-form";
 
-const requests = { test: backend.cloudSyncTest, push: backend.cloudSyncPush, pull: () => backend.cloudSyncPull(true) };
+/** The back end's refusal of a revision older than the last one seen, which names that revision. */
+const olderRevision = /云端同步密库为 Rev #(\d+)，早于本机已同步的 Rev #(\d+)/;
+
+/** A replayed old revision is taken only when the user, told which it is, asks for it by number. */
+async function pull() {
+  try {
+    return await backend.cloudSyncPull(true);
+  } catch (error) {
+    const [, remote, seen] = olderRevision.exec(String(error)) ?? [];
+    if (!remote) throw error;
+    const restore = await confirmDialog({
+      title: "云端版本早于本机",
+      message: `云端同步密库为 Rev #${remote}，早于本机已同步的 Rev #${seen}。可能有人把旧版本重新放回了服务器。仅当您确实要恢复这个旧版本时才继续。`,
+      confirmLabel: `恢复 Rev #${remote}`,
+      danger: true,
+    });
+    if (!restore) throw error;
+    return backend.cloudSyncPull(true, Number(remote));
+  }
+}
+
+const requests = { test: backend.cloudSyncTest, push: backend.cloudSyncPush, pull };
 
 type Action = keyof typeof requests | "save";
 

@@ -1,7 +1,8 @@
 import { Pencil, Play, Radio, Star, Trash2 } from "lucide-react";
+import { revealHidden } from "@/lib/hidden-characters";
 import type { Snippet } from "@/platform";
 import { appStore } from "@/store";
-import { attempt, Button, IconButton, keepFocus } from "@/ui";
+import { attempt, Button, IconButton, keepFocus, VisibleText } from "@/ui";
 import { askForVariables, reportSending } from "./run-snippet";
 
 function run(snippet: Snippet, broadcast: boolean) {
@@ -35,8 +36,8 @@ export function SnippetCard({ snippet, confirmingDelete, setConfirmingDelete }: 
         <div className="min-w-0 grow px-0.5">
           <h3 className="flex items-center gap-1 font-medium">
             {snippet.favorite && <FavoriteStar />}
-            <span title={snippet.title} className="truncate">
-              {snippet.title}
+            <span title={revealHidden(snippet.title)} className="truncate">
+              <VisibleText text={snippet.title} />
             </span>
           </h3>
           {snippet.description && (
@@ -56,21 +57,22 @@ export function SnippetCard({ snippet, confirmingDelete, setConfirmingDelete }: 
           onClick={() => run(snippet, true)}
         />
       </div>
-      <div className="flex h-6 items-center gap-1 rounded-md bg-void pl-2">
-        <code title={snippet.command} className="grow truncate pr-1 font-mono-code text-2xs text-secondary">
-          {snippet.command}
+      {/* Whole, as it will run: a long run of blanks must not push the rest of it out of sight. */}
+      <div className="flex min-h-6 items-start gap-1 rounded-md bg-void pl-2">
+        <code className="min-w-0 grow whitespace-pre-wrap break-all py-1 pr-1 font-mono-code text-2xs text-secondary">
+          <VisibleText text={snippet.command} />
         </code>
         {confirmingDelete ? (
-          <>
+          <div className="flex h-6 shrink-0 items-center gap-1">
             <Button size="sm" variant="danger" onClick={remove}>
               确认
             </Button>
             <Button size="sm" onClick={() => setConfirmingDelete(false)}>
               取消
             </Button>
-          </>
+          </div>
         ) : (
-          <div className="flex w-0 shrink-0 overflow-hidden pointer-coarse:w-auto focus-within:w-auto group-hover:w-auto">
+          <div className="flex h-6 w-0 shrink-0 items-center overflow-hidden pointer-coarse:w-auto focus-within:w-auto group-hover:w-auto">
             <IconButton size="xs" icon={Pencil} label="编辑片段" onClick={() => openSnippetModal(snippet)} />
             <IconButton
               size="xs"

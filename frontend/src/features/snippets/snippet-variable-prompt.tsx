@@ -1,8 +1,9 @@
 import { Braces, Play } from "lucide-react";
 import { useState } from "react";
+import { revealHidden } from "@/lib/hidden-characters";
 import { expandTemplate, extractTemplateVariables } from "@/lib/template";
 import { appStore, type SendScope, useAppStore } from "@/store";
-import { Button, CodeBlock, Dialog, TextField, useBusy } from "@/ui";
+import { Button, CodeBlock, Dialog, TextField, useBusy, VisibleText } from "@/ui";
 import { reportSending } from "./run-snippet";
 
 const scopeTexts: Record<SendScope, { submit: string; suffix: string }> = {
@@ -31,7 +32,7 @@ export function SnippetVariablePrompt() {
 
   return (
     <Dialog
-      title={`填写命令参数 · ${snippet.title}`}
+      title={`填写命令参数 · ${revealHidden(snippet.title)}`}
       icon={Braces}
       size="sm"
       onClose={close}
@@ -57,7 +58,9 @@ export function SnippetVariablePrompt() {
           onChange={(value) => setTyped({ ...typed, [key]: value })}
         />
       ))}
-      <CodeBlock>{command}</CodeBlock>
+      <CodeBlock>
+        <VisibleText text={command} />
+      </CodeBlock>
     </Dialog>
   );
 }

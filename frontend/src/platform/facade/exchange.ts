@@ -1,5 +1,6 @@
 import { invokeBackend } from "../gateway";
 import type {
+  AgentSettingsChoice,
   ConfigBundleExportOptions,
   FeedbackSubmitInput,
   HostImportFormat,
@@ -35,15 +36,23 @@ export const exchangeMethods = {
     native("export_ssh_config", { hostIds, sessionId, includeNotes }),
   exportXshellXsh: (hostId: string) => native("export_xshell_xsh", { hostId }),
   exportConfigBundle: (options: ConfigBundleExportOptions = {}) => native("export_config_bundle", { options }),
-  importConfigBundle: (rawJson: string, passphrase?: string | null, merge = true) =>
-    native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge }),
+  reviewConfigBundle: (rawJson: string, passphrase?: string | null) =>
+    native("review_config_bundle", { rawJson, passphrase: passphrase || null }),
+  importConfigBundle: (
+    rawJson: string,
+    passphrase?: string | null,
+    merge = true,
+    agentSettings: AgentSettingsChoice = "ask",
+  ) => native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge, agentSettings }),
 
   /** Null keeps a stored secret; an empty text removes it. */
   setCloudSyncSecrets: (password: string | null = null, passphrase: string | null = null) =>
     native("set_cloud_sync_secrets", { password, passphrase }),
   cloudSyncTest: () => native("cloud_sync_test", {}),
   cloudSyncPush: () => native("cloud_sync_push", {}),
-  cloudSyncPull: (merge = true) => native("cloud_sync_pull", { merge }),
+  /** A `revision` older than the last one seen is taken only when asked for by number. */
+  cloudSyncPull: (merge = true, revision: number | null = null) =>
+    native("cloud_sync_pull", { merge, revision, agentSettings: undefined }),
 
   getMakerAccount: () => native("get_maker_account", {}),
   loginMakerAccount: (account: string, password: string) =>

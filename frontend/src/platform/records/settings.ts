@@ -91,6 +91,21 @@ export interface ConfigBundleExportOptions {
   includeKnownHosts?: boolean;
 }
 
+/** What an import does with the settings of who may do what: refuse until the user has seen them, keep this
+ * installation's own, or take the bundle's. */
+export type AgentSettingsChoice = "ask" | "keep" | "take";
+
+/** One change that an import would make to those settings; `current` and `imported` are compact JSON. */
+export interface SettingChange {
+  key: string;
+  current: string;
+  imported: string;
+}
+
+export interface ConfigBundleReview {
+  agentChanges: SettingChange[];
+}
+
 export interface ConfigBundleImportResult {
   hostsImported: number;
   snippetsImported: number;

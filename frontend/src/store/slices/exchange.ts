@@ -1,4 +1,5 @@
 import { toast } from "sonner";
+import { revealHidden } from "@/lib/hidden-characters";
 import { backend, type ConfigBundleImportResult, type HostView } from "@/platform";
 import { toastError } from "@/ui/feedback";
 import { keepOldValues } from "../quietly";
@@ -29,14 +30,26 @@ function listImportText(what: string, unit: string, merge: boolean, before: numb
   return `已导入并合并${what} (当前共 ${after} ${unit}${added})`;
 }
 
+/** The tag that the back end puts on a host whose file said more than it could take over. */
+const incompleteTag = "incomplete";
+
 const xshellImportText = (count: number) => (count ? `成功导入 ${count} 个 .xsh 会话` : "未解析到有效的 .xsh 会话");
 
 export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
   async function importHosts(imported: Promise<HostView[]>, describe: (count: number) => string, failure = "导入失败") {
     try {
-      const { length } = await imported;
+      const hosts = await imported;
       await get().refreshHostsFromBackend();
-      toast.success(describe(length));
+      // A way there that could not be taken over leaves the host connecting differently: say which, by name.
+      const incomplete = hosts.filter((host) => host.tags.includes(incompleteTag));
+      if (incomplete.length === 0) return void toast.success(describe(hosts.length));
+      const names = incomplete.map((host) => revealHidden(host.name)).join("、");
+      toast.warning(
+        `${describe(hosts.length)}；其中 ${incomplete.length} 台导入不完整 (未能沿用的内容见备注): ${names}`,
+        {
+          duration: 15_000,
+        },
+      );
     } catch (error) {
       toastError(failure, error);
     }

@@ -69,6 +69,8 @@ export const exchangeCommands: DemoCommands = {
   import_snippets_json: ({ jsonStr, merge }) => storedSnippets.import(snippetsFromJson(JSON.parse(jsonStr)), merge),
 
   export_config_bundle: ({ options }) => exportBundle(options),
+  // The demo has no agent server whose settings a bundle could change.
+  review_config_bundle: () => ({ agentChanges: [] }),
   import_config_bundle: ({ rawJson, merge }) => importBundle(rawJson, merge),
 
   export_ssh_config: ({ hostIds, includeNotes }) =>
