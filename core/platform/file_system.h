@@ -53,6 +53,9 @@ IoResult<> copy_to_new_file(const Path& from, const Path& to);
 /// Removes a file or a link, never a folder.
 IoResult<> remove_file(const Path& path);
 
+/// Removes a folder only while it is empty; a link is not followed.
+IoResult<> remove_empty_folder(const Path& folder);
+
 /// Removes a folder with everything in it. Links are removed, not followed. A missing folder is an error.
 IoResult<> remove_tree(const Path& folder);
 

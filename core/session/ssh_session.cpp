@@ -53,6 +53,15 @@ SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, st
           .server = fmt::format("{}:{}", host.host, host.port),
           .encoding = host.encoding.value_or(""),
           .slot = sftp::SftpClientSlot([connection = connection_] { return open_sftp_channel(connection); }),
+          .digest = std::make_shared<sftp::RemoteDigest>([weak = std::weak_ptr(connection_)](
+                                                             std::string script, Duration limit) -> Task<std::string> {
+              const ssh::ConnectionPtr connection = weak.lock();
+              if (!connection) co_return fail("the connection has ended");
+              // `sh` is one word in every login shell; the script goes to it on standard input.
+              const ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
+                  connection, "sh", std::move(script), limit, "the digest took too long", "no channel for the digest"));
+              co_return run.result.out_bytes;
+          }),
       } {}
 
 ActiveSessionInfo SshSession::info() const {

@@ -64,11 +64,11 @@ Task<void> local_mkdir(App& app, std::string path) {
     });
 }
 
-Task<void> local_rename(App& app, std::string old_path, std::string new_path) {
+Task<void> local_rename(App& app, std::string old_path, std::string new_path, std::optional<bool> replace) {
     co_return co_await blocking([&]() -> Result<void> {
         TRY(refuse_own_files(app, old_path, true));
         TRY(refuse_own_files(app, new_path, true));
-        return sftp::local_rename_checked(old_path, new_path);
+        return sftp::local_rename_checked(old_path, new_path, replace.value_or(false));
     });
 }
 
@@ -97,7 +97,7 @@ void add_local_file_commands(CommandTable& table) {
     table.add("local_list_roots", unguarded, local_list_roots);
     table.add("local_list_dir", {"path"}, unguarded, local_list_dir);
     table.add("local_mkdir", {"path"}, unguarded, local_mkdir);
-    table.add("local_rename", {"oldPath", "newPath"}, unguarded, local_rename);
+    table.add("local_rename", {"oldPath", "newPath", "replace"}, unguarded, local_rename);
     table.add("local_delete", {"path", "isDir"}, unguarded, local_delete);
     table.add("save_text_to_path", {"path", "content"}, unguarded, save_text_to_path);
 }

@@ -95,6 +95,10 @@ IoResult<> remove_file(const Path& path) {
     return checked(::unlink(path.c_str()));
 }
 
+IoResult<> remove_empty_folder(const Path& folder) {
+    return checked(::rmdir(folder.c_str()));
+}
+
 IoResult<> remove_tree(const Path& folder) {
     // With a final separator the system would follow a link, and empty its target.
     Path named = folder;

@@ -127,6 +127,13 @@ IoResult<> remove_file(const Path& path) {
     return remove_entry(path);
 }
 
+IoResult<> remove_empty_folder(const Path& folder) {
+    const auto status = file_status(folder, Links::no_follow);
+    if (!status) return std::unexpected(status.error());
+    if (!status->is_directory()) return io_failure(std::errc::not_a_directory);
+    return checked(::RemoveDirectoryW(folder.c_str()));
+}
+
 IoResult<> remove_tree(const Path& folder) {
     const auto status = file_status(folder, Links::no_follow);
     if (!status) return std::unexpected(status.error());
