@@ -186,8 +186,8 @@ public:
             start(request.id ? std::optional(json::to_text(*request.id))
                   : batch    ? std::optional(std::string())
                              : std::nullopt,
-                  batch || request.method == "tools/call", batch ? member_ids(parsed) : std::vector<std::string>(),
-                  std::move(message));
+                  batch ? holds_call(parsed) : request.method == "tools/call",
+                  batch ? member_ids(parsed) : std::vector<std::string>(), std::move(message));
         }
     }
 
@@ -215,6 +215,11 @@ public:
     Output& output() { return output_; }
 
 private:
+    static bool holds_call(const json::Value& batch) {
+        return std::ranges::any_of(
+            batch.get_array(), [](const json::Value& one) { return mcp::JsonRpcRequest(one).method == "tools/call"; });
+    }
+
     static std::vector<std::string> member_ids(const json::Value& batch) {
         std::vector<std::string> ids;
         for (const json::Value& one : batch.get_array()) {

@@ -51,10 +51,13 @@ bool App::hand_over(const StartOptions& options) {
     return block_on(hand_over_to_owner(chosen_data_dir(options))).value_or(false);
 }
 
+bool App::is_folder_lent(const StartOptions& options) {
+    const auto holder = FolderOwner::contact(chosen_data_dir(options));
+    return holder && holder->kind == "bridge";
+}
+
 void App::wait_for_folder(const StartOptions& options) {
-    const Path data_dir = chosen_data_dir(options);
-    const auto holder = FolderOwner::contact(data_dir);
-    if (holder && holder->kind == "bridge") std::ignore = block_on(ask_bridge_to_let_go(data_dir));
+    std::ignore = block_on(ask_bridge_to_let_go(chosen_data_dir(options)));
 }
 
 Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& options) {
