@@ -733,9 +733,8 @@ private:
         };
         // The shell's builtins print every variable too: `set` alone, and `declare`, `export` and the like when
         // they name none.
-        const bool names_none = std::ranges::none_of(arguments, [](const std::string& word) {
-            return !word.starts_with('-') && !word.starts_with('+');
-        });
+        const bool names_none = std::ranges::none_of(
+            arguments, [](const std::string& word) { return !word.starts_with('-') && !word.starts_with('+'); });
         if (is_one_of(name, "env printenv pass gopass secret-tool keyring op bw lpass") ||
             (name == "set" && arguments.empty()) ||
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||

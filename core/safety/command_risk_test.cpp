@@ -830,14 +830,26 @@ TEST(CommandRisk, EachShellsReadingIsRatedAndTheWorstCounts) {
 }
 
 TEST(CommandRisk, EveryWayOfGivingAVariableAValueIsAnAssignment) {
-    for (const std::string_view command :
-         {"for LD_PRELOAD in /tmp/x.so; do export LD_PRELOAD; ls; done", "select PATH in /tmp; do ls; done",
-          "read PATH < /tmp/p; ls", "IFS= read -r -a GIT_DIR <<< /tmp/g; git status", ": ${LD_PRELOAD:=/tmp/x.so}; ls",
-          "echo \"${PYTHONPATH=/tmp}\"; python3 x.py", "getopts a: PATH", "printf -v PATH %s /tmp; ls",
-          "mapfile -t PERL5LIB < /tmp/l", "let PATH=0", "(( PATH = 0 )); ls", "echo $(( PATH = 0 )); ls",
-          "declare -n r=LD_PRELOAD; r=/tmp/x.so; ls", "wait -p BASH_ENV", ": ${PATH::=/tmp}; ls",
-          "printf -v \"$n\" %s /tmp", "export \"$k=$v\"", "export {PATH,X}=/tmp; ls",
-          "declare {LD_PRELOAD,X}=/tmp/x.so; ls", "read {PATH,X} < /tmp/p; ls"}) {
+    for (const std::string_view command : {"for LD_PRELOAD in /tmp/x.so; do export LD_PRELOAD; ls; done",
+                                           "select PATH in /tmp; do ls; done",
+                                           "read PATH < /tmp/p; ls",
+                                           "IFS= read -r -a GIT_DIR <<< /tmp/g; git status",
+                                           ": ${LD_PRELOAD:=/tmp/x.so}; ls",
+                                           "echo \"${PYTHONPATH=/tmp}\"; python3 x.py",
+                                           "getopts a: PATH",
+                                           "printf -v PATH %s /tmp; ls",
+                                           "mapfile -t PERL5LIB < /tmp/l",
+                                           "let PATH=0",
+                                           "(( PATH = 0 )); ls",
+                                           "echo $(( PATH = 0 )); ls",
+                                           "declare -n r=LD_PRELOAD; r=/tmp/x.so; ls",
+                                           "wait -p BASH_ENV",
+                                           ": ${PATH::=/tmp}; ls",
+                                           "printf -v \"$n\" %s /tmp",
+                                           "export \"$k=$v\"",
+                                           "export {PATH,X}=/tmp; ls",
+                                           "declare {LD_PRELOAD,X}=/tmp/x.so; ls",
+                                           "read {PATH,X} < /tmp/p; ls"}) {
         const CommandRiskAnalysis analysis = analyze_command_risk(command);
         EXPECT_EQ(enum_name(analysis.risk_level), "high") << command;
         EXPECT_TRUE(analysis.opaque) << command;
