@@ -731,7 +731,13 @@ private:
                 return is_one_of(std::string_view(word).substr(0, word.find('=')), words);
             });
         };
+        // The shell's builtins print every variable too: `set` alone, and `declare`, `export` and the like when
+        // they name none.
+        const bool names_none = std::ranges::none_of(
+            arguments, [](const std::string& word) { return !word.starts_with('-') && !word.starts_with('+'); });
         if (is_one_of(name, "env printenv pass gopass secret-tool keyring op bw lpass") ||
+            (name == "set" && arguments.empty()) ||
+            (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
             (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
@@ -758,6 +764,11 @@ private:
             if (word.starts_with('-') && word.contains('=')) word = word.substr(word.find('=') + 1);
             if (const size_t at = word.find("=@"); at != std::string_view::npos) word = word.substr(at + 1);
             word = trim_start(word, "@<");
+            // socat's addresses name a file after their kind: FILE:/etc/shadow, OPEN:key,ignoreeof.
+            if (name == "socat" && i > start && !word.starts_with('-') && word.contains(':')) {
+                word = word.substr(word.find(':') + 1);
+                word = word.substr(0, word.find(','));
+            }
             if (word.empty() || (word.starts_with('-') && i > start)) continue;
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
             reads_credentials_ = is_credential(word);
@@ -1076,7 +1087,7 @@ private:
             if ((i < program_start || declares) && !(mark & redirection)) {
                 if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
                 const std::string_view word = command.words[i];
-                if (declares && i > program_start && (mark & expands) && !word.starts_with('-')) {
+                if (declares && i > program_start && (mark & (expands | globs)) && !word.starts_with('-')) {
                     check_assigned(word.substr(0, word.find('=')));
                 }
             }
@@ -1097,7 +1108,8 @@ private:
 
     void check_assigned(std::string_view name) {
         // A name that is itself a value, as in `printf -v "$n"` or `export "$k=$v"`, may be any variable.
-        if (name.find_first_of("$`") != std::string_view::npos) {
+        // A brace or a pattern in it, as in `export {PATH,X}=/tmp` or `read P{A,}TH`, makes it other names.
+        if (name.find_first_of("$`{*?[") != std::string_view::npos) {
             return note(high, "无法确定被赋值的变量 (变量名来自变量或命令替换)", true);
         }
         if (const auto variable = code_variable(std::string(name) + '=')) note_code_variable(*variable);
