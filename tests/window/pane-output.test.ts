@@ -46,6 +46,20 @@ test("a transfer's header in ordinary output answers nothing and keeps no key, a
   await ui.screenshot("zmodem-cancelled");
 });
 
+test("a header under a program that leaves its input unread is its own echo, and gives the pane back", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui, server } = workspace;
+  // A log that is followed: the header stands alone, the terminal echoes the answer, and the log goes on.
+  const octal = [...zrqinit].map((char) => `\\${char.charCodeAt(0).toString(8).padStart(3, "0")}`).join("");
+  const follow = `printf '${octal}'; sleep 1\nfor i in 1 2 3 4 5 6; do echo tick-$i; sleep 1; done\n`;
+  writeFiles(server.home, { "follow.sh": follow });
+  await ui.type("clear; sh follow.sh\n");
+  await workspace.waitForText("这不是 ZMODEM 传输，终端已恢复");
+  await workspace.waitForText(/^tick-2$/m);
+  await ui.type("echo typed-$((2+2))\n");
+  await workspace.waitForText(/^typed-4$/m);
+});
+
 test("a receiver's keys are held with a word, and Ctrl+C ends the transfer at once", async () => {
   const workspace = await Workspace.open(openWindow);
   const { ui, server } = workspace;
