@@ -81,7 +81,13 @@ test("a highlight rule that would backtrack without end is left out, and the out
   const costly = { id: "costly", name: "costly", pattern: "(\\d|\\d)+$", color: "#ff0000" };
   // Short parts in a row that split a line between them in every way.
   const splitting = { id: "splitting", name: "splitting", pattern: `${"[\\s\\S]{0,15}".repeat(6)}!`, color: "#00ff00" };
-  const rules = [costly, splitting].map((rule) => ({ ...rule, background: null, bold: true, enabled: true, isRegex: true }));
+  const rules = [costly, splitting].map((rule) => ({
+    ...rule,
+    background: null,
+    bold: true,
+    enabled: true,
+    isRegex: true,
+  }));
   const workspace = await Workspace.open(openWindow, { settings: { highlightEnabled: true, highlightRules: rules } });
   const { ui } = workspace;
   await ui.type(`clear; echo ${"1".repeat(40)}x; echo after-$((5+6))\n`);
