@@ -192,6 +192,31 @@ test("the workspace moves files by button, drag and retry", async () => {
   await appears(remote, "a");
 });
 
+test("a local rename keeps a name that was not edited, and replaces another file only when asked", async () => {
+  const { ui, local } = await detached({}, { "report.txt ": "spaced", "report.txt": "real", draft: "draft" });
+  const names = () => readdirSync(local).sort();
+  await ui.click(row(LOCAL, "report.txt "));
+  await ui.press("F2");
+  await ui.press("Enter");
+  await ui.click(row(LOCAL, "draft"));
+  await ui.press("F2");
+  await ui.fill("重命名:", "report.txt\n");
+  await ui.waitForText("已存在 report.txt，是否替换？");
+  // The focus starts on the refusal.
+  await ui.press("Enter");
+  await ui.waitForGone("已存在 report.txt，是否替换？");
+  expect(names()).toEqual(["draft", "report.txt", "report.txt "]);
+  expect(readFileSync(join(local, "report.txt"), "utf8")).toBe("real");
+
+  await ui.click(row(LOCAL, "draft"));
+  await ui.press("F2");
+  await ui.fill("重命名:", "report.txt\n");
+  await ui.click("确认");
+  await ui.waitForGone(row(LOCAL, "draft"));
+  expect(names()).toEqual(["report.txt", "report.txt "]);
+  expect(readFileSync(join(local, "report.txt"), "utf8")).toBe("draft");
+});
+
 test("the workspace browses in step, compares and runs its tools", async () => {
   const content = randomBytes(100);
   const { main, ui, local, remote } = await detached(

@@ -148,12 +148,12 @@ IoResult<ListenerOwner> tcp_peer_owner(std::string_view local_address, std::uint
         if (!table) return std::unexpected(table.error());
         const auto& rows = *reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table->data());
         std::uint32_t own = 0;
-        std::uint32_t far = 0;
+        std::uint32_t peer_end = 0;
         std::memcpy(&own, local.data(), 4);
-        std::memcpy(&far, peer.data(), 4);
+        std::memcpy(&peer_end, peer.data(), 4);
         for (DWORD at = 0; at < rows.dwNumEntries; ++at) {
             const MIB_TCPROW_OWNER_PID& row = rows.table[at];
-            if (row.dwLocalAddr != far || ::ntohs(static_cast<u_short>(row.dwLocalPort)) != peer_port) continue;
+            if (row.dwLocalAddr != peer_end || ::ntohs(static_cast<u_short>(row.dwLocalPort)) != peer_port) continue;
             if (row.dwRemoteAddr != own || ::ntohs(static_cast<u_short>(row.dwRemotePort)) != local_port) continue;
             return runs_as(row.dwOwningPid, *user_found) ? ListenerOwner::calling_user : ListenerOwner::other_user;
         }
@@ -167,13 +167,13 @@ IoResult<ListenerOwner> tcp_peer_owner(std::string_view local_address, std::uint
         return mapped;
     };
     const Address own = as_listed(local);
-    const Address far = as_listed(peer);
+    const Address peer_end = as_listed(peer);
     const auto table = tcp_table(AF_INET6, TCP_TABLE_OWNER_PID_CONNECTIONS);
     if (!table) return std::unexpected(table.error());
     const auto& rows = *reinterpret_cast<const MIB_TCP6TABLE_OWNER_PID*>(table->data());
     for (DWORD at = 0; at < rows.dwNumEntries; ++at) {
         const MIB_TCP6ROW_OWNER_PID& row = rows.table[at];
-        if (std::memcmp(row.ucLocalAddr, far.data(), 16) != 0 ||
+        if (std::memcmp(row.ucLocalAddr, peer_end.data(), 16) != 0 ||
             ::ntohs(static_cast<u_short>(row.dwLocalPort)) != peer_port) {
             continue;
         }

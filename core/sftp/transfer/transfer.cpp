@@ -38,11 +38,12 @@ void Transfer::own_partial(std::string path, const SourceState& source, std::pai
     request_->partials.put(*partial_, source.size >= smallest_kept_at_start);
 }
 
-void Transfer::keep_partial(int64_t modified_ns) {
-    if (!partial_) return;
+bool Transfer::keep_partial(int64_t modified_ns, int64_t changed_ns) {
+    if (!partial_) return false;
     partial_->written = transferred_;
     partial_->modified_ns = modified_ns;
-    request_->partials.put(*partial_, true);
+    partial_->changed_ns = changed_ns;
+    return request_->partials.put(*partial_, true);
 }
 
 void Transfer::forget_partial() {
