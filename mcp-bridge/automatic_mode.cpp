@@ -172,12 +172,12 @@ private:
         co_return false;
     }
 
-    /// Whether the desktop program that was given the folder holds it, and has not had time to show its endpoint.
+    /// Whether the desktop program that was given the folder has not yet had time to show its endpoint. It takes the
+    /// folder a moment after it is let go, and says so only once it is ready for a second start: until then the
+    /// folder is left to it, or the bridge would take it back, and the desktop program fail to start.
     bool is_window_starting() const {
         const auto let_go_at = local_.read([this] { return let_go_at_; });
-        if (!let_go_at || std::chrono::steady_clock::now() > *let_go_at + desktop_start_grace) return false;
-        const auto owner = FolderOwner::contact(data_dir_);
-        return owner && owner->kind == "window";
+        return let_go_at && std::chrono::steady_clock::now() <= *let_go_at + desktop_start_grace;
     }
 
     /// The desktop program that starts on the folder asks for it, and gets it between two messages: the sessions of

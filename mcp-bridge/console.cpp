@@ -1,6 +1,7 @@
 #include "bridge/console.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "mcp/jsonrpc.h"
+#include "platform/process.h"
 
 namespace tessaron::bridge {
 namespace {
@@ -87,15 +89,18 @@ void start_reading(const std::shared_ptr<Input>& input) {
 /// Standard output. Usable from any thread.
 class Output {
 public:
+    /// `failed` is called once, when the output first fails: nobody can be answered any more.
+    explicit Output(std::function<void()> failed) : failed_(std::move(failed)) {}
+
     void write(std::string_view line) {
-        const std::lock_guard lock(mutex_);
+        const std::unique_lock lock(mutex_);
         if (failure_) return;
-        if (const auto written = write_stdout_line(line); !written) failure_ = written.error();
+        if (const auto written = write_stdout_line(line); !written) set_failure(lock, written.error());
     }
 
     void fail(CoreError error) {
-        const std::lock_guard lock(mutex_);
-        if (!failure_) failure_ = std::move(error);
+        const std::unique_lock lock(mutex_);
+        set_failure(lock, std::move(error));
     }
 
     std::optional<CoreError> failure() const {
@@ -104,14 +109,26 @@ public:
     }
 
 private:
+    void set_failure(const std::unique_lock<std::mutex>&, CoreError error) {
+        if (failure_) return;
+        failure_ = std::move(error);
+        if (failed_) failed_();
+    }
+
+    const std::function<void()> failed_;
     mutable std::mutex mutex_;
     std::optional<CoreError> failure_;
 };
 
 /// A request from the time it is read until its reply has been written or withheld.
 struct Request {
-    std::string id;        ///< as text
-    bool is_call = false;  ///< a tools/call, which the client's leaving gives up
+    std::string id;        ///< as text; empty for a batch
+    bool is_call = false;  ///< a tools/call, or a batch holding one, which the client's leaving gives up
+    /// Of a batch: the ids, as text, of its members that are not cancelled. A member is not given up with the batch,
+    /// whose other members are still answered: it is left out of a batch that has not started, and its cancellation
+    /// is passed on once the batch has.
+    std::vector<std::string> members;
+    std::vector<std::string> left_out;  ///< members cancelled before the batch started
     Job job;
     bool started = false;    ///< has been passed to the answer
     bool cancelled = false;  ///< by the client, or because the client has gone
@@ -129,7 +146,8 @@ class Loop {
 public:
     using Answer = std::function<Task<Reply>(std::string_view, const Notify&)>;
 
-    Loop(Strand strand, const Answer& answer) : strand_(std::move(strand)), answer_(answer) {}
+    Loop(Strand strand, const Answer& answer, std::function<void()> output_failed)
+        : strand_(std::move(strand)), answer_(answer), output_(std::move(output_failed)) {}
 
     /// Takes one line of input.
     void take(const Line& read) {
@@ -168,49 +186,74 @@ public:
             start(request.id ? std::optional(json::to_text(*request.id))
                   : batch    ? std::optional(std::string())
                              : std::nullopt,
-                  batch || request.method == "tools/call", std::move(message));
+                  batch ? holds_call(parsed) : request.method == "tools/call",
+                  batch ? member_ids(parsed) : std::vector<std::string>(), std::move(message));
         }
     }
 
-    /// With `client_gone`, the tool calls are given up as if the client had cancelled each; the rest, which neither
-    /// run nor wait for anybody, are answered. Then waits for them all.
-    Task<void> finish(bool client_gone) {
-        if (client_gone) {
-            std::vector<std::string> ids;
-            for (const auto& request : requests_) {
-                if (request->is_call) ids.push_back(request->id);
-            }
-            for (const std::string& id : ids) cancel(id, cancellation_of(id, "the client has gone"));
-            // Once they have been told, nothing is left to wait for: a forwarded call whose connection closes is
-            // given up by the desktop program as well.
-            std::ignore = co_await notifications_.wait();
-            for (const auto& request : requests_) {
-                if (request->is_call) request->job.cancel();
-            }
+    /// Once the client has gone, the tool calls are given up as if it had cancelled each; the rest, which neither run
+    /// nor wait for anybody, are answered. Then waits for them all.
+    Task<void> finish() {
+        std::vector<std::string> ids;
+        for (const auto& request : requests_) {
+            if (!request->is_call) continue;
+            if (request->members.empty()) ids.push_back(request->id);
+            ids.insert(ids.end(), request->members.begin(), request->members.end());
+        }
+        for (const std::string& id : ids) cancel(id, cancellation_of(id, "the client has gone"));
+        // Once they have been told, nothing is left to wait for: a forwarded call whose connection closes is given up
+        // by the desktop program as well.
+        std::ignore = co_await notifications_.wait();
+        for (const auto& request : requests_) {
+            if (request->is_call) request->job.cancel();
         }
         std::ignore = co_await answers_.wait();
         std::ignore = co_await notifications_.wait();
         co_return ok();
     }
 
-    void stop() {
-        answers_.cancel();
-        notifications_.cancel();
-    }
-
     Output& output() { return output_; }
 
 private:
-    void start(std::optional<std::string> id, bool is_call, std::string message) {
-        auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call}) : nullptr;
+    static bool holds_call(const json::Value& batch) {
+        return std::ranges::any_of(
+            batch.get_array(), [](const json::Value& one) { return mcp::JsonRpcRequest(one).method == "tools/call"; });
+    }
+
+    static std::vector<std::string> member_ids(const json::Value& batch) {
+        std::vector<std::string> ids;
+        for (const json::Value& one : batch.get_array()) {
+            const mcp::JsonRpcRequest member(one);
+            if (member.id && !member.is_notification()) ids.push_back(json::to_text(*member.id));
+        }
+        return ids;
+    }
+
+    /// A batch without the members of these ids. One left empty is not sent, and gets no reply.
+    static std::string without(const std::string& message, const std::vector<std::string>& left_out) {
+        if (left_out.empty()) return message;
+        json::Array kept;
+        for (const json::Value& one : json::parse(message).value_or(json::Array{}).get_array()) {
+            const mcp::JsonRpcRequest member(one);
+            if (!member.id || std::ranges::find(left_out, json::to_text(*member.id)) == left_out.end()) {
+                kept.push_back(one);
+            }
+        }
+        return kept.empty() ? std::string() : json::to_text(kept);
+    }
+
+    void start(std::optional<std::string> id, bool is_call, std::vector<std::string> members, std::string message) {
+        auto request =
+            id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call, .members = members}) : nullptr;
         if (request) requests_.push_back(request);
         const size_t size = message.size();
         bytes_ += size;
         const Job job = answers_.start(strand_, [this, request, size, message = std::move(message)]() -> Async<> {
             const auto permit = co_await slots_.acquire();
-            if (permit && !(request && request->cancelled)) {
+            const std::string sent = request ? without(message, request->left_out) : message;
+            if (permit && !(request && request->cancelled) && !sent.empty()) {
                 if (request) request->started = true;
-                const auto reply = co_await answer_(message, notify_);
+                const auto reply = co_await answer_(sent, notify_);
                 if (!reply) {
                     output_.fail(reply.error());
                 } else if (*reply && !(request && request->cancelled)) {
@@ -227,7 +270,15 @@ private:
     /// given up: a forwarded one by closing its connection, which the desktop program also takes as a cancellation.
     void cancel(const std::string& id, std::string notification) {
         std::vector<std::shared_ptr<Request>> started;
+        bool in_batch = false;
         for (const auto& request : requests_) {
+            if (std::erase(request->members, id) > 0) {
+                if (request->started) {
+                    in_batch = true;
+                } else {
+                    request->left_out.push_back(id);
+                }
+            }
             if (request->id != id || request->cancelled) continue;
             request->cancelled = true;
             if (request->started) {
@@ -236,8 +287,8 @@ private:
                 request->job.cancel();
             }
         }
-        // Cancellations are bounded by the requests that have started, so none is ever dropped.
-        if (started.empty()) return;
+        // Cancellations are bounded by the requests and batch members in flight, so none is ever dropped.
+        if (started.empty() && !in_batch) return;
         notifications_.start(strand_, [this, started, notification = std::move(notification)]() -> Async<> {
             const auto told = co_await with_timeout(cancellation_limit, answer_(notification, notify_));
             if (!told && !told.error().is_cancelled() && told.error().code() != std::errc::timed_out) {
@@ -249,9 +300,11 @@ private:
 
     void pass_on(std::string notification) {
         if (notifications_.size() >= notifications_at_once) {
-            remark("dropped a notification: too many are being passed on");
+            if (!dropping_) remark("dropping notifications: too many are being passed on");
+            dropping_ = true;
             return;
         }
+        dropping_ = false;
         notifications_.start(strand_, [this, notification = std::move(notification)]() -> Async<> {
             const auto told = co_await answer_(notification, notify_);
             if (!told) output_.fail(told.error());
@@ -265,22 +318,21 @@ private:
     Semaphore slots_{requests_at_once};
     std::vector<std::shared_ptr<Request>> requests_;  ///< in the order they came
     size_t bytes_ = 0;                                ///< of the messages in flight
+    bool dropping_ = false;                           ///< notifications, since the last one passed on
     JobSet answers_;
     JobSet notifications_;
 };
 
 Task<void> serve(Input& input, const Loop::Answer& answer) {
-    Loop loop(co_await asio::this_coro::executor, answer);
-    std::optional<CoreError> failure;
-    while (!failure) {
+    // A client that no longer reads the replies has gone as surely as one that closed the input: reading stops.
+    Loop loop(co_await asio::this_coro::executor, answer, [&input] { input.lines.close(); });
+    while (!loop.output().failure()) {
         const auto line = co_await input.lines.pop();
         if (!line || !*line) break;
         loop.take(**line);
-        failure = loop.output().failure();
     }
-    if (failure) loop.stop();
-    std::ignore = co_await loop.finish(!failure);
-    if (!failure) failure = loop.output().failure();
+    std::ignore = co_await loop.finish();
+    std::optional<CoreError> failure = loop.output().failure();
     if (!failure && input.failed) failure = CoreError(std::error_code(input.error, std::generic_category()));
     if (failure) co_return fail(*failure);
     co_return ok();
@@ -299,13 +351,84 @@ Result<void> write_stdout_line(std::string_view text) {
     return ok();
 }
 
+namespace {
+
+/// Standard error, written on a thread of its own: an agent host that never reads it fills the pipe, and the remarks
+/// that do not fit are dropped rather than hold up the answers.
+class Remarks {
+public:
+    void add(std::string_view text) {
+        const std::lock_guard lock(mutex_);
+        std::string line = fmt::format("[tessaron-mcp] {}\n", text);
+        if (pending_.size() + line.size() > most_pending) {
+            ++dropped_;
+            return;
+        }
+        if (dropped_ > 0) {
+            pending_ += fmt::format("[tessaron-mcp] {} remarks were dropped: nothing reads standard error\n", dropped_);
+            dropped_ = 0;
+        }
+        pending_ += line;
+        if (!writing_) {
+            writing_ = true;
+            std::thread([this] { write_all(); }).detach();
+        }
+        changed_.notify_all();
+    }
+
+    /// Waits, at most `limit`, for what has been remarked to be written.
+    void flush(Duration limit) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, limit, [this] { return pending_.empty() && !in_write_; });
+    }
+
+private:
+    static constexpr size_t most_pending = 64 << 10;
+
+    [[noreturn]] void write_all() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return !pending_.empty(); });
+            const std::string text = std::exchange(pending_, {});
+            in_write_ = true;
+            lock.unlock();
+            std::fputs(text.c_str(), stderr);
+            std::fflush(stderr);
+            lock.lock();
+            in_write_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string pending_;
+    size_t dropped_ = 0;
+    bool writing_ = false;
+    bool in_write_ = false;
+};
+
+/// Never destroyed: its thread may still be writing when the program ends.
+Remarks& remarks() {
+    static auto* const remarks = new Remarks;
+    return *remarks;
+}
+
+}  // namespace
+
 void remark(std::string_view text) {
-    std::fputs(fmt::format("[tessaron-mcp] {}\n", text).c_str(), stderr);
+    remarks().add(text);
+}
+
+void flush_remarks() {
+    remarks().flush(1s);
 }
 
 Result<void> serve_standard_input(
     const std::function<Task<Reply>(std::string_view message, const Notify& notify)>& answer) {
     const auto input = std::make_shared<Input>();
+    // An agent host that stops its server with a signal has left, as one that closes the input has.
+    platform::on_termination_request([input] { input->lines.close(); });
     start_reading(input);
     return block_on(serve(*input, answer));
 }

@@ -22,7 +22,10 @@ Reply to_reply(const std::optional<json::Value>& value);
 /// Writes `text` with one line feed at its end, and flushes.
 Result<void> write_stdout_line(std::string_view text);
 
+/// Writes a line to standard error, without waiting for it: one that finds too much unread there is dropped.
 void remark(std::string_view text);
+/// Lets the remarks made so far reach standard error, waiting a moment at most.
+void flush_remarks();
 
 /// Answers the lines of standard input, trimmed, side by side, until it ends. A request that its client cancels gets
 /// no reply, even one that comes. The end of the input is the client's leaving: the tool calls still in flight are

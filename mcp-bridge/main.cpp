@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     tessaron::platform::raise_open_file_limit();
     const auto status = tessaron::bridge::run_bridge_main(std::vector<std::string_view>(argv + 1, argv + argc));
     tessaron::stop_runtime();
+    tessaron::bridge::flush_remarks();
     if (!status) std::fputs(fmt::format("Error: {}\n", status.error()).c_str(), stderr);
     return status.value_or(EXIT_FAILURE);
 }

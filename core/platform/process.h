@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ bool is_process_alive(std::uint32_t id);
 
 /// Makes a write to a closed socket or pipe an error, where it would otherwise end the process.
 void ignore_broken_pipes();
+
+/// Calls `asked`, on a thread of its own, the first time the process is asked to end (by a termination, interrupt or
+/// hang-up signal, or by its console closing), instead of ending it there and then. A second request ends it at once.
+/// Call it once.
+void on_termination_request(std::function<void()> asked);
 
 /// Lets the process open as many files and sockets as the system allows it, where the default is lower. Call it once,
 /// at start.

@@ -12,6 +12,7 @@
 #include "session/core.h"
 #include "ssh/connector.h"
 #include "storage/data_folder.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron {
 namespace {
@@ -48,6 +49,15 @@ Path chosen_data_dir(const StartOptions& options) {
 
 bool App::hand_over(const StartOptions& options) {
     return block_on(hand_over_to_owner(chosen_data_dir(options))).value_or(false);
+}
+
+bool App::is_folder_lent(const StartOptions& options) {
+    const auto holder = FolderOwner::contact(chosen_data_dir(options));
+    return holder && holder->kind == "bridge";
+}
+
+void App::wait_for_folder(const StartOptions& options) {
+    std::ignore = block_on(ask_bridge_to_let_go(chosen_data_dir(options)));
 }
 
 Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& options) {

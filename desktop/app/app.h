@@ -40,6 +40,10 @@ public:
     /// Whether the program that holds the data folder has been asked to show its window, and has done so. A second
     /// start then has nothing more to do.
     static bool hand_over(const StartOptions& options);
+    /// Whether a console bridge serves from the data folder, and should be asked for it.
+    static bool is_folder_lent(const StartOptions& options);
+    /// Asks that bridge to let go of the folder, and waits while it ends the calls it is answering.
+    static void wait_for_folder(const StartOptions& options);
     ~App();
 
     TessaronCore& core() { return *core_; }

@@ -108,9 +108,16 @@ test("a desktop program that starts while the bridge itself runs a long call wai
   // Longer than a start used to wait for the bridge to let go of the folder.
   const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 11; touch ${finished}` });
   await waitFor(() => existsSync(started));
-  await app.restart();
+  const restarted = app.restart();
+  // A call made while the desktop program waits for the folder goes to it once it has the folder, and the bridge
+  // does not take the folder back meanwhile.
+  await waitFor(() => agent.remarks.includes("asks for the data folder"));
+  const meanwhile = agent.call("ssh_exec", { host_name: "web", command: "echo meanwhile" });
+  await restarted;
   expect(await call).toMatchObject({ isError: false });
   expect(existsSync(finished)).toBe(true);
+  expect(await meanwhile).toMatchObject({ isError: false, value: { stdout: "meanwhile\n" } });
+  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo meanwhile")).toMatchObject({ ok: true });
   expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
   expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo up")).toMatchObject({ ok: true });
 }, 60000);

@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import type { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { expect, test } from "vitest";
-import { Process, waitFor } from "../support";
+import { Process, privateEnvironment, programPath, tempDir, waitFor } from "../support";
 import type { Args } from "../support/backend";
 import { Agent, postMcp, readAuditLog, startWithAgent } from "../support/mcp";
 
@@ -33,6 +33,48 @@ function marks(started: Started) {
   const path = (name: string) => join(started.server.home, name);
   return { path, count: (names: string[]) => names.filter((name) => existsSync(path(name))).length };
 }
+
+/** A bridge spoken to line by line, for what the SDK's client never does. */
+function bareBridge(dataDir: string) {
+  const program = new Process(programPath("tessaron-mcp"), ["--data-dir", dataDir], {
+    env: privateEnvironment(tempDir("home")),
+    ownStdout: true,
+  });
+  let stdout = "";
+  program.child.stdout.setEncoding("utf8").on("data", (text: string) => {
+    stdout += text;
+  });
+  const replies = () =>
+    stdout
+      .split("\n")
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
+  const send = (...messages: unknown[]) =>
+    program.child.stdin.write(messages.map((message) => `${JSON.stringify(message)}\n`).join(""));
+  const initialize = async (protocolVersion: string) => {
+    send({
+      jsonrpc: "2.0",
+      id: 0,
+      method: "initialize",
+      params: { protocolVersion, capabilities: {}, clientInfo: { name: "bare", version: "1" } },
+    });
+    await waitFor(() => replies().some((reply) => reply.id === 0));
+    send({ jsonrpc: "2.0", method: "notifications/initialized" });
+  };
+  return { program, replies, send, initialize };
+}
+
+const touchCall = (id: number, path: string) => ({
+  jsonrpc: "2.0",
+  id,
+  method: "tools/call",
+  params: { name: "ssh_exec", arguments: { host_name: "web", command: `touch ${path}` } },
+});
+const cancellation = (requestId: number) => ({
+  jsonrpc: "2.0",
+  method: "notifications/cancelled",
+  params: { requestId, reason: "gave up" },
+});
 
 const names = (prefix: string, count: number) => Array.from({ length: count }, (_, index) => `${prefix}${index}`);
 
@@ -236,5 +278,94 @@ test.skipIf(process.getuid?.() !== 0)(
     await own.settled();
     await stranger.kill();
     expect(mark.count([...names("foreign", 60), ...names("own", 40)])).toBe(0);
+  },
+);
+
+test("a bridge whose client stops reading its replies gives up its calls, and ends", async () => {
+  const started = await startWithAgent({ defaultPolicy: "ask" });
+  const { app } = started;
+  const mark = marks(started);
+  const bridge = bareBridge(app.dataDir);
+  await bridge.initialize("2025-06-18");
+  bridge.send(touchCall(1, mark.path("unread")));
+  const { promptId } = await app.nextEvent("mcp-approval-prompt");
+  const closed = app.nextEvent("mcp-approval-closed", (event) => event.promptId === promptId);
+
+  // Its input stays open; the first reply that cannot be written shows that nobody listens.
+  bridge.program.child.stdout.destroy();
+  bridge.send({ jsonrpc: "2.0", id: 2, method: "ping" });
+  await closed;
+  expect(await app.invoke("mcp_resolve_approval", { promptId, scope: "once" })).toBe(false);
+  await waitFor(() => bridge.program.status !== undefined);
+  await sleep(300);
+  expect(mark.count(["unread"])).toBe(0);
+});
+
+test("a call inside a batch is cancelled by its own id, and the rest of the batch is answered", async () => {
+  const started = await startWithAgent({ defaultPolicy: "ask" });
+  const { app } = started;
+  const mark = marks(started);
+  const bridge = bareBridge(app.dataDir);
+  // The last version that has batches.
+  await bridge.initialize("2025-03-26");
+  bridge.send([touchCall(5, mark.path("given-up")), touchCall(6, mark.path("kept"))]);
+  await waitFor(() => app.events("mcp-approval-prompt").length === 2);
+  const prompts = app.events("mcp-approval-prompt");
+
+  bridge.send(cancellation(5));
+  await app.nextEvent("mcp-approval-closed");
+  for (const { promptId } of prompts) await app.invoke("mcp_resolve_approval", { promptId, scope: "once" });
+  const batch = await waitFor(() => bridge.replies().find(Array.isArray));
+  expect(batch.find((reply: { id: number }) => reply.id === 6)).toMatchObject({ result: { isError: false } });
+  expect([mark.count(["given-up"]), mark.count(["kept"])]).toEqual([0, 1]);
+
+  // A batch that waits for its turn behind sixteen calls is sent without the member cancelled meanwhile, however long
+  // it waits.
+  bridge.send(...names("", 16).map((_, index) => touchCall(100 + index, mark.path(`ahead${index}`))));
+  await waitFor(() => app.events("mcp-approval-prompt").length === 2 + 16);
+  bridge.send([touchCall(7, mark.path("left-out")), touchCall(8, mark.path("sent"))]);
+  bridge.send(cancellation(7));
+  await sleep(300);
+  bridge.send(cancellation(100));
+  const { promptId } = await app.nextEvent("mcp-approval-prompt", (prompt) => prompt.commandPreview.includes("sent"));
+  await app.invoke("mcp_resolve_approval", { promptId, scope: "once" });
+  await waitFor(() => bridge.replies().filter(Array.isArray).length === 2);
+  expect(bridge.replies().filter(Array.isArray)[1]).toMatchObject([{ id: 8, result: { isError: false } }]);
+  expect(app.events("mcp-approval-prompt")).toHaveLength(2 + 16 + 1);
+  expect([mark.count(["left-out"]), mark.count(["sent"])]).toEqual([0, 1]);
+});
+
+test("a client that never reads the bridge's standard error does not hold up its answers", async () => {
+  const started = await startWithAgent({ defaultPolicy: "ask" });
+  const bridge = bareBridge(started.app.dataDir);
+  bridge.program.child.stderr.removeAllListeners("data").pause();
+  await bridge.initialize("2025-06-18");
+  // Far more notifications than are passed on at once: the bridge says so on standard error, which fills.
+  const notification = { jsonrpc: "2.0", method: "notifications/roots/list_changed" };
+  for (let round = 0; round < 5; round++) bridge.send(...Array(1000).fill(notification));
+  bridge.send({ jsonrpc: "2.0", id: 9, method: "ping" });
+  expect(await waitFor(() => bridge.replies().find((reply) => reply.id === 9))).toMatchObject({ result: {} });
+});
+
+test.each(["SIGTERM", "SIGINT", "SIGHUP"] as const)(
+  "standalone, a bridge sent %s gives up its running call as if its client had cancelled it, and audits that",
+  async (signal) => {
+    const started = await startWithAgent({ defaultPolicy: "allow" });
+    const mark = marks(started);
+    await started.app.stop();
+    const agent = await Agent.overStdio(started.app.dataDir, "--standalone");
+    const command = `touch ${mark.path("started")}; sleep 3; touch ${mark.path("finished")}`;
+    const running = calls(agent, 1, () => ({ host_name: "web", command }));
+    await waitFor(() => mark.count(["started"]) === 1);
+    const exited = new Promise((resolve) => {
+      agent.client.onclose = () => resolve("closed");
+    });
+    process.kill((agent.client.transport as StdioClientTransport).pid ?? 0, signal);
+    await exited;
+    await running.settled();
+    expect(readAuditLog(started.app.dataDir).find((entry) => entry.summary === command)).toMatchObject({
+      ok: false,
+      error: expect.stringContaining("cancelled by its client while it ran"),
+    });
   },
 );

@@ -1,7 +1,20 @@
-import { copyFileSync } from "node:fs";
+import { copyFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { freePort, LOOPBACK, Process, privateEnvironment, programPath, run, tempDir } from "../support";
+import { product } from "@/product";
+import {
+  freePort,
+  LOOPBACK,
+  Process,
+  privateEnvironment,
+  programPath,
+  run,
+  startHeadless,
+  startSshd,
+  tempDir,
+  waitFor,
+} from "../support";
+import { Agent } from "../support/mcp";
 import { openWindow, prepareDesktop } from "../support/screen";
 
 test("alone in a folder it opens its window, listens on no port, and ends cleanly when told to", async () => {
@@ -56,3 +69,26 @@ test("a second start brings the first window forward, and a start that is refuse
   await first.display.closeWindow(dialog);
   expect(await refused.waitForExit()).toBe(1);
 });
+
+test("a start that waits for a long call of the bridge says so, and opens once the call has ended", async () => {
+  const { display, home, env } = await prepareDesktop();
+  const dataDir = join(home, ".local/share", product.identifier);
+  const server = await startSshd();
+  const seeder = await startHeadless({ home, dataDir });
+  await seeder.saveHost(server, { name: "web" });
+  await seeder.updateSettings({ mcp: { defaultPolicy: "allow", autoTrustKnownHosts: true } });
+  await seeder.stop();
+  const agent = await Agent.overStdio(dataDir);
+  const [started, finished] = [join(server.home, "started"), join(server.home, "finished")];
+  const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 5; touch ${finished}` });
+  await waitFor(() => existsSync(started));
+
+  const program = new Process(programPath("tessaron"), [], { env });
+  await display.waitForWindow("^Tessaron is waiting for tessaron-mcp$");
+  expect(existsSync(finished)).toBe(false);
+  expect(await call).toMatchObject({ isError: false });
+  await display.waitForWindow("^Tessaron$");
+  expect(await display.findWindow("waiting for tessaron-mcp")).toBeUndefined();
+  program.child.kill("SIGTERM");
+  expect(await program.waitForExit(), program.output).toBe(0);
+}, 60000);

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -10,12 +11,32 @@
 #include <csignal>
 #include <cstdlib>
 #include <limits>
+#include <thread>
+#include <tuple>
 
 namespace tessaron::platform {
 namespace {
 
 // Kept apart from the kernel's name, which a thread inherits from the one that started it.
 thread_local std::array<char, 16> given_thread_name{};
+
+/// Carries each signal that asks the process to end from its handler to the thread that answers it.
+int termination_pipe[2] = {-1, -1};
+
+void on_termination_signal(int signal) {
+    const int saved = errno;
+    const auto number = static_cast<unsigned char>(signal);
+    std::ignore = ::write(termination_pipe[1], &number, 1);
+    errno = saved;
+}
+
+/// The next signal number from the pipe.
+int next_termination_signal() {
+    unsigned char number = 0;
+    while (::read(termination_pipe[0], &number, 1) < 0 && errno == EINTR) {
+    }
+    return number;
+}
 
 }  // namespace
 
@@ -45,6 +66,22 @@ bool is_process_alive(std::uint32_t id) {
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);  // likewise a write past the limit on file sizes
+}
+
+void on_termination_request(std::function<void()> asked) {
+    if (::pipe2(termination_pipe, O_CLOEXEC) != 0) return;
+    struct sigaction action{};
+    action.sa_handler = on_termination_signal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    std::thread([asked = std::move(asked)] {
+        next_termination_signal();
+        asked();
+        const int again = next_termination_signal();
+        std::signal(again, SIG_DFL);
+        std::raise(again);
+    }).detach();
 }
 
 void raise_open_file_limit() {

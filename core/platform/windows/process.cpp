@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <array>
+#include <atomic>
 
 #include "platform/windows/win32.h"
 
@@ -12,6 +13,16 @@ namespace {
 
 const DWORD main_thread = ::GetCurrentThreadId();
 thread_local std::array<char, 64> given_thread_name{};
+
+std::function<void()>* termination_asked = nullptr;
+std::atomic<int> termination_requests = 0;
+
+/// Runs on a thread that the system starts for it. The first request is answered; a later one ends the process.
+BOOL WINAPI on_console_event(DWORD) {
+    if (termination_requests++ > 0) return FALSE;
+    (*termination_asked)();
+    return TRUE;
+}
 
 }  // namespace
 
@@ -39,6 +50,11 @@ bool is_process_alive(std::uint32_t id) {
 
 void ignore_broken_pipes() {
     // Such a write is only ever an error here.
+}
+
+void on_termination_request(std::function<void()> asked) {
+    termination_asked = new std::function<void()>(std::move(asked));
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 void raise_open_file_limit() {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
+#include <thread>
 
 #include "base/log.h"
 #include "base/product.h"
@@ -103,6 +105,58 @@ void GtkShell::refuse_start(std::string_view title, std::string_view reason) {
     gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+namespace {
+
+/// Most waits before a start end at once, and show nothing.
+constexpr guint notice_delay_ms = 1000;
+
+struct StartWait {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    std::string title;
+    std::string reason;
+    GtkWidget* notice = nullptr;
+    guint notice_timer = 0;
+
+    ~StartWait() { g_main_loop_unref(loop); }
+};
+
+gboolean show_start_notice(gpointer data) {
+    auto& wait = *static_cast<StartWait*>(data);
+    wait.notice_timer = 0;
+    wait.notice =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", wait.title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(wait.notice), "%s", wait.reason.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(wait.notice), "Quit", GTK_RESPONSE_CLOSE);
+    gtk_window_set_title(GTK_WINDOW(wait.notice), wait.title.c_str());
+    // Nothing is open yet that an end here could lose.
+    g_signal_connect(wait.notice, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer) { std::_Exit(EXIT_SUCCESS); }),
+                     nullptr);
+    gtk_widget_show_all(wait.notice);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void GtkShell::wait_showing(std::string_view title, std::string_view reason, std::function<void()> work) {
+    const auto wait = std::make_shared<StartWait>();
+    wait->title = title;
+    wait->reason = reason;
+    std::thread([wait, work = std::move(work)] {
+        work();
+        g_idle_add(
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            wait->loop);
+    }).detach();
+    wait->notice_timer = g_timeout_add(notice_delay_ms, show_start_notice, wait.get());
+    g_main_loop_run(wait->loop);
+    if (wait->notice_timer != 0) g_source_remove(wait->notice_timer);
+    if (wait->notice != nullptr) gtk_widget_destroy(wait->notice);
     gdk_display_flush(gdk_display_get_default());
 }
 

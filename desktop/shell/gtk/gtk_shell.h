@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <webkit2/webkit2.h>
 
 #include <map>
@@ -35,6 +37,9 @@ public:
     void run(Dispatch dispatch);
     /// In place of `run` when the program cannot start: closes the windows and says why, until the user has read it.
     void refuse_start(std::string_view title, std::string_view reason);
+    /// Runs `work`, which waits for something before the program can start. One that takes more than a moment is
+    /// shown in a notice that says what it waits for, from which the user may quit the program instead.
+    void wait_showing(std::string_view title, std::string_view reason, std::function<void()> work);
 
     void emit(std::string_view event, std::string payload) override;
     /// Output that is UTF-8 goes beside the JSON text, as text; other output as the event.

@@ -47,6 +47,17 @@ int run(bool automation, StartOptions options = {}) {
         stop_runtime();
         return 0;
     }
+    // A console bridge that serves an agent from the data folder keeps it until the calls it is answering end, which
+    // may take minutes: the user is told what the start waits for, and may give up on it.
+    if (App::is_folder_lent(options)) {
+        (*shell)->wait_showing(
+            fmt::format("{} is waiting for tessaron-mcp", product::name),
+            fmt::format("tessaron-mcp is answering an agent's calls from your data folder without {0}, and hands the "
+                        "folder over once the calls under way have ended. {0} opens then, and takes the agent's later "
+                        "calls itself.",
+                        product::name),
+            [&options] { App::wait_for_folder(options); });
+    }
     // The web process starts beside the core, which the page's first requests find ready.
     (*shell)->open(main_window());
     const auto app = App::start(**shell, options);
