@@ -46,6 +46,20 @@ test("a transfer's header in ordinary output answers nothing and keeps no key, a
   await ui.screenshot("zmodem-cancelled");
 });
 
+test("a header under a program that leaves its input unread is its own echo, and gives the pane back", async () => {
+  const workspace = await Workspace.open(openWindow);
+  const { ui, server } = workspace;
+  // A log that is followed: the header stands alone, the terminal echoes the answer, and the log goes on.
+  const octal = [...zrqinit].map((char) => `\\${char.charCodeAt(0).toString(8).padStart(3, "0")}`).join("");
+  const follow = `printf '${octal}'; sleep 1\nfor i in 1 2 3 4 5 6; do echo tick-$i; sleep 1; done\n`;
+  writeFiles(server.home, { "follow.sh": follow });
+  await ui.type("clear; sh follow.sh\n");
+  await workspace.waitForText("这不是 ZMODEM 传输，终端已恢复");
+  await workspace.waitForText(/^tick-2$/m);
+  await ui.type("echo typed-$((2+2))\n");
+  await workspace.waitForText(/^typed-4$/m);
+});
+
 test("a receiver's keys are held with a word, and Ctrl+C ends the transfer at once", async () => {
   const workspace = await Workspace.open(openWindow);
   const { ui, server } = workspace;
@@ -65,7 +79,15 @@ test("a receiver's keys are held with a word, and Ctrl+C ends the transfer at on
 
 test("a highlight rule that would backtrack without end is left out, and the output flows", async () => {
   const costly = { id: "costly", name: "costly", pattern: "(\\d|\\d)+$", color: "#ff0000" };
-  const rules = [{ ...costly, background: null, bold: true, enabled: true, isRegex: true }];
+  // Short parts in a row that split a line between them in every way.
+  const splitting = { id: "splitting", name: "splitting", pattern: `${"[\\s\\S]{0,15}".repeat(6)}!`, color: "#00ff00" };
+  const rules = [costly, splitting].map((rule) => ({
+    ...rule,
+    background: null,
+    bold: true,
+    enabled: true,
+    isRegex: true,
+  }));
   const workspace = await Workspace.open(openWindow, { settings: { highlightEnabled: true, highlightRules: rules } });
   const { ui } = workspace;
   await ui.type(`clear; echo ${"1".repeat(40)}x; echo after-$((5+6))\n`);

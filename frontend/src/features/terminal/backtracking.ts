@@ -154,14 +154,17 @@ const cannotFail = (part: Part) => part.nullable && !part.mayFail;
  */
 function checkNeighbours(parts: Part[], whole: boolean): void {
   parts.forEach((earlier, index) => {
-    if (!earlier.stretches) return;
-    let ways = 1;
+    if (!earlier.stretches && earlier.ways <= 1) return;
+    // Bounded parts that compete for the same characters multiply their ways: `a?a?…a?a{25}` or a row of
+    // `.{0,15}` tries every split of the text between them.
+    const most = earlier.stretches ? mostWaysBehindStretch : mostWays;
+    let ways = earlier.stretches ? 1 : earlier.ways;
     for (let later = index + 1; later < parts.length; later++) {
       const part = parts[later];
       const endsMatch = whole && parts.slice(later).every(cannotFail);
       if (overlaps(earlier.chars, part.first) && !endsMatch) {
         ways *= part.ways;
-        if (part.stretches || ways > mostWaysBehindStretch) throw new Backtracks(false);
+        if ((earlier.stretches && part.stretches) || ways > most) throw new Backtracks(false);
       }
       if (!part.nullable && !overlaps(part.first, earlier.chars)) return;
     }

@@ -96,6 +96,11 @@ describe("patterns that can backtrack without bound", () => {
     ["a*?a{2,5}.?(a|a){2,5}$", "ambiguous"],
     ["(a|a){2,5}(a|b)+$", "ambiguous"],
     ["\\w+(?:a+$)", "ambiguous"],
+    // Bounded parts in a row that split one text between them in very many ways.
+    [`${"a?".repeat(25)}a{25}$`, "ambiguous"],
+    [`${"[\\s\\S]{0,15}".repeat(6)}x`, "ambiguous"],
+    ["\\d{0,9}\\d{0,9} ?\\d{0,9}\\d{0,9}$", "ambiguous"],
+    ["(a|a)(?:a*a?)?$", "ambiguous"],
     // What the judgement cannot follow.
     ["(a+)\\1", "unknown"],
     ["(?<n>a)\\k<n>", "unknown"],
@@ -122,6 +127,9 @@ describe("patterns that can backtrack without bound", () => {
       "\\[(INFO|DEBUG)\\]",
       "[^\\]]+\\]",
       "\\x1b|\\u00e9|\\cA|[\\d-z]",
+      "\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}",
+      "\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,6})?",
+      "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}",
     ];
     expect(ordinary.filter((pattern) => backtrackingRisk(pattern) !== null)).toEqual([]);
   });

@@ -57,6 +57,11 @@ export class Download extends Exchange {
   }
 
   protected override answer(event: FrameEvent): void {
+    // A sender never sends a receiver's header: this is our own answer, echoed by a terminal that nobody reads.
+    if (!this.#answered && event.kind === "header" && event.type === frames.zrinit) {
+      this.giveUp("这不是 ZMODEM 传输，终端已恢复");
+      return;
+    }
     if (!this.#answered && event.kind === "header") {
       this.#answered = true;
       this.#watchSilence();

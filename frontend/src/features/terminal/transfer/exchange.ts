@@ -11,6 +11,8 @@ export type ExchangeEnd = "completed" | "cancelled here" | "cancelled there";
 export const settleMs = 250;
 /** What may follow a first header from a real peer: the rest of its hex digits, its line end, XON and its repeats. */
 const settlingBytes = new Set([...new TextEncoder().encode("0123456789abcdef*B\r\n"), 0x18, 0x8a, 0x11]);
+/** More than the rest of a header and its repeat: output that lists numbers after a header that was text. */
+const mostSettlingBytes = 64;
 /** At most this often a key typed during a session is answered with a line in the pane. */
 const remindIntervalMs = 3000;
 /** After our abort, this much quiet means that the other side has gone without a word. */
@@ -24,6 +26,7 @@ const lastWordsSize = 512;
 const trailerBytes = new Set([0x0d, 0x0a, 0x8a, 0x11, 0x00]);
 const letterO = 0x4f;
 const zpad = 0x2a;
+const zdle = 0x18;
 
 /** The end of `bytes` as far back as it is text: an error message and the prompt, if the shell has come back. */
 function trailingText(bytes: Uint8Array): string {
@@ -46,6 +49,8 @@ export abstract class Exchange {
   #remindedAt = 0;
   /** Answered, but the other side has not yet begun its reply, whose first byte is a ZPAD. */
   #awaitingReply = false;
+  /** The padding that begins a reply has come, and the next byte tells whether a header follows. */
+  #replyPadding = false;
   #completed = false;
   /** A sender's last word is "OO". */
   #lettersToSkip = 2;
@@ -144,6 +149,7 @@ export abstract class Exchange {
   /** Output other than the start of a reply, from now until one begins, shows that nobody takes part. */
   protected awaitReply(): void {
     this.#awaitingReply = true;
+    this.#replyPadding = false;
   }
 
   /** Ends a session whose other side never answered: there is nobody to tell, and nothing to drain. */
@@ -172,7 +178,8 @@ export abstract class Exchange {
   }
 
   #settle(bytes: Uint8Array): Uint8Array {
-    if (bytes.every((byte) => settlingBytes.has(byte))) {
+    const heldSize = this.#held.reduce((size, held) => size + held.length, 0);
+    if (heldSize + bytes.length <= mostSettlingBytes && bytes.every((byte) => settlingBytes.has(byte))) {
       this.#held.push(bytes);
       return new Uint8Array();
     }
@@ -180,13 +187,23 @@ export abstract class Exchange {
     return concatBytes([this.leadIn, ...this.#held.splice(0), bytes]);
   }
 
+  /**
+   * A reply begins with its padding and a ZDLE. A terminal that echoes what it is sent shows our own answer back, and
+   * its ZDLE as the text "^X"; only what begins as a header is taken for a reply.
+   */
   #isNoReply(bytes: Uint8Array): boolean {
-    const end = bytes.findIndex((byte) => byte === zpad || !settlingBytes.has(byte));
-    if (end < 0) return false;
-    this.#awaitingReply = false;
-    if (bytes[end] === zpad) return false;
-    this.giveUp("这不是 ZMODEM 传输，终端已恢复");
-    return true;
+    for (const byte of bytes) {
+      if (byte === zpad) {
+        this.#replyPadding = true;
+        continue;
+      }
+      if (!this.#replyPadding && settlingBytes.has(byte)) continue;
+      this.#awaitingReply = false;
+      if (this.#replyPadding && byte === zdle) return false;
+      this.giveUp("这不是 ZMODEM 传输，终端已恢复");
+      return true;
+    }
+    return false;
   }
 
   #confirm(): void {

@@ -1,6 +1,6 @@
 import { type Checksum, crc16, crc32 } from "./checksum";
 
-export const frames = { zrqinit: 0, zsinit: 2, zfile: 4, zfin: 8, zdata: 10, zeof: 11 };
+export const frames = { zrqinit: 0, zrinit: 1, zsinit: 2, zfile: 4, zfin: 8, zdata: 10, zeof: 11 };
 
 export type FrameEvent =
   | { kind: "header"; type: number; position: number }

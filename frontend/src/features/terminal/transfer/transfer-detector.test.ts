@@ -90,6 +90,24 @@ test("a header that is only text is shown as it came and answers nothing, and th
   vi.advanceTimersByTime(firstReplyMs);
   expect([alone.calls, alone.type("c")]).toEqual([["zrinit"], "c"]);
   expect(alone.said.at(-1)).toContain("没有回应");
+
+  // Followed by what a header could end in, but more of it than any peer sends before it is answered.
+  const numbers = openPane();
+  const counted = Array.from({ length: 40 }, (_, index) => `${index}\n`).join("");
+  numbers.feed(`${zrqinit}${counted}`);
+  expect([numbers.calls, numbers.shown]).toEqual([[], `${zrqinit}${counted}`]);
+
+  // Alone under a program that does not read its input: the terminal echoes the answer, as text or as it was sent,
+  // and the output after it is the program's own.
+  for (const echo of ["**^XB0100000023be50\r\n", "**\x18B0100000023be50\r\n"]) {
+    const echoed = openPane();
+    echoed.feed(zrqinit, echo, "tick-1\r\n");
+    expect([echoed.shown, echoed.type("ls"), echoed.said.at(-1)]).toEqual([
+      expect.stringMatching(/tick-1\r\n$/),
+      "ls",
+      expect.stringContaining("这不是 ZMODEM 传输"),
+    ]);
+  }
 });
 
 test("Ctrl+C ends a transfer at once, and the next key reaches the shell and brings its output back", () => {
