@@ -42,7 +42,7 @@ constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-k
                                              "aws_secret_access_key", "client-key-data:", "# Netscape HTTP Cookie File",
                                              "# HTTP Cookie File"};
 // What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
-constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
+constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed", "\xce\xce\xce\xce"};
 
 /// A table whose first line names a column of passwords or secrets, as a password manager's export has.
 bool has_secret_column(std::string_view text) {
@@ -190,7 +190,7 @@ struct FormMark {
 
 using namespace std::string_view_literals;
 // Pictures, sounds, films and fonts go as any file does. Archives, compressed files, databases, office documents and
-// disk images hold other files or text that is not read here.
+// disk images hold other files or text that is not read here; an encrypted file hides it.
 constexpr FormMark form_marks[] = {
     {0, "\x89PNG\r\n\x1a\n"sv, ContentForm::media},
     {0, "\xff\xd8\xff"sv, ContentForm::media},
@@ -219,6 +219,11 @@ constexpr FormMark form_marks[] = {
     {0, "\x1f\x8b\x08\x08"sv, ContentForm::container},
     {0, "\x1f\x8b"sv, ContentForm::container},
     {0, "\x1f\x9d"sv, ContentForm::container},
+    {0, "\x78\x01"sv, ContentForm::container},
+    {0, "\x78\x5e"sv, ContentForm::container},
+    {0, "\x78\x9c"sv, ContentForm::container},
+    {0, "\x78\xda"sv, ContentForm::container},
+    {0, "Salted__"sv, ContentForm::container},
     {0, "BZh"sv, ContentForm::container},
     {0,
      "\xfd"
@@ -281,6 +286,21 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint
     return std::vector<std::pair<uint64_t, uint64_t>>{{0, size}};
 }
 
+/// Whether a picture ends where its own format says it does, for the formats that say: bytes after that end are
+/// another file, which a viewer skips.
+bool ends_as_media(std::string_view start, std::string_view end, uint64_t size) {
+    const std::string_view padded = trim_end(end, "\0"sv);
+    if (start.starts_with("\x89PNG\r\n\x1a\n"sv)) return end.ends_with("IEND\xae\x42\x60\x82"sv);
+    if (start.starts_with("\xff\xd8\xff"sv)) return padded.ends_with("\xff\xd9"sv);
+    if (start.starts_with("GIF8"sv)) return padded.ends_with(';');
+    if (start.starts_with("RIFF"sv) && start.size() >= 8) {
+        uint64_t length = 0;
+        for (size_t at = 0; at < 4; ++at) length |= uint64_t{static_cast<unsigned char>(start[4 + at])} << (8 * at);
+        return size == length + 8 || size == length + 9;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool holds_secret(std::string_view bytes) {
@@ -333,9 +353,11 @@ bool holds_secret_content(const platform::File& file) {
     std::string piece(piece_bytes + overlap_bytes, '\0');
     const auto head = file.read_at(0, std::span(piece).subspan(0, head_bytes));
     if (!head) return true;
+    const std::string start(std::string_view(piece).substr(0, std::min<size_t>(*head, 16)));
     // A large file is read at its start and end only when both its name and its first bytes say it is a picture, a
     // sound, a film or a font: a log that merely starts with such a mark is read whole.
     ContentForm form = content_form(std::string_view(piece).substr(0, *head));
+    const bool starts_as_media = form == ContentForm::media;
     if (form == ContentForm::media &&
         !std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
         form = ContentForm::plain;
@@ -357,11 +379,15 @@ bool holds_secret_content(const platform::File& file) {
             std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
         }
     }
-    // A picture or a film with an archive after it, whose directory ends the file.
+    // A picture or a film with an archive after it, whose directory ends the file but for a comment of up to 64 KiB,
+    // or with anything after the picture's own end.
     if (size > 0) {
-        const uint64_t tail = std::min<uint64_t>(size, 64 << 10);
+        constexpr uint64_t directory_end_bytes = 22 + 0xffff;
+        const uint64_t tail = std::min<uint64_t>(size, directory_end_bytes);
         const auto read = file.read_at(size - tail, std::span(piece).subspan(0, tail));
         if (!read || std::string_view(piece).substr(0, *read).contains("PK\x05\x06"sv)) return true;
+        if (starts_as_media && !ends_as_media(start, std::string_view(piece).substr(0, *read), size))
+            return true;
     }
     // A file that grew while it was read holds more than was judged.
     const auto after = file.status();

@@ -8,7 +8,7 @@
 #include "base/task.h"
 #include "base/text.h"
 #include "crypto/totp.h"
-#include "terminal/escape_stripper.h"
+#include "base/terminal_escapes.h"
 
 namespace tessaron {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "terminal/escape_stripper.h"
+#include "base/terminal_escapes.h"
 
 namespace tessaron {
 namespace {
