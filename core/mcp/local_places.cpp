@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -265,7 +267,8 @@ constexpr FormMark form_marks[] = {
 constexpr std::string_view media_endings[] = {
     ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",  ".tif",  ".tiff",  ".avif", ".heic", ".heif",
     ".mp4", ".m4v", ".m4a",  ".mov", ".mkv",  ".webm", ".ogg",  ".oga",   ".ogv",  ".opus", ".flac",
-    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac"};
+    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac",
+    ".eot", ".bmp", ".jxl"};
 // Compressed forms with no mark of their own, known by their names alone.
 constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
 
@@ -284,6 +287,34 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint
     }
     if (size > most_read_bytes) return std::nullopt;
     return std::vector<std::pair<uint64_t, uint64_t>>{{0, size}};
+}
+
+/// Programs, whose bytes are read for what they hold but are no container.
+constexpr std::string_view program_marks[] = {"\x7f" "ELF"sv, "MZ"sv, "\0asm"sv, "\xca\xfe\xba\xbe"sv,
+                                              "\xcf\xfa\xed\xfe"sv, "\xce\xfa\xed\xfe"sv};
+
+/// Whether bytes with no mark of their own read as compressed or encrypted ones do: no text in any encoding, and
+/// nearly as many bits to a byte as random bytes of their length have. A stream of deflate or brotli, or a cipher's
+/// output, carries no mark to be told by.
+bool reads_as_packed(std::string_view start) {
+    constexpr size_t fewest_bytes = 64;
+    if (start.size() < fewest_bytes ||
+        std::ranges::any_of(program_marks, [&](std::string_view mark) { return start.starts_with(mark); })) {
+        return false;
+    }
+    // The start may cut a character of text in two.
+    for (size_t cut = 0; cut < 4; ++cut) {
+        if (is_utf8(start.substr(0, start.size() - cut))) return false;
+    }
+    std::array<size_t, 256> counts{};
+    for (const char c : start) ++counts[static_cast<unsigned char>(c)];
+    double bits = 0;
+    for (const size_t count : counts) {
+        if (count == 0) continue;
+        const double share = static_cast<double>(count) / static_cast<double>(start.size());
+        bits -= share * std::log2(share);
+    }
+    return bits > std::min(8.0, std::log2(static_cast<double>(start.size()))) - 1.0;
 }
 
 /// Whether a picture ends where its own format says it does, for the formats that say: bytes after that end are
@@ -358,10 +389,13 @@ bool holds_secret_content(const platform::File& file) {
     // sound, a film or a font: a log that merely starts with such a mark is read whole.
     ContentForm form = content_form(std::string_view(piece).substr(0, *head));
     const bool starts_as_media = form == ContentForm::media;
-    if (form == ContentForm::media &&
-        !std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
-        form = ContentForm::plain;
-    }
+    const bool named_media =
+        std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); });
+    if (form == ContentForm::media && !named_media) form = ContentForm::plain;
+    // What has no mark and reads as packed bytes is read through by nothing here, but for a picture, a sound or a font
+    // by its name.
+    if (form == ContentForm::plain && !named_media && reads_as_packed(std::string_view(piece).substr(0, *head)))
+        return true;
     const auto stretches = stretches_to_read(size, form);
     if (!stretches) return true;
     // In pieces that overlap by a header's line.

@@ -183,6 +183,21 @@ std::string od_words(std::string_view bytes) {
     return hex_dump(bytes, true);
 }
 
+/// Bytes as random as a compressed or encrypted file's, the same on every run.
+std::string packed(size_t size) {
+    std::string bytes;
+    for (uint32_t state = 12345; bytes.size() < size;) {
+        state = state * 1103515245 + 12345;
+        bytes.push_back(static_cast<char>(state >> 16));
+    }
+    return bytes;
+}
+std::string repeated(std::string_view text, size_t times) {
+    std::string result;
+    while (times-- > 0) result += text;
+    return result;
+}
+
 TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
     const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n";
     // Pictures that end where their formats end them.
@@ -235,6 +250,8 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
              // Something after a picture's end, and an archive whose comment hides its directory from the end.
              {"img/logo.png", png + "\x1f\x8b\x08\x00\x00\x00\x00\x00"s},
              {"img/photo.jpg", jpeg + "Salted__\x28\x99\x1f\x3d"},
+             // Packed bytes with no mark: a stream of deflate or brotli, a cipher's output.
+             {"notes/notes.txt", packed(300)},
              {"notes/readme.txt", "readme\n" + std::string("PK\x05\x06", 4) + std::string(16, '\0') + "\xff\xff" +
                                       std::string(0xffff, 'c')},
          }) {
@@ -255,6 +272,9 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
                                                   12) +
                                           padding + key + padding},
              {"site/data/prices.json", R"({"sku": "A-1", "price": 12})"},
+             {"site/zh/index.html", repeated("<p>欢迎光临本店，价格实惠，品质保证。</p>\n", 40)},
+             {"site/app/server", "\x7f" "ELF" + packed(4096)},
+             {"site/audio/intro.aac", "\xff\xf1" + packed(4096)},
          }) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;
     }
