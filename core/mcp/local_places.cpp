@@ -287,10 +287,9 @@ constexpr FormMark form_marks[] = {
 };
 
 constexpr std::string_view media_endings[] = {
-    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",  ".tif",  ".tiff",  ".avif", ".heic", ".heif",
-    ".mp4", ".m4v", ".m4a",  ".mov", ".mkv",  ".webm", ".ogg",  ".oga",   ".ogv",  ".opus", ".flac",
-    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac",
-    ".eot", ".bmp", ".jxl"};
+    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",   ".tif", ".tiff", ".avif", ".heic", ".heif", ".mp4",
+    ".m4v", ".m4a", ".mov",  ".mkv", ".webm", ".ogg",   ".oga", ".ogv",  ".opus", ".flac", ".mp3",  ".wav",
+    ".avi", ".3gp", ".ttf",  ".otf", ".woff", ".woff2", ".ttc", ".cur",  ".aac",  ".eot",  ".bmp",  ".jxl"};
 // Compressed forms with no mark of their own, known by their names alone.
 constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
 
@@ -312,8 +311,14 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint
 }
 
 /// Programs, whose bytes are read for what they hold but are no container.
-constexpr std::string_view program_marks[] = {"\x7f" "ELF"sv, "MZ"sv, "\0asm"sv, "\xca\xfe\xba\xbe"sv,
-                                              "\xcf\xfa\xed\xfe"sv, "\xce\xfa\xed\xfe"sv};
+constexpr std::string_view program_marks[] = {
+    "\x7f"
+    "ELF"sv,
+    "MZ"sv,
+    "\0asm"sv,
+    "\xca\xfe\xba\xbe"sv,
+    "\xcf\xfa\xed\xfe"sv,
+    "\xce\xfa\xed\xfe"sv};
 
 /// Whether bytes with no mark of their own read as compressed or encrypted ones do: no text in any encoding, and
 /// nearly as many bits to a byte as random bytes of their length have. A stream of deflate or brotli, or a cipher's
@@ -447,8 +452,7 @@ bool holds_secret_content(const platform::File& file) {
         const uint64_t tail = std::min<uint64_t>(size, directory_end_bytes);
         const auto read = file.read_at(size - tail, std::span(piece).subspan(0, tail));
         if (!read || std::string_view(piece).substr(0, *read).contains("PK\x05\x06"sv)) return true;
-        if (starts_as_media && !ends_as_media(start, std::string_view(piece).substr(0, *read), size))
-            return true;
+        if (starts_as_media && !ends_as_media(start, std::string_view(piece).substr(0, *read), size)) return true;
     }
     // A file that grew while it was read holds more than was judged.
     const auto after = file.status();

@@ -273,7 +273,10 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
                                           padding + key + padding},
              {"site/data/prices.json", R"({"sku": "A-1", "price": 12})"},
              {"site/zh/index.html", repeated("<p>欢迎光临本店，价格实惠，品质保证。</p>\n", 40)},
-             {"site/app/server", "\x7f" "ELF" + packed(4096)},
+             {"site/app/server",
+              "\x7f"
+              "ELF" +
+                  packed(4096)},
              {"site/audio/intro.aac", "\xff\xf1" + packed(4096)},
          }) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;
@@ -307,4 +310,3 @@ TEST_F(LocalFiles, AnUploadIsJudgedAgainOnTheHandleThatIsSent) {
 
 }  // namespace
 }  // namespace tessaron::mcp
-

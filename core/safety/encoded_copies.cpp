@@ -271,7 +271,8 @@ std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
     for (size_t line = 0; line < text.size();) {
         const HexDump dump = hex_dump(text, line);
         for (const std::string& bytes : {dump.bytes, dump.swapped}) {
-            if (bytes.size() >= shortest_list && worth_judging(bytes) && judge(bytes)) return EncodedCopy{line, dump.end};
+            if (bytes.size() >= shortest_list && worth_judging(bytes) && judge(bytes))
+                return EncodedCopy{line, dump.end};
         }
         const size_t next = text.find('\n', std::max(line, dump.end));
         line = next == std::string_view::npos ? text.size() : next + 1;

@@ -21,9 +21,9 @@ constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
 constexpr std::string_view secret_key_words[] = {
-    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd", "secret",
-    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",    "private_key",
-    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",  "clientsecret",
+    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd",   "secret",
+    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",      "private_key",
+    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",    "clientsecret",
     "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {

@@ -32,10 +32,9 @@ constexpr std::string_view store_starts[] = {"krb5cc_", "credentials.", "secrets
                                              "id_rsa",  "id_ed25519",   "id_ecdsa", "id_dsa"};
 // Folders whose whole content is a store, wherever they lie, in lower case with a slash before and after.
 constexpr std::string_view store_folders[] = {
-    "/authorized_keys/",   "/keyrings/",      "/git-crypt/", "/user data/",     "/tdata/",
-    "/private-keys-v1.d/", "/google-chrome/", "/chromium/",  "/bravesoftware/", "/microsoft-edge/",
-    "/vivaldi/",           "/mozilla/",       "/firefox/",   "/thunderbird/",   "/signal/",
-    "/telegram desktop/",  "/keepassxc/",     "/bitwarden/", "/1password/",     "/keychains/",
+    "/authorized_keys/", "/keyrings/", "/git-crypt/", "/user data/", "/tdata/", "/private-keys-v1.d/",
+    "/google-chrome/", "/chromium/", "/bravesoftware/", "/microsoft-edge/", "/vivaldi/", "/mozilla/", "/firefox/",
+    "/thunderbird/", "/signal/", "/telegram desktop/", "/keepassxc/", "/bitwarden/", "/1password/", "/keychains/",
     // What a home on Windows or on a Mac keeps where others keep dot-folders, and the stores of the programs built
     // on a browser, whose sessions and tokens lie there.
     "/appdata/", "/application support/", "/library/cookies/", "/microsoft/credentials/", "/microsoft/protect/",

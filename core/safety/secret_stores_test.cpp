@@ -23,10 +23,9 @@ TEST(SecretStores, AreKnownWhereverTheyLieAndHoweverTheyAreWritten) {
           "C:\\Users\\a\\proj\\key4.db::$DATA", "C:\\Users\\a\\.ssh. \\config"}) {
         EXPECT_TRUE(is_secret_store_path(path)) << path;
     }
-    for (const auto* path :
-         {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/", "site/css/cookie-consent.css",
-          "keys/id_ed25519.pub", "project/src/vault.ts", "/srv/app/env.example",
-          "C:\\site\\index.html", "C:\\Users\\a\\site\\img\\logo.png"}) {
+    for (const auto* path : {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/",
+                             "site/css/cookie-consent.css", "keys/id_ed25519.pub", "project/src/vault.ts",
+                             "/srv/app/env.example", "C:\\site\\index.html", "C:\\Users\\a\\site\\img\\logo.png"}) {
         EXPECT_FALSE(is_secret_store_path(path)) << path;
     }
 }

@@ -84,8 +84,8 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
     recorder.stop_recording("p");
     EXPECT_THAT(events_of(name),
                 ElementsAre("i export API_TOKEN=[REDACTED_GH_TOKEN]\r", "o export API_TOKEN=[REDACTED_GH_TOKEN]\r\n",
-                            "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n",
-                            "o $ grep -r PASS .\r\n", "o ./.env:DB_PASSWORD=[REDACTED_SECRET]\r\n",
+                            "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ grep -r PASS .\r\n",
+                            "o ./.env:DB_PASSWORD=[REDACTED_SECRET]\r\n",
                             "o ./notes:\x1b[01;31m\x1b[KPASS\x1b[m\x1b[K rotates\r\n", "o $ "));
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/text.h"
 #include "base/terminal_escapes.h"
+#include "base/text.h"
 
 namespace tessaron {
 namespace {
