@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -45,7 +47,7 @@ constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-k
                                              "aws_secret_access_key", "client-key-data:", "# Netscape HTTP Cookie File",
                                              "# HTTP Cookie File"};
 // What the binary stores start with. So short a mark would turn up by chance in a large file, so only its start counts.
-constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed"};
+constexpr std::string_view store_marks[] = {"\x03\xd9\xa2\x9a", "\xfe\xed\xfe\xed", "\xce\xce\xce\xce"};
 
 /// A table whose first line names a column of passwords or secrets, as a password manager's export has.
 bool has_secret_column(std::string_view text) {
@@ -212,7 +214,7 @@ struct FormMark {
 
 using namespace std::string_view_literals;
 // Pictures, sounds, films and fonts go as any file does. Archives, compressed files, databases, office documents and
-// disk images hold other files or text that is not read here.
+// disk images hold other files or text that is not read here; an encrypted file hides it.
 constexpr FormMark form_marks[] = {
     {0, "\x89PNG\r\n\x1a\n"sv, ContentForm::media},
     {0, "\xff\xd8\xff"sv, ContentForm::media},
@@ -241,6 +243,11 @@ constexpr FormMark form_marks[] = {
     {0, "\x1f\x8b\x08\x08"sv, ContentForm::container},
     {0, "\x1f\x8b"sv, ContentForm::container},
     {0, "\x1f\x9d"sv, ContentForm::container},
+    {0, "\x78\x01"sv, ContentForm::container},
+    {0, "\x78\x5e"sv, ContentForm::container},
+    {0, "\x78\x9c"sv, ContentForm::container},
+    {0, "\x78\xda"sv, ContentForm::container},
+    {0, "Salted__"sv, ContentForm::container},
     {0, "BZh"sv, ContentForm::container},
     {0,
      "\xfd"
@@ -280,9 +287,9 @@ constexpr FormMark form_marks[] = {
 };
 
 constexpr std::string_view media_endings[] = {
-    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",  ".tif",  ".tiff",  ".avif", ".heic", ".heif",
-    ".mp4", ".m4v", ".m4a",  ".mov", ".mkv",  ".webm", ".ogg",  ".oga",   ".ogv",  ".opus", ".flac",
-    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac"};
+    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",   ".tif", ".tiff", ".avif", ".heic", ".heif", ".mp4",
+    ".m4v", ".m4a", ".mov",  ".mkv", ".webm", ".ogg",   ".oga", ".ogv",  ".opus", ".flac", ".mp3",  ".wav",
+    ".avi", ".3gp", ".ttf",  ".otf", ".woff", ".woff2", ".ttc", ".cur",  ".aac",  ".eot",  ".bmp",  ".jxl"};
 // Compressed forms with no mark of their own, known by their names alone.
 constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
 
@@ -301,6 +308,55 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint
     }
     if (size > most_read_bytes) return std::nullopt;
     return std::vector<std::pair<uint64_t, uint64_t>>{{0, size}};
+}
+
+/// Programs, whose bytes are read for what they hold but are no container.
+constexpr std::string_view program_marks[] = {
+    "\x7f"
+    "ELF"sv,
+    "MZ"sv,
+    "\0asm"sv,
+    "\xca\xfe\xba\xbe"sv,
+    "\xcf\xfa\xed\xfe"sv,
+    "\xce\xfa\xed\xfe"sv};
+
+/// Whether bytes with no mark of their own read as compressed or encrypted ones do: no text in any encoding, and
+/// nearly as many bits to a byte as random bytes of their length have. A stream of deflate or brotli, or a cipher's
+/// output, carries no mark to be told by.
+bool reads_as_packed(std::string_view start) {
+    constexpr size_t fewest_bytes = 64;
+    if (start.size() < fewest_bytes ||
+        std::ranges::any_of(program_marks, [&](std::string_view mark) { return start.starts_with(mark); })) {
+        return false;
+    }
+    // The start may cut a character of text in two.
+    for (size_t cut = 0; cut < 4; ++cut) {
+        if (is_utf8(start.substr(0, start.size() - cut))) return false;
+    }
+    std::array<size_t, 256> counts{};
+    for (const char c : start) ++counts[static_cast<unsigned char>(c)];
+    double bits = 0;
+    for (const size_t count : counts) {
+        if (count == 0) continue;
+        const double share = static_cast<double>(count) / static_cast<double>(start.size());
+        bits -= share * std::log2(share);
+    }
+    return bits > std::min(8.0, std::log2(static_cast<double>(start.size()))) - 1.0;
+}
+
+/// Whether a picture ends where its own format says it does, for the formats that say: bytes after that end are
+/// another file, which a viewer skips.
+bool ends_as_media(std::string_view start, std::string_view end, uint64_t size) {
+    const std::string_view padded = trim_end(end, "\0"sv);
+    if (start.starts_with("\x89PNG\r\n\x1a\n"sv)) return end.ends_with("IEND\xae\x42\x60\x82"sv);
+    if (start.starts_with("\xff\xd8\xff"sv)) return padded.ends_with("\xff\xd9"sv);
+    if (start.starts_with("GIF8"sv)) return padded.ends_with(';');
+    if (start.starts_with("RIFF"sv) && start.size() >= 8) {
+        uint64_t length = 0;
+        for (size_t at = 0; at < 4; ++at) length |= uint64_t{static_cast<unsigned char>(start[4 + at])} << (8 * at);
+        return size == length + 8 || size == length + 9;
+    }
+    return true;
 }
 
 }  // namespace
@@ -360,13 +416,18 @@ bool holds_secret_content(const platform::File& file) {
     std::string piece(piece_bytes + overlap_bytes, '\0');
     const auto head = file.read_at(0, std::span(piece).subspan(0, head_bytes));
     if (!head) return true;
+    const std::string start(std::string_view(piece).substr(0, std::min<size_t>(*head, 16)));
     // A large file is read at its start and end only when both its name and its first bytes say it is a picture, a
     // sound, a film or a font: a log that merely starts with such a mark is read whole.
     ContentForm form = content_form(std::string_view(piece).substr(0, *head));
-    if (form == ContentForm::media &&
-        !std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
-        form = ContentForm::plain;
-    }
+    const bool starts_as_media = form == ContentForm::media;
+    const bool named_media =
+        std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); });
+    if (form == ContentForm::media && !named_media) form = ContentForm::plain;
+    // What has no mark and reads as packed bytes is read through by nothing here, but for a picture, a sound or a font
+    // by its name.
+    if (form == ContentForm::plain && !named_media && reads_as_packed(std::string_view(piece).substr(0, *head)))
+        return true;
     const auto stretches = stretches_to_read(size, form);
     if (!stretches) return true;
     // In pieces that overlap by a header's line.
@@ -384,11 +445,14 @@ bool holds_secret_content(const platform::File& file) {
             std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
         }
     }
-    // A picture or a film with an archive after it, whose directory ends the file.
+    // A picture or a film with an archive after it, whose directory ends the file but for a comment of up to 64 KiB,
+    // or with anything after the picture's own end.
     if (size > 0) {
-        const uint64_t tail = std::min<uint64_t>(size, 64 << 10);
+        constexpr uint64_t directory_end_bytes = 22 + 0xffff;
+        const uint64_t tail = std::min<uint64_t>(size, directory_end_bytes);
         const auto read = file.read_at(size - tail, std::span(piece).subspan(0, tail));
         if (!read || std::string_view(piece).substr(0, *read).contains("PK\x05\x06"sv)) return true;
+        if (starts_as_media && !ends_as_media(start, std::string_view(piece).substr(0, *read), size)) return true;
     }
     // A file that grew while it was read holds more than was judged.
     const auto after = file.status();

@@ -1,12 +1,16 @@
 #include "mcp/local_places.h"
 
+#include <fmt/format.h>
+
 #include "base/base64.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "platform/testing/fixtures.h"
 
 namespace tessaron::mcp {
 namespace {
 
+using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 using platform::fixtures::InFolder;
@@ -157,8 +161,49 @@ TEST_F(LocalFiles, AStoreIsKnownByTheSecretFormsItHolds) {
     EXPECT_TRUE(is_secret_file(write("a/x", "x").parent_path() / "nothing-here"));
 }
 
+/// Bytes as `xxd` shows them, and as `od -x` does on a little-endian machine, its words' bytes swapped.
+std::string hex_dump(std::string_view bytes, bool swapped) {
+    std::string dump;
+    for (size_t line = 0; line < bytes.size(); line += 16) {
+        dump += swapped ? fmt::format("{:07o}", line) : fmt::format("{:08x}:", line);
+        const std::string_view row = bytes.substr(line, 16);
+        for (size_t at = 0; at + 1 < row.size(); at += 2) {
+            const auto first = static_cast<unsigned char>(row[swapped ? at + 1 : at]);
+            const auto second = static_cast<unsigned char>(row[swapped ? at : at + 1]);
+            dump += fmt::format(" {:02x}{:02x}", first, second);
+        }
+        dump += swapped ? "\n" : "  " + replace_all(row, "\n", ".") + "\n";
+    }
+    return dump;
+}
+std::string xxd(std::string_view bytes) {
+    return hex_dump(bytes, false);
+}
+std::string od_words(std::string_view bytes) {
+    return hex_dump(bytes, true);
+}
+
+/// Bytes as random as a compressed or encrypted file's, the same on every run.
+std::string packed(size_t size) {
+    std::string bytes;
+    for (uint32_t state = 12345; bytes.size() < size;) {
+        state = state * 1103515245 + 12345;
+        bytes.push_back(static_cast<char>(state >> 16));
+    }
+    return bytes;
+}
+std::string repeated(std::string_view text, size_t times) {
+    std::string result;
+    while (times-- > 0) result += text;
+    return result;
+}
+
 TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
     const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n";
+    // Pictures that end where their formats end them.
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10", 20) +
+                            std::string(100, '\0') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const std::string jpeg = "\xff\xd8\xff\xe0\x00\x10JFIF" + std::string(100, '\0') + "\xff\xd9";
     const auto utf16 = [](std::string_view text) {
         std::string wide = "\xff\xfe";
         for (const char c : text) wide += std::string{c, '\0'};
@@ -192,24 +237,47 @@ TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
              {"logs/big.log", "ID3" + padding + key + padding},
              {"notes/backup.b64",
               base64_encode(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + padding.substr(0, 40))},
+             // Compressed by a library, encrypted, or keys in a binary form, whatever the name.
+             {"notes/notes.dat", "\x78\x9c\x9d\x90\x49\x6e\x83\x40"},
+             {"notes/key.enc", "Salted__\x28\x99\x1f\x3d"},
+             {"keys/key.der", "\x30\x81\x9b\x30\x57\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x05\x0d\x30\x4a"s},
+             {"keys/backup.bin", "\x94\x58\x04\x6b\x1e\x2f\x10\x16\x09\x2b"s},
+             {"keys/export", "\0GITCRYPTKEY\0\0\0\2"s},
+             {"keys/store.jceks", "\xce\xce\xce\xce\0\0\0\2"s},
+             // A key in a hex dump, as `xxd` and `od -x` show one.
+             {"notes/key.xxd", xxd(key)},
+             {"notes/key.od", od_words(key)},
+             // Something after a picture's end, and an archive whose comment hides its directory from the end.
+             {"img/logo.png", png + "\x1f\x8b\x08\x00\x00\x00\x00\x00"s},
+             {"img/photo.jpg", jpeg + "Salted__\x28\x99\x1f\x3d"},
+             // Packed bytes with no mark: a stream of deflate or brotli, a cipher's output.
+             {"notes/notes.txt", packed(300)},
+             {"notes/readme.txt", "readme\n" + std::string("PK\x05\x06", 4) + std::string(16, '\0') + "\xff\xff" +
+                                      std::string(0xffff, 'c')},
          }) {
         EXPECT_TRUE(is_secret_file(write(name, content))) << name;
     }
     // A site: pages, styles with a picture inline, scripts, pictures and fonts.
-    const std::string png = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10";
     for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
              {"site/index.html", "<!doctype html><title>Shop</title><p>Welcome</p>"},
              {"site/css/main.css",
               "body{background:url(data:image/png;base64," + base64_encode(png + padding.substr(0, 300)) + ")}"},
              {"site/js/app.min.js", "function a(b,c){return b+c}var d=\"0123456789abcdef0123456789abcdef0123\";"},
-             {"site/img/logo.png", png + std::string(100, '\0')},
-             {"site/img/photo.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF"},
+             {"site/img/logo.png", png},
+             {"site/img/photo.jpg", jpeg},
+             {"site/img/dot.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"s},
              {"site/fonts/a.woff2", "wOF2\x00\x01\x00\x00"},
              {"site/video/intro.mp4", std::string("\0\0\0\x18"
                                                   "ftypmp42",
                                                   12) +
                                           padding + key + padding},
              {"site/data/prices.json", R"({"sku": "A-1", "price": 12})"},
+             {"site/zh/index.html", repeated("<p>欢迎光临本店，价格实惠，品质保证。</p>\n", 40)},
+             {"site/app/server",
+              "\x7f"
+              "ELF" +
+                  packed(4096)},
+             {"site/audio/intro.aac", "\xff\xf1" + packed(4096)},
          }) {
         EXPECT_FALSE(is_secret_file(write(name, content))) << name;
     }

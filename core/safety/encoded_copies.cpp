@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "safety/redact.h"
 
 namespace tessaron {
 namespace {
@@ -88,10 +91,18 @@ bool worth_judging(std::string_view bytes) {
                                            "BZh"sv,
                                            "\x28\xb5\x2f\xfd"sv,
                                            "SQLite format 3"sv,
+                                           "\x78\x01"sv,
+                                           "\x78\x5e"sv,
+                                           "\x78\x9c"sv,
+                                           "\x78\xda"sv,
+                                           "Salted__"sv,
                                            "\xfe\xed\xfe\xed"sv,
                                            "openssh-key-v1"sv,
                                            "PuTTY-User-Key-File-"sv};
-    if (std::ranges::any_of(starts, [&](std::string_view start) { return bytes.starts_with(start); })) return true;
+    if (is_binary_private_key(bytes) ||
+        std::ranges::any_of(starts, [&](std::string_view start) { return bytes.starts_with(start); })) {
+        return true;
+    }
     size_t printable = 0;
     size_t zeros = 0;
     for (const char c : bytes) {
@@ -100,6 +111,63 @@ bool worth_judging(std::string_view bytes) {
         if (byte == 0) ++zeros;
     }
     return (printable + zeros) * 10 >= bytes.size() * 9 && printable * 20 >= bytes.size() * 9;
+}
+
+/// The bytes that a line of a hex dump shows, as `xxd`, `hexdump -C` and `od -t x1` or `od -x` write them: groups of
+/// hex digits of one width, after an offset, and before the dump's own column of characters. Nothing for a line of
+/// fewer groups.
+std::optional<std::string> dumped_digits(std::string_view line, size_t& width) {
+    constexpr size_t fewest_groups = 4;
+    std::vector<std::string_view> groups;
+    for (size_t at = 0; at < line.size();) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        if (end > at) groups.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    // An offset comes first, with a colon after it or wider than the groups.
+    if (groups.size() > 1 && (groups[0].ends_with(':') || groups[0].size() > groups[1].size()))
+        groups.erase(groups.begin());
+    if (groups.size() < fewest_groups) return std::nullopt;
+    width = groups[0].size();
+    if (width % 2 != 0 || width > 8) return std::nullopt;
+    std::string digits;
+    for (const std::string_view group : groups) {
+        if (group.size() != width || !std::ranges::all_of(group, [](char c) { return hex_value(c) >= 0; })) break;
+        digits += group;
+    }
+    if (digits.size() < fewest_groups * width) return std::nullopt;
+    return digits;
+}
+
+/// The bytes of a hex dump's run of lines, from `start`, and where the run ends: in the order of its digits, or with
+/// each two bytes swapped, as the groups of four that `od -x` writes show a little-endian machine's words.
+struct HexDump {
+    std::string bytes;
+    std::string swapped;
+    size_t end;
+};
+
+HexDump hex_dump(std::string_view text, size_t start) {
+    HexDump dump{.end = start};
+    std::string digits;
+    size_t width = 0;
+    for (size_t at = start; at < text.size();) {
+        const size_t line_end = std::min(text.find('\n', at), text.size());
+        size_t line_width = 0;
+        const auto line = dumped_digits(text.substr(at, line_end - at), line_width);
+        if (!line || (width != 0 && line_width != width)) break;
+        width = line_width;
+        digits += *line;
+        dump.end = line_end;
+        at = line_end + 1;
+    }
+    dump.bytes = decode_hex(digits, 0);
+    if (width == 4) {
+        dump.swapped = dump.bytes;
+        for (size_t at = 0; at + 1 < dump.swapped.size(); at += 2) std::swap(dump.swapped[at], dump.swapped[at + 1]);
+    }
+    return dump;
 }
 
 constexpr std::string_view base32_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
@@ -198,8 +266,17 @@ std::optional<std::string> unescaped_text(std::string_view text) {
 
 std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
                                              const std::function<bool(std::string_view bytes)>& judge) {
-    // Lists of bytes in code first: their digits would read as runs too short to be anything.
+    // Lists of bytes in code and hex dumps first: their digits would read as runs too short to be anything.
     constexpr size_t shortest_list = 16;
+    for (size_t line = 0; line < text.size();) {
+        const HexDump dump = hex_dump(text, line);
+        for (const std::string& bytes : {dump.bytes, dump.swapped}) {
+            if (bytes.size() >= shortest_list && worth_judging(bytes) && judge(bytes))
+                return EncodedCopy{line, dump.end};
+        }
+        const size_t next = text.find('\n', std::max(line, dump.end));
+        line = next == std::string_view::npos ? text.size() : next + 1;
+    }
     for (size_t position = text.find('x'); position != std::string_view::npos;
          position = text.find('x', position + 1)) {
         if (position == 0) continue;

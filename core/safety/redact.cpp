@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/terminal_escapes.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "safety/encoded_copies.h"
@@ -20,18 +21,19 @@ constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
 constexpr std::string_view secret_key_words[] = {
-    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd", "secret",
-    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",    "private_key",
-    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",  "clientsecret",
-    "secretkey",  "pass",       "client_key_data"};
+    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd",   "secret",
+    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",      "private_key",
+    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",    "clientsecret",
+    "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
     "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
     "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
     "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
     "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data"};
-// Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
-constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey"};
+// Short names that stand for a secret only on their own, as `pass` in rclone's files, `auth` in a registry's and `psk`
+// in a wireless network's.
+constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey", "psk"};
 
 /// What a rule found: the stretch from `start` to `end` gives way to `marker`, and the search goes on at `resume`.
 struct Finding {
@@ -239,7 +241,7 @@ std::optional<Finding> url_credentials(std::string_view text, size_t, size_t aut
 /// Where the value begins, if the name from `start` to `end` is the key of `name = value` or `"name": value`.
 std::optional<size_t> assigned_value(std::string_view text, size_t start, size_t end) {
     if (!is_word_start(text, start)) return std::nullopt;
-    const auto is_space = [](char c) { return c == ' '; };
+    const auto is_space = [](char c) { return c == ' ' || c == '\t'; };
     const size_t separator = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_space);
     if (separator == text.size() || (text[separator] != ':' && text[separator] != '=')) return std::nullopt;
     if (text.substr(separator, 2) == "==") return std::nullopt;  // a comparison
@@ -340,7 +342,7 @@ struct KeyName {
 
 std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     size_t end = separator;
-    while (end > 0 && text[end - 1] == ' ') --end;
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
     const auto is_name_char = [](char c) {
         return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.' || c == '\\';
@@ -391,7 +393,7 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
     if (!key || !is_secret_key(key->name)) return std::nullopt;
-    return hidden_value(text, skip_while(text, separator + 1, [](char c) { return c == ' '; }));
+    return hidden_value(text, skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; }));
 }
 
 struct TokenForm {
@@ -587,6 +589,50 @@ bool starts_an_entry(std::string_view text, size_t key) {
     return before == 0 || text[before - 1] == '\n' || text[before - 1] == '\r';
 }
 
+/// Whether a key's name, in lower case and with `_` for `-` and `.`, is one a settings file keeps a secret under.
+bool names_stored_secret(std::string_view name) {
+    return std::ranges::find(stored_secret_names, name) != std::end(stored_secret_names) ||
+           std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return name.ends_with(word); });
+}
+
+/// A value that refers to one kept elsewhere, `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`, or an earlier redaction.
+bool is_reference(char first) {
+    return std::string_view("$%{[").contains(first);
+}
+
+/// Markup that names a setting in an attribute and gives its value in another or as the element's text:
+/// `<add key="DbPassword" value="x" />`, `<entry key="db.password">x</entry>`, `<input name="password" value="x">`.
+std::optional<Finding> named_markup_secret(std::string_view text, size_t start, size_t end) {
+    constexpr size_t longest_tag = 1024;
+    if (start == 0 || (text[start - 1] != ' ' && text[start - 1] != '\t') || !is_quote_at(text, end))
+        return std::nullopt;
+    const size_t name_end = text.find(text[end], end + 1);
+    const size_t tag_start = text.rfind('<', start);
+    if (name_end == npos || tag_start == npos || start - tag_start > longest_tag) return std::nullopt;
+    std::string name = ascii_lower(text.substr(end + 1, name_end - end - 1));
+    std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+    if (!names_stored_secret(name)) return std::nullopt;
+    const size_t tag_end = text.find('>', name_end);
+    if (tag_end == npos) return std::nullopt;
+    const std::string_view tag = text.substr(tag_start, tag_end - tag_start);
+    // The value's own attribute, wherever in the tag.
+    for (size_t at = tag.find("value="); at != npos; at = tag.find("value=", at + 1)) {
+        if (at == 0 || (tag[at - 1] != ' ' && tag[at - 1] != '\t') || !is_quote_at(tag, at + 6)) continue;
+        const size_t value = tag_start + at + 7;
+        const size_t closing = text.find(tag[at + 6], value);
+        if (closing == npos || closing == value || is_reference(text[value])) return std::nullopt;
+        return Finding{value, closing, "[REDACTED_SECRET]"};
+    }
+    // Or the element's text, when the element closes right after it.
+    const size_t element_end = first_of(tag, " \t/", 1);
+    const std::string closing_tag = fmt::format("</{}>", tag.substr(1, element_end - 1));
+    const size_t value = tag_end + 1;
+    const size_t value_end = first_of(text, "<\r\n", value);
+    if (value_end == value || is_reference(text[value]) || !text.substr(value_end).starts_with(closing_tag))
+        return std::nullopt;
+    return Finding{value, value_end, "[REDACTED_SECRET]"};
+}
+
 /// A secret-named key given a value in a file that keeps settings. Any name that ends in a secret word counts, as
 /// `PrivateKey` and `_authToken` do, for the file then only needs a look before it leaves.
 std::optional<Finding> stored_secret(std::string_view text, size_t separator, size_t) {
@@ -601,10 +647,7 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         const size_t value = text.find_first_not_of(' ', separator + 1);
         if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
     }
-    const bool secret =
-        std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names) ||
-        std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return key->name.ends_with(word); });
-    if (!secret || !starts_an_entry(text, key->start)) return std::nullopt;
+    if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
@@ -850,6 +893,13 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
             return LineFinding{start + value, start + value_end, "[REDACTED]"};
         }
     }
+    // A server's settings that give it a password as a directive's one word: `requirepass x`, `masterauth x`.
+    const bool directive = bare.starts_with("requirepass ") || bare.starts_with("masterauth ");
+    const auto words = directive ? split(trim(bare), " ") : std::vector<std::string_view>();
+    if (words.size() == 2 && !words[1].empty() && !words[1].starts_with("[REDACTED")) {
+        const size_t value = static_cast<size_t>(words[1].data() - text.data());
+        return LineFinding{value, value + trim_end(words[1], "\r").size(), "[REDACTED]"};
+    }
     // `.pgpass`: five fields, the second a port, the first four without blanks; a field of an address is no name.
     const auto fields = split(trim_end(line, "\r"), ":");
     if (fields.size() < 5 || fields[0].empty() || fields[4].empty() || fields[4].starts_with("[REDACTED"))
@@ -948,6 +998,7 @@ const std::vector<Pass>& secret_forms() {
          dashed_option},
         {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
         {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
+        {{Words::any_case, {"key=", "name="}}, named_markup_secret},
     };
     return passes;
 }
@@ -974,8 +1025,10 @@ bool lines_find_any(std::string_view text) {
 constexpr int deepest_copy = 2;
 
 bool holds_form(std::string_view text, int depth);
+std::string redact_as_given(std::string_view text);
 
-/// A copy in base64 or hex of a key, a token or a file of passwords, or of an archive, which cannot be read through.
+/// A copy in base64 or hex of a key, a token or a file of passwords, or of an archive or a compressed or encrypted
+/// file, which cannot be read through.
 bool encodes_secret(std::string_view bytes, int depth) {
     using namespace std::string_view_literals;
     constexpr std::string_view archives[] = {"\x1f\x8b\x08"sv,
@@ -985,7 +1038,12 @@ bool encodes_secret(std::string_view bytes, int depth) {
                                              "7zXZ"sv,
                                              "\x28\xb5\x2f\xfd"sv,
                                              "SQLite format 3"sv,
-                                             "\xfe\xed\xfe\xed"sv};
+                                             "\xfe\xed\xfe\xed"sv,
+                                             "\x78\x01"sv,
+                                             "\x78\x5e"sv,
+                                             "\x78\x9c"sv,
+                                             "\x78\xda"sv,
+                                             "Salted__"sv};
     return bytes.contains("PRIVATE KEY") || bytes.contains("openssh-key-v1") || is_binary_private_key(bytes) ||
            std::ranges::any_of(archives, [&](std::string_view start) { return bytes.starts_with(start); }) ||
            holds_form(bytes, depth + 1);
@@ -1017,6 +1075,9 @@ bool holds_form(std::string_view text, int depth) {
     if (depth < deepest_copy) {
         if (const auto plain = unescaped_text(text); plain && holds_form(*plain, depth + 1)) return true;
     }
+    // A terminal's colours and cursor moves may part a name from its value, as `grep --color` parts a match.
+    if (depth < deepest_copy && text.contains('\x1b') && holds_form(strip_terminal_escapes(text, true), depth + 1))
+        return true;
     // Text in UTF-16 or UTF-32 holds its ASCII between zero bytes.
     if (depth < deepest_copy && text.contains('\0')) {
         std::string narrow(text);
@@ -1039,13 +1100,42 @@ size_t count_markers(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+/// An OpenPGP secret key's packet, as an export of secret keys starts with: its tag, its length, and a version and
+/// an algorithm that keys have.
+bool is_openpgp_secret_key(std::string_view bytes) {
+    if (bytes.size() < 8) return false;
+    const auto tag = static_cast<unsigned char>(bytes[0]);
+    const auto first_length = static_cast<unsigned char>(bytes[1]);
+    size_t body = 0;
+    if (tag >= 0x94 && tag <= 0x96) {
+        body = 1 + (size_t{1} << (tag & 3));
+    } else if (tag == 0xc5) {
+        body = first_length < 192 ? 2 : first_length < 224 ? 3 : first_length == 255 ? 6 : 0;
+    }
+    if (body == 0 || body + 6 > bytes.size()) return false;
+    constexpr std::string_view algorithms = "\x01\x02\x03\x10\x11\x12\x13\x16\x19\x1a\x1b\x1c";
+    const char version = bytes[body];
+    return (version == 4 || version == 5 || version == 6) && algorithms.contains(bytes[body + 5]);
+}
+
+}  // namespace
+
 bool is_binary_private_key(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (is_openpgp_secret_key(bytes) || bytes.starts_with("\0GITCRYPTKEY"sv)) return true;
     if (bytes.size() < 8 || bytes[0] != '\x30') return false;
     const auto length = static_cast<unsigned char>(bytes[1]);
     const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
     if (length == 0x80 || length_bytes > 4) return false;
     const std::string_view member = bytes.substr(2 + length_bytes);
-    using namespace std::string_view_literals;
+    // An encrypted key names its password-based scheme first, of PKCS #5 or of PKCS #12.
+    const std::string_view scheme = member.substr(0, 24);
+    if (member.starts_with('\x30') && (scheme.contains("\x2a\x86\x48\x86\xf7\x0d\x01\x05"sv) ||
+                                       scheme.contains("\x2a\x86\x48\x86\xf7\x0d\x01\x0c\x01"sv))) {
+        return true;
+    }
     return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
            member.starts_with("\x02\x01\x01\x04"sv);
 }
@@ -1064,6 +1154,19 @@ std::string diagnostics_redact(std::string_view text) {
 }
 
 std::string redact_secrets(std::string_view text) {
+    std::string redacted = redact_as_given(text);
+    // A terminal's codes may part a name from its value, as `grep --color` parts a match. Where the text without them
+    // is redacted otherwise than the text with them, it is given without them.
+    if (!text.contains('\x1b')) return redacted;
+    const std::string plain = strip_terminal_escapes(text, true);
+    if (!holds_form(plain, 0)) return redacted;
+    std::string plain_redacted = redact_as_given(plain);
+    return plain_redacted == strip_terminal_escapes(redacted, true) ? redacted : plain_redacted;
+}
+
+namespace {
+
+std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
     std::string redacted =
@@ -1078,6 +1181,8 @@ std::string redact_secrets(std::string_view text) {
     }
     return redacted;
 }
+
+}  // namespace
 
 bool holds_secret_form(std::string_view text) {
     return holds_form(text, 0);

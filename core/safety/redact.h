@@ -26,7 +26,9 @@ bool holds_secret_form(std::string_view text);
 std::string mask_known_secrets(std::string_view text, std::span<const std::string_view> secrets);
 
 /// Whether bytes start as a private key or a key store in binary form does: a sequence whose first member is a small
-/// version number, as in a bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin otherwise.
+/// version number, as in a bare, RSA, EC or PKCS #12 key, or a password-based scheme, as in an encrypted one; an
+/// OpenPGP secret key's packet; an encrypted repository's key file. Certificates, requests and signatures begin
+/// otherwise.
 bool is_binary_private_key(std::string_view bytes);
 
 struct RedactedText {

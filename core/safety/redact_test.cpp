@@ -1,5 +1,6 @@
 #include "safety/redact.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace tessaron {
@@ -219,6 +220,28 @@ TEST(Redact, GetsThroughHostileText) {
 }
 
 // One table of the forms that a secret takes in output, in files and in command lines; each road runs it.
+const std::string dumped_key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n";
+
+/// Bytes as `xxd` shows them, or as `od -x` does on a little-endian machine, with its words' bytes swapped.
+std::string hex_dump(std::string_view bytes, bool od_words) {
+    std::string dump;
+    for (size_t line = 0; line < bytes.size(); line += 16) {
+        dump += od_words ? fmt::format("{:07o}", line) : fmt::format("{:08x}:", line);
+        const std::string_view row = bytes.substr(line, 16);
+        for (size_t at = 0; at + 1 < row.size(); at += 2) {
+            const auto [first, second] = od_words ? std::pair{row[at + 1], row[at]} : std::pair{row[at], row[at + 1]};
+            dump += fmt::format(" {:02x}{:02x}", static_cast<unsigned char>(first), static_cast<unsigned char>(second));
+        }
+        if (!od_words) {
+            std::string shown(row);
+            std::ranges::replace(shown, '\n', '.');
+            dump += "  " + shown;
+        }
+        dump += '\n';
+    }
+    return dump;
+}
+
 const std::vector<std::pair<std::string, std::string>>& secret_cases() {
     static const auto& cases = *new std::vector<std::pair<std::string, std::string>>{
         {"Authorization: Basic dXNlcjpodW50ZXIy", "dXNlcjpodW50ZXIy"},
@@ -272,6 +295,15 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
          "ZOAAAAC3NzaC1lZDI1NTE5AAAAIOZWFccHOlZyYs0e7tHqfAWCH1Hr7IGpZb9nMAUwAAAA\n"
          "-----END OPENSSH PRIVATE KEY-----\n",
          "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6"},
+        // A match that `grep --color` marks parts the name from its value.
+        {"DB_\x1b[01;31m\x1b[KPASSWORD\x1b[m\x1b[K=hunter2\n", "hunter2"},
+        {"password\t= hunter2\n", "hunter2"},
+        {"requirepass hunter2\nmasterauth hunter3\nredis-server --requirepass hunter4\n", "hunter"},
+        {"network={\n  psk=\"hunter2\"\n}\n", "hunter2"},
+        {R"(<add key="DbPassword" value="hunter2" />)", "hunter2"},
+        {R"(<entry key="db.password">hunter2</entry>)", "hunter2"},
+        {hex_dump(dumped_key, false), "4547 494e"},
+        {hex_dump(dumped_key, true), "4745 4e49"},
     };
     return cases;
 }
@@ -304,6 +336,10 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "the password field is required",
              "*.log",
              "passed: 12, failed: 0",
+             hex_dump("hello, world: nothing to hide in here at all\n", false),
+             "\x1b[01;34mbin\x1b[0m  \x1b[01;34metc\x1b[0m  \x1b[01;32mrun.sh\x1b[0m\n",
+             R"(<input type="password" name="password"> <a href="/forgot">Forgot?</a>)",
+             R"(<input type="hidden" name="csrf_token" value="{{ csrf_token }}">)",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }

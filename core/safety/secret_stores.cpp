@@ -32,10 +32,13 @@ constexpr std::string_view store_starts[] = {"krb5cc_", "credentials.", "secrets
                                              "id_rsa",  "id_ed25519",   "id_ecdsa", "id_dsa"};
 // Folders whose whole content is a store, wherever they lie, in lower case with a slash before and after.
 constexpr std::string_view store_folders[] = {
-    "/authorized_keys/",   "/keyrings/",      "/git-crypt/", "/user data/",     "/tdata/",
-    "/private-keys-v1.d/", "/google-chrome/", "/chromium/",  "/bravesoftware/", "/microsoft-edge/",
-    "/vivaldi/",           "/mozilla/",       "/firefox/",   "/thunderbird/",   "/signal/",
-    "/telegram desktop/",  "/keepassxc/",     "/bitwarden/", "/1password/",     "/keychains/"};
+    "/authorized_keys/", "/keyrings/", "/git-crypt/", "/user data/", "/tdata/", "/private-keys-v1.d/",
+    "/google-chrome/", "/chromium/", "/bravesoftware/", "/microsoft-edge/", "/vivaldi/", "/mozilla/", "/firefox/",
+    "/thunderbird/", "/signal/", "/telegram desktop/", "/keepassxc/", "/bitwarden/", "/1password/", "/keychains/",
+    // What a home on Windows or on a Mac keeps where others keep dot-folders, and the stores of the programs built
+    // on a browser, whose sessions and tokens lie there.
+    "/appdata/", "/application support/", "/library/cookies/", "/microsoft/credentials/", "/microsoft/protect/",
+    "/microsoft/vault/", "/local storage/", "/session storage/", "/indexeddb/"};
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
 constexpr std::string_view plain_dot_names[] = {
@@ -70,10 +73,20 @@ bool is_store_name(std::string_view name) {
            (name.starts_with('.') && std::ranges::find(plain_dot_names, name) == std::end(plain_dot_names));
 }
 
+/// A name as Windows opens it: without the dots and blanks that end it, and without a stream after a colon, so that
+/// `key4.db.` and `key4.db::$DATA` open `key4.db`.
+std::string_view opened_name(std::string_view name) {
+    if (name == "." || name == "..") return name;
+    if (const size_t stream = name.find(':'); stream != std::string_view::npos && stream > 1)
+        name = name.substr(0, stream);
+    return trim_end(name, ". ");
+}
+
 /// In lower case, with "." and ".." read: the names from the root.
 std::vector<std::string> path_names(std::string_view path) {
     std::vector<std::string> names;
-    for (const std::string_view name : split(replace_all(path, "\\", "/"), "/")) {
+    for (const std::string_view given : split(replace_all(path, "\\", "/"), "/")) {
+        const std::string_view name = opened_name(given);
         if (name == "..") {
             if (!names.empty()) names.pop_back();
         } else if (!name.empty() && name != ".") {

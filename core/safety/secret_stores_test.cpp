@@ -13,12 +13,19 @@ TEST(SecretStores, AreKnownWhereverTheyLieAndHoweverTheyAreWritten) {
           "C:\\Users\\a\\AppData\\Local\\Google\\Chrome\\User Data\\Default\\Login Data",
           "C:\\Users\\a\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\p\\logins.json", "/srv/x/../y/.netrc",
           "copy/Library/Keychains/login.keychain-db", "/srv/app/.env", "/srv/app/.env.local", "/home/u/.bash_history",
-          "/srv/project/.vscode/settings.json", "/backup/id_ed25519.old"}) {
+          "/srv/project/.vscode/settings.json", "/backup/id_ed25519.old",
+          // A home from Windows or a Mac kept elsewhere, a browser's storage in a program built on one, and the names
+          // that Windows opens as another.
+          "/mnt/backup/alice/AppData/Roaming/Microsoft/Credentials/DFBE70A7E5CC19A398EBF1B96859CE5D",
+          "D:\\old\\alice\\AppData\\Roaming\\Microsoft\\Protect\\S-1-5-21\\x",
+          "copy/Library/Application Support/Google/Chrome/Default/Cookies",
+          "copy/discord/Local Storage/leveldb/000003.log", "C:\\Users\\a\\proj\\Login Data.",
+          "C:\\Users\\a\\proj\\key4.db::$DATA", "C:\\Users\\a\\.ssh. \\config"}) {
         EXPECT_TRUE(is_secret_store_path(path)) << path;
     }
-    for (const auto* path :
-         {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/", "site/css/cookie-consent.css",
-          "keys/id_ed25519.pub", "project/src/vault.ts", "/srv/app/env.example"}) {
+    for (const auto* path : {"site/index.html", "site/.well-known/security.txt", "site/.htaccess", "", "/",
+                             "site/css/cookie-consent.css", "keys/id_ed25519.pub", "project/src/vault.ts",
+                             "/srv/app/env.example", "C:\\site\\index.html", "C:\\Users\\a\\site\\img\\logo.png"}) {
         EXPECT_FALSE(is_secret_store_path(path)) << path;
     }
 }

@@ -6,9 +6,9 @@
 
 #include "base/clock.h"
 #include "base/task.h"
+#include "base/terminal_escapes.h"
 #include "base/text.h"
 #include "crypto/totp.h"
-#include "terminal/escape_stripper.h"
 
 namespace tessaron {
 namespace {

@@ -176,7 +176,11 @@ test("what the check cannot read through, and stores at any depth, ask; a site s
     expect(prompt.riskLevel, path).toBe("critical");
   }
 
-  const png = Buffer.concat([Buffer.from("89504e470d0a1a0a0000000d49484452", "hex"), Buffer.alloc(64)]);
+  const png = Buffer.concat([
+    Buffer.from("89504e470d0a1a0a0000000d49484452", "hex"),
+    Buffer.alloc(64),
+    Buffer.from("0000000049454e44ae426082", "hex"),
+  ]);
   const site = writeFiles(tempDir("site"), {
     "index.html": '<!doctype html><form>Password: <input type="password" name="password"></form>',
     "css/main.css": `body{background:url(data:image/png;base64,${png.toString("base64")})}`,

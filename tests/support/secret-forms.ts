@@ -4,12 +4,19 @@ const key = [
   "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW",
   "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5lWE",
   "ZOAAAAC3NzaC1lZDI1NTE5AAAAIOZWFccHOlZyYs0e7tHqfAWCH1Hr7IGpZb9nMAUwAAAA",
-  {
-    text: `GET /?k=${encodeURIComponent("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAx9")} HTTP/1.1`,
-    secret: "MIIEowIBAAKCAQEAx9",
-  },
-  { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
 ];
+
+/// Bytes as `xxd` shows them: an offset, groups of four digits, and the characters.
+function xxd(text: string): string {
+  const bytes = Buffer.from(text);
+  let dump = "";
+  for (let line = 0; line < bytes.length; line += 16) {
+    const row = bytes.subarray(line, line + 16);
+    const groups = row.toString("hex").match(/.{1,4}/g) ?? [];
+    dump += `${line.toString(16).padStart(8, "0")}: ${groups.join(" ")}  ${row.toString().replaceAll("\n", ".")}\n`;
+  }
+  return dump;
+}
 
 export const secretForms: { text: string; secret: string }[] = [
   { text: "Authorization: Basic dXNlcjpodW50ZXIy", secret: "dXNlcjpodW50ZXIy" },
@@ -42,4 +49,10 @@ export const secretForms: { text: string; secret: string }[] = [
     secret: "MIIEowIBAAKCAQEAx9",
   },
   { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
+  { text: "DB_\u001b[01;31m\u001b[KPASSWORD\u001b[m\u001b[K=hunter2o\n", secret: "hunter2o" },
+  { text: "password\t= hunter2p", secret: "hunter2p" },
+  { text: "redis-server --requirepass hunter2q", secret: "hunter2q" },
+  { text: 'network={\n  psk="hunter2r"\n}', secret: "hunter2r" },
+  { text: '<add key="DbPassword" value="hunter2s" />\n', secret: "hunter2s" },
+  { text: xxd(`-----BEGIN OPENSSH PRIVATE KEY-----\n${key[0]}\n`), secret: "4547 494e" },
 ];

@@ -75,13 +75,18 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
     }
     for (const std::string& piece :
          {std::string("$ cat k\r\n-----BEGIN OPENSSH PRI"), "VATE KEY-----\r\n" + line + "\r\n", line + "\r\n",
-          std::string("AAAA\r\n-----END OPENSSH PRIVATE KEY-----\r\n$ ")}) {
+          std::string("AAAA\r\n-----END OPENSSH PRIVATE KEY-----\r\n$ "),
+          // What `grep --color` marks parts the name from its value, and the codes from another match stay.
+          std::string("grep -r PASS .\r\n./.env:DB_\x1b[01;31m\x1b[KPASS"), std::string("\x1b[m\x1b[KWORD=hunter2\r\n"),
+          std::string("./notes:\x1b[01;31m\x1b[KPASS\x1b[m\x1b[K rotates\r\n$ ")}) {
         recorder.record_output("p", piece);
     }
     recorder.stop_recording("p");
     EXPECT_THAT(events_of(name),
                 ElementsAre("i export API_TOKEN=[REDACTED_GH_TOKEN]\r", "o export API_TOKEN=[REDACTED_GH_TOKEN]\r\n",
-                            "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ "));
+                            "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ grep -r PASS .\r\n",
+                            "o ./.env:DB_PASSWORD=[REDACTED_SECRET]\r\n",
+                            "o ./notes:\x1b[01;31m\x1b[KPASS\x1b[m\x1b[K rotates\r\n", "o $ "));
 }
 
 TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/terminal_escapes.h"
 #include "base/text.h"
-#include "terminal/escape_stripper.h"
 
 namespace tessaron {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/escape_stripper.h"
+#include "base/terminal_escapes.h"
 
 #include <algorithm>
 
@@ -25,13 +25,13 @@ size_t sequence_size(std::string_view rest) {
 
 }  // namespace
 
-std::string strip_terminal_escapes(std::string_view text) {
+std::string strip_terminal_escapes(std::string_view text, bool keep_returns) {
     std::string plain;
     plain.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\x1B') {
             i += sequence_size(text.substr(i + 1));
-        } else if (text[i] != '\r') {
+        } else if (keep_returns || text[i] != '\r') {
             plain += text[i];
         }
     }
