@@ -11,10 +11,15 @@ namespace {
 /// history), no line feed and no backslash before a backslash or a quote (fish's escapes in single quotes).
 ///
 /// `$1` is the call's value, `$2` says whether a script follows. `tessaron_read` prints one frame of standard input:
-/// its lines up to the one that is the value, or the value and a dot where the text did not end with a line feed. It
-/// reads no byte beyond the frame, as `read` does on a pipe. `tessaron_pids` lists what the call runs: every process
+/// after its start line (the value and the frame's kind), its lines up to the one that is the value, or the value and a
+/// dot where the text did not end with a line feed. It reads no byte beyond the frame, as `read` does on a pipe. Both
+/// frames are read before anything runs: a script's interpreter would otherwise run its first lines while the rest was
+/// on its way. `tessaron_pids` lists what the call runs: every process
 /// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
-/// tree under this shell; never the watcher itself, `$s`. A stop holds every process still while it is told, and
+/// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
+/// the watcher's parent (it may have become a program with no value), and all of the session that the server made
+/// for the call, whose leader is this shell or the login shell that runs our line: what cleared its environment and
+/// left the tree is still in it. A stop holds every process still while it is told, and
 /// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
 /// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
 /// saved standard input.
