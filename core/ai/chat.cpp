@@ -32,7 +32,7 @@ struct Exchange {
         const http::Options options{
             .user_agent = fmt::format("{}/{}", product::name, product::version),
             .connect_limit = limits.connect,
-            .total_limit = limits.total,
+            .total_limit = endpoint.streaming ? limits.streamed_total : limits.total,
         };
         http::Response response =
             CO_TRY(with_context(co_await http::send(std::move(request), options), "failed connecting to AI endpoint {}",

@@ -13,7 +13,9 @@ namespace tessaron::ai {
 
 struct ChatLimits {
     Duration connect = 12s;
-    Duration total = 90s;  ///< the reading of a streamed reply included
+    Duration total = 90s;
+    /// A streamed reply is drawn as it comes and can be stopped, so a long one is read to its end.
+    Duration streamed_total = 15min;
 };
 
 /// One exchange with the service. With `on_delta` it is asked for a stream; a service that answers in one piece all

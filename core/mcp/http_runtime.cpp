@@ -92,7 +92,7 @@ McpServerStatus McpHttpRuntime::status() const {
             .running = state.bound_port.has_value(),
             .url = state.bound_port ? state.url : endpoint_url(settings, settings.port),
             .port = state.bound_port.value_or(settings.port),
-            .audit = service_.audit_log.verify_chain(),
+            .audit = service_.audit_log.verify_chain(McpAuditLog::Reading::new_lines),
             .tool_count = catalog_tools().size(),
             .last_error = state.last_error};
 }

@@ -37,6 +37,9 @@ constexpr std::string_view known_pieces[] = {
     "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
     "/.bash_logout/"};
 
+/// The programs that are installed together, beside one another.
+constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
+
 // What such a file holds, wherever in it: a key may follow any amount of other text.
 constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
                                              "aws_secret_access_key", "client-key-data:", "# Netscape HTTP Cookie File",
@@ -150,6 +153,25 @@ LocalPlaces find_local_places(const Path& data_dir, std::string_view download_di
     // A relative entry is the folder that a shell happens to be in, so it names this one.
     for (const Path& folder : platform::program_search_path()) places.sensitive.push_back(real_or_same(folder));
     return places;
+}
+
+std::vector<std::string> find_own_places(const Path& data_dir) {
+    std::vector<Path> places{data_dir, real_or_same(data_dir)};
+    if (const auto entries = platform::list_folder(data_dir)) {
+        for (const auto& entry : *entries) places.push_back(places[1] / entry.path.filename());
+    }
+    if (const auto program = platform::executable_path()) {
+        places.push_back(real_or_same(*program));
+        for (const std::string_view name : own_program_names) {
+            places.push_back(real_or_same(program->parent_path()) / platform::path_from_utf8(name));
+        }
+    }
+    std::vector<std::string> texts;
+    for (const Path& place : places) {
+        std::string text = platform::path_to_utf8(place);
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
@@ -296,6 +318,11 @@ bool is_credential_place(const Path& path) {
     // The system's views of processes and devices show what programs hold, this one's environment too.
     return std::ranges::any_of(std::array{"/proc", "/sys", "/dev"},
                                [&](const char* view) { return platform::is_within(path, view); });
+}
+
+bool is_credential_path(std::string_view path, std::string_view /*home*/) {
+    // A store counts wherever it lies, so the account's home changes nothing.
+    return is_credential_place(platform::path_from_utf8(path));
 }
 
 namespace {

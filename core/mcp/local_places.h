@@ -33,6 +33,10 @@ struct LocalPlaces {
 /// Reads the environment and the system's folders. It blocks.
 LocalPlaces find_local_places(const Path& data_dir, std::string_view download_dir);
 
+/// The program's own files, for a server that is this machine: the data folder as given and as resolved, what it holds,
+/// and the programs installed beside the running one. It blocks.
+std::vector<std::string> find_own_places(const Path& data_dir);
+
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 
 /// Whether a path is known for what it holds or starts, wherever it lies: a `.ssh` folder, a login script, a system
@@ -42,6 +46,10 @@ bool is_sensitive_local_path(std::string_view path);
 /// Whether a path is a credential store by its place or its name, wherever it lies (`is_secret_store_path`), or a
 /// system's view of what programs hold.
 bool is_credential_place(const Path& path);
+
+/// The same for a path on a server, absolute, as a command's rating asks it. A store counts wherever it lies, so
+/// the account's home is not needed; it is taken for callers that know it.
+bool is_credential_path(std::string_view path, std::string_view home);
 
 /// Whether a file holds a private key or credentials, by its place, its name or its content. A file that cannot be
 /// read, or that is no regular file, counts as one. It blocks.

@@ -138,7 +138,21 @@ describe.each(dialects)("$provider", ({ provider, paths, headers, body, whole, d
     expect(await app.nextEvent("ai-stream-chunk")).toEqual({ streamId: "s", delta: "磁盘" });
     call.stream(Buffer.from(delta("a\xff"), "latin1"), noise, delta("end\n"), delta("unfinished").trimEnd()).end();
     expect(await reply).toMatchObject({ reply: "one 磁盘a\ufffdend", model: "m1" });
-    expect(app.events("ai-stream-chunk")).toHaveLength(4);
+    // What one read of the body completes comes as one delta.
+    const deltas = app.events("ai-stream-chunk").map(({ delta }: { delta: string }) => delta);
+    expect([deltas.length <= 4, deltas.join("")]).toEqual([true, " one 磁盘a\ufffdend\n"]);
+  });
+
+  test("a stream can be stopped, and what came before stays emitted", async () => {
+    const { app, service } = await setUp(settings);
+    const failure = app.failure("ai_chat_stream", { req, streamId: "slow" });
+    const call = await service.nextCall();
+    call.stream(delta("begun"));
+    expect(await app.nextEvent("ai-stream-chunk")).toEqual({ streamId: "slow", delta: "begun" });
+    expect(await app.invoke("ai_stop_stream", { streamId: "other" })).toBe(false);
+    expect(await app.invoke("ai_stop_stream", { streamId: "slow" })).toBe(true);
+    expect(await failure).toBe("AI reply stopped");
+    expect(await app.invoke("ai_stop_stream", { streamId: "slow" })).toBe(false);
   });
 
   test("an error event fails a reply that has begun", async () => {

@@ -220,6 +220,12 @@ test("one table of secret forms is masked on every road that an agent or the ass
     defaultPolicy: "allow",
     requireApprovalForHighRisk: false,
   });
+  // The server is this machine, where a command that the rating cannot read asks whatever the policy: approved here,
+  // since what is tested is what the agent reads back.
+  app.onEvery((event, payload) => {
+    if (event === "mcp-approval-prompt")
+      app.invoke("mcp_resolve_approval", { promptId: payload.promptId, scope: "once" });
+  });
   const session_id = await connect();
   const all = secretForms.map(({ text }) => text).join("\n");
   const oneLine = secretForms.filter(({ text }) => !text.includes("\n"));

@@ -84,7 +84,10 @@ Task<json::Object> run_command(const ToolContext& context, std::string line, boo
 Result<std::string> change_directory(const std::optional<std::string>& cwd) {
     if (!cwd) return "";
     if (cwd->contains('\0')) return fail("invalid cwd");
-    return fmt::format("cd {} && ", shell_quote(*cwd));
+    // The folder is judged as a path from the home, where the command starts: `cd` must take it so too, and not as
+    // an option (`-P`, `-L`), the previous folder (`-`) or a name to look up in CDPATH.
+    const std::string folder = cwd->starts_with('/') ? *cwd : "./" + *cwd;
+    return fmt::format("cd {} && ", shell_quote(folder));
 }
 
 /// The server would run only what stands before it, which is not what was judged.

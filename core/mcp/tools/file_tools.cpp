@@ -35,6 +35,26 @@ Task<json::Object> sftp_read_file(const ToolContext& context) {
     co_return json::Object{{"content", content}, {"remotePath", path}};
 }
 
+/// On this machine the policy holds what a read reaches against the program's own files, links followed.
+template <Task<json::Object> (*run)(const ToolContext&)>
+Task<PreparedCall> reading(const ToolContext& context, std::string path) {
+    PreparedCall call{{.read_paths = {path}}, "", [&context] { return run(context); }};
+    if (is_this_machine(context.target) && context.target.session) {
+        // What cannot be resolved does not exist yet, and is read as written.
+        if (auto real = co_await real_remote_place(files_of(context), path)) call.judged.read_paths.push_back(*real);
+    }
+    co_return call;
+}
+
+Task<PreparedCall> prepare_list_dir(const ToolContext& context) {
+    co_return co_await reading<sftp_list_dir>(context, context.arguments.text("path").value_or("."));
+}
+
+Task<PreparedCall> prepare_read_file(const ToolContext& context) {
+    std::string path = CO_TRY(context.arguments.required("remote_path"));
+    co_return co_await reading<sftp_read_file>(context, std::move(path));
+}
+
 Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::string content) {
     const auto backup = co_await backup_remote_file(files, path);
     CO_TRY(naming(co_await sftp::remote_write_text(files, path, content), "writing remote file", path));
@@ -208,8 +228,8 @@ Task<PreparedCall> sftp_rollback(const ToolContext& context) {
 }
 
 constexpr Tool tools[] = {
-    {"sftp_list_dir", Addressing::session, as_it_is<sftp_list_dir>, false},
-    {"sftp_read_file", Addressing::session, as_it_is<sftp_read_file>},
+    {"sftp_list_dir", Addressing::session, prepare_list_dir, false},
+    {"sftp_read_file", Addressing::session, prepare_read_file},
     {"sftp_write_file", Addressing::session, sftp_write_file},
     {"sftp_manage", Addressing::session, sftp_manage},
     {"sftp_rollback", Addressing::session, sftp_rollback},

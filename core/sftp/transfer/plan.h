@@ -17,8 +17,12 @@ struct PlannedFile {
     Path local;
     std::string remote;
     uint64_t size = 0;  ///< 0 when unknown.
+    /// Why it is not sent, for what a folder holds that is not a file: its job fails with this, reading nothing.
+    std::string skipped;
 };
 
+/// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
+std::string skip_reason(std::string_view shown);
 /// Judges a file to be uploaded once it is open, with what the handle reads, before a byte of it is sent: a file that
 /// was swapped or turned into a link since it was planned is refused by the error it returns. It blocks.
 using SourceCheck = std::function<Result<void>(const platform::File& opened, const PlannedFile& file)>;

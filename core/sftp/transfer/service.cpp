@@ -71,9 +71,9 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
 
 SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection direction, ClientPtr client,
                                           TransferProgressSink sink, SourceCheck check) {
-    return std::make_shared<const TransferRequest>(TransferRequest{files.session_id, files.server, direction,
-                                                                   std::move(client), load_limits_(), std::move(sink),
-                                                                   rate_limiter_, partials_, std::move(check)});
+    return std::make_shared<const TransferRequest>(
+        TransferRequest{files.session_id, files.server, direction, std::move(client), load_limits_(), std::move(sink),
+                        rate_limiter_, partials_, files.digest, std::move(check)});
 }
 
 /// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and
