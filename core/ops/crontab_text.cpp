@@ -52,7 +52,10 @@ bool is_time_field(std::string_view field) {
 /// A comment in words is not one, though cron itself would take its first five words for a schedule.
 bool is_commented_out_job(std::string_view line) {
     if (!line.starts_with('#')) return false;
-    const auto job = parse_crontab_line(line.substr(1));
+    // Out of use once or twice over: `## 0 5 * * * …`, `# # 0 5 * * * …`.
+    const size_t from = line.find_first_not_of("# \t");
+    if (from == std::string_view::npos) return false;
+    const auto job = parse_crontab_line(line.substr(from));
     if (!job) return false;
     return job->schedule.starts_with('@') || std::ranges::all_of(split_words(job->schedule), is_time_field);
 }

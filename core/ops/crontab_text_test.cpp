@@ -90,12 +90,16 @@ TEST(CrontabText, JobsSavedBackUnchangedLeaveTheTextAsItWas) {
 }
 
 TEST(CrontabText, AJobPutOutOfUseByHandIsNoJobsCommentAndOutlivesTheJobBelowIt) {
-    constexpr std::string_view text = "# 30 2 * * mon-fri /opt/old.sh\n0 3 * * * /opt/report.sh\n@daily /opt/keep.sh\n";
-    const auto jobs = parse_crontab_jobs(text);
-    EXPECT_THAT(jobs, ElementsAre(FieldsAre("cron-1", "0 3 * * *", "/opt/report.sh", "", true),
-                                  FieldsAre("cron-2", "@daily", "/opt/keep.sh", "", true)));
-    EXPECT_EQ(render_crontab_jobs(text, std::span(jobs).last(1)).value(),
-              "# 30 2 * * mon-fri /opt/old.sh\n@daily /opt/keep.sh\n");
+    for (const std::string_view old :
+         {"# 30 2 * * mon-fri /opt/old.sh", "## 30 2 * * mon-fri /opt/old.sh", "# #@reboot /opt/old.sh"}) {
+        const std::string text = fmt::format("{}\n0 3 * * * /opt/report.sh\n@daily /opt/keep.sh\n", old);
+        const auto jobs = parse_crontab_jobs(text);
+        EXPECT_THAT(jobs, ElementsAre(FieldsAre("cron-1", "0 3 * * *", "/opt/report.sh", "", true),
+                                      FieldsAre("cron-2", "@daily", "/opt/keep.sh", "", true)))
+            << old;
+        EXPECT_EQ(render_crontab_jobs(text, std::span(jobs).last(1)).value(),
+                  fmt::format("{}\n@daily /opt/keep.sh\n", old));
+    }
     // A free comment that lost the job below it does not become the next job's comment.
     constexpr std::string_view noted = "# about a\n\n0 1 * * * /opt/a.sh\n# about nothing\n";
     auto more = parse_crontab_jobs(noted);

@@ -11,16 +11,21 @@ namespace {
 /// history), no line feed and no backslash before a backslash or a quote (fish's escapes in single quotes).
 ///
 /// `$1` is the call's value, `$2` says whether a script follows. `tessaron_read` prints one frame of standard input:
-/// its lines up to the one that is the value, or the value and a dot where the text did not end with a line feed. It
-/// reads no byte beyond the frame, as `read` does on a pipe. `tessaron_pids` lists what the call runs: every process
+/// after its start line (the value and the frame's kind), its lines up to the one that is the value, or the value and a
+/// dot where the text did not end with a line feed. It reads no byte beyond the frame, as `read` does on a pipe. Both
+/// frames are read before anything runs: a script's interpreter would otherwise run its first lines while the rest was
+/// on its way. `tessaron_pids` lists what the call runs: every process
 /// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
-/// tree under this shell; never the watcher itself, `$s`. A stop holds every process still while it is told, and
+/// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
+/// the watcher's parent (it may have become a program with no value), and all of the session that the server made
+/// for the call, whose leader is this shell or the login shell that runs our line: what cleared its environment and
+/// left the tree is still in it. A stop holds every process still while it is told, and
 /// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
 /// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
 /// saved standard input.
 constexpr std::string_view program =
     "n=$1; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
-    "tessaron_read() { h=; while IFS= read -r l; do case $l in "
+    "tessaron_read() { IFS= read -r l && [ \"$l\" = \"$n$1\" ] || return 1; h=; while IFS= read -r l; do case $l in "
     "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
     "\"$n.\") [ -z \"$h\" ] || printf %s \"$p\"; return 0;; esac; "
     "[ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; p=$l; h=1; done; return 1; }; "
@@ -28,21 +33,25 @@ constexpr std::string_view program =
     "for d in $(cat /proc/\"$1\"/task/*/children 2>/dev/null); do tessaron_tree \"$d\"; done; }; }; "
     "tessaron_pids() { if [ -r /proc/self/environ ]; then "
     "for f in $(grep -l -F -e \"TESSARON_CALL=$n\" /proc/[0-9]*/environ 2>/dev/null); do "
-    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; "
+    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; tessaron_session; "
     "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $$ \"; for i in 1 2 3 4; do set -- $o; "
     "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
     "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
+    "tessaron_session() { { read -r l < /proc/$s/stat; } 2>/dev/null || return 0; l=${l##*\") \"}; set -- $l; "
+    "[ \"$2\" != $$ ] || tessaron_tree $$; g=$4; "
+    "[ \"$g\" = $$ ] || grep -q -F -e \"$n\" /proc/\"$g\"/cmdline 2>/dev/null || return 0; "
+    "for f in /proc/[0-9]*/stat; do { read -r l < \"$f\"; } 2>/dev/null || continue; l=${l##*\") \"}; set -- $l; "
+    "[ \"$4\" = \"$g\" ] || continue; f=${f#/proc/}; [ \"${f%/stat}\" = \"$s\" ] || echo \"${f%/stat}\"; done; }; "
     "tessaron_heeds() { [ -r /proc/$1/status ] || return 0; while read -r k v; do [ \"$k\" = SigIgn: ] || continue; "
     "v=${v%???}; case ${v#${v%?}} in [4567cdefCDEF]) return 1;; esac; done < /proc/$1/status; return 0; }; "
     "tessaron_stop() { s=$(exec /bin/sh -c \"echo \\$PPID\"); for k in TERM TERM KILL KILL; do "
     "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
     "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
     "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $$ 2>/dev/null || exit 0; tessaron_stop; }; "
-    "c=$(tessaron_read && echo .) || { echo \"tessaron: {cut}\" >&2; exit {status}; }; "
-    "if [ \"$2\" = s ]; then "
-    "{ if tessaron_read; then {watch} else tessaron_stop >/dev/null 2>&1; fi; } | "
-    "{ exec 3<&-; {forget}; eval \"unset c; set --; ${c%.}\"; }; "
-    "else {watch} exec 3<&-; {forget}; eval \"unset c; set --; ${c%.}\" </dev/null; fi";
+    "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
+    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; {watch} exec 3<&-; {forget}; if [ \"$2\" = s ]; then "
+    "printf %s \"${b%.}\" | { unset b; eval \"unset c; set --; ${c%.}\"; }; "
+    "else eval \"unset c; set --; ${c%.}\" </dev/null; fi";
 
 /// The watcher, in the background. `exec` moves its descriptors for good: a redirection of a command would keep the
 /// old ones open under other numbers, and with them the channel's output.
@@ -50,7 +59,8 @@ constexpr std::string_view watch = "( exec <&3 >/dev/null 2>&1 3<&-; tessaron_wa
 
 /// The command sees none of the program's own names.
 constexpr std::string_view forget =
-    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_heeds tessaron_stop tessaron_watch; unset n h l p";
+    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_session tessaron_heeds tessaron_stop tessaron_watch; "
+    "unset n h l p";
 
 std::string fresh_value(std::string_view text) {
     for (;;) {
@@ -61,9 +71,12 @@ std::string fresh_value(std::string_view text) {
     }
 }
 
-/// The text as lines ending with the value alone, or with the value and a dot where its last line had no line feed.
-std::string frame(std::string_view text, std::string_view value) {
-    return text.ends_with('\n') ? fmt::format("{}{}\n", text, value) : fmt::format("{}\n{}.\n", text, value);
+/// The text as lines after the value and `kind`, ending with the value alone, or with the value and a dot where its
+/// last line had no line feed. The first line shows that nothing read the input before the shell did: a start-up file
+/// that takes a line or a few bytes would otherwise leave the shell the rest of the text to run.
+std::string frame(std::string_view text, std::string_view value, char kind) {
+    return text.ends_with('\n') ? fmt::format("{}{}\n{}{}\n", value, kind, text, value)
+                                : fmt::format("{}{}\n{}\n{}.\n", value, kind, text, value);
 }
 
 std::string filled_program() {
@@ -91,7 +104,7 @@ CarriedCommand carry(std::string_view value, std::string input, bool script, std
 
 CarriedCommand carry_command(std::string_view command, std::string_view shell) {
     const std::string value = fresh_value(command);
-    return carry(value, frame(command, value), false, shell);
+    return carry(value, frame(command, value, 'c'), false, shell);
 }
 
 CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell) {
@@ -99,7 +112,7 @@ CarriedCommand carry_script(std::string_view line, std::string_view script, std:
     std::string text(script);
     std::erase(text, '\0');
     const std::string value = fresh_value(std::string(line) + '\n' + text);
-    return carry(value, frame(line, value) + frame(text, value), true, shell);
+    return carry(value, frame(line, value, 'c') + frame(text, value, 's'), true, shell);
 }
 
 }  // namespace tessaron::ssh

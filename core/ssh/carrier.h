@@ -14,10 +14,11 @@ namespace tessaron::ssh {
 ///
 /// - the program first prints `mark`, its process id in decimal and `mark`'s first byte, so that a result without the
 ///   announcement comes from a server on which `/bin/sh` did not start;
-/// - it reads the command (and a script's text, for its interpreter) up to the end of its frame, and runs nothing of a
-///   frame that did not arrive whole;
+/// - it reads the command (and a script's text, for its interpreter) whole, each frame from its start line to its end,
+///   and runs nothing where a frame did not arrive whole or something read the input before it;
 /// - every process that the command starts carries the value in its environment, so that the whole of it can be found
-///   again, also what has left the process tree;
+///   again, also what has left the process tree; what cleared its environment is found below a marked process or in
+///   the session that the server made for the call;
 /// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
 ///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
 ///   needs no other channel, which a server may refuse.

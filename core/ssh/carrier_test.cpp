@@ -20,20 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-/// A shell started as a server starts an exec request's text: `login -c line`, with a pipe on its standard input.
+/// A shell started as a server starts an exec request's text: `login -c line` in a session of its own, with a pipe on
+/// its standard input, and `BASH_ENV` standing for the start-up file that bash reads for a server's command.
 class Shell {
 public:
-    Shell(const std::string& login, const std::string& line, const fs::path& home) {
+    Shell(const std::string& login, const std::string& line, const fs::path& home, const std::string& startup = {}) {
         int input[2];
         int output[2];
         EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
         EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
         pid_ = fork();
         if (pid_ == 0) {
+            setsid();
             dup2(input[0], 0);
             dup2(output[1], 1);
             const std::string home_variable = "HOME=" + home.string();
-            const char* environment[] = {home_variable.c_str(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", nullptr};
+            const std::string startup_variable = "BASH_ENV=" + startup;
+            const char* environment[] = {home_variable.c_str(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                         startup.empty() ? nullptr : startup_variable.c_str(), nullptr};
             execle(login.c_str(), login.c_str(), "-c", line.c_str(), nullptr, environment);
             _exit(127);
         }
@@ -174,12 +178,46 @@ TEST_F(Carrier, WhatTheShellRunsIsTheTextByteForByteInEveryShellThroughEveryLogi
 
 TEST_F(Carrier, RunsNothingOfATextThatDidNotArriveWhole) {
     const fs::path made = folder_ / "made";
-    const CarriedCommand carried = carry_command(fmt::format("touch {}\necho ran", made.string()));
-    Shell shell("/usr/bin/dash", carried.line, home_);
-    shell.write(carried.input.substr(0, carried.input.size() - 3));
-    shell.end_input();
-    EXPECT_EQ(shell.finish().second, cut_input_status);
-    EXPECT_FALSE(fs::exists(made));
+    const std::string touch = fmt::format("touch {}\n", made.string());
+    // A script's first lines would run while the rest was on its way.
+    const std::string filler = std::string(4000, '#') + '\n';
+    for (const CarriedCommand& carried : {carry_command(touch + "echo ran"), carry_script("sh -s", touch + filler),
+                                          carry_script(touch + "sh -s", "echo ran\n")}) {
+        for (const size_t kept : {carried.input.size() - 3, carried.input.size() / 2, size_t{20}}) {
+            Shell shell("/usr/bin/dash", carried.line, home_);
+            shell.write(carried.input.substr(0, kept));
+            shell.end_input();
+            EXPECT_EQ(shell.finish().second, cut_input_status) << kept << " of " << carried.input.size();
+            EXPECT_FALSE(fs::exists(made)) << kept << " of " << carried.input.size();
+        }
+    }
+}
+
+TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
+    // What is left after a line or a few bytes are gone must not run as the command.
+    const fs::path made = folder_ / "made";
+    const std::string rest = fmt::format("touch {}\n", made.string());
+    for (const std::string& reader : {"read -r _", "read -r _; read -r _", "dd bs=1 count=7 2>/dev/null >/dev/null",
+                                      "dd bs=1 count=40 2>/dev/null >/dev/null"}) {
+        const fs::path startup = folder_ / "startup";
+        std::ofstream(startup) << reader << '\n';
+        for (const CarriedCommand& carried :
+             {carry_command("echo first\n" + rest), carry_script("sh -s", "echo first\n" + rest)}) {
+            Shell shell("/usr/bin/bash", carried.line, home_, startup.string());
+            shell.write(carried.input);
+            shell.end_input();
+            EXPECT_EQ(shell.finish().second, cut_input_status) << reader;
+            EXPECT_FALSE(fs::exists(made)) << reader;
+        }
+    }
+    // A start-up file that reads nothing changes nothing.
+    const fs::path startup = folder_ / "quiet";
+    std::ofstream(startup) << "x=1\n";
+    const CarriedCommand carried = carry_command("echo first\n" + rest);
+    Shell shell("/usr/bin/bash", carried.line, home_, startup.string());
+    shell.write(carried.input);
+    EXPECT_EQ(shell.finish().second, 0);
+    EXPECT_TRUE(fs::exists(made));
 }
 
 TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingOfWhatItLeft) {
@@ -187,30 +225,39 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
     // cleared its environment.
     const std::string stubborn =
         "(trap '' TERM; sleep 60; echo late) & sleep 60 & (sh -c 'sleep 60' &) ; env -i /bin/sleep 61 & echo started";
-    for (const bool by_end_of_input : {false, true}) {
-        const CarriedCommand carried = carry_command(stubborn + "; wait");
-        auto shell = std::make_unique<Shell>("/usr/bin/bash", carried.line, home_);
+    // What cleared its environment and then left the tree, and a shell that became such a program: the login shell
+    // forks (tcsh) or does not (bash), as servers' accounts do.
+    const std::string left_bare = "(env -i /bin/sleep 62 &); " + stubborn + "; wait";
+    const std::string became_bare = "(env -i /bin/sleep 62 &); " + stubborn + "; exec env -i /bin/sleep 61";
+    for (const auto& [login, command, bare, by_end_of_input] :
+         {std::tuple("/usr/bin/bash", stubborn + "; wait", 1u, false), std::tuple("/usr/bin/bash", left_bare, 2u, true),
+          std::tuple("/usr/bin/tcsh", left_bare, 2u, false), std::tuple("/usr/bin/bash", became_bare, 3u, false),
+          std::tuple("/usr/bin/tcsh", became_bare, 3u, true)}) {
+        const CarriedCommand carried = carry_command(command);
+        auto shell = std::make_unique<Shell>(login, carried.line, home_);
         shell->write(carried.input);
         for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
             std::this_thread::sleep_for(10ms);
         EXPECT_GE(carrying(carried.mark).size(), 5u);
+        // Found by their command lines, which no other test uses; they carry no value to be found by.
         const auto find_cleared = [] {
+            std::vector<pid_t> found;
             for (const auto& entry : fs::directory_iterator("/proc")) {
                 std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
                 const std::string text{std::istreambuf_iterator<char>(cmdline), {}};
-                if (text == std::string("/bin/sleep\0"
-                                        "61\0",
-                                        14))
-                    return std::stoi(entry.path().filename());
+                for (const std::string_view seconds : {"61", "62"}) {
+                    if (text == fmt::format("/bin/sleep{}{}{}", '\0', seconds, '\0'))
+                        found.push_back(std::stoi(entry.path().filename()));
+                }
             }
-            return 0;
+            return found;
         };
-        pid_t cleared = 0;
-        for (int tries = 0; cleared == 0 && tries < 200; ++tries) {
+        std::vector<pid_t> cleared;
+        for (int tries = 0; cleared.size() < bare && tries < 200; ++tries) {
             cleared = find_cleared();
             std::this_thread::sleep_for(10ms);
         }
-        ASSERT_NE(cleared, 0);
+        ASSERT_EQ(cleared.size(), bare) << login << ": " << command;
         if (by_end_of_input) {
             shell->end_input();
         } else {
@@ -219,8 +266,8 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(shell->finish().first.find("late"), std::string::npos);
         for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries) std::this_thread::sleep_for(50ms);
-        EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
-        EXPECT_NE(kill(cleared, 0), 0);
+        EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>()) << login << ": " << command;
+        for (const pid_t pid : cleared) EXPECT_NE(kill(pid, 0), 0) << login << ": " << command;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
     }
 
