@@ -4,8 +4,8 @@
 
 #include "base/async.h"
 #include "base/clock.h"
-#include "base/guarded.h"
 #include "base/files.h"
+#include "base/guarded.h"
 #include "base/text.h"
 #include "net/dial.h"
 #include "platform/file_system.h"
@@ -110,7 +110,8 @@ std::string server_key(const std::set<std::string>& identity, std::string_view h
 std::set<std::string> host_key_fingerprints(const platform::Path& folder) {
     constexpr uint64_t longest_key_file = 64 * 1024;
     std::set<std::string> found;
-    for (const platform::FolderEntry& entry : platform::list_folder(folder).value_or(std::vector<platform::FolderEntry>())) {
+    for (const platform::FolderEntry& entry :
+         platform::list_folder(folder).value_or(std::vector<platform::FolderEntry>())) {
         const std::string name = platform::path_to_utf8(entry.path.filename());
         if (!name.starts_with("ssh_host_") || !name.ends_with(".pub")) continue;
         const auto text = read_text_file(entry.path, longest_key_file);

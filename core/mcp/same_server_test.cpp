@@ -31,11 +31,9 @@ TEST_F(ThisMachinesServer, IsKnownByTheHostKeyWhateverLeadsThere) {
     ASSERT_TRUE(trust_known_host(*storage, "elsewhere.example.net", 22, "ssh-ed25519", other_fingerprint));
 
     const std::vector<std::tuple<std::string_view, uint16_t, bool>> cases{
-        {"bastion-only.internal", 22, true},
-        {"Forwarded.Example.NET", 8022, true},
+        {"bastion-only.internal", 22, true},  {"Forwarded.Example.NET", 8022, true},
         {"forwarded.example.net", 22, false},  // another server, whose key is not on record
-        {"elsewhere.example.net", 22, false},
-        {"never-seen.example.net", 22, false},
+        {"elsewhere.example.net", 22, false}, {"never-seen.example.net", 22, false},
     };
     for (const auto& [host, port, here] : cases) {
         EXPECT_EQ(trusted_key_is_this_machines(*storage, host, port, server), here) << host << ':' << port;

@@ -256,8 +256,8 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     if (session.ssh) {
         const ActiveSessionInfo info = session.ssh->info();
         // A server first trusted on the way here may show this machine's key, and the call was not judged for it.
-        const bool here_unjudged =
-            !is_this_machine(target) && co_await blocking([&] { return shows_this_machines_key(service.core, target); });
+        const bool here_unjudged = !is_this_machine(target) &&
+                                   co_await blocking([&] { return shows_this_machines_key(service.core, target); });
         if (here_unjudged) {
             if (session.auto_connected) {
                 co_await disconnect_session_core(service.core, session.id);
