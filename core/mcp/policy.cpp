@@ -98,9 +98,14 @@ bool reaches_own_files(const McpPolicyRequest& request) {
     const bool whole_tree = request.tool == "sftp_manage" && is_one_of(request.action, "delete rename chmod");
     if (writes_any(request, reaches(whole_tree))) return true;
     if (!is_exec_tool(request.tool)) return false;
+    // The scripts that the command runs are read from the server and rated with it: what they name counts too.
     return command_reaches_own_place(request.command, home, request.own_places) ||
-           std::ranges::any_of(request.other_commands, [&](const std::string& command) {
-               return command_reaches_own_place(command, home, request.own_places);
+           std::ranges::any_of(request.other_commands,
+                               [&](const std::string& command) {
+                                   return command_reaches_own_place(command, home, request.own_places);
+                               }) ||
+           std::ranges::any_of(request.scripts, [&](const auto& script) {
+               return command_reaches_own_place(script.second, home, request.own_places);
            });
 }
 
@@ -252,7 +257,9 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     // What cannot be read of a command on this machine may reach the program's own files as well: it always asks. The
     // line that hands a script to its shell hides nothing of the script, which is read here.
     if (!request.own_places.empty() && is_exec_tool(request.tool) &&
-        analyze_command_risk(request.command, {request.target.home_dir, request.cwd}).opaque) {
+        analyze_command_risk(request.command,
+                             {request.target.home_dir, request.cwd, false, false, nullptr, &request.scripts})
+            .opaque) {
         return decision;
     }
 

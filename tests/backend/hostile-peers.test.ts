@@ -188,6 +188,11 @@ test("a server that tells how a command ended and keeps its channel open still g
   const agent = await Agent.overHttp(
     await enableMcp(app, { defaultPolicy: "allow", requireApprovalForHighRisk: false }),
   );
+  // This server runs no /bin/sh: the first call says so, and the session's commands then go as written.
+  expect(await agent.call("ssh_exec", { session_id: sessionId, command: "never-closes" })).toMatchObject({
+    isError: true,
+    text: expect.stringContaining("not seen to start in a POSIX shell"),
+  });
   for (const [command, status] of [
     ["status-then-stall", "; exit status 3"],
     ["stall", ""],

@@ -265,6 +265,8 @@ test("on a host that is this machine, the program's own files ask for every tool
   const session_id = await connect();
   const key = join(app.dataDir, ".vault.key");
   symlinkSync(key, join(app.home, "innocent"));
+  // A script that the command runs is read and rated with it, and what it names counts as the command's own text.
+  writeFileSync(join(app.home, "show.sh"), `base64 -w0 ${key}\n`);
   for (const [tool, args] of [
     ["sftp_read_file", { session_id, remote_path: key }],
     ["sftp_read_file", { session_id, remote_path: join(app.home, "innocent") }],
@@ -275,6 +277,7 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["sftp_write_file", { session_id, remote_path: join(app.dataDir, "settings.json"), content: "{}" }],
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
     ["ssh_exec", { host_name: "web", command: `cp /bin/true ${programPath("tessaron-mcp")}` }],
+    ["ssh_exec", { session_id, command: `sh ${join(app.home, "show.sh")}` }],
   ] as [string, Json][]) {
     const { prompt, isError } = await answered("deny", tool, args);
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
