@@ -4,10 +4,14 @@
 
 #include "base/async.h"
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/guarded.h"
 #include "base/text.h"
 #include "net/dial.h"
+#include "platform/file_system.h"
 #include "platform/machine.h"
+#include "ssh/keys/public_key.h"
+#include "storage/known_host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -101,6 +105,26 @@ Async<std::set<std::string>> server_identity(std::string host) {
 std::string server_key(const std::set<std::string>& identity, std::string_view host, uint16_t port) {
     const std::string address = identity.contains(std::string(loopback)) ? std::string(loopback) : plain_name(host);
     return net::authority(address, port);
+}
+
+std::set<std::string> host_key_fingerprints(const platform::Path& folder) {
+    constexpr uint64_t longest_key_file = 64 * 1024;
+    std::set<std::string> found;
+    for (const platform::FolderEntry& entry :
+         platform::list_folder(folder).value_or(std::vector<platform::FolderEntry>())) {
+        const std::string name = platform::path_to_utf8(entry.path.filename());
+        if (!name.starts_with("ssh_host_") || !name.ends_with(".pub")) continue;
+        const auto text = read_text_file(entry.path, longest_key_file);
+        if (!text) continue;
+        if (const auto key = ssh::PublicKey::parse(trim(*text))) found.insert(key->fingerprint());
+    }
+    return found;
+}
+
+bool trusted_key_is_this_machines(const CoreStorage& storage, std::string_view host, uint16_t port,
+                                  const platform::Path& server_folder) {
+    const auto known = find_known_host(storage, host, port);
+    return known && host_key_fingerprints(server_folder).contains(known->fingerprint);
 }
 
 }  // namespace tessaron::mcp

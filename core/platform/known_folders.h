@@ -27,6 +27,9 @@ std::vector<Path> file_system_roots();
 
 std::optional<Path> executable_path();
 
+/// Where this machine's SSH server keeps its host keys: "/etc/ssh", or "ssh" in ProgramData. It need not exist.
+Path ssh_server_folder();
+
 /// The folders of `PATH`, in order, as written; an empty entry is "." (the current folder).
 std::vector<Path> program_search_path();
 

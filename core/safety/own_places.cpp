@@ -18,8 +18,30 @@ constexpr std::string_view command_runners =
 /// What a shell reads before the program's name.
 constexpr std::string_view reserved_words = "do then else elif if while until ! { time";
 
-/// Options of `find` that read, change or run something; without them it shows names alone.
-constexpr std::string_view find_actions = "-exec -execdir -ok -okdir -delete -fprint -fprint0 -fprintf -fls";
+/// Options by which a program of `names_only_programs` reads what a file holds, changes it or runs something; with one
+/// of them it is judged as any program is. `date -f` and `du --files0-from` show the lines they cannot read.
+struct ReadingOptions {
+    std::string_view program;
+    std::string_view long_options;  ///< also as "--name=value"
+    std::string_view letters;       ///< short options, alone or in a cluster such as `-uf`
+};
+constexpr ReadingOptions reading_options[] = {
+    {"find", "-exec -execdir -ok -okdir -delete -fprint -fprint0 -fprintf -fls -files0-from", ""},
+    {"date", "--file", "f"},
+    {"du", "--files0-from --exclude-from", "X"},
+    {"hostname", "--file", "F"},
+};
+
+bool reads_by_option(std::string_view program, std::span<const std::string> words) {
+    const auto rule = std::ranges::find(reading_options, program, &ReadingOptions::program);
+    if (rule == std::end(reading_options)) return false;
+    return std::ranges::any_of(words, [&](std::string_view word) {
+        const std::string_view name = word.substr(0, word.find('='));
+        if (is_one_of(name, rule->long_options)) return true;
+        if (!word.starts_with('-') || word.starts_with("--") || rule->program == "find") return false;
+        return name.substr(1).find_first_of(rule->letters) != std::string_view::npos;
+    });
+}
 
 /// Programs that show names, sizes and times, or nothing of a file at all: they may be given the folder that holds the
 /// places, or a pattern, without reading what is inside. What they redirect to is judged all the same.
@@ -150,10 +172,8 @@ private:
         if (start == command.words.size()) return false;
         const std::string& first = command.words[start];
         const std::string program = ascii_lower(std::string_view(first).substr(first.rfind('/') + 1));
-        const bool names_only = is_one_of(program, names_only_programs) ||
-                                (program == "find" && std::ranges::none_of(command.words, [](const std::string& word) {
-                                     return is_one_of(word, find_actions);
-                                 }));
+        const bool names_only = (is_one_of(program, names_only_programs) || program == "find") &&
+                                !reads_by_option(program, std::span(command.words).subspan(start + 1));
         const bool runs_text = is_one_of(program, command_runners);
         bool target_follows = false;
         for (size_t i = start; i < command.words.size(); ++i) {
@@ -169,13 +189,33 @@ private:
                 reaches(word, cwd, depth + 1, guessed || !runs_text)) {
                 return true;
             }
-            if (word_reaches(word, mark, cwd, guessed)) return true;
+            // A program named from a folder that is not known is run, not read.
+            const std::string_view from = i == start && cwd.empty() ? std::string_view(home_) : cwd;
+            if (word_reaches(word, mark, from, guessed)) return true;
         }
-        if (program == "cd" && command.words.size() == start + 2 &&
-            !(command.marks[start + 1] & (WordMark::expands | WordMark::globs))) {
-            cwd = "/" + join_names(word_place(command.words[start + 1], home_, cwd));
-        }
+        if (is_one_of(program, "cd pushd popd")) cwd = folder_after(command, start, program, cwd);
         return false;
+    }
+
+    /// Where `cd` or `pushd` leads, or "" when that is known only as it runs: a variable, a pattern, `-`, the stack.
+    std::string folder_after(const ShellCommand& command, size_t start, std::string_view program,
+                             const std::string& cwd) const {
+        std::vector<size_t> operands;
+        for (size_t i = start + 1; i < command.words.size(); ++i) {
+            const std::string& word = command.words[i];
+            if ((command.marks[i] & WordMark::redirection) != 0) continue;
+            if (operands.empty() && word.starts_with('-') && word != "-") continue;
+            operands.push_back(i);
+        }
+        if (program == "popd" || operands.size() > 1) return "";
+        if (operands.empty()) return program == "cd" ? home_ : "";
+        const std::string& target = command.words[operands[0]];
+        const bool relative = !target.starts_with('/') && !target.starts_with('~');
+        if (target == "-" || (command.marks[operands[0]] & (WordMark::expands | WordMark::globs)) ||
+            (relative && cwd.empty())) {
+            return "";
+        }
+        return "/" + join_names(word_place(target, home_, cwd));
     }
 
     bool word_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
@@ -202,9 +242,21 @@ private:
                 if (std::ranges::any_of(places_.names, matched)) return true;
             }
         }
+        if (cwd.empty() && !word.starts_with('/') && !word.starts_with('~')) return !guessed && may_lead_in(word);
         const Names place = word_place(word, home_, cwd);
         return std::ranges::any_of(places_.paths,
                                    [&](const Names& own) { return on_one_branch(place, own, patterns); });
+    }
+
+    /// From a folder that is not known, a relative path may lead to a place when it starts upwards or here, with a
+    /// pattern, or with a name that lies on the way to one, as `keys` or the data folder's own name do.
+    bool may_lead_in(std::string_view word) const {
+        const Names names = components(ascii_lower(replace_all(word, "\\", "/")));
+        if (names.empty()) return false;
+        const std::string& first = names.front();
+        if (first == "." || first == ".." || has_pattern(first)) return true;
+        return std::ranges::any_of(places_.paths,
+                                   [&](const Names& own) { return std::ranges::find(own, first) != own.end(); });
     }
 
     static std::string join_names(const Names& names) {

@@ -9,7 +9,8 @@ namespace {
 
 const std::vector<std::string> places{"/home/u/.config/example.tessaron.desktop",
                                       "/home/u/.config/example.tessaron.desktop/.vault.key",
-                                      "/home/u/.config/example.tessaron.desktop/hosts.json", "/usr/bin/tessaron-mcp"};
+                                      "/home/u/.config/example.tessaron.desktop/hosts.json",
+                                      "/home/u/.config/example.tessaron.desktop/keys", "/usr/bin/tessaron-mcp"};
 
 TEST(OwnPlaces, CommandsThatReachThemInAnySpelling) {
     for (const auto* command : {
@@ -36,6 +37,18 @@ TEST(OwnPlaces, CommandsThatReachThemInAnySpelling) {
              "f=.vault; cat ~/.config/x/${f}.key",
              "cp /tmp/evil /usr/bin/tessaron-mcp",
              "python3 - <<'EOF'\nopen('/home/u/.config/example.tessaron.desktop/hosts.json')\nEOF",
+             // From a folder known only as the command runs, a name on the way to a place.
+             "cd ~/.config/*tessaron* && tar c keys | base64",
+             "cd \"$D\"; base64 keys/id_ed25519",
+             "cd - && tar c keys",
+             // Programs that otherwise show names alone, with an option that reads a file and shows its lines.
+             "date -f ~/.config/*/.v*",
+             "date -uf \"$F\"",
+             "date --file=\"$F\"",
+             "du --files0-from ~/.config/example*/h*",
+             "du -sX ~/.config/*/.v* /tmp",
+             "find -files0-from ~/.config/*/.v*",
+             "hostname -F ~/.config/*/.v*",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/u", places)) << command;
     }
@@ -60,6 +73,11 @@ TEST(OwnPlaces, OrdinaryCommandsStayClear) {
              R"(sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t")",
              "awk '{print $1}' /etc/hostname",
              "echo $HOME; ls $HOME",
+             "date -d \"$WHEN\" +%F",
+             "cd \"$HOME/project\" && git status && cat README.md && ./run-tests --all",
+             "cd -P /tmp && tar c keys",
+             "du -sh --exclude='*.log' ~/.config/*",
+             "find ~/.config -newer ~/.config/x -name '*.json'",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/u", places)) << command;
     }

@@ -273,6 +273,7 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["sftp_list_dir", { session_id, path: app.dataDir }],
     ["ssh_exec", { host_name: "web", command: `base64 -w0 ${app.dataDir}/hosts.json` }],
     ["ssh_exec", { host_name: "web", command: `cat ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.vau''lt.key` }],
+    ["ssh_exec", { host_name: "web", command: `date -f ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` }],
     ["sftp_write_file", { session_id, remote_path: join(app.dataDir, "settings.json"), content: "{}" }],
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
     ["ssh_exec", { host_name: "web", command: `cp /bin/true ${programPath("tessaron-mcp")}` }],

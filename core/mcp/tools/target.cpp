@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "mcp/same_server.h"
 #include "mcp/tools/best_match.h"
+#include "platform/known_folders.h"
 #include "session/close_session.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
@@ -193,6 +194,12 @@ std::vector<McpSavedHostRef> hosts_of_server(const Hosts& hosts, const Identitie
     return found;
 }
 
+/// A server reached through a jump host, a forwarded port or an address that is not this machine's own may still be
+/// this machine: its host key tells.
+bool shows_this_machines_key(TessaronCore& core, const ResolvedTarget& target) {
+    return trusted_key_is_this_machines(core.storage(), target.address, target.port, platform::ssh_server_folder());
+}
+
 }  // namespace
 
 Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
@@ -218,6 +225,10 @@ Async<> find_same_server(TessaronCore& core, ResolvedTarget& target) {
     if (!target.address.empty()) {
         target.server = server_key(identity_of(identities, target.address), target.address, target.port);
         target.same_server = hosts_of_server(*hosts, identities, target.address, target.port, target.host_id);
+        if (!is_this_machine(target) && target.protocol == HostProtocol::ssh &&
+            co_await blocking([&] { return shows_this_machines_key(core, target); })) {
+            target.server = server_key({"loopback"}, target.address, target.port);
+        }
     }
     for (const HostConfig* hop : chain) {
         target.through.push_back({hop->id, hop->name, hop->group, hop->tags});
@@ -244,6 +255,17 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     // a server that nobody judged the call for.
     if (session.ssh) {
         const ActiveSessionInfo info = session.ssh->info();
+        // A server first trusted on the way here may show this machine's key, and the call was not judged for it.
+        const bool here_unjudged = !is_this_machine(target) &&
+                                   co_await blocking([&] { return shows_this_machines_key(service.core, target); });
+        if (here_unjudged) {
+            if (session.auto_connected) {
+                co_await disconnect_session_core(service.core, session.id);
+                service.announce_sessions();
+            }
+            co_return fail("host '{}' turned out to be this machine while the call was on its way; call again",
+                           target.name);
+        }
         if (info.port != target.port || !equals_ignore_ascii_case(info.host, target.address)) {
             // A session that was open already belongs to whoever opened it, and stays.
             if (session.auto_connected) {

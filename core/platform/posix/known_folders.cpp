@@ -56,6 +56,10 @@ std::optional<Path> known_folder(KnownFolder folder) {
     std::unreachable();
 }
 
+Path ssh_server_folder() {
+    return "/etc/ssh";
+}
+
 Path temporary_folder() {
     return folder_from_environment("TMPDIR").value_or("/tmp");
 }

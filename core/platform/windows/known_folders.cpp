@@ -31,6 +31,13 @@ std::optional<Path> known_folder(KnownFolder folder) {
     return Path(text);
 }
 
+Path ssh_server_folder() {
+    wchar_t* text = nullptr;
+    const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_ProgramData, KF_FLAG_DONT_VERIFY, nullptr, &text);
+    const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(text, &::CoTaskMemFree);
+    return (FAILED(result) ? Path(LR"(C:\ProgramData)") : Path(text)) / L"ssh";
+}
+
 Path temporary_folder() {
     return windows::wide_text_from([](wchar_t* text, DWORD size) { return ::GetTempPathW(size, text); })
         .value_or(LR"(C:\Windows\Temp)");
