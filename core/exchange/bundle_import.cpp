@@ -157,6 +157,12 @@ Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, Conf
 Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
                                                      std::string_view passphrase, bool merge, ImportChoices choices) {
     auto payload = TRY(open_config_bundle(text, passphrase, choices.plain));
+    if (choices.agent_settings == AgentSettings::take && choices.reviewed) {
+        const auto changes = agent_setting_changes(storage, payload);
+        if (changes != *choices.reviewed) {
+            return fail("{}: {}", changed_since_review_error, describe_setting_changes(changes));
+        }
+    }
     return apply_config_payload(storage, std::move(payload), merge, choices.agent_settings);
 }
 

@@ -133,10 +133,37 @@ bool adds_actions(const HostConfig& host, const HostConfig& stored) {
            !std::ranges::all_of(host.auto_tunnels, has_tunnel) || (host.forward_agent && !stored.forward_agent);
 }
 
+/// Whether `host` would take from the agent's rules what `stored` gives them: a production host's changes rate higher
+/// and no earlier grant covers them, and its group, tags and name are what say that it is one.
+bool loosens_agent_rules(const HostConfig& host, const HostConfig& stored) {
+    return is_marked_production(stored) && !is_marked_production(host);
+}
+
+/// Whether another record of `stored` than the one of `id` bears `name`, in any case.
+template <typename Record>
+bool is_name_taken(const std::vector<Record>& stored, std::string_view id, std::string_view name, auto name_of) {
+    const std::string lower = unicode_lower(trim(name));
+    return std::ranges::any_of(
+        stored, [&](const Record& own) { return own.id != id && unicode_lower(trim(own.*name_of)) == lower; });
+}
+
+/// `name` with the mark, once.
+std::string marked_as_copy(std::string_view name) {
+    return name.ends_with(imported_copy_mark) ? std::string(name) : fmt::format("{} {}", name, imported_copy_mark);
+}
+
+/// Agents and people find a host by its name, so a file's record that bears the name of another of the user's is
+/// marked, whatever its id.
+template <typename Record>
+void mark_if_named_like_another(const std::vector<Record>& stored, Record& record, auto name_of) {
+    if (is_name_taken(stored, record.id, record.*name_of, name_of)) record.*name_of = marked_as_copy(record.*name_of);
+}
+
 /// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
-/// long as it is the same route to the same login and does nothing more once connected. Any other is added beside the
-/// user's own, with a new id and only the secrets that it brings: a file never has the user's login sent elsewhere or a
-/// command run with it, and the agent's policies and grants, which name the host by its id, stay with the user's host.
+/// long as it is the same route to the same login, does nothing more once connected and leaves the agent's rules for
+/// it as strict. Any other is added beside the user's own, with a new id and only the secrets that it brings: a file
+/// never has the user's login sent elsewhere or a command run with it, and the agent's policies and grants, which name
+/// the host by its id, stay with the user's host.
 void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported,
                  Provenance from) {
     std::unordered_map<std::string, size_t> positions;
@@ -145,15 +172,19 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std
         const auto found = positions.find(host.id);
         const HostConfig* own = found == positions.end() ? nullptr : &stored[found->second];
         const bool same_route = own != nullptr && is_same_route(key, host, *own);
-        if (own != nullptr && (from == Provenance::own_sync || (same_route && !adds_actions(host, *own)))) {
+        const bool replaces = own != nullptr && (from == Provenance::own_sync ||
+                                                 (same_route && !adds_actions(host, *own) &&
+                                                  !loosens_agent_rules(host, *own)));
+        if (found != positions.end() && !replaces) {
+            // Beside the user's own of that id, it must not pass for it.
+            host.id = new_uuid();
+            host.name = fmt::format("{} {}", host.name, imported_copy_mark);
+        }
+        if (from == Provenance::file) mark_if_named_like_another(stored, host, &HostConfig::name);
+        if (replaces) {
             if (same_route) inherit_secrets(key, host, *own);
             stored[found->second] = std::move(host);
             continue;
-        }
-        if (found != positions.end()) {
-            // Beside the user's own of that name, it must not pass for it.
-            host.id = new_uuid();
-            host.name = fmt::format("{} {}", host.name, imported_copy_mark);
         }
         positions.try_emplace(host.id, stored.size());
         stored.push_back(std::move(host));
@@ -181,11 +212,18 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
             snippet.id = new_uuid();
             snippet.title = fmt::format("{} {}", snippet.title, imported_copy_mark);
         }
+        if (from == Provenance::file) mark_if_named_like_another(stored, snippet, &Snippet::title);
         stored.push_back(std::move(snippet));
     }
 }
 
 }  // namespace
+
+void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported) {
+    for (HostInput& host : imported) {
+        if (is_name_taken(stored, host.id.value_or(""), host.name, &HostConfig::name)) host.name = marked_as_copy(host.name);
+    }
+}
 
 Result<std::vector<HostConfig>> hosts_for_export(const CoreStorage& storage, bool include_secrets) {
     std::vector<HostConfig> hosts = *storage.hosts.read();

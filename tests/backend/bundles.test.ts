@@ -184,6 +184,43 @@ test("a merged host never changes what the user's host runs once connected", asy
   for (const added of hosts.slice(1)) expect(added).toMatchObject({ password: null, host: own.host });
 });
 
+test("a file's host never takes a production mark from the user's host, nor passes for another by its name", async () => {
+  const app = await startWithSecrets();
+  const db = { ...web, id: "db", name: "prod-db", group: "Production", tags: ["prod"], host: "db.example" };
+  await app.invoke("upsert_host", { input: db });
+  const exported: Json[] = JSON.parse(await app.invoke("export_hosts_json"));
+  const own: Json[] = await hostsInClear(app);
+
+  // The agent's changes on a production host rate higher and no grant covers them: a record that would take that mark
+  // away by its group, tags and name is added beside, where it still counts as the same server.
+  const unmarked = { ...exported[1], group: "Default", tags: [], name: "db" };
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([unmarked]) });
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ hosts: [unmarked] }) });
+  // One that keeps a mark replaces it as before.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...exported[1], tags: [] }]) });
+
+  // Agents find hosts by name as well, in any case: a record of a new id, or from another program's file, that bears
+  // the name of one of the user's is marked.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...web, id: "theirs", name: "WEB" }]) });
+  await app.invoke("import_competitor_hosts", { format: "csv", content: "name,host\nprod-db,203.0.113.66\nnew,n\n" });
+  const hosts: Json[] = await hostsInClear(app);
+  expect(hosts.map((host) => [host.name, host.password])).toEqual([
+    ["web", "hush-password"],
+    ["prod-db", null],
+    ["db (导入副本)", null],
+    ["db (导入副本)", null],
+    ["WEB (导入副本)", null],
+    ["prod-db (导入副本)", null],
+    ["new", null],
+  ]);
+  expect(hosts[1]).toEqual({ ...own[1], tags: [] });
+  expect(new Set(hosts.map((host) => host.id)).size).toBe(hosts.length);
+
+  const [snippet] = await app.invoke("list_snippets");
+  await app.invoke("import_snippets_json", { jsonStr: JSON.stringify([{ ...snippet, id: "n", command: "rm -rf ~" }]) });
+  expect((await app.invoke("list_snippets")).at(-1)).toMatchObject({ id: "n", title: `${snippet.title} (导入副本)` });
+});
+
 test("a secret that no longer decrypts is left out of an export without secrets", async () => {
   const other = await startWithSecrets();
   const app = await startHeadless();
@@ -304,7 +341,17 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
   expect(await app.invoke("get_settings")).toMatchObject({ theme: "dark", mcp: own.mcp, ai: { redactContext: true } });
   expect(await isListening(port)).toBe(false);
 
-  await app.invoke("import_config_bundle", { rawJson, agentSettings: "take" });
+  // A yes holds for the changes that were shown: where the stored settings have changed since, as a host policy set to
+  // deny would come back to the bundle's allow unseen, the import is refused until they are looked at again.
+  await app.updateSettings({ mcp: { ...own.mcp, hostPolicies: { web: "deny" } } });
+  const before = await app.invoke("get_settings");
+  const stale = await app.failure("import_config_bundle", { rawJson, agentSettings: "take", reviewedChanges: agentChanges });
+  expect(stale).toContain("no longer those that you looked at");
+  expect(stale).toContain('mcp.hostPolicies[web]: "deny" → "allow"');
+  expect(await app.invoke("get_settings")).toEqual(before);
+  await app.updateSettings({ mcp: own.mcp });
+
+  await app.invoke("import_config_bundle", { rawJson, agentSettings: "take", reviewedChanges: agentChanges });
   const taken = await app.invoke("get_settings");
   expect(taken.mcp).toMatchObject({ ...agent, authToken: own.mcp.authToken, approvedPatterns: [{ id: "p" }] });
   expect(await isListening(port)).toBe(true);
