@@ -312,7 +312,14 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     hostPolicies: { web: "allow" },
     approvedPatterns: [{ id: "p", tool: "exec", commandPrefix: "rm", riskLevel: "high", server: "web:22" }],
   };
-  const stranger = { ...own, theme: "dark", autoAcceptUnknownHostKey: true, ai: { ...own.ai, redactContext: false } };
+  const stranger = {
+    ...own,
+    theme: "dark",
+    autoAcceptUnknownHostKey: true,
+    ai: { ...own.ai, redactContext: false },
+    // Another account's folder on the user's own sync server.
+    cloudSync: { ...own.cloudSync, remoteFileName: "%2e%2e/them/f.json", username: "them" },
+  };
   const rawJson = plainBundle({ settings: { ...stranger, mcp: agent } });
 
   const { agentChanges } = await app.invoke("review_config_bundle", { rawJson });
@@ -326,6 +333,8 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     "mcp.requireApprovalForHighRisk",
     "autoAcceptUnknownHostKey",
     "ai.redactContext",
+    "cloudSync.remoteFileName",
+    "cloudSync.username",
   ]);
   expect(agentChanges).toContainEqual({ key: "mcp.defaultPolicy", current: '"ask"', imported: '"allow"' });
   expect(JSON.stringify(agentChanges)).not.toContain("the-strangers-token");

@@ -74,7 +74,7 @@ function ChangeList({ changes }: { changes: SettingChange[] }) {
     <>
       <p>
         这个备份文件会更改谁可以做什么、数据发往何处：MCP 智能体服务 (开关、端口、策略、授权、审批与脱敏)、下载目录、
-        主机指纹信任、AI 服务地址与脱敏、云同步端点。请逐项确认：
+        主机指纹信任、AI 服务地址与脱敏、云同步端点与账号。请逐项确认：
       </p>
       <ul className="mt-2 max-h-64 space-y-1 overflow-y-auto rounded-md border bg-void p-2 font-mono-code text-2xs">
         {changes.map((change) => (
