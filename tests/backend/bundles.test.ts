@@ -221,6 +221,35 @@ test("a file's host never takes a production mark from the user's host, nor pass
   expect((await app.invoke("list_snippets")).at(-1)).toMatchObject({ id: "n", title: `${snippet.title} (导入副本)` });
 });
 
+test("a file's record keeps the id of the user's only where it may stand in for it, merged or not", async () => {
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: { ...web, id: "gate", name: "gate", host: "gate.example" } });
+  await app.invoke("upsert_host", { input: { ...web, ...secrets, jumpHostId: "gate" } });
+  const exported: Json[] = JSON.parse(await app.invoke("export_hosts_json"));
+  const own: Json[] = await hostsInClear(app);
+  const [gate, through] = exported;
+
+  // The file's gate is the stranger's server, so its web, written as the user's, goes there as well: both are added
+  // beside, the web through the file's gate and never through the user's with the user's login.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([through, { ...gate, host: "gate.stranger" }]) });
+  const merged: Json[] = await hostsInClear(app);
+  expect(merged.slice(0, 2)).toEqual(own);
+  const [theirWeb, theirGate] = merged.slice(2);
+  expect(theirGate).toMatchObject({ name: "gate (导入副本)", host: "gate.stranger" });
+  expect(theirWeb).toMatchObject({ name: "web (导入副本)", jumpHostId: theirGate.id, password: null });
+
+  // Without merge the file's list is all there is, and the agent's policies and grants, which name hosts by id, follow
+  // only a record that could have stood in for the user's.
+  const list = [gate, { ...through, host: "web.stranger" }, { ...through, id: "n", name: "n" }];
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify(list), merge: false });
+  const replaced: Json[] = await hostsInClear(app);
+  expect(replaced.map((host) => [host.id === host.name, host.host, host.jumpHostId])).toEqual([
+    [true, "gate.example", null],
+    [false, "web.stranger", "gate"],
+    [true, "web.example", "gate"],
+  ]);
+});
+
 test("a secret that no longer decrypts is left out of an export without secrets", async () => {
   const other = await startWithSecrets();
   const app = await startHeadless();
