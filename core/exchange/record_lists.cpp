@@ -276,7 +276,8 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
 
 void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported) {
     for (HostInput& host : imported) {
-        if (is_name_taken(stored, host.id.value_or(""), host.name, &HostConfig::name)) host.name = marked_as_copy(host.name);
+        if (is_name_taken(stored, host.id.value_or(""), host.name, &HostConfig::name))
+            host.name = marked_as_copy(host.name);
     }
 }
 

@@ -134,7 +134,8 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
     }
     host.proxy_url = proxy_url(session);
     // Without its port the proxy cannot be taken over, and the host would connect directly.
-    if (!host.proxy_url && !session.proxy_host.empty()) mark_incomplete(host, fmt::format("代理 {}", session.proxy_host));
+    if (!host.proxy_url && !session.proxy_host.empty())
+        mark_incomplete(host, fmt::format("代理 {}", session.proxy_host));
     host.keepalive_sec = parse_number<uint64_t>(session.keepalive);
     return host;
 }

@@ -111,8 +111,8 @@ void add_exchange_commands(CommandTable& table) {
     table.add("import_hosts_json", {"jsonStr", "merge"}, vault_guard, import_hosts_json);
     table.add("import_snippets_json", {"jsonStr", "merge"}, unguarded, import_snippets_json);
     table.add("review_config_bundle", {"rawJson", "passphrase"}, vault_guard, review_config_bundle);
-    table.add("import_config_bundle", {"rawJson", "passphrase", "merge", "agentSettings", "reviewedChanges"}, vault_guard,
-              import_config_bundle);
+    table.add("import_config_bundle", {"rawJson", "passphrase", "merge", "agentSettings", "reviewedChanges"},
+              vault_guard, import_config_bundle);
     table.add("export_config_bundle", {"options"}, vault_guard, export_config_bundle);
     table.add("export_hosts_json", {"includeSecrets"}, vault_guard, export_hosts_json);
     table.add("export_snippets_json", unguarded, export_snippets_json);

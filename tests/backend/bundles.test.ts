@@ -383,7 +383,11 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
   // deny would come back to the bundle's allow unseen, the import is refused until they are looked at again.
   await app.updateSettings({ mcp: { ...own.mcp, hostPolicies: { web: "deny" } } });
   const before = await app.invoke("get_settings");
-  const stale = await app.failure("import_config_bundle", { rawJson, agentSettings: "take", reviewedChanges: agentChanges });
+  const stale = await app.failure("import_config_bundle", {
+    rawJson,
+    agentSettings: "take",
+    reviewedChanges: agentChanges,
+  });
   expect(stale).toContain("no longer those that you looked at");
   expect(stale).toContain('mcp.hostPolicies[web]: "deny" → "allow"');
   expect(await app.invoke("get_settings")).toEqual(before);

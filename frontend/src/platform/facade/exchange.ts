@@ -46,7 +46,8 @@ export const exchangeMethods = {
     agentSettings: AgentSettingsChoice = "ask",
     /** With "take": the changes that the user said yes to; the import is refused if they are no longer the changes. */
     reviewedChanges: SettingChange[] | null = null,
-  ) => native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge, agentSettings, reviewedChanges }),
+  ) =>
+    native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge, agentSettings, reviewedChanges }),
 
   /** Null keeps a stored secret; an empty text removes it. */
   setCloudSyncSecrets: (password: string | null = null, passphrase: string | null = null) =>
