@@ -329,6 +329,7 @@ test("a bundle of the first encrypted form is still read", async () => {
 
 test("a stranger's bundle changes who may do what only after a yes, and never brings its token", async () => {
   const [app, port] = await Promise.all([startHeadless(), freePort()]);
+  await app.invoke("upsert_host", { input: web });
   const own = await app.invoke("get_settings");
   const agent = {
     ...own.mcp,
@@ -356,7 +357,8 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     "mcp.approvedPatterns[p]",
     "mcp.defaultPolicy",
     "mcp.enabled",
-    "mcp.hostPolicies[web]",
+    // A policy names the user's host of that id, whatever host of that id the bundle brings.
+    "mcp.hostPolicies[web] (本机主机 web · root@web.example:22)",
     "mcp.port",
     "mcp.redactOutputSecrets",
     "mcp.requireApprovalForHighRisk",
@@ -389,7 +391,7 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     reviewedChanges: agentChanges,
   });
   expect(stale).toContain("no longer those that you looked at");
-  expect(stale).toContain('mcp.hostPolicies[web]: "deny" → "allow"');
+  expect(stale).toContain('mcp.hostPolicies[web] (本机主机 web · root@web.example:22): "deny" → "allow"');
   expect(await app.invoke("get_settings")).toEqual(before);
   await app.updateSettings({ mcp: own.mcp });
 
