@@ -53,7 +53,7 @@ async function clients(server: SshServer, roundTripMs: number) {
   const files = new RemoteFiles(app, (await app.connect(server, { port })).sessionId);
   await files.call("list_dir", { path: "/" });
   const ours: Copy = (...request) => files.transfer(...request);
-  return { app, ours, theirs: await openSshClient(server, port) };
+  return { app, files, ours, theirs: await openSshClient(server, port) };
 }
 
 interface Load {
@@ -94,6 +94,38 @@ async function sideBySide(route: Route, direction: Direction, load: Load, atLeas
   return figure(direction, load, ours, theirs, atLeast);
 }
 
+/**
+ * What joining two attempts costs: a transfer cancelled halfway and then resumed, against the same transfer from its
+ * start. The resume proves the kept half by its digests on both sides before it goes on.
+ */
+async function resumeCost(
+  route: Awaited<ReturnType<typeof clients>>,
+  direction: Direction,
+  load: Load,
+): Promise<Figure> {
+  const { app, files } = route;
+  const source = load.source;
+  const fresh = await seconds(() => route.ours(direction, source, tempDir("target"), false));
+  const folder = tempDir("target");
+  await app.updateSettings({ sftpSpeedLimitKbps: 200 * 1024 });
+  const [taskId] = await files.start(direction, source, folder);
+  const half = (load.amount * MIB) / 2;
+  await app.nextEvent("transfer-progress", (task) => task.taskId === taskId && task.bytesTransferred >= half);
+  await app.invoke("sftp_cancel_transfer", { taskId });
+  await app.nextEvent("transfer-progress", (task) => task.taskId === taskId && task.status === "cancelled");
+  await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+  const resumed = await seconds(() => route.ours(direction, source, folder, false));
+  await run("cmp", [source, join(folder, basename(source))]);
+  return {
+    name: `${direction} resumed halfway, ${load.name}`,
+    unit: "s",
+    value: resumed,
+    peer: { name: "from its start", value: fresh },
+    // Proving the kept half reads it on both sides, at the speed of the slower digest.
+    target: { atMost: 0.9 },
+  };
+}
+
 const benchmark: Benchmark = async (report) => {
   const server = await startSshd({ config: ["Ciphers aes256-gcm@openssh.com"] });
   const [near, far, farDown, farUp] = await Promise.all([0, 40, 40, 40].map((ms) => clients(server, ms)));
@@ -114,6 +146,7 @@ const benchmark: Benchmark = async (report) => {
   const peakAfterMedium = near.app.rss("peak");
   report(await inTurns(near, "download", large, 1));
   report(await inTurns(near, "upload", large, 1));
+  for (const direction of ["download", "upload"] as const) report(await resumeCost(near, direction, large));
 
   // These leave the machine nearly idle, so they share their minute, each on connections of its own.
   const mediumFile = async () => [await inTurns(far, "download", medium, 2), await inTurns(far, "upload", medium, 1)];

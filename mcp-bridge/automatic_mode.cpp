@@ -1,6 +1,7 @@
 #include "bridge/automatic_mode.h"
 
 #include "base/async.h"
+#include "base/condition.h"
 #include "base/job.h"
 #include "base/product.h"
 #include "base/semaphore.h"
@@ -10,6 +11,7 @@
 #include "crypto/random.h"
 #include "mcp/catalog_methods.h"
 #include "net/token_requests.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron::bridge {
 namespace {
@@ -51,14 +53,21 @@ public:
         const JsonRpcRequest request(*message);
         if (request.method == "initialize") remembered_initialize_ = line;
 
-        if (!connected_ && co_await reconnect(request)) remark("discovered Tessaron GUI at " + connected_->url);
-        if (connected_) {
-            if (auto reply = co_await forward(request, line, Attempt::first)) co_return *std::move(reply);
-            if (co_await reconnect(request)) {
-                if (auto reply = co_await forward(request, line, Attempt::second)) co_return *std::move(reply);
+        // A second round follows when the folder was handed over to the desktop program meanwhile.
+        for (int round = 0; round < 2; ++round) {
+            if (!connected_ && co_await reconnect(request)) remark("discovered Tessaron GUI at " + connected_->url);
+            if (!connected_ && co_await wait_for_window(request)) {
+                remark("discovered Tessaron GUI at " + connected_->url);
             }
+            if (connected_) {
+                if (auto reply = co_await forward(request, line, Attempt::first)) co_return *std::move(reply);
+                if (co_await reconnect(request)) {
+                    if (auto reply = co_await forward(request, line, Attempt::second)) co_return *std::move(reply);
+                }
+            }
+            if (auto reply = co_await answer_locally(request, line, *message, notify)) co_return *std::move(reply);
         }
-        co_return co_await answer_locally(request, *message, notify);
+        co_return desktop_unavailable_reply(request, true, "the Tessaron GUI is starting on this data folder");
     }
 
 private:
@@ -99,6 +108,8 @@ private:
         ForwardOutcome outcome = co_await forward_jsonrpc_http(*endpoint, line, &session_);
         if (outcome) co_return outcome;
         const ForwardFailure& failure = outcome.error();
+        // Its client gave it up, and gets no reply.
+        if (failure.cancelled) co_return Reply();
         if (failure.locked_message) co_return desktop_locked_reply(request, *failure.locked_message);
 
         if (attempt == Attempt::first) {
@@ -112,31 +123,61 @@ private:
         co_return outcome;
     }
 
-    Async<Reply> answer_locally(const JsonRpcRequest& request, const json::Value& message, const Notify& notify) {
+    /// None when the folder has been handed over to the desktop program meanwhile, which should be asked instead.
+    Async<std::optional<Reply>> answer_locally(const JsonRpcRequest& request, std::string_view line,
+                                               const json::Value& message, const Notify& notify) {
         if (request.is_notification()) {
             // A call that the local server runs may be cancelled; nothing else needs telling.
-            if (local_server_) co_return co_await local_server_->answer(message, notify);
-            co_return std::nullopt;
+            if (local_server_) co_return co_await local_server_->answer(line, message, notify);
+            co_return Reply();
         }
         if (const auto reply = mcp::handle_stdio_request(request)) co_return to_reply(reply);
         if (!can_serve_locally()) {
             co_return desktop_unavailable_reply(request, is_desktop_installed(data_dir_), distrust_.value_or(""));
         }
-        const auto permit = co_await serving_.acquire();
-        if (!permit) co_return std::nullopt;  // only when cancelled
-        if (!local_server_ && let_go_at_ && std::chrono::steady_clock::now() < *let_go_at_ + desktop_start_grace) {
-            co_return desktop_unavailable_reply(request, true, "the Tessaron GUI is starting on this data folder");
+        // A message that comes while the folder is being handed over waits for the end of the hand-over.
+        while (true) {
+            if (!co_await local_.wait_until([this] { return !handing_over_; })) co_return Reply();
+            const auto permit = co_await serving_.acquire();
+            if (!permit) co_return Reply();  // only when cancelled
+            if (local_.read([this] { return handing_over_; })) continue;
+            if (!local_server_ && is_window_starting()) co_return std::nullopt;
+            if (!local_server_) {
+                auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
+                if (!opened) co_return local_vault_failure_reply(request, opened.error());
+                local_server_ = *std::move(opened);
+                listen_for_desktop();
+            }
+            local_.update([this] { ++local_answers_; });
+            break;
         }
-        if (!local_server_) {
-            auto opened = co_await blocking([&] { return LocalServer::open(data_dir_); });
-            if (!opened) co_return local_vault_failure_reply(request, opened.error());
-            local_server_ = *std::move(opened);
-            listen_for_desktop();
-        }
-        Reply reply = co_await local_server_->answer(message, notify);
+        // The server is not closed while it answers; a hand-over waits for the answers to end.
+        Reply reply = co_await local_server_->answer(line, message, notify);
+        local_.update([this] { --local_answers_; });
+        const auto permit = co_await shielded(serving_.acquire());
         // Held no longer than it serves, the data folder stays free for the desktop program to start on.
-        if (local_server_->is_idle()) co_await close_local_server();
+        const bool answering = local_.read([this] { return local_answers_ > 0; });
+        if (local_server_ && !answering && local_server_->is_idle()) co_await close_local_server();
         co_return reply;
+    }
+
+    /// After the bridge has let go of the folder, the desktop program that asked for it holds it while it starts, and
+    /// its endpoint comes soon after: a message waits for it rather than be refused. Once the folder is free again, or
+    /// the time is up, the message is answered here. True when the endpoint has been found.
+    Async<bool> wait_for_window(const JsonRpcRequest& request) {
+        while (!local_server_ && is_window_starting()) {
+            if (!co_await sleep_for(200ms)) co_return false;
+            if (co_await reconnect(request)) co_return true;
+        }
+        co_return false;
+    }
+
+    /// Whether the desktop program that was given the folder holds it, and has not had time to show its endpoint.
+    bool is_window_starting() const {
+        const auto let_go_at = local_.read([this] { return let_go_at_; });
+        if (!let_go_at || std::chrono::steady_clock::now() > *let_go_at + desktop_start_grace) return false;
+        const auto owner = FolderOwner::contact(data_dir_);
+        return owner && owner->kind == "window";
     }
 
     /// The desktop program that starts on the folder asks for it, and gets it between two messages: the sessions of
@@ -152,15 +193,28 @@ private:
                 },
                 [this](std::string_view request) -> Task<std::string> {
                     if (request != "let-go") co_return fail("unknown request");
-                    const auto permit = CO_TRY(co_await serving_.acquire());
-                    if (local_server_) {
-                        remark("letting the Tessaron GUI have the data folder");
-                        co_await close_local_server();
-                    }
-                    let_go_at_ = std::chrono::steady_clock::now();
+                    // New messages wait, the answers under way end, and then the folder is let go.
+                    local_.update([this] { handing_over_ = true; });
+                    const auto handed = co_await let_go();
+                    local_.update([this] { handing_over_ = false; });
+                    CO_TRY(handed);
                     co_return std::string("let-go");
                 });
         });
+    }
+
+    Task<void> let_go() {
+        const auto permit = CO_TRY(co_await serving_.acquire());
+        if (local_.read([this] { return local_answers_ > 0; })) {
+            remark("the Tessaron GUI asks for the data folder; it gets it once the calls under way end");
+        }
+        CO_TRY(co_await local_.wait_until([this] { return local_answers_ == 0; }));
+        if (local_server_) {
+            remark("letting the Tessaron GUI have the data folder");
+            co_await close_local_server();
+        }
+        local_.update([this] { let_go_at_ = std::chrono::steady_clock::now(); });
+        co_return ok();
     }
 
     Async<> close_local_server() {
@@ -175,10 +229,15 @@ private:
     std::optional<std::string> remembered_initialize_;
     std::optional<std::string> distrust_;  ///< why the endpoint of the runtime file is not used
     std::unique_ptr<LocalServer> local_server_;
-    /// Held while the local server is used, opened or closed.
+    /// Held while the local server is opened or closed.
     Semaphore serving_;
-    /// When the desktop program asked for the folder, which it is then given time to take.
+    /// Guards the three below.
+    Condition local_;
+    size_t local_answers_ = 0;   ///< being answered by the local server
+    bool handing_over_ = false;  ///< the desktop program has asked for the folder
+    /// When the folder was let go, and the desktop program that asked for it was given time to take it.
     std::optional<std::chrono::steady_clock::time_point> let_go_at_;
+
     Job let_go_listener_;
 };
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -18,12 +17,29 @@
 namespace tessaron::bridge {
 namespace {
 
-/// Lines read ahead, and requests answered at once: a client that sends more waits for room.
+/// Lines read ahead of the loop, which takes each at once.
 constexpr size_t lines_ahead = 64;
+/// Requests answered at once; later ones wait their turn, and beyond `requests_waiting` they are refused at once, so
+/// that the loop always goes on reading, and a cancellation is always heard.
 constexpr size_t requests_at_once = 16;
+constexpr size_t requests_waiting = 1024;
+/// The most that requests in flight may hold between them, as the lines they came in.
+constexpr size_t bytes_in_flight = 64 << 20;
+/// Notifications other than cancellations, passed on at once. One beyond these is dropped.
+constexpr size_t notifications_at_once = 64;
+/// How long telling a cancellation may take before its request is given up regardless.
+constexpr Duration cancellation_limit = 2s;
+
+/// The longest message taken, as the desktop program's endpoint takes it. A longer line is not kept, only its length.
+constexpr size_t longest_line = 8 << 20;
+
+struct Line {
+    std::string text;
+    size_t size = 0;  ///< as read, which may exceed what `text` kept
+};
 
 struct Input {
-    Queue<std::string> lines{lines_ahead};
+    Queue<Line> lines{lines_ahead};
     std::atomic<bool> failed = false;
     int error = 0;
 };
@@ -31,111 +47,240 @@ struct Input {
 /// Reads standard input on a thread of its own, which blocks in the read. It may outlive the loop.
 void start_reading(const std::shared_ptr<Input>& input) {
     std::thread([input] {
-        for (std::string line; std::getline(std::cin, line);) {
-            if (!block_on(input->lines.push(std::move(line)))) return;
+        std::ios::sync_with_stdio(false);  // or it is read byte by byte
+        std::vector<char> chunk(64 << 10);
+        Line line;
+        const auto add = [&](std::string_view part) {
+            line.size += part.size();
+            if (line.size <= longest_line) line.text += part;
+        };
+        const auto push = [&] {
+            if (line.size > longest_line) line.text.clear();
+            return block_on(input->lines.push(std::exchange(line, {}))).has_value();
+        };
+        while (true) {
+            std::cin.getline(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            const auto taken = static_cast<size_t>(std::cin.gcount());
+            if (std::cin.good()) {
+                // The line feed was taken too.
+                add(std::string_view(chunk.data(), taken - 1));
+                if (!push()) return;
+            } else if (std::cin.fail() && !std::cin.eof() && !std::cin.bad()) {
+                // The line goes on beyond the chunk.
+                add(std::string_view(chunk.data(), taken));
+                std::cin.clear();
+            } else {
+                add(std::string_view(chunk.data(), taken));
+                break;
+            }
         }
         if (std::cin.bad()) {
             input->error = errno;
             input->failed = true;
+        } else if (line.size > 0 && !push()) {
+            return;
         }
         input->lines.close();
     }).detach();
 }
 
-/// Standard output, and the requests that wait for their reply.
+/// Standard output. Usable from any thread.
 class Output {
 public:
-    /// Notes a request by its id, or a cancellation of one. Gives the id of a request, as text.
-    std::optional<std::string> note(const json::Value& message) {
-        const mcp::JsonRpcRequest request(message);
-        const std::lock_guard lock(mutex_);
-        if (request.method == "notifications/cancelled") {
-            const auto cancelled = waiting_.find(json::to_text(json::member(request.params, "requestId")));
-            if (cancelled != waiting_.end()) cancelled->second = true;
-            return std::nullopt;
-        }
-        if (!request.id || request.is_notification()) return std::nullopt;
-        std::string id = json::to_text(*request.id);
-        waiting_.emplace(id, false);
-        return id;
-    }
-
-    /// Writes the reply to a request unless it has been cancelled.
-    void reply(const std::optional<std::string>& id, const Reply& reply) {
-        bool cancelled = false;
-        {
-            const std::lock_guard lock(mutex_);
-            if (id) {
-                const auto waiting = waiting_.find(*id);
-                if (waiting != waiting_.end()) {
-                    cancelled = waiting->second;
-                    waiting_.erase(waiting);
-                }
-            }
-        }
-        if (reply && !cancelled) write(*reply);
-    }
-
     void write(std::string_view line) {
-        const std::lock_guard lock(write_mutex_);
+        const std::lock_guard lock(mutex_);
         if (failure_) return;
         if (const auto written = write_stdout_line(line); !written) failure_ = written.error();
     }
 
     void fail(CoreError error) {
-        const std::lock_guard lock(write_mutex_);
+        const std::lock_guard lock(mutex_);
         if (!failure_) failure_ = std::move(error);
     }
 
     std::optional<CoreError> failure() const {
-        const std::lock_guard lock(write_mutex_);
+        const std::lock_guard lock(mutex_);
         return failure_;
     }
 
 private:
-    std::mutex mutex_;
-    std::multimap<std::string, bool> waiting_;  ///< by id: whether the client has cancelled it
-    mutable std::mutex write_mutex_;
+    mutable std::mutex mutex_;
     std::optional<CoreError> failure_;
 };
 
-Task<void> serve(Input& input, const std::function<Task<Reply>(std::string_view, const Notify&)>& answer) {
-    const Strand strand = co_await asio::this_coro::executor;
-    Output output;
-    const Notify notify = [&output](std::string_view line) { output.write(line); };
-    Semaphore slots(requests_at_once);
-    Semaphore notification_slots(requests_at_once);
-    JobSet answers;
-    std::optional<CoreError> failure;
+/// A request from the time it is read until its reply has been written or withheld.
+struct Request {
+    std::string id;        ///< as text
+    bool is_call = false;  ///< a tools/call, which the client's leaving gives up
+    Job job;
+    bool started = false;    ///< has been passed to the answer
+    bool cancelled = false;  ///< by the client, or because the client has gone
+};
 
+std::string cancellation_of(const std::string& id_text, std::string_view reason) {
+    const json::Value id = json::parse(id_text).value_or(nullptr);
+    return json::to_text(json::Object{{"jsonrpc", "2.0"},
+                                      {"method", "notifications/cancelled"},
+                                      {"params", json::Object{{"requestId", id}, {"reason", reason}}}});
+}
+
+/// Answers what is read, side by side, on one strand.
+class Loop {
+public:
+    using Answer = std::function<Task<Reply>(std::string_view, const Notify&)>;
+
+    Loop(Strand strand, const Answer& answer) : strand_(std::move(strand)), answer_(answer) {}
+
+    /// Takes one line of input.
+    void take(const Line& read) {
+        const std::string_view line = read.text;
+        if (read.size > longest_line) {
+            output_.write(json::to_text(mcp::jsonrpc_error(
+                nullptr, mcp::JsonRpcCode::invalid_request,
+                fmt::format("Invalid Request: a message of {} bytes is longer than the {} MiB that Tessaron takes, so "
+                            "it was not read",
+                            read.size, longest_line >> 20))));
+            return;
+        }
+        if (!is_utf8(line)) {
+            output_.write(json::to_text(
+                mcp::jsonrpc_error(nullptr, mcp::JsonRpcCode::parse_error, "Parse error: the line is not UTF-8")));
+            return;
+        }
+        if (is_blank(line)) return;
+        std::string message(trim(line));
+        const json::Value parsed = json::parse(message).value_or(nullptr);
+        const mcp::JsonRpcRequest request(parsed);
+        if (request.method == "notifications/cancelled") {
+            cancel(json::to_text(json::member(request.params, "requestId")), std::move(message));
+        } else if (request.is_notification()) {
+            pass_on(std::move(message));
+        } else if (request.id && (requests_.size() >= requests_at_once + requests_waiting ||
+                                  bytes_ + message.size() > bytes_in_flight)) {
+            output_.write(json::to_text(*request.refuse(
+                mcp::JsonRpcCode::forwarding_failed,
+                fmt::format("tessaron-mcp already has {} requests in flight; this one was not made, so send it again "
+                            "once others have been answered",
+                            requests_.size()))));
+        } else {
+            // A batch has no id of its own, and may hold calls.
+            const bool batch = parsed.is_array();
+            start(request.id ? std::optional(json::to_text(*request.id))
+                  : batch    ? std::optional(std::string())
+                             : std::nullopt,
+                  batch || request.method == "tools/call", std::move(message));
+        }
+    }
+
+    /// With `client_gone`, the tool calls are given up as if the client had cancelled each; the rest, which neither
+    /// run nor wait for anybody, are answered. Then waits for them all.
+    Task<void> finish(bool client_gone) {
+        if (client_gone) {
+            std::vector<std::string> ids;
+            for (const auto& request : requests_) {
+                if (request->is_call) ids.push_back(request->id);
+            }
+            for (const std::string& id : ids) cancel(id, cancellation_of(id, "the client has gone"));
+            // Once they have been told, nothing is left to wait for: a forwarded call whose connection closes is
+            // given up by the desktop program as well.
+            std::ignore = co_await notifications_.wait();
+            for (const auto& request : requests_) {
+                if (request->is_call) request->job.cancel();
+            }
+        }
+        std::ignore = co_await answers_.wait();
+        std::ignore = co_await notifications_.wait();
+        co_return ok();
+    }
+
+    void stop() {
+        answers_.cancel();
+        notifications_.cancel();
+    }
+
+    Output& output() { return output_; }
+
+private:
+    void start(std::optional<std::string> id, bool is_call, std::string message) {
+        auto request = id ? std::make_shared<Request>(Request{.id = *id, .is_call = is_call}) : nullptr;
+        if (request) requests_.push_back(request);
+        const size_t size = message.size();
+        bytes_ += size;
+        const Job job = answers_.start(strand_, [this, request, size, message = std::move(message)]() -> Async<> {
+            const auto permit = co_await slots_.acquire();
+            if (permit && !(request && request->cancelled)) {
+                if (request) request->started = true;
+                const auto reply = co_await answer_(message, notify_);
+                if (!reply) {
+                    output_.fail(reply.error());
+                } else if (*reply && !(request && request->cancelled)) {
+                    output_.write(**reply);
+                }
+            }
+            if (request) std::erase(requests_, request);
+            bytes_ -= size;
+        });
+        if (request) request->job = job;
+    }
+
+    /// A request that has not started is dropped. For one that has, the answer is told, once, and then the request is
+    /// given up: a forwarded one by closing its connection, which the desktop program also takes as a cancellation.
+    void cancel(const std::string& id, std::string notification) {
+        std::vector<std::shared_ptr<Request>> started;
+        for (const auto& request : requests_) {
+            if (request->id != id || request->cancelled) continue;
+            request->cancelled = true;
+            if (request->started) {
+                started.push_back(request);
+            } else {
+                request->job.cancel();
+            }
+        }
+        // Cancellations are bounded by the requests that have started, so none is ever dropped.
+        if (started.empty()) return;
+        notifications_.start(strand_, [this, started, notification = std::move(notification)]() -> Async<> {
+            const auto told = co_await with_timeout(cancellation_limit, answer_(notification, notify_));
+            if (!told && !told.error().is_cancelled() && told.error().code() != std::errc::timed_out) {
+                output_.fail(told.error());
+            }
+            for (const auto& request : started) request->job.cancel();
+        });
+    }
+
+    void pass_on(std::string notification) {
+        if (notifications_.size() >= notifications_at_once) {
+            remark("dropped a notification: too many are being passed on");
+            return;
+        }
+        notifications_.start(strand_, [this, notification = std::move(notification)]() -> Async<> {
+            const auto told = co_await answer_(notification, notify_);
+            if (!told) output_.fail(told.error());
+        });
+    }
+
+    const Strand strand_;
+    const Answer& answer_;
+    Output output_;
+    const Notify notify_ = [this](std::string_view line) { output_.write(line); };
+    Semaphore slots_{requests_at_once};
+    std::vector<std::shared_ptr<Request>> requests_;  ///< in the order they came
+    size_t bytes_ = 0;                                ///< of the messages in flight
+    JobSet answers_;
+    JobSet notifications_;
+};
+
+Task<void> serve(Input& input, const Loop::Answer& answer) {
+    Loop loop(co_await asio::this_coro::executor, answer);
+    std::optional<CoreError> failure;
     while (!failure) {
         const auto line = co_await input.lines.pop();
         if (!line || !*line) break;
-        if (!is_utf8(**line)) {
-            failure = CoreError("stream did not contain valid UTF-8");
-            break;
-        }
-        if (is_blank(**line)) continue;
-        std::string message(trim(**line));
-        const json::Value parsed = json::parse(message).value_or(nullptr);
-        // Notifications have slots of their own, so that a cancellation overtakes the calls that fill the others.
-        const bool is_notification = mcp::JsonRpcRequest(parsed).is_notification();
-        auto permit = co_await (is_notification ? notification_slots : slots).acquire();
-        if (!permit) break;
-        const std::optional<std::string> id = output.note(parsed);
-        answers.start(strand, [&, id, permit = *std::move(permit), message = std::move(message)]() -> Async<> {
-            const auto reply = co_await answer(message, notify);
-            if (reply) {
-                output.reply(id, *reply);
-            } else {
-                output.fail(reply.error());
-            }
-        });
-        failure = output.failure();
+        loop.take(**line);
+        failure = loop.output().failure();
     }
-    if (failure) answers.cancel();
-    std::ignore = co_await answers.wait();
-    if (!failure) failure = output.failure();
+    if (failure) loop.stop();
+    std::ignore = co_await loop.finish(!failure);
+    if (!failure) failure = loop.output().failure();
     if (!failure && input.failed) failure = CoreError(std::error_code(input.error, std::generic_category()));
     if (failure) co_return fail(*failure);
     co_return ok();
@@ -160,7 +305,6 @@ void remark(std::string_view text) {
 
 Result<void> serve_standard_input(
     const std::function<Task<Reply>(std::string_view message, const Notify& notify)>& answer) {
-    std::ios::sync_with_stdio(false);  // or it is read byte by byte
     const auto input = std::make_shared<Input>();
     start_reading(input);
     return block_on(serve(*input, answer));

@@ -24,8 +24,10 @@ Result<void> write_stdout_line(std::string_view text);
 
 void remark(std::string_view text);
 
-/// Answers the lines of standard input, trimmed, side by side, until it ends and every answer has been written. A
-/// request that its client cancels gets no reply, even one that comes.
+/// Answers the lines of standard input, trimmed, side by side, until it ends. A request that its client cancels gets
+/// no reply, even one that comes. The end of the input is the client's leaving: the tool calls still in flight are
+/// then given up as if the client had cancelled each (`answer` is told so, as a cancellation, for those it has been
+/// given), and the other requests answered.
 Result<void> serve_standard_input(
     const std::function<Task<Reply>(std::string_view message, const Notify& notify)>& answer);
 

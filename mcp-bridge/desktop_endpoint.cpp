@@ -34,9 +34,14 @@ Result<void> check_listener(const net::SocketStream& stream, std::optional<uint3
             fmt::format("the desktop program that wrote mcp-runtime.json (process {}) has ended", *process_id));
     }
     const auto peer = stream.peer_address();
-    if (!peer) return untrusted("cannot tell which listener took the connection: " + peer.error().chain());
+    const auto local = stream.local_address();
+    if (!peer || !local) {
+        return untrusted("cannot tell which listener took the connection: " +
+                         (peer ? local.error() : peer.error()).chain());
+    }
     const std::string where = net::authority(peer->first, peer->second);
-    const auto owner = platform::tcp_listener_owner(peer->first, peer->second);
+    // The socket that took this very connection, whoever else listens on the port.
+    const auto owner = platform::tcp_peer_owner(local->first, local->second, peer->first, peer->second);
     if (!owner) return untrusted(fmt::format("cannot tell who listens on {}: {}", where, owner.error().message()));
     switch (*owner) {
         case platform::ListenerOwner::calling_user: return ok();

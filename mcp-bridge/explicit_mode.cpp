@@ -11,6 +11,7 @@ Task<Reply> answer(const DesktopEndpoint& endpoint, ForwardSession& session, std
     if (outcome) co_return *std::move(outcome);
 
     const ForwardFailure& failure = outcome.error();
+    if (failure.cancelled) co_return Reply();
     const json::Value message = json::parse(line).value_or(nullptr);
     const mcp::JsonRpcRequest request(message);
     if (!request.id) co_return to_reply(mcp::jsonrpc_error(nullptr, mcp::JsonRpcCode::forwarding_failed, failure.text));

@@ -3,6 +3,7 @@
 #include "base/async.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "mcp/jsonrpc.h"
 
 namespace tessaron::bridge {
 namespace {
@@ -15,6 +16,8 @@ constexpr Duration response_limit = 20min;
 std::string post_request(const DesktopEndpoint& endpoint, std::string_view body, const ForwardSession* session) {
     std::string headers = endpoint.token.empty() ? "" : "Authorization: Bearer " + endpoint.token + "\r\n";
     if (session && !session->id.empty()) headers += "Mcp-Session-Id: " + session->id + "\r\n";
+    // A connection of ours that closes before its reply has come means that our client gave up the call, or left.
+    headers += "Tessaron-Cancel-On-Close: 1\r\n";
     return fmt::format(
         "POST {} HTTP/1.1\r\nHost: {}\r\n{}Content-Type: application/json\r\n"
         "Accept: application/json, text/event-stream\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
@@ -106,6 +109,12 @@ ForwardOutcome classify(std::string_view head, std::string_view body) {
     if (status.contains(" 200 ")) return std::string(body);
 
     ForwardFailure failure{fmt::format("MCP HTTP error ({}): {}", status, utf8_lossy(body)), !status.contains(" 401 ")};
+    if (status.contains(" 503 ") && body.contains("[TESSARON_MCP_BUSY]")) {
+        failure.may_have_run = false;
+        failure.busy_reply = std::string(body);
+    }
+    // What the endpoint refused to read was not made.
+    if (status.contains(" 413 ") || status.contains(" 431 ")) failure.may_have_run = false;
     if (status.contains(" 423 ")) {
         const json::Value refusal = json::parse(body).value_or(nullptr);
         failure.locked_message =
@@ -143,16 +152,22 @@ Task<ForwardOutcome> exchange(ByteStream& stream, std::string request, ForwardSe
 Async<ForwardOutcome> forward_once(const DesktopEndpoint& endpoint, std::string_view message, ForwardSession* session) {
     auto stream = co_await with_timeout(5s, endpoint.connect(),
                                         "timed out connecting to Tessaron MCP server at " + endpoint.authority);
-    if (!stream) co_return std::unexpected(ForwardFailure{.text = stream.error().chain(), .may_have_run = false});
+    if (!stream) {
+        co_return std::unexpected(ForwardFailure{
+            .text = stream.error().chain(), .may_have_run = false, .cancelled = stream.error().is_cancelled()});
+    }
     const auto response =
         co_await with_timeout(response_limit, exchange(*stream, post_request(endpoint, message, session), session),
                               "timed out reading JSON-RPC response from Tessaron MCP server");
-    if (!response) co_return std::unexpected(ForwardFailure{response.error().chain()});
+    if (!response) {
+        co_return std::unexpected(
+            ForwardFailure{.text = response.error().chain(), .cancelled = response.error().is_cancelled()});
+    }
     co_return *response;
 }
 
 bool is_turned_away(const ForwardOutcome& outcome) {
-    return !outcome && outcome.error().text.contains(" 503 ") && outcome.error().text.contains("too many connections");
+    return !outcome && outcome.error().busy_reply;
 }
 
 }  // namespace
@@ -164,7 +179,14 @@ Async<ForwardOutcome> forward_jsonrpc_http(const DesktopEndpoint& endpoint, std:
         if (!co_await sleep_for(std::min(attempt * 25ms, 250ms))) break;
         outcome = co_await forward_once(endpoint, message, session);
     }
-    if (is_turned_away(outcome)) outcome.error().may_have_run = false;
+    // The desktop program's own words say what happened, and that it made nothing of the message.
+    if (is_turned_away(outcome)) {
+        remark("the Tessaron GUI's MCP endpoint has every connection in use");
+        const json::Value refusal = json::parse(*outcome.error().busy_reply).value_or(nullptr);
+        const std::string text(json::as_text(json::member(json::member(refusal, "error"), "message")).value_or(""));
+        const json::Value request = json::parse(message).value_or(nullptr);
+        co_return to_reply(mcp::JsonRpcRequest(request).refuse(mcp::JsonRpcCode::unavailable, text));
+    }
     co_return outcome;
 }
 

@@ -11,6 +11,10 @@ struct ForwardFailure {
     bool may_have_run = true;
     /// The desktop program's own words, when it refused because it is locked.
     std::optional<std::string> locked_message;
+    /// The forwarding was cancelled here, so the connection is not at fault.
+    bool cancelled = false;
+    /// The desktop program's reply when every connection of its endpoint was in use, and it made nothing of this one.
+    std::optional<std::string> busy_reply;
 };
 
 using ForwardOutcome = std::expected<Reply, ForwardFailure>;

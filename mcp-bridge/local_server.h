@@ -19,7 +19,8 @@ public:
     /// end.
     ~LocalServer();
 
-    Async<Reply> answer(const json::Value& message, const Notify& notify = {});
+    /// `message` is read from `text`.
+    Async<Reply> answer(std::string_view text, const json::Value& message, const Notify& notify = {});
 
     const FolderOwner& folder_owner() { return core_->storage().owner; }
 

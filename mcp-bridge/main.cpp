@@ -21,7 +21,7 @@ namespace {
 Result<void> run_mode(const BridgeOptions& options, const Path& data_dir) {
     if (options.relay_url) return print_relay_status(options, data_dir);
     if (options.endpoint) {
-        return run_explicit_mode(TRY(DesktopEndpoint::parse(*options.endpoint, options.token.value_or(""))));
+        return run_explicit_mode(TRY(DesktopEndpoint::parse(*options.endpoint, TRY(endpoint_token(options)))));
     }
     if (options.standalone) return run_standalone_mode(data_dir);
     return run_automatic_mode(data_dir, options.require_desktop);

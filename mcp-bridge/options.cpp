@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "base/product.h"
+#include "base/text.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/process.h"
 
 namespace tessaron::bridge {
 namespace {
@@ -32,6 +36,7 @@ struct ValueOption {
 constexpr ValueOption value_options[] = {
     {"--endpoint", &BridgeOptions::endpoint, "a URL"},
     {"--token", &BridgeOptions::token, "a Bearer token"},
+    {"--token-file", &BridgeOptions::token_file, "a file path"},
     {"--relay-url", &BridgeOptions::relay_url, "a wss:// or https:// relay URL"},
     {"--relay-token", &BridgeOptions::relay_token, "an OAuth/relay token"},
     {"--data-dir", &BridgeOptions::data_dir, "a directory path"},
@@ -65,14 +70,44 @@ OPTIONS:
   --require-desktop    Require a running Tessaron desktop GUI for tool calls (friendly prompt when offline)
   --check-desktop      Print JSON status of local Tessaron desktop installation & exit 0 if running
   --endpoint <URL>     Explicitly proxy stdio JSON-RPC to a running Tessaron MCP HTTP URL
-  --token <TOKEN>      Bearer token paired with --endpoint
+  --token-file <PATH>  Read the Bearer token for --endpoint from a file that only you may read
+  --token <TOKEN>      Bearer token for --endpoint, as a last resort: every account on this machine can read
+                       a program's command line, and with the token call your tools. Prefer --token-file, or
+                       the environment variable {}, which only you can read
   --relay-url <URL>    Connect outbound to an Tessaron Cloud Relay / Enterprise Gateway (wss:// or https://)
   --relay-token <TOK>  OAuth/Bearer token paired with --relay-url
   --data-dir <PATH>    Override Tessaron data directory (vault & hosts)
   -h, --help           Print help
   -v, --version        Print version
 )",
-                       product::version);
+                       product::version, token_variable);
+}
+
+Result<std::string> endpoint_token(const BridgeOptions& options) {
+    if (options.token_file) {
+        const std::string& name = *options.token_file;
+        auto file = TRY(with_context(platform::File::open(platform::path_from_utf8(name), platform::OpenMode::read),
+                                     "cannot read the token file {}", name));
+        const auto status = TRY(with_context(file.status(), "cannot read the token file {}", name));
+        if (!status.is_file()) return fail("the token file {} is not a regular file", name);
+        // Another account that may read it has the token; one that may write it chooses where it goes.
+        if ((status.permissions & 077) != 0) {
+            return fail(
+                "the token file {} may be read or written by other accounts (mode {:04o}); make it yours "
+                "alone with chmod 600",
+                name, status.permissions & 07777);
+        }
+        std::string text(4 << 10, '\0');
+        text.resize(TRY(with_context(file.read(text), "cannot read the token file {}", name)));
+        if (text.size() == 4 << 10) return fail("the token file {} is too long for a token", name);
+        std::string token(trim(text));
+        if (token.empty()) return fail("the token file {} is empty", name);
+        return token;
+    }
+    if (const auto variable = platform::environment_variable(token_variable); variable && !is_blank(*variable)) {
+        return std::string(trim(*variable));
+    }
+    return options.token.value_or("");
 }
 
 }  // namespace tessaron::bridge

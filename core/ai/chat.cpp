@@ -3,11 +3,13 @@
 #include "ai/reply_text.h"
 #include "ai/request.h"
 #include "ai/suggestions.h"
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/product.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "http/client.h"
+#include "storage/host_store.h"
 #include "storage/settings_store.h"
 
 namespace tessaron::ai {
@@ -30,7 +32,7 @@ struct Exchange {
         const http::Options options{
             .user_agent = fmt::format("{}/{}", product::name, product::version),
             .connect_limit = limits.connect,
-            .total_limit = limits.total,
+            .total_limit = endpoint.streaming ? limits.streamed_total : limits.total,
         };
         http::Response response =
             CO_TRY(with_context(co_await http::send(std::move(request), options), "failed connecting to AI endpoint {}",
@@ -81,14 +83,17 @@ struct Exchange {
 }  // namespace
 
 Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api_key, AiChatRequest request,
-                                  DeltaSink on_delta, ChatLimits limits) {
+                                  DeltaSink on_delta, ChatLimits limits, std::vector<Secret> saved) {
     if (is_blank(request.prompt)) co_return fail("AI prompt cannot be empty");
     const Endpoint endpoint = CO_TRY(Endpoint::from(settings, on_delta != nullptr));
     const std::string_view key = trim(text_of(api_key));
     if (key.empty() && endpoint.needs_key)
         co_return fail(
             "尚未配置 AI API Key，请先在 AI 助手顶部或设置页填入对应模型提供商的 API Key（本地 Ollama 无需 Key）。");
-    const Conversation conversation = build_conversation(request, settings.redact_context);
+    // The key itself, and every secret that the program keeps, whatever form the redaction would miss.
+    std::vector<std::string_view> known{key};
+    for (const Secret& secret : saved) known.push_back(secret.text());
+    const Conversation conversation = build_conversation(request, settings.redact_context, known);
 
     const Stopwatch watch;
     const Exchange exchange{endpoint, key, on_delta};
@@ -106,8 +111,9 @@ Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api
 Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request, DeltaSink on_delta) {
     AiSettings settings = get_settings_view(storage).ai;
     auto api_key = CO_TRY(decrypt_ai_api_key(storage));
-    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request),
-                                       std::move(on_delta));
+    std::vector<Secret> saved = co_await blocking([&] { return saved_secrets(storage); });
+    co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request), std::move(on_delta),
+                                       {}, std::move(saved));
 }
 
 }  // namespace tessaron::ai

@@ -13,13 +13,16 @@ namespace tessaron::ai {
 
 struct ChatLimits {
     Duration connect = 12s;
-    Duration total = 90s;  ///< the reading of a streamed reply included
+    Duration total = 90s;
+    /// A streamed reply is drawn as it comes and can be stopped, so a long one is read to its end.
+    Duration streamed_total = 15min;
 };
 
 /// One exchange with the service. With `on_delta` it is asked for a stream; a service that answers in one piece all
-/// the same gives one delta. The key goes to the endpoint's origin alone, and is in no error text.
+/// the same gives one delta. The key goes to the endpoint's origin alone, and is in no error text. Neither the key nor
+/// any of `saved` is in what is sent.
 Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api_key, AiChatRequest request,
-                                  DeltaSink on_delta, ChatLimits limits = {});
+                                  DeltaSink on_delta, ChatLimits limits = {}, std::vector<Secret> saved = {});
 
 /// The same with the stored settings and key.
 Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request, DeltaSink on_delta = {});

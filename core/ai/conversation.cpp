@@ -42,6 +42,31 @@ const Persona& persona_of(std::string_view mode) {
     return chatting;
 }
 
+/// Output that names the wrapper, `</terminal_output>` or its like in any case or spelling, would end it early and
+/// speak as the user: its `<` is written as an entity.
+std::string kept_in_wrapper(std::string_view text) {
+    constexpr std::string_view tag = "terminal";
+    std::string kept;
+    kept.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '<') {
+            const size_t name = text.find_first_not_of(" \t\r\n/", at + 1);
+            if (name != std::string_view::npos && equals_ignore_ascii_case(text.substr(name, tag.size()), tag)) {
+                kept += "&lt;";
+                continue;
+            }
+        }
+        kept += text[at];
+    }
+    return kept;
+}
+
+size_t markers(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = text.find("[REDACTED"); at != std::string_view::npos; at = text.find("[REDACTED", at + 1)) ++count;
+    return count;
+}
+
 }  // namespace
 
 std::string build_ai_system_prompt(std::string_view mode, const std::optional<std::string>& host_label,
@@ -53,11 +78,13 @@ std::string build_ai_system_prompt(std::string_view mode, const std::optional<st
     return fmt::format("{}\nRules:{}", prompt, persona.rules);
 }
 
-Conversation build_conversation(const AiChatRequest& request, bool redact) {
+Conversation build_conversation(const AiChatRequest& request, bool redact, std::span<const std::string_view> known) {
     Conversation conversation{.system_prompt =
                                   build_ai_system_prompt(request.mode, request.host_label, request.os_hint)};
     const auto outgoing = [&](std::string_view text, size_t max_chars) {
-        const RedactedText safe = redact ? redact_secrets_counted(text) : RedactedText{std::string(text)};
+        const std::string masked = mask_known_secrets(text, known);
+        RedactedText safe = redact ? redact_secrets_counted(masked) : RedactedText{masked};
+        safe.count += markers(masked) - std::min(markers(masked), markers(text));
         conversation.redacted_count += safe.count;
         return std::string(first_chars(safe.text, max_chars));
     };
@@ -70,7 +97,8 @@ Conversation build_conversation(const AiChatRequest& request, bool redact) {
 
     std::string question = outgoing(trim(request.prompt), std::string::npos);
     if (const auto context = non_blank(request.terminal_context))
-        question += fmt::format("\n\n<terminal_output>\n{}\n</terminal_output>", outgoing(*context, max_context_chars));
+        question += fmt::format("\n\n<terminal_output>\n{}\n</terminal_output>",
+                                kept_in_wrapper(outgoing(*context, max_context_chars)));
     conversation.messages.push_back({"user", std::move(question)});
     return conversation;
 }

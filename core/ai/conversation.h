@@ -11,8 +11,11 @@ struct Conversation {
     size_t redacted_count = 0;
 };
 
-/// Redacts before it shortens: a secret that the limit cut in two would no longer be recognised.
-Conversation build_conversation(const AiChatRequest& request, bool redact);
+/// Redacts before it shortens: a secret that the limit cut in two would no longer be recognised. `known` are hidden
+/// wherever they appear, and with `redact` every form of a secret too. What the terminal showed stays inside its
+/// wrapper whatever it holds.
+Conversation build_conversation(const AiChatRequest& request, bool redact,
+                                std::span<const std::string_view> known = {});
 
 std::string build_ai_system_prompt(std::string_view mode, const std::optional<std::string>& host_label,
                                    const std::optional<std::string>& os_hint);

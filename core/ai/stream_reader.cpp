@@ -7,12 +7,20 @@
 namespace tessaron::ai {
 
 Result<void> StreamReader::feed(std::string_view bytes) {
+    // A long reply comes in thousands of events a second: what one piece of the body holds is passed on at once.
+    const auto pass_on = [this, from = text_.size()] {
+        if (text_.size() > from) on_delta_(std::string_view(text_).substr(from));
+    };
     while (const auto cut = split_once(bytes, "\n")) {
         const std::string line = utf8_lossy(std::exchange(unfinished_line_, {}).append(cut->first));
-        TRY(read_line(trim(line)));
+        if (auto read = read_line(trim(line)); !read) {
+            pass_on();
+            return read;
+        }
         bytes = cut->second;
     }
     unfinished_line_ += bytes;
+    pass_on();
     return ok();
 }
 
@@ -32,7 +40,6 @@ Result<void> StreamReader::read_data(std::string_view data) {
     const std::string delta = parse_ai_stream_event(kind_, event);
     if (delta.empty()) return ok();
     text_ += delta;
-    on_delta_(delta);
     return ok();
 }
 

@@ -9,7 +9,8 @@ namespace tessaron::ai {
 /// Gets each piece of a reply, never an empty one.
 using DeltaSink = std::function<void(std::string_view delta)>;
 
-/// Reads a body of server-sent events, however it is cut into pieces, and passes text on as each line completes.
+/// Reads a body of server-sent events, however it is cut into pieces, and passes on the text that each piece
+/// completes, in one delta.
 class StreamReader {
 public:
     StreamReader(AiProviderKind kind, DeltaSink on_delta) : kind_(kind), on_delta_(std::move(on_delta)) {}

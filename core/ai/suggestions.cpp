@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "mcp/local_places.h"
 #include "safety/command_risk.h"
 
 namespace tessaron::ai {
@@ -62,7 +63,7 @@ std::vector<AiCommandSuggestion> extract_ai_commands(std::string_view reply) {
         if (std::ranges::count(shell_languages, block.language) == 0) continue;
         std::string command(trim(block.text));
         if (!can_be_offered(command) || !seen.insert(command).second) continue;
-        CommandRiskAnalysis risk = analyze_command_risk(command);
+        CommandRiskAnalysis risk = analyze_command_risk(command, {.is_credential_store = mcp::is_credential_path});
         suggestions.push_back({std::move(command), risk.risk_level, std::move(risk.reasons)});
     }
     return suggestions;

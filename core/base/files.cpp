@@ -83,8 +83,9 @@ Result<void> write_beside_and_rename(const Path& link_or_target, std::string_vie
     TRY(with_context(file.sync_and_close(), "failed writing {}", target));
     TRY(with_context(rename(temporary, target), "failed renaming {} -> {}", temporary, target));
     remove_temporary.dismiss();
-    platform::sync_folder(folder);
-    return ok();
+    // Until the folder is on the disk too, a power cut may bring the old file back.
+    return with_context(platform::sync_folder(folder), "saved {}, but could not flush its folder {} to the disk",
+                        target, folder);
 }
 
 }  // namespace

@@ -132,14 +132,17 @@ void migrate_plain_key(const Path& path, const VaultKey& key) {
     log_warn(log_target, "Vault key OS keychain migration write skipped: {}", saved->error());
 }
 
-Result<VaultKey> read_vault_key_file(const Path& path) {
+Result<VaultKey> read_vault_key_file(const Path& path, const VaultKeyCheck& accept) {
     const Secret content = TRY(with_context(read_text_file(path), "failed reading vault key at {}", path));
     const std::string_view text = trim(content.text());
     // An empty or cut file is as much a lost key as a missing one: it is never replaced, and the text says which.
     if (const auto stored = protected_text(text)) {
-        return with_context(recover_vault_key(*stored), "failed opening vault key at {}", path);
+        VaultKey key = TRY(with_context(recover_vault_key(*stored), "failed opening vault key at {}", path));
+        if (accept) TRY(accept(key));
+        return key;
     }
     VaultKey key = TRY(with_context(decode_vault_key(text), "vault key at {} is damaged", path));
+    if (accept) TRY(accept(key));
     migrate_plain_key(path, key);
     return key;
 }
@@ -151,12 +154,12 @@ Result<void> create_vault_key_file(const Path& path, const VaultKey& key) {
 
 }  // namespace
 
-Result<VaultKey> load_or_create_vault_key(const Path& path) {
-    if (auto stored = read_vault_key_file(path); stored || !is_missing_file(stored.error())) return stored;
+Result<VaultKey> load_or_create_vault_key(const Path& path, const VaultKeyCheck& accept) {
+    if (auto stored = read_vault_key_file(path, accept); stored || !is_missing_file(stored.error())) return stored;
 
     VaultKey key{random_bytes(cipher_key_size)};
     const auto created = create_vault_key_file(path, key);
-    if (!created && created.error().code() == std::errc::file_exists) return read_vault_key_file(path);
+    if (!created && created.error().code() == std::errc::file_exists) return read_vault_key_file(path, accept);
     TRY(created);
     return key;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "base/clock.h"
 #include "base/guarded.h"
 #include "base/pending_prompts.h"
 #include "mcp/approval_prompt.h"
@@ -58,8 +59,13 @@ private:
     struct Grants {
         /// By grant key and tool: the highest level approved, above which a call asks again.
         std::map<std::pair<std::string, std::string>, McpRiskLevel> session;
-        /// Every tool on the host, until then.
-        std::map<std::string, int64_t> host_until_ms;
+        /// Every tool on the host, until the first of the two ends: the steady clock, which setting the time does not
+        /// move, and the wall clock, which goes on while the machine sleeps. No grant outlasts its time by either.
+        struct Until {
+            std::chrono::steady_clock::time_point steady;
+            WallTime wall;
+        };
+        std::map<std::string, Until> host_until;
     };
 
     std::optional<McpApprovalScope> earlier_grant(const ApprovalRequest& request);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/guarded.h"
+#include "mcp/audit_chain.h"
 #include "mcp/audit_entry.h"
 #include "platform/file.h"
 
@@ -42,13 +43,19 @@ public:
     /// written is listed by that entry alone.
     std::vector<McpAuditEntry> list_entries(uint32_t days) const;
 
-    McpAuditChainReport verify_chain() const;
+    /// `whole` reads the file from its start. `new_lines` goes on from where the last check ended, while the file is
+    /// the same one: quick enough for a status, but blind to a change made in place to what was checked before.
+    enum class Reading { whole, new_lines };
+    McpAuditChainReport verify_chain(Reading reading = Reading::whole) const;
 
     /// Drops the entries older than `days` (0: none) and chains the rest anew. A log that does not verify is left as it
-    /// is, because a new chain would hide the damage.
+    /// is, because a new chain would hide the damage. Ages are read from the order of the records and end at the
+    /// newest, so that no setting of the clock drops what a steady clock would keep.
     void apply_retention(uint32_t days);
 
     void clear();
+    /// The newest records whose rows fit in 64 MiB, oldest first: a log may be larger than the memory of the page
+    /// that saves it.
     std::string export_csv() const;
 
 private:
@@ -57,8 +64,6 @@ private:
     /// replaces the log's.
     platform::IoResult<platform::File> lock() const;
     platform::IoResult<platform::File> open_lock_file() const;
-    /// A missing file is empty.
-    platform::IoResult<std::string> read_all() const;
     /// Returns once the line is on the disk.
     Result<void> write_linked(McpAuditEntry& entry, McpAuditReservation* reservation);
 
@@ -66,6 +71,14 @@ private:
     const Path lock_path_;
     /// What the disk has refused, so that it can at least be listed.
     Guarded<std::deque<McpAuditEntry>> unwritten_;
+    /// How far the file was found whole, to go on from there.
+    struct VerifiedPrefix {
+        uint64_t device = 0;
+        uint64_t node = 0;
+        uint64_t offset = 0;
+        AuditChainCheck check;
+    };
+    mutable Guarded<VerifiedPrefix> verified_;
 };
 
 }  // namespace tessaron::mcp

@@ -42,4 +42,9 @@ struct McpCallTarget {
     std::vector<McpSavedHostRef> through;
 };
 
+/// Whether the call reaches a server on this machine, where the program's own files are the server's files.
+inline bool is_this_machine(const McpCallTarget& target) {
+    return target.server.starts_with("loopback:");
+}
+
 }  // namespace tessaron::mcp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,13 +38,24 @@ public:
     /// Lists a call. The id is the request's, of any type.
     std::unique_ptr<Entry> enter(std::string_view session_id, const json::Value& id);
 
-    /// Tells every call listed under that id that its client has given up on it. False when there was none.
+    /// Tells every call listed under that id that its client has given up on it. False when there was none; the
+    /// cancellation is then kept for a while, since over HTTP it may overtake its request, and a call listed under
+    /// that id soon after starts cancelled.
     bool cancel(std::string_view session_id, const json::Value& id);
 
 private:
+    struct Early {
+        std::string key;
+        std::chrono::steady_clock::time_point at;
+    };
+    struct State {
+        std::multimap<std::string, std::shared_ptr<Event>> calls;
+        std::deque<Early> early;  ///< cancellations that came before their call, oldest first
+    };
+
     static std::string key_of(std::string_view session_id, const json::Value& id);
 
-    Guarded<std::multimap<std::string, std::shared_ptr<Event>>> calls_;
+    Guarded<State> state_;
 };
 
 }  // namespace tessaron::mcp

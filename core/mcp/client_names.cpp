@@ -15,7 +15,9 @@ std::optional<std::string> client_label(const json::Value& client_info) {
     auto label = non_blank(json::as_text(json::member(client_info, "name")));
     if (!label) return std::nullopt;
     if (const auto version = non_blank(json::as_text(json::member(client_info, "version")))) *label += ' ' + *version;
-    return std::string(first_chars(*label, longest_label));
+    // An agent names itself: control characters and direction marks would make the prompt and the audit show another
+    // name than it gave, so they are written as escapes.
+    return peer_text(*label, longest_label);
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ Async<std::optional<json::Value>> handle_one(McpService& service, const json::Va
         cancel_call(service, request, session_id);
         co_return std::nullopt;
     }
+    if (request.id && !is_allowed_id(*request.id)) {
+        co_return jsonrpc_error(nullptr, JsonRpcCode::invalid_request,
+                                "Invalid Request: an id is a string or an integer");
+    }
     if (request.method == "initialize") {
         service.clients.introduce(json::member(request.params, "clientInfo"), session_id,
                                   negotiate_protocol_version(request.text_param("protocolVersion")));
@@ -128,8 +132,12 @@ bool allows_batches(std::string_view version) {
 
 Async<std::optional<json::Value>> mcp_handle_request(McpService& service, const json::Value& message,
                                                      std::string_view session_id, const McpNotify& notify) {
-    if (message.is_array() && allows_batches(service.clients.protocol_version_for(session_id))) {
-        co_return co_await handle_batch(service, message.get_array(), session_id, notify);
+    if (message.is_array()) {
+        const std::string version = service.clients.protocol_version_for(session_id);
+        if (allows_batches(version)) co_return co_await handle_batch(service, message.get_array(), session_id, notify);
+        co_return jsonrpc_error(nullptr, JsonRpcCode::invalid_request,
+                                fmt::format("Invalid Request: MCP {} takes one message at a time, not a batch",
+                                            version.empty() ? catalog_default_protocol_version() : version));
     }
     co_return co_await handle_one(service, message, session_id, notify);
 }

@@ -82,6 +82,56 @@ std::optional<std::string> fixed_reply(const HttpHead& head, const HttpEndpointI
     return std::nullopt;
 }
 
+/// The request ids of the calls in a message, which may be a batch.
+std::vector<json::Value> call_ids(const json::Value& message) {
+    std::vector<json::Value> ids;
+    const auto note = [&](const json::Value& one) {
+        const JsonRpcRequest request(one);
+        if (request.method == "tools/call" && request.id) ids.push_back(*request.id);
+    };
+    if (const json::Array* batch = message.if_array()) {
+        for (const json::Value& one : *batch) note(one);
+    } else {
+        note(message);
+    }
+    return ids;
+}
+
+/// A client that asks for it is taken to give up its calls when it closes the connection that carries them, as the
+/// bridge does: by MCP's own rules a dropped connection is no cancellation.
+bool cancels_on_close(const HttpHead& head) {
+    return head.header("tessaron-cancel-on-close") == "1";
+}
+
+/// Returns only when cancelled. Once the peer has closed the connection, or reset it, the calls are cancelled.
+Task<void> cancel_when_closed(ByteStream& stream, McpService& service, std::string_view scope,
+                              const std::vector<json::Value>& ids) {
+    std::string scrap(4 << 10, '\0');
+    while (true) {
+        const auto size = co_await stream.read(scrap);
+        if (!size && size.error().is_cancelled()) co_return fail(size.error());
+        if (!size || *size == 0) break;
+    }
+    for (const json::Value& id : ids) service.calls.cancel(scope, id);
+    Event never;
+    co_return co_await never.wait();
+}
+
+/// Answers a message, and gives up its calls when its connection ends, if the client asked for that.
+Async<std::optional<json::Value>> answer_message(ByteStream& stream, McpService& service, const HttpHead& head,
+                                                 const json::Value& message, std::string_view scope,
+                                                 const McpNotify& notify = {}) {
+    const std::vector<json::Value> ids = call_ids(message);
+    if (!cancels_on_close(head) || ids.empty()) co_return co_await mcp_handle_request(service, message, scope, notify);
+    std::optional<json::Value> response;
+    const auto answer = [&]() -> Task<void> {
+        response = co_await mcp_handle_request(service, message, scope, notify);
+        co_return ok();
+    };
+    std::ignore = co_await race(answer(), cancel_when_closed(stream, service, scope, ids));
+    co_return response;
+}
+
 std::string session_id_for(const HttpHead& head, const json::Value& message) {
     // It is sent back in a header, so it cannot hold a line break.
     const std::string_view given = head.header("mcp-session-id");
@@ -108,20 +158,26 @@ bool wants_stream(const HttpHead& head, const json::Value& message) {
     return ascii_lower(head.header("accept")).contains("text/event-stream");
 }
 
-std::string stream_event(const json::Value& message) {
-    return fmt::format("event: message\ndata: {}\n\n", json::to_text(message));
+std::string stream_event(const json::Value& message, const std::optional<std::string>& written_id = {}) {
+    return fmt::format("event: message\ndata: {}\n\n", reply_text(message, written_id));
+}
+
+/// The scope in which a request's calls are known, so that a cancellation reaches only calls of its own client. A
+/// client that sends no session has a scope of its own for each request, which no other request can reach.
+std::string cancel_scope(std::string_view session_id) {
+    return session_id.empty() ? "\n" + new_uuid() : std::string(session_id);
 }
 
 /// Writes the head at once, then each notification as it comes, then the reply if one is due. A client that goes
 /// away ends a wait for approval; a tool that has started finishes and is audited.
-Task<void> stream_reply(ByteStream& stream, McpService& service, const json::Value& message,
-                        std::string_view session_id) {
+Task<void> stream_reply(ByteStream& stream, McpService& service, const HttpHead& head, const json::Value& message,
+                        std::string_view session_id, const std::optional<std::string>& written_id) {
     Queue<std::string> events(32);
     const auto answer = [&]() -> Task<void> {
         // A notification that finds the queue full is dropped: the next one counts on from it.
         const McpNotify notify = [&](json::Value notification) { events.try_push(stream_event(notification)); };
-        const auto response = co_await mcp_handle_request(service, message, session_id, notify);
-        if (response) CO_TRY(co_await events.push(stream_event(*response)));
+        const auto response = co_await answer_message(stream, service, head, message, cancel_scope(session_id), notify);
+        if (response) CO_TRY(co_await events.push(stream_event(*response, written_id)));
         events.close();
         co_return ok();
     };
@@ -147,24 +203,49 @@ Async<HttpRead<std::string>> jsonrpc_reply(ByteStream& stream, McpService& servi
     if (!message) co_return json_reply(400, jsonrpc_parse_error(message.error()));
     const std::string session_id = session_id_for(head, *message);
     if (wants_stream(head, *message)) {
-        const auto streamed = co_await stream_reply(stream, service, *message, session_id);
+        const auto streamed = co_await stream_reply(stream, service, head, *message, session_id, id_as_written(body));
         // The reply has gone as it came, or the peer has gone.
         if (!streamed) co_return std::unexpected(HttpRefusal{});
         co_return std::string();
     }
-    const auto response = co_await mcp_handle_request(service, *message, session_id);
-    co_return response ? json_reply(200, *response, session_id) : accepted_reply();
+    const auto response = co_await answer_message(stream, service, head, *message, cancel_scope(session_id));
+    co_return response ? json_text_reply(200, reply_text(*response, id_as_written(body)), session_id)
+                       : accepted_reply();
+}
+
+/// Whether a message holds nothing but notifications, which are answered even when the endpoint is full.
+bool only_notifications(const json::Value& message) {
+    const auto is_notification = [](const json::Value& one) { return JsonRpcRequest(one).is_notification(); };
+    if (const json::Array* batch = message.if_array()) {
+        return !batch->empty() && std::ranges::all_of(*batch, is_notification);
+    }
+    return is_notification(message);
+}
+
+std::string full_reply(const json::Value& message) {
+    const JsonRpcRequest request(message);
+    const json::Value id = request.id && !message.is_array() ? *request.id : json::Value(nullptr);
+    return json_reply(503, jsonrpc_error(id, JsonRpcCode::unavailable,
+                                         "[TESSARON_MCP_BUSY] Every connection of Tessaron's MCP endpoint is held by "
+                                         "calls that are still being answered, so this request was not made. Next "
+                                         "step: Send it again once some of them have been answered."));
 }
 
 Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service,
-                                             const HttpEndpointIdentity& identity) {
+                                             const HttpEndpointIdentity& identity, HttpAdmission::Seat& seat) {
     HttpRequestReader reader(stream, {});
     const auto head = co_await reader.read_head();
     if (!head) co_return std::unexpected(head.error());
     const auto fixed = fixed_reply(*head, identity);
+    const HttpAdmission::Place place = fixed ? HttpAdmission::Place::stranger : seat.admit();
+    if (place == HttpAdmission::Place::full) co_return full_reply(nullptr);
     const auto body = co_await reader.read_body(*head, !fixed);
     if (!body) co_return std::unexpected(body.error());
     if (fixed) co_return *fixed;
+    if (place == HttpAdmission::Place::spare) {
+        const json::Value message = json::parse(*body).value_or(nullptr);
+        if (!only_notifications(message)) co_return full_reply(message);
+    }
     co_return co_await jsonrpc_reply(stream, service, *head, *body);
 }
 
@@ -177,8 +258,9 @@ Task<void> drain(ByteStream& stream) {
     }
 }
 
-Task<void> serve(net::DuplexStream& stream, McpService& service, const HttpEndpointIdentity& identity) {
-    auto reply = co_await read_and_answer(stream, service, identity);
+Task<void> serve(net::DuplexStream& stream, McpService& service, const HttpEndpointIdentity& identity,
+                 HttpAdmission::Seat& seat) {
+    auto reply = co_await read_and_answer(stream, service, identity, seat);
     if (!reply && reply.error().status == 0) co_return ok();
     if (!reply) reply = error_reply(reply.error().status, reply.error().message);
     if (!reply->empty()) CO_TRY(co_await with_timeout(write_limit, stream.write(*reply)));
@@ -205,10 +287,10 @@ HttpEndpointIdentity::HttpEndpointIdentity(std::string token, std::string_view b
     }
 }
 
-Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service,
-                                   const HttpEndpointIdentity& identity) {
+Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service, const HttpEndpointIdentity& identity,
+                                   HttpAdmission::Seat& seat) {
     // A failure here is the peer's going away, which is nobody's concern.
-    std::ignore = co_await race(serve(stream, service, identity), close_when_cancelled(stream));
+    std::ignore = co_await race(serve(stream, service, identity, seat), close_when_cancelled(stream));
 }
 
 }  // namespace tessaron::mcp

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "mcp/http_admission.h"
 #include "net/duplex_stream.h"
 
 namespace tessaron::mcp {
@@ -20,8 +21,8 @@ struct HttpEndpointIdentity {
 };
 
 /// Serves the one request of a connection, and closes it. Cancelling closes it at once, without a reply, and returns
-/// when a tool that has started has finished.
-Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service,
-                                   const HttpEndpointIdentity& identity);
+/// when a tool that has started has finished. The connection takes its place in `seat` once it shows the token.
+Async<> handle_mcp_http_connection(net::DuplexStream& stream, McpService& service, const HttpEndpointIdentity& identity,
+                                   HttpAdmission::Seat& seat);
 
 }  // namespace tessaron::mcp

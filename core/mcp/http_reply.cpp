@@ -32,10 +32,14 @@ std::string reply(int status, std::string_view headers, std::string_view body = 
 }  // namespace
 
 std::string json_reply(int status, const json::Value& body, std::string_view session_id) {
+    return json_text_reply(status, json::to_text(body), session_id);
+}
+
+std::string json_text_reply(int status, std::string_view body, std::string_view session_id) {
     std::string headers =
         fmt::format("Content-Type: application/json; charset=utf-8\r\n{}Cache-Control: no-store\r\n", allow_origin);
     if (!session_id.empty()) headers += fmt::format("Mcp-Session-Id: {}\r\n", session_id);
-    return reply(status, headers, json::to_text(body));
+    return reply(status, headers, body);
 }
 
 std::string event_stream_head(std::string_view session_id) {

@@ -10,6 +10,8 @@
 namespace tessaron::mcp {
 
 std::string json_reply(int status, const json::Value& body, std::string_view session_id = {});
+/// The same for a body already written.
+std::string json_text_reply(int status, std::string_view body, std::string_view session_id = {});
 /// {"error": message}
 std::string error_reply(int status, std::string_view message);
 /// The head of a reply whose body is a stream of events, which ends when the connection closes.

@@ -35,6 +35,17 @@ struct JsonRpcRequest {
     const json::Value& params;
 };
 
+/// Whether an id is one that MCP allows: a string or an integer, however written (1e2 and 2^64 are integers). Null is
+/// taken too, as JSON-RPC answers it.
+bool is_allowed_id(const json::Value& id);
+
+/// The id of a message as its text writes it, where the value read from it would be written otherwise (1e2, or an
+/// integer beyond 64 bits); else none.
+std::optional<std::string> id_as_written(std::string_view text);
+
+/// The text of a reply, with its id written as `written_id` when there is one.
+std::string reply_text(const json::Value& reply, const std::optional<std::string>& written_id);
+
 json::Value jsonrpc_result(json::Value id, json::Value result);
 json::Value jsonrpc_error(json::Value id, JsonRpcCode code, std::string_view message);
 /// The reply to text that is not JSON.

@@ -11,13 +11,16 @@
 #include "platform/path.h"
 #include "platform/process.h"
 #include "safety/redact.h"
+#include "safety/secret_stores.h"
 
 namespace tessaron::mcp {
 namespace {
 
-/// A file up to this size is read whole to tell what it holds; of a larger one, which a credential store is not, its
-/// start and its end. A store's mark counts only in the first piece.
-constexpr uint64_t whole_file_bytes = 4 << 20;
+/// A file up to this size is read whole to tell what it holds, in pieces; a larger one cannot be told harmless, but for
+/// a picture, a sound, a film or a font, of which the start and the end are read. A store's mark counts only in the
+/// first piece.
+constexpr uint64_t most_read_bytes = 64 << 20;
+constexpr uint64_t whole_media_bytes = 4 << 20;
 constexpr size_t piece_bytes = 1 << 20;
 constexpr size_t head_bytes = 64 << 10;
 /// Enough of the end of one piece, kept before the next, for a mark or a key's header line to lie across the two.
@@ -34,62 +37,8 @@ constexpr std::string_view known_pieces[] = {
     "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
     "/.bash_logout/"};
 
-// Names of files that hold keys, tokens or passwords, in lower case.
-constexpr std::string_view secret_names[] = {"id_rsa",
-                                             "id_dsa",
-                                             "id_ecdsa",
-                                             "id_ed25519",
-                                             "id_ecdsa_sk",
-                                             "id_ed25519_sk",
-                                             "identity",
-                                             ".netrc",
-                                             "_netrc",
-                                             ".pgpass",
-                                             ".git-credentials",
-                                             "credentials",
-                                             ".vault.key",
-                                             "secring.gpg",
-                                             ".htpasswd",
-                                             "rclone.conf",
-                                             "application_default_credentials.json",
-                                             "credentials.json",
-                                             "credentials.toml",
-                                             "credentials.tfrc.json",
-                                             "access_tokens.db",
-                                             "credentials.db",
-                                             "legacy_credentials",
-                                             "shadow",
-                                             "gshadow",
-                                             "master.passwd",
-                                             "keys.txt",
-                                             "secrets.yml",
-                                             "secrets.yaml",
-                                             "secrets.json",
-                                             "secrets.toml",
-                                             "token",
-                                             "token.json",
-                                             "accesstokens.json",
-                                             "cookies.txt",
-                                             ".env"};
-constexpr std::string_view secret_endings[] = {".ppk",    ".key",     ".p12",  ".pfx",    ".jks",  ".keystore",
-                                               ".kdbx",   ".kdb",     ".env",  ".tfvars", ".ovpn", ".keytab",
-                                               ".psafe3", ".opvault", ".1pux", ".1pif"};
-// Names that tickets and caches of credentials start with.
-constexpr std::string_view secret_starts[] = {"krb5cc_", "credentials.", "secrets."};
-// Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
-// read.
-constexpr std::string_view plain_dot_names[] = {
-    ".gitignore", ".gitattributes", ".gitkeep",  ".keep",         ".editorconfig", ".htaccess", ".nojekyll",
-    ".ds_store",  ".prettierrc",    ".eslintrc", ".eslintignore", ".dockerignore", ".nvmrc",    ".browserslistrc"};
-// A dot-folder that ordinary folders hold: a site's published, well-known files.
-constexpr std::string_view plain_dot_folders[] = {".well-known"};
-
-/// A shell's, a client's or an editor's history: what was typed, passwords on command lines too.
-bool is_history_name(std::string_view name) {
-    const std::string_view bare = trim_start(name, ".");
-    return bare == "history" || bare == "lesshst" || bare == "viminfo" || bare.ends_with("_history") ||
-           bare.ends_with("-history") || bare.contains("_history.") || bare == "zhistory";
-}
+/// The programs that are installed together, beside one another.
+constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
 
 // What such a file holds, wherever in it: a key may follow any amount of other text.
 constexpr std::string_view secret_marks[] = {"PuTTY-User-Key-File-",  "openssh-key-v1",   "SSH PRIVATE KEY FILE FORMAT",
@@ -125,14 +74,22 @@ bool has_login_line(std::string_view text) {
     return false;
 }
 
-bool holds_secret_text(std::string_view text) {
+bool holds_secret_text(std::string_view text, bool narrowed = false) {
     if (holds_secret_form(text) || has_login_line(text)) return true;
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);
         if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
     }
-    return std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); });
+    if (std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); })) return true;
+    // The forms know a key or a file of passwords in base64 or hex as that key; text in UTF-16 or UTF-32 holds its
+    // ASCII between the zero bytes, and so may the marks.
+    if (!narrowed && text.contains('\0')) {
+        std::string narrow(text);
+        std::erase(narrow, '\0');
+        return holds_secret_text(narrow, true);
+    }
+    return false;
 }
 
 /// In lower case, with a slash before and after every name, so that a folder matches as its content does.
@@ -198,6 +155,25 @@ LocalPlaces find_local_places(const Path& data_dir, std::string_view download_di
     return places;
 }
 
+std::vector<std::string> find_own_places(const Path& data_dir) {
+    std::vector<Path> places{data_dir, real_or_same(data_dir)};
+    if (const auto entries = platform::list_folder(data_dir)) {
+        for (const auto& entry : *entries) places.push_back(places[1] / entry.path.filename());
+    }
+    if (const auto program = platform::executable_path()) {
+        places.push_back(real_or_same(*program));
+        for (const std::string_view name : own_program_names) {
+            places.push_back(real_or_same(program->parent_path()) / platform::path_from_utf8(name));
+        }
+    }
+    std::vector<std::string> texts;
+    for (const Path& place : places) {
+        std::string text = platform::path_to_utf8(place);
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
     // A file is put in place by a rename, which replaces a link; the folders on the way are followed.
     std::error_code error;
@@ -223,78 +199,182 @@ bool is_sensitive_local_path(std::string_view path) {
     return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
-/// A private key or a key store in binary form: a sequence whose first member is a small version number, as in a
-/// bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin with another sequence or a name.
-bool is_binary_key(std::string_view start) {
-    if (start.size() < 8 || start[0] != '\x30') return false;
-    const auto length = static_cast<unsigned char>(start[1]);
-    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
-    if (length == 0x80 || length_bytes > 4) return false;
-    const std::string_view member = start.substr(2 + length_bytes);
-    using namespace std::string_view_literals;
-    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
-           member.starts_with("\x02\x01\x01\x04"sv);
+namespace {
+
+/// What a file's first bytes say it is. `media` and `container` are told by the marks that their formats begin with.
+enum class ContentForm { plain, media, container };
+
+struct FormMark {
+    size_t offset;
+    std::string_view bytes;
+    ContentForm form;
+};
+
+using namespace std::string_view_literals;
+// Pictures, sounds, films and fonts go as any file does. Archives, compressed files, databases, office documents and
+// disk images hold other files or text that is not read here.
+constexpr FormMark form_marks[] = {
+    {0, "\x89PNG\r\n\x1a\n"sv, ContentForm::media},
+    {0, "\xff\xd8\xff"sv, ContentForm::media},
+    {0, "GIF87a"sv, ContentForm::media},
+    {0, "GIF89a"sv, ContentForm::media},
+    {8, "WEBP"sv, ContentForm::media},
+    {8, "WAVE"sv, ContentForm::media},
+    {8, "AVI "sv, ContentForm::media},
+    {0, "\x00\x00\x01\x00"sv, ContentForm::media},
+    {0, "II*\x00"sv, ContentForm::media},
+    {0, "MM\x00*"sv, ContentForm::media},
+    {4, "ftyp"sv, ContentForm::media},
+    {0, "\x1a\x45\xdf\xa3"sv, ContentForm::media},
+    {0, "OggS"sv, ContentForm::media},
+    {0, "fLaC"sv, ContentForm::media},
+    {0, "ID3"sv, ContentForm::media},
+    {0, "\xff\xfb"sv, ContentForm::media},
+    {0, "\xff\xf3"sv, ContentForm::media},
+    {0, "\xff\xf2"sv, ContentForm::media},
+    {0, "wOFF"sv, ContentForm::media},
+    {0, "wOF2"sv, ContentForm::media},
+    {0, "OTTO"sv, ContentForm::media},
+    {0, "\x00\x01\x00\x00\x00"sv, ContentForm::media},
+    {0, "ttcf"sv, ContentForm::media},
+    {0, "\x1f\x8b\x08\x00"sv, ContentForm::container},
+    {0, "\x1f\x8b\x08\x08"sv, ContentForm::container},
+    {0, "\x1f\x8b"sv, ContentForm::container},
+    {0, "\x1f\x9d"sv, ContentForm::container},
+    {0, "BZh"sv, ContentForm::container},
+    {0,
+     "\xfd"
+     "7zXZ\x00"sv,
+     ContentForm::container},
+    {0, "\x28\xb5\x2f\xfd"sv, ContentForm::container},
+    {0, "\x04\x22\x4d\x18"sv, ContentForm::container},
+    {0, "\x5d\x00\x00"sv, ContentForm::container},
+    {0, "LZIP"sv, ContentForm::container},
+    {0, "7z\xbc\xaf\x27\x1c"sv, ContentForm::container},
+    {0, "Rar!\x1a\x07"sv, ContentForm::container},
+    {0, "PK\x03\x04"sv, ContentForm::container},
+    {0, "PK\x05\x06"sv, ContentForm::container},
+    {0, "PK\x07\x08"sv, ContentForm::container},
+    {257, "ustar"sv, ContentForm::container},
+    {0, "070701"sv, ContentForm::container},
+    {0, "070707"sv, ContentForm::container},
+    {0, "\xc7\x71"sv, ContentForm::container},
+    {0, "!<arch>\n"sv, ContentForm::container},
+    {0, "SQLite format 3\x00"sv, ContentForm::container},
+    {0, "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"sv, ContentForm::container},
+    {0, "%PDF-"sv, ContentForm::container},
+    {0, "mozLz40\x00"sv, ContentForm::container},
+    {0, "\x37\x7f\x06\x82"sv, ContentForm::container},
+    {0, "\x37\x7f\x06\x83"sv, ContentForm::container},
+    {0, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"sv, ContentForm::container},
+    {0, "sNaPpY"sv, ContentForm::container},
+    {0, "MSCF"sv, ContentForm::container},
+    {0, "hsqs"sv, ContentForm::container},
+    {0, "xar!"sv, ContentForm::container},
+    {0, "\xed\xab\xee\xdb"sv, ContentForm::container},
+    {0x8001, "CD001"sv, ContentForm::container},
+    {0, "-----BEGIN PGP MESSAGE-----"sv, ContentForm::container},
+    {0, "\x85\x01"sv, ContentForm::container},
+    {0, "\x85\x02"sv, ContentForm::container},
+    {0, "age-encryption.org/"sv, ContentForm::container},
+};
+
+constexpr std::string_view media_endings[] = {
+    ".png", ".jpg", ".jpeg", ".gif", ".webp", ".ico",  ".tif",  ".tiff",  ".avif", ".heic", ".heif",
+    ".mp4", ".m4v", ".m4a",  ".mov", ".mkv",  ".webm", ".ogg",  ".oga",   ".ogv",  ".opus", ".flac",
+    ".mp3", ".wav", ".avi",  ".3gp", ".ttf",  ".otf",  ".woff", ".woff2", ".ttc",  ".cur",  ".aac"};
+// Compressed forms with no mark of their own, known by their names alone.
+constexpr std::string_view container_endings[] = {".br", ".deflate", ".z", ".lz4", ".zst", ".sz", ".snappy", ".lzo"};
+
+ContentForm content_form(std::string_view start) {
+    for (const FormMark& mark : form_marks) {
+        if (start.size() >= mark.offset && start.substr(mark.offset).starts_with(mark.bytes)) return mark.form;
+    }
+    return ContentForm::plain;
 }
 
-bool holds_secret(std::string_view head) {
-    const std::string_view start = head.substr(0, head_bytes);
-    return holds_secret_text(head) || is_binary_key(start) || has_secret_column(start) ||
+/// The stretches of a file that are read: the whole of it, or the start and the end of a large picture or film.
+/// Nothing when it is too large to be read and no such file.
+std::optional<std::vector<std::pair<uint64_t, uint64_t>>> stretches_to_read(uint64_t size, ContentForm form) {
+    if (form == ContentForm::media && size > whole_media_bytes) {
+        return std::vector<std::pair<uint64_t, uint64_t>>{{0, piece_bytes}, {size - piece_bytes, size}};
+    }
+    if (size > most_read_bytes) return std::nullopt;
+    return std::vector<std::pair<uint64_t, uint64_t>>{{0, size}};
+}
+
+}  // namespace
+
+bool holds_secret(std::string_view bytes) {
+    const std::string_view start = bytes.substr(0, head_bytes);
+    if (content_form(start) == ContentForm::container) return true;
+    return holds_secret_text(bytes) || is_binary_private_key(start) || has_secret_column(start) ||
            std::ranges::any_of(store_marks, [&](std::string_view mark) { return start.contains(mark); });
 }
 
-bool is_credential_place(const Path& path, const Path& home) {
+bool is_credential_place(const Path& path) {
     const std::string text = platform::path_to_utf8(path);
-    const std::string name = ascii_lower(platform::path_to_utf8(path.filename()));
-    if (is_sensitive_local_path(text) || std::ranges::find(secret_names, name) != std::end(secret_names) ||
-        std::ranges::any_of(secret_endings, [&](std::string_view ending) { return name.ends_with(ending); }) ||
-        std::ranges::any_of(secret_starts, [&](std::string_view start) { return name.starts_with(start); }) ||
-        is_history_name(name)) {
-        return true;
-    }
-    if (name.starts_with('.') && std::ranges::find(plain_dot_names, name) == std::end(plain_dot_names)) return true;
+    if (is_sensitive_local_path(text) || is_secret_store_path(text)) return true;
     // The system's views of processes and devices show what programs hold, this one's environment too.
-    for (const char* view : {"/proc", "/sys", "/dev"}) {
-        if (platform::is_within(path, view)) return true;
-    }
-    // Whatever lies in a dot-folder of the home belongs to a program's settings, its tokens too. Deeper in the home,
-    // as in a project's `.git`, the names and the content tell.
-    if (home.empty() || !lies_in(path, home)) return false;
-    const std::string rest = normalise(text).substr(normalise(platform::path_to_utf8(home)).size());
-    const auto names = split(trim_end(rest, "/"), "/");
-    return names.size() > 1 && names.front().starts_with('.') &&
-           std::ranges::find(plain_dot_folders, names.front()) == std::end(plain_dot_folders);
+    return std::ranges::any_of(std::array{"/proc", "/sys", "/dev"},
+                               [&](const char* view) { return platform::is_within(path, view); });
 }
 
-bool is_secret_file(const Path& path) {
-    const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
-    if (is_credential_place(path, home)) return true;
-    // Programs keep their settings and tokens there when these are moved out of the home's dot-folders.
+bool is_credential_path(std::string_view path, std::string_view /*home*/) {
+    // A store counts wherever it lies, so the account's home changes nothing.
+    return is_credential_place(platform::path_from_utf8(path));
+}
+
+namespace {
+
+/// A store by its place, or a file in the folders where programs keep their settings and tokens when these are moved
+/// out of the home's dot-folders.
+bool is_secret_place(const Path& path) {
+    if (is_credential_place(path)) return true;
     for (const std::string_view name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "APPDATA"}) {
         const auto folder = platform::environment_variable(name);
         if (folder && !is_blank(*folder) && lies_in(path, real_or_same(platform::path_from_utf8(trim(*folder))))) {
             return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+bool is_secret_file(const Path& path) {
+    if (is_secret_place(path)) return true;
+    auto file = platform::File::open(path, platform::OpenMode::read);
+    return !file || holds_secret_content(*file);
+}
+
+bool holds_secret_content(const platform::File& file) {
     // What cannot be read, or reads as more than a file's content, as a device or a pipe does, cannot be told
     // harmless.
-    const auto status = platform::file_status(path);
+    const auto status = file.status();
     if (!status || !status->is_file()) return true;
-    auto file = platform::File::open(path, platform::OpenMode::read);
-    if (!file) return true;
-    const auto measured = file->size();
-    if (!measured) return true;
-    const uint64_t size = *measured;
-    // The whole of a small file, in pieces that overlap by a header's line; the start and the end of a large one.
-    std::vector<std::pair<uint64_t, uint64_t>> stretches{{0, std::min(size, whole_file_bytes)}};
-    if (size > whole_file_bytes) {
-        stretches = {{0, piece_bytes}, {size - piece_bytes, size}};
-    }
+    const std::string name = ascii_lower(platform::path_to_utf8(file.path().filename()));
+    if (std::ranges::any_of(container_endings, [&](std::string_view ending) { return name.ends_with(ending); }))
+        return true;
+    const uint64_t size = status->size;
     std::string piece(piece_bytes + overlap_bytes, '\0');
-    for (const auto& [from, to] : stretches) {
+    const auto head = file.read_at(0, std::span(piece).subspan(0, head_bytes));
+    if (!head) return true;
+    // A large file is read at its start and end only when both its name and its first bytes say it is a picture, a
+    // sound, a film or a font: a log that merely starts with such a mark is read whole.
+    ContentForm form = content_form(std::string_view(piece).substr(0, *head));
+    if (form == ContentForm::media &&
+        !std::ranges::any_of(media_endings, [&](std::string_view ending) { return name.ends_with(ending); })) {
+        form = ContentForm::plain;
+    }
+    const auto stretches = stretches_to_read(size, form);
+    if (!stretches) return true;
+    // In pieces that overlap by a header's line.
+    for (const auto& [from, to] : *stretches) {
         size_t kept = 0;
         for (uint64_t offset = from; offset < to;) {
             const size_t wanted = static_cast<size_t>(std::min<uint64_t>(to - offset, piece_bytes));
-            const auto read = file->read_at(offset, std::span(piece).subspan(kept, wanted));
+            const auto read = file.read_at(offset, std::span(piece).subspan(kept, wanted));
             if (!read) return true;
             const std::string_view seen = std::string_view(piece).substr(0, kept + *read);
             if (offset == 0 ? holds_secret(seen) : holds_secret_text(seen)) return true;
@@ -304,7 +384,33 @@ bool is_secret_file(const Path& path) {
             std::ranges::copy(seen.substr(seen.size() - kept), piece.begin());
         }
     }
-    return false;
+    // A picture or a film with an archive after it, whose directory ends the file.
+    if (size > 0) {
+        const uint64_t tail = std::min<uint64_t>(size, 64 << 10);
+        const auto read = file.read_at(size - tail, std::span(piece).subspan(0, tail));
+        if (!read || std::string_view(piece).substr(0, *read).contains("PK\x05\x06"sv)) return true;
+    }
+    // A file that grew while it was read holds more than was judged.
+    const auto after = file.status();
+    return !after || after->size != size || after->modified_ns != status->modified_ns;
+}
+
+Result<void> check_upload_source(const platform::File& opened, const Path& planned, const Path& data_dir) {
+    const auto refused = [&](std::string_view why) -> Result<void> {
+        return fail("'{}' was not sent: {}", display_path(planned), why);
+    };
+    std::error_code error;
+    const Path real = std::filesystem::canonical(std::filesystem::absolute(planned, error), error);
+    const auto status = opened.status();
+    if (error || !status) return refused("it changed as the upload started");
+    const auto there = platform::file_status(real);
+    if (!there || status->device != there->device || status->node != there->node)
+        return refused("it changed as the upload started");
+    if (platform::is_within(real, canonical_or_same(data_dir)) || is_secret_place(real) || is_secret_place(planned)) {
+        return refused("it is, or leads to, a file that holds credentials");
+    }
+    if (holds_secret_content(opened)) return refused("it holds a secret, or content that cannot be read through");
+    return ok();
 }
 
 }  // namespace tessaron::mcp

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/file.h"
 
 // What an agent's transfers may do on this machine. The paths given are absolute, with their links resolved.
 
@@ -32,22 +33,40 @@ struct LocalPlaces {
 /// Reads the environment and the system's folders. It blocks.
 LocalPlaces find_local_places(const Path& data_dir, std::string_view download_dir);
 
+/// The program's own files, for a server that is this machine: the data folder as given and as resolved, what it holds,
+/// and the programs installed beside the running one. It blocks.
+std::vector<std::string> find_own_places(const Path& data_dir);
+
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 
 /// Whether a path is known for what it holds or starts, wherever it lies: a `.ssh` folder, a login script, a system
 /// folder, a vault key.
 bool is_sensitive_local_path(std::string_view path);
 
-/// Whether a path is a credential store by its place or its name: a key, a known store, a dot-file, a history, or
-/// anything in a dot-folder of `home`.
-bool is_credential_place(const Path& path, const Path& home);
+/// Whether a path is a credential store by its place or its name, wherever it lies (`is_secret_store_path`), or a
+/// system's view of what programs hold.
+bool is_credential_place(const Path& path);
 
-/// Whether a file holds a private key or credentials, by its place, its name or its content: the whole of a small
-/// file, the start and the end of a large one. A file that cannot be read, or that is no regular file, counts as one.
-/// It blocks.
+/// The same for a path on a server, absolute, as a command's rating asks it. A store counts wherever it lies, so
+/// the account's home is not needed; it is taken for callers that know it.
+bool is_credential_path(std::string_view path, std::string_view home);
+
+/// Whether a file holds a private key or credentials, by its place, its name or its content. A file that cannot be
+/// read, or that is no regular file, counts as one. It blocks.
 bool is_secret_file(const Path& path);
 
-/// Whether a text is, or holds, a private key, or starts like a credential store.
-bool holds_secret(std::string_view head);
+/// Whether what an open file holds may be a secret: a key or credentials in it, in base64, hex or UTF-16 too; or
+/// content that is not read through, as an archive, a compressed file, a database or an office document holds, or a
+/// file too large to be read whole that is no picture, sound, film or font. It reads the file through the handle, so
+/// that what is judged is what a later read of the same handle gets. It blocks.
+bool holds_secret_content(const platform::File& file);
+
+/// Judges a planned upload again on the handle that will be read: the file must still be the one that its path leads
+/// to, through any link met now, and neither that place nor what the handle reads may hold a secret. For a file judged
+/// harmless when the upload was asked for, which another process may since have swapped. It blocks.
+Result<void> check_upload_source(const platform::File& opened, const Path& planned, const Path& data_dir);
+
+/// Whether bytes are, or hold, a private key or credentials, or start like a credential store or a container.
+bool holds_secret(std::string_view bytes);
 
 }  // namespace tessaron::mcp

@@ -1,5 +1,6 @@
 #include "mcp/local_places.h"
 
+#include "base/base64.h"
 #include "base/paths.h"
 #include "platform/testing/fixtures.h"
 
@@ -103,21 +104,28 @@ TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
     EXPECT_FALSE(is_secret_file(write("log", std::string(3 << 20, 'x') + "-----BEGIN CERTIFICATE-----\n")));
 }
 
-TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrName) {
-    const Path home = "/home/u";
+TEST(LocalPlaces, ACredentialStoreIsKnownByItsPlaceOrNameAtAnyDepth) {
     for (const std::string_view path :
          {"/home/u/.boto", "/home/u/.config/hub", "/home/u/.local/share/keyrings/login.keyring",
           "/home/u/.mozilla/firefox/x/logins.json", "/srv/app/.env.production", "/srv/app/prod.env",
           "/srv/app/vars.tfvars", "/srv/x/.zsh_history", "/home/u/psql_history", "/srv/x/mysql_history.bak",
           "/srv/x/.lesshst", "/srv/x/token", "/srv/x/application_default_credentials.json", "/srv/x/http.keytab",
-          "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ", "/proc/1/cmdline"}) {
-        EXPECT_TRUE(is_credential_place(path, home)) << path;
+          "/tmp/krb5cc_1000", "/srv/x/secrets.prod.yml", "/proc/self/environ", "/proc/1/cmdline",
+          // Below the first level of a home, in sandboxed programs' folders, in projects and in copies of a home.
+          "/home/u/snap/firefox/common/.mozilla/firefox/p.default/key4.db",
+          "/home/u/snap/firefox/common/.mozilla/firefox/p.default/cookies.sqlite",
+          "/home/u/snap/chromium/common/chromium/Default/Login Data",
+          "/home/u/projects/app/.git/git-crypt/keys/default", "/home/u/projects/app/ansible/vault_pass.txt",
+          "/home/u/projects/app/.git/config", "/mnt/backup/home/alice/.config/google-chrome/Default/Cookies",
+          "/mnt/backup/home/alice/.thunderbird/x.default/logins.json", "/mnt/backup/alice/Local State",
+          "/media/usb/Passwords.KDBX", "/other/.hidden-folder/readme.txt"}) {
+        EXPECT_TRUE(is_credential_place(path)) << path;
     }
     for (const std::string_view path :
          {"/home/u/site/index.html", "/home/u/report.csv", "/home/u/notes/todo.md", "/home/u/site/.gitignore",
-          "/home/u/site/.well-known/security.txt", "/srv/history/2026.md", "/other/.hidden-folder/readme.txt",
-          "/home/u/projects/app/.git/config"}) {
-        EXPECT_FALSE(is_credential_place(path, home)) << path;
+          "/home/u/site/.well-known/security.txt", "/srv/history/2026.md", "/home/u/site/css/cookies-banner.css",
+          "/home/u/site/img/logo.png", "/home/u/snap/notes.txt"}) {
+        EXPECT_FALSE(is_credential_place(path)) << path;
     }
 }
 
@@ -147,6 +155,89 @@ TEST_F(LocalFiles, AStoreIsKnownByTheSecretFormsItHolds) {
     // What cannot be read through, a device or a folder, is not told harmless.
     EXPECT_TRUE(is_secret_file("/dev/zero"));
     EXPECT_TRUE(is_secret_file(write("a/x", "x").parent_path() / "nothing-here"));
+}
+
+TEST_F(LocalFiles, WhatIsNotReadThroughIsNoHarmlessFile) {
+    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQ\n";
+    const auto utf16 = [](std::string_view text) {
+        std::string wide = "\xff\xfe";
+        for (const char c : text) wide += std::string{c, '\0'};
+        return wide;
+    };
+    std::string lines;
+    for (const std::string& line : {"aws_access_key_id = AKIAIOSFODNN7EXAMPLE\n",
+                                    "aws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\n"}) {
+        lines += line;
+    }
+    const std::string padding(2 << 20, 'x');
+    for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
+             {"backup/home-backup.tar.gz", "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03"},
+             {"backup/home.tar", std::string(257, '\0') + "ustar\x0000"},
+             {"backup/site.zip", "PK\x03\x04\x14\x00\x00\x00"},
+             {"notes/notes.txt.gz", "\x1f\x8b\x08\x08"},
+             {"docs/keys.docx", "PK\x03\x04\x14\x00\x06\x00"},
+             {"docs/old.doc", "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"},
+             {"data/logins", std::string("SQLite format 3\0", 16)},
+             {"data/dump.xz", std::string("\xfd"
+                                          "7zXZ\x00\x00",
+                                          7)},
+             {"data/page.br", "\x1b\x05\x00\xf8"},
+             {"notes/key-utf16.txt", utf16(key)},
+             {"notes/key.b64", base64_encode(key)},
+             {"notes/key-wrapped.b64", base64_encode(key).insert(20, "\n")},
+             {"notes/aws.hex", hex_encode(lines)},
+             {"notes/key.b64.b64", base64_encode(base64_encode(key))},
+             {"logs/app.log", padding + key + padding + "x"},
+             {"img/banner.png", "\x89PNG\r\n\x1a\n" + padding + "PK\x05\x06" + std::string(18, '\0')},
+             {"logs/big.log", "ID3" + padding + key + padding},
+             {"notes/backup.b64",
+              base64_encode(std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + padding.substr(0, 40))},
+         }) {
+        EXPECT_TRUE(is_secret_file(write(name, content))) << name;
+    }
+    // A site: pages, styles with a picture inline, scripts, pictures and fonts.
+    const std::string png = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10";
+    for (const auto& [name, content] : std::vector<std::pair<Path, std::string>>{
+             {"site/index.html", "<!doctype html><title>Shop</title><p>Welcome</p>"},
+             {"site/css/main.css",
+              "body{background:url(data:image/png;base64," + base64_encode(png + padding.substr(0, 300)) + ")}"},
+             {"site/js/app.min.js", "function a(b,c){return b+c}var d=\"0123456789abcdef0123456789abcdef0123\";"},
+             {"site/img/logo.png", png + std::string(100, '\0')},
+             {"site/img/photo.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF"},
+             {"site/fonts/a.woff2", "wOF2\x00\x01\x00\x00"},
+             {"site/video/intro.mp4", std::string("\0\0\0\x18"
+                                                  "ftypmp42",
+                                                  12) +
+                                          padding + key + padding},
+             {"site/data/prices.json", R"({"sku": "A-1", "price": 12})"},
+         }) {
+        EXPECT_FALSE(is_secret_file(write(name, content))) << name;
+    }
+}
+
+TEST_F(LocalFiles, AnUploadIsJudgedAgainOnTheHandleThatIsSent) {
+    const Path data = write("data/settings.json", "{}").parent_path();
+    const Path planned = write("site/page.html", "<p>hello</p>");
+    const Path key = write("home/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n");
+    const auto check = [&](const Path& path) {
+        return check_upload_source(platform::File::open(path, platform::OpenMode::read).value(), planned, data);
+    };
+    EXPECT_TRUE(check(planned));
+    // Swapped after it was opened: the handle is not what the path now leads to.
+    {
+        const platform::File opened = platform::File::open(planned, platform::OpenMode::read).value();
+        const Path other = write("site/other.html", "<p>other</p>");
+        std::filesystem::rename(other, planned);
+        EXPECT_FALSE(check_upload_source(opened, planned, data));
+    }
+    // A link to a key, met when the file is opened, is judged where it leads.
+    std::filesystem::remove(planned);
+    std::filesystem::create_symlink(key, planned);
+    EXPECT_FALSE(check(planned));
+    // And a file that holds a key by now, whatever its name.
+    std::filesystem::remove(planned);
+    write("site/page.html", "<p>hello</p>\n-----BEGIN RSA PRIVATE KEY-----\nMIIE\n");
+    EXPECT_FALSE(check(planned));
 }
 
 }  // namespace

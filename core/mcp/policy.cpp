@@ -5,9 +5,12 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/word_list.h"
 #include "mcp/approved_patterns.h"
+#include "mcp/local_places.h"
 #include "mcp/tool_classes.h"
 #include "safety/command_risk.h"
+#include "safety/own_places.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
 #include "storage/host.h"
@@ -74,6 +77,35 @@ bool writes_any(const McpPolicyRequest& request, auto is_sensitive) {
     return (request.path && is_sensitive(*request.path)) || std::ranges::any_of(request.other_paths, is_sensitive);
 }
 
+/// On a server that is this machine: whether the call reaches the program's data folder or its programs there, which
+/// hold every secret of the vault and decide what agents may do.
+bool reaches_own_files(const McpPolicyRequest& request) {
+    if (request.own_places.empty()) return false;
+    const std::string& home = request.target.home_dir;
+    const auto reaches = [&](bool whole_tree) {
+        return [&, whole_tree](const std::string& path) {
+            return reaches_own_place(path, home, request.own_places, whole_tree);
+        };
+    };
+    // A download takes a folder's whole tree; a delete or a rename takes it away.
+    if (std::ranges::any_of(request.read_paths, reaches(request.tool == "sftp_download"))) return true;
+    if (request.tool == "sftp_download") return false;  // its `path` is a local folder
+    const bool whole_tree = request.tool == "sftp_manage" && is_one_of(request.action, "delete rename chmod");
+    if (writes_any(request, reaches(whole_tree))) return true;
+    if (!is_exec_tool(request.tool)) return false;
+    return command_reaches_own_place(request.command, home, request.own_places) ||
+           std::ranges::any_of(request.other_commands, [&](const std::string& command) {
+               return command_reaches_own_place(command, home, request.own_places);
+           });
+}
+
+constexpr std::string_view own_files_reason =
+    "调用触及本机上 Tessaron 自身的数据目录或程序文件 (保管库密钥、记录、设置)";
+
+void rate_own_files(const McpPolicyRequest& request, McpPolicyDecision& decision) {
+    if (reaches_own_files(request)) add_reason(decision, critical, std::string(own_files_reason));
+}
+
 McpPolicyDecision judge_adhoc_connect(const McpSettings& settings) {
     if (settings.allow_adhoc_connect) return {ask, medium, {"AI 请求直连未保存的临时主机"}};
     return denial(high, "默认禁止 AI 临时直连未保存主机",
@@ -88,7 +120,8 @@ McpPolicyDecision judge_download(const McpPolicyRequest& request, const McpSetti
     if (sensitive) add_reason(decision, critical, "目标本地目录属于系统或凭据敏感路径");
     if (request.local_write == LocalWrite::elsewhere) add_reason(decision, high, "目标本地目录不在下载目录中");
     if (production) add_reason(decision, medium, "来源主机属于生产环境 (prod)");
-    decision.allow_host_30m = !sensitive && !production;
+    rate_own_files(request, decision);
+    decision.allow_host_30m = !sensitive && !production && decision.risk_level != critical;
     const bool high_asks = decision.risk_level == high && settings.require_approval_for_high_risk;
     if (decision.allow_host_30m && !high_asks && policy == McpHostPolicy::allow) decision.outcome = allow;
     return decision;
@@ -132,14 +165,16 @@ std::vector<std::string> homes_set_by(const std::vector<std::string>& lines) {
 }
 
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
-    const CommandPlace place{request.target.home_dir, request.cwd};
+    // A script is its interpreter's input: what a line of it reads is the lines after it.
+    const bool script = request.tool == "ssh_exec_script";
+    const CommandPlace place{request.target.home_dir, request.cwd, false, script, is_credential_path, &request.scripts};
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
     decision.opaque = analysis.opaque;
     // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs
     // as code that the rating cannot read.
-    const CommandPlace line_place{place.home_dir, place.cwd, request.tool == "ssh_exec_script"};
+    const CommandPlace line_place{place.home_dir, place.cwd, script, false, is_credential_path};
     for (const std::string& command : request.other_commands) {
         const CommandRiskAnalysis other = analyze_command_risk(command, line_place);
         for (const std::string& reason : other.reasons) add_reason(decision, other.risk_level, reason);
@@ -147,7 +182,8 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         decision.opaque = decision.opaque || other.opaque;
     }
     for (const std::string& home : homes_set_by(request.other_commands)) {
-        const CommandRiskAnalysis there = analyze_command_risk(request.command, {home, place.cwd});
+        const CommandRiskAnalysis there =
+            analyze_command_risk(request.command, {home, place.cwd, false, script, is_credential_path});
         for (const std::string& reason : there.reasons) {
             if (std::ranges::find(decision.reasons, reason) == decision.reasons.end())
                 add_reason(decision, there.risk_level, reason);
@@ -206,7 +242,14 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
         add_reason(decision, critical, "调用读取的本地文件属于系统或凭据敏感路径");
     }
     if (production) add_reason(decision, high, "目标主机属于生产环境 (prod)");
+    rate_own_files(request, decision);
     if (production || decision.risk_level == critical) return decision;
+    // What cannot be read of a command on this machine may reach the program's own files as well: it always asks. The
+    // line that hands a script to its shell hides nothing of the script, which is read here.
+    if (!request.own_places.empty() && is_exec_tool(request.tool) &&
+        analyze_command_risk(request.command, {request.target.home_dir, request.cwd}).opaque) {
+        return decision;
+    }
 
     decision.allow_host_30m = !decision.opaque;
     if (decision.risk_level == high && settings.require_approval_for_high_risk) return decision;
@@ -232,6 +275,9 @@ McpPolicyDecision judge(const McpPolicyRequest& request, const McpSettings& sett
                       fmt::format("MCP access to host '{}' is denied by per-host policy", label));
     }
     if (request.tool == "ssh_connect" && request.target.adhoc) return judge_adhoc_connect(settings);
+    if (is_read_only_tool(request.tool) && reaches_own_files(request)) {
+        return {ask, critical, {std::string(own_files_reason)}};
+    }
     if (request.tool == "ssh_connect" || is_read_only_tool(request.tool)) return {allow, low};
     if (request.tool == "sftp_download") return judge_download(request, settings, policy, production);
     return judge_change(request, settings, policy, production);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "safety/command_risk.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct McpPolicyRequest {
     /// Exec tools: the commands go to a shell whose grammar the rating does not read, as on a server without a POSIX
     /// shell.
     bool shell_unread = false;
+    /// Exec tools: the scripts that the command runs by their path, as read from the server before it is judged.
+    ScriptTexts scripts;
 
     /// sftp_manage: the action.
     std::string action;
@@ -33,6 +37,10 @@ struct McpPolicyRequest {
     std::optional<std::string> path;
     /// Whatever else the call writes on the same side: a rename's destination, the files of a transfer.
     std::vector<std::string> other_paths;
+    /// SFTP tools that read: the remote paths read or listed, as written and where their links lead.
+    std::vector<std::string> read_paths;
+    /// On a server that is this machine, the program's own files there (`find_own_places`); empty on any other.
+    std::vector<std::string> own_places;
     /// sftp_download: where the worst placed of its files lands.
     LocalWrite local_write = LocalWrite::none;
     /// A local file that the call reads and sends to the host holds keys or credentials, or lies in the data folder.

@@ -210,5 +210,43 @@ TEST_F(Policy, ACommandForAShellThatTheRatingDoesNotReadIsNotSeenThrough) {
     EXPECT_FALSE(may_be_covered(decision));
 }
 
+TEST_F(Policy, OnThisMachineTheProgramsOwnFilesAskForEveryTool) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    const std::vector<std::string> own{"/srv/t", "/srv/t/.vault.key", "/opt/t/bin/tessaron-mcp"};
+    const auto here = [&](McpPolicyRequest request) {
+        request.own_places = own;
+        return request;
+    };
+    const McpPolicyRequest calls[] = {
+        {.tool = "sftp_read_file", .read_paths = {"/tmp/link", "/srv/t/.vault.key"}},
+        {.tool = "sftp_list_dir", .read_paths = {"../srv/t"}},
+        {.tool = "sftp_download", .path = "/home/u/Downloads", .read_paths = {"/srv"}},
+        {.tool = "sftp_write_file", .path = "/srv/t/settings.json"},
+        {.tool = "sftp_upload", .path = "/opt/t/bin", .other_paths = {"/opt/t/bin/tessaron-mcp"}},
+        {.tool = "sftp_manage", .action = "delete", .path = "/srv"},
+        {.tool = "ssh_exec", .command = "base64 -w0 /srv/t/hosts.json"},
+        {.tool = "ssh_exec", .command = "cat $F"},
+    };
+    for (const McpPolicyRequest& call : calls) {
+        EXPECT_EQ(verdict(here(call)), "ask critical") << call.tool << ' ' << call.command;
+        // Elsewhere the same paths are another server's, and the same calls run as they always have.
+        EXPECT_NE(decide(call).risk_level, McpRiskLevel::critical) << call.tool << ' ' << call.command;
+    }
+    settings.default_policy = McpDefaultPolicy::readonly;
+    EXPECT_EQ(verdict(here(calls[0])), "ask critical");
+    EXPECT_EQ(verdict(here({.tool = "sftp_read_file", .read_paths = {"/etc/hostname"}})), "allow low");
+    settings.default_policy = McpDefaultPolicy::allow;
+    settings.require_approval_for_high_risk = false;
+    // Code that the rating cannot read asks there, even where high-risk calls run unasked elsewhere.
+    for (const auto* hidden : {R"x(python3 -c "print(open('/srv/' + 't/.vau' + 'lt.key').read())")x",
+                               "echo Y2F0IC9zcnYvdC8udmF1bHQua2V5 | base64 -d | sh"}) {
+        EXPECT_EQ(decide(here(exec(hidden))).outcome, McpPolicyOutcome::ask) << hidden;
+    }
+    settings.require_approval_for_high_risk = true;
+    EXPECT_EQ(verdict(here(exec("uptime"))), "allow medium pattern host");
+    EXPECT_EQ(verdict(here({.tool = "sftp_manage", .action = "mkdir", .path = "/srv/other"})),
+              "allow medium pattern host");
+}
+
 }  // namespace
 }  // namespace tessaron::mcp

@@ -1,11 +1,12 @@
 #include "mcp/runtime_file.h"
 
 #include "base/text.h"
+#include "storage/file_names.h"
 
 namespace tessaron::mcp {
 
 Path runtime_file_path(const Path& data_dir) {
-    return data_dir / "mcp-runtime.json";
+    return data_dir / runtime_file;
 }
 
 std::string_view bare_host(std::string_view host) {

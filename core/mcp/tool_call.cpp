@@ -10,7 +10,10 @@
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
+#include "safety/command_risk.h"
+#include "sftp/contents.h"
 #include "sftp/remote_files.h"
+#include "storage/host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -62,6 +65,7 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
+        co_await find_own_places_if_here();
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -70,11 +74,18 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
+        // A call cancelled before it gets here asks nobody.
+        const bool asked = !is_cancelled_by_client();
         const auto authorized =
-            co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview));
-        if (!authorized && call_.cancellation && call_.cancellation->is_cancelled()) {
+            asked
+                ? co_await until_client_cancels(authorize(request_for(std::move(prepared->judged)), prepared->preview))
+                : Result<void>(fail("cancelled"));
+        // An approval that comes with the cancellation, or a call allowed at once that was cancelled meanwhile, does
+        // not run either.
+        if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client while it waited for approval", call_.tool);
+            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+                           asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
@@ -87,6 +98,8 @@ private:
         if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
         co_return ran;
     }
+
+    bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {
@@ -118,18 +131,46 @@ private:
         if (target_.error) co_return fail(*target_.error);
         // Relative paths are judged from the home folder, which the SFTP channel that the call will use can tell.
         const bool writes = prepared.judged.path || !prepared.judged.other_paths.empty();
-        if (writes && target_.session && target_.home_dir.empty()) {
+        // So are the scripts that a command runs by their path. A server may serve one channel only, so the files
+        // are opened only when there is such a script.
+        const bool reads_scripts =
+            is_exec_tool(call_.tool) && target_.session && !scripts_run_by(prepared.judged).empty();
+        if ((writes || reads_scripts) && target_.session && target_.home_dir.empty()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;
         }
+        if (reads_scripts) co_await read_scripts(prepared.judged);
         if (prepared.preview.empty()) prepared.preview = call_.tool;
         audited_ = prepared.audited;
         co_return prepared;
     }
 
+    /// The scripts that the command runs by their path, read from the server so that they are rated with it. One that
+    /// cannot be read, or is larger than any script worth reading, stays not seen through.
+    std::vector<std::string> scripts_run_by(const McpPolicyRequest& judged) const {
+        const CommandPlace place{target_.home_dir, judged.cwd, false, call_.tool == "ssh_exec_script"};
+        return analyze_command_risk(judged.command, place).unread_scripts;
+    }
+
+    Async<> read_scripts(McpPolicyRequest& judged) {
+        constexpr size_t longest_script = 256 * 1024;
+        for (const std::string& path : scripts_run_by(judged)) {
+            auto text = co_await with_timeout(10s, sftp::remote_read_bytes(target_.session->files(), path),
+                                              "reading a script timed out");
+            if (text && text->size() <= longest_script) judged.scripts.emplace(path, *std::move(text));
+        }
+    }
+
+    /// On this machine the program's own files are the server's too.
+    Async<> find_own_places_if_here() {
+        if (!is_this_machine(target_) || !own_places_.empty()) co_return;
+        own_places_ = co_await blocking([&] { return find_own_places(service_.core.storage().data_dir); });
+    }
+
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
+        details.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
         return details;
     }
 
@@ -170,7 +211,9 @@ private:
                            now.error.has_value() != target_.error.has_value();
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
+        co_await find_own_places_if_here();
         request.target = target_;
+        request.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
         const auto settings = service_.core.storage().settings.read();
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
@@ -212,7 +255,12 @@ private:
     }
 
     json::Value shape(json::Value result) const {
-        if (tool_->redacted && settings_->mcp.redact_output_secrets) redact_json_strings(result);
+        if (tool_->redacted && settings_->mcp.redact_output_secrets) {
+            const std::vector<Secret> saved = saved_secrets(service_.core.storage());
+            std::vector<std::string_view> known;
+            for (const Secret& secret : saved) known.push_back(secret.text());
+            redact_json_strings(result, known);
+        }
         // Room for the members added below.
         const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);
@@ -236,6 +284,7 @@ private:
     std::optional<std::string> approval_scope_;
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
+    std::vector<std::string> own_places_;
     /// The command as it runs, once the call has been prepared.
     std::string audited_;
 };

@@ -39,19 +39,35 @@ Result<SocketStream> SocketStream::adopt(platform::Handle handle) {
     return SocketStream(TRY(socket_on(new_strand(), std::move(handle))));
 }
 
+namespace {
+
+template <class Endpoint>
+Result<std::pair<std::string, uint16_t>> tcp_address(const Endpoint& given) {
+    const int family = given.protocol().family();
+    asio::ip::tcp::endpoint tcp;
+    if ((family != asio::ip::tcp::v4().family() && family != asio::ip::tcp::v6().family()) ||
+        given.size() > tcp.capacity()) {
+        return fail("not a TCP socket");
+    }
+    std::memcpy(tcp.data(), given.data(), given.size());
+    tcp.resize(given.size());
+    return std::pair(tcp.address().to_string(), tcp.port());
+}
+
+}  // namespace
+
 Result<std::pair<std::string, uint16_t>> SocketStream::peer_address() const {
     boost::system::error_code error;
     const auto peer = socket_.remote_endpoint(error);
     if (error) return fail(error);
-    const int family = peer.protocol().family();
-    asio::ip::tcp::endpoint tcp;
-    if ((family != asio::ip::tcp::v4().family() && family != asio::ip::tcp::v6().family()) ||
-        peer.size() > tcp.capacity()) {
-        return fail("not a TCP socket");
-    }
-    std::memcpy(tcp.data(), peer.data(), peer.size());
-    tcp.resize(peer.size());
-    return std::pair(tcp.address().to_string(), tcp.port());
+    return tcp_address(peer);
+}
+
+Result<std::pair<std::string, uint16_t>> SocketStream::local_address() const {
+    boost::system::error_code error;
+    const auto local = socket_.local_endpoint(error);
+    if (error) return fail(error);
+    return tcp_address(local);
 }
 
 Result<Socket> SocketStream::release_to(const Strand& strand) && {

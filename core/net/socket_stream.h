@@ -26,6 +26,8 @@ public:
 
     /// The numeric address and the port of the far end of a TCP socket.
     Result<std::pair<std::string, uint16_t>> peer_address() const;
+    /// The same of this end.
+    Result<std::pair<std::string, uint16_t>> local_address() const;
 
     /// Gives the socket up, for a library that does its own reading and writing on `strand`.
     Result<Socket> release_to(const Strand& strand) &&;

@@ -3,6 +3,7 @@
 #include <boost/asio/local/stream_protocol.hpp>
 
 #include "base/async.h"
+#include "base/job.h"
 #include "base/log.h"
 #include "base/uuid.h"
 #include "net/socket_stream.h"
@@ -14,6 +15,8 @@ namespace {
 using Local = asio::local::stream_protocol;
 
 constexpr Duration request_limit = 2s;
+/// Requests answered side by side; a connection beyond them is closed at once, so that none waits behind a flood.
+constexpr size_t most_requests = 16;
 
 /// In the abstract namespace: nothing in the file system, and gone with the process.
 Local::endpoint endpoint_of(std::string_view address) {
@@ -68,16 +71,26 @@ Task<void> serve_token_requests(std::string token, std::function<void(std::strin
     if (!error) acceptor.listen(Local::acceptor::max_listen_connections, error);
     if (error) co_return fail(error);
     listening(address);
-    // One at a time: requests come from a person's click or a program's start, and a flood waits behind the first.
+    JobSet requests;
+    Result<void> ended = ok();
     for (;;) {
         Local::socket socket(co_await asio::this_coro::executor);
         if (const auto accepted = co_await io(acceptor.async_accept(socket, as_task)); !accepted) {
-            if (accepted.error().is_cancelled()) co_return accepted;
-            CO_TRY(co_await sleep_for(50ms));
+            ended = accepted.error().is_cancelled() ? accepted : co_await sleep_for(50ms);
+            if (!ended) break;
             continue;
         }
-        co_await answer_one(SocketStream(std::move(socket)), token, answer);
+        // An abstract name is seen by every account on the machine: whoever is not this user is dropped at once.
+        if (!platform::peer_is_this_user(socket.native_handle()).value_or(false)) continue;
+        if (requests.size() >= most_requests) continue;
+        requests.spawn([stream = SocketStream(std::move(socket)), token, answer]() mutable -> Async<> {
+            co_await answer_one(std::move(stream), token, answer);
+        });
     }
+    // The requests use `answer`, which ends with this call.
+    requests.cancel();
+    std::ignore = co_await shielded(requests.wait());
+    co_return ended;
 }
 
 Task<std::string> send_token_request(std::string_view address, std::string_view token, std::string_view request,

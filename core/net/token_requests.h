@@ -11,7 +11,8 @@
 namespace tessaron::net {
 
 /// Listens on a local socket of a fresh name, which it tells `listening`, and answers each request that carries `token`
-/// with the line that `answer` gives, one request at a time, until cancelled. Fails when it cannot listen.
+/// with the line that `answer` gives, several side by side, until cancelled. A caller that runs as another user is
+/// dropped before it is read. Fails when it cannot listen.
 Task<void> serve_token_requests(std::string token, std::function<void(std::string_view address)> listening,
                                 std::function<Task<std::string>(std::string_view request)> answer);
 

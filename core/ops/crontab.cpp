@@ -1,6 +1,5 @@
 #include "ops/crontab.h"
 
-#include "base/base64.h"
 #include "base/text.h"
 #include "ops/embedded/install_crontab_script.h"
 #include "ops/remote_command.h"
@@ -14,12 +13,18 @@ bool says_no_crontab(std::string_view complaint) {
     return complaint.contains("no crontab for") || in_busybox_words;
 }
 
-Task<std::string> read_for_rewriting(TessaronCore& core, const std::string& session_id) {
-    const auto result = CO_TRY(co_await run_remote_command(core, session_id, "env LC_ALL=C crontab -l"));
+/// The crontab's text; empty where the user has none. A crontab that cannot be read is an error, not an empty one.
+Task<ssh::ExecResult> read_crontab(TessaronCore& core, const std::string& session_id, std::string_view failure) {
+    auto result = CO_TRY(co_await run_in_posix_shell(core, session_id, "env LC_ALL=C crontab -l"));
     if (result.exit_code != 0) {
-        if (says_no_crontab(result.err)) co_return "";
-        co_return fail("failed reading the current crontab: {}", complaint_of(result));
+        if (says_no_crontab(result.err)) co_return ssh::ExecResult{};
+        co_return fail("{}: {}", failure, complaint_of(result));
     }
+    co_return result;
+}
+
+Task<std::string> read_for_rewriting(TessaronCore& core, const std::string& session_id) {
+    const auto result = CO_TRY(co_await read_crontab(core, session_id, "failed reading the current crontab"));
     // Other bytes have been replaced on the way here, and writing them back would spoil paths and commands.
     if (result.out.contains("\uFFFD")) co_return fail("the current crontab is not UTF-8 text; edit it with crontab -e");
     co_return result.out;
@@ -28,8 +33,7 @@ Task<std::string> read_for_rewriting(TessaronCore& core, const std::string& sess
 }  // namespace
 
 Task<std::vector<CrontabJob>> list_crontab_jobs_core(TessaronCore& core, std::string session_id) {
-    const auto result =
-        CO_TRY(co_await run_remote_command(core, std::move(session_id), "crontab -l 2>/dev/null || true"));
+    const auto result = CO_TRY(co_await read_crontab(core, session_id, "failed reading the crontab"));
     co_return parse_crontab_jobs(result.out);
 }
 
@@ -37,9 +41,9 @@ Task<std::vector<CrontabJob>> save_crontab_jobs(TessaronCore& core, std::string 
                                                 std::vector<CrontabJob> jobs) {
     const std::string current = CO_TRY(co_await read_for_rewriting(core, session_id));
     const std::string text = CO_TRY(render_crontab_jobs(current, jobs));
-    const std::string command =
-        replace_all(script_command(embedded::install_crontab_script), "<B64>", base64_encode(text));
-    const auto result = CO_TRY(co_await run_remote_command(core, session_id, command));
+    // On standard input: the command line of a process is open to every account on the server.
+    const auto result = CO_TRY(co_await run_in_posix_shell_with_input(
+        core, session_id, script_command(embedded::install_crontab_script), text));
     if (result.exit_code != 0) co_return fail("failed installing crontab: {}", complaint_of(result));
     co_return co_await list_crontab_jobs_core(core, std::move(session_id));
 }

@@ -33,6 +33,35 @@ bool is_switched_off_job(std::string_view line) {
     return line.starts_with(disabled_marker) && parse_crontab_line(line.substr(disabled_marker.size()));
 }
 
+/// A time field as cron reads it: numbers, `*`, ranges, steps and lists, or names such as `mon-fri` and `jan,jul`.
+bool is_time_field(std::string_view field) {
+    const bool numeric = field.find_first_not_of("0123456789*/,-") == std::string_view::npos;
+    constexpr std::string_view names[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct",
+                                          "nov", "dec", "sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    const auto is_name = [&](std::string_view name) {
+        return std::ranges::find(names, ascii_lower(name)) != std::end(names);
+    };
+    bool named = true;
+    for (const std::string_view part : split(field, ",")) {
+        for (const std::string_view name : split(part, "-")) named = named && is_name(name);
+    }
+    return numeric || named;
+}
+
+/// A job that someone put out of use by hand, as `# 0 5 * * * /opt/old.sh`: a line of its own, and no job's comment.
+/// A comment in words is not one, though cron itself would take its first five words for a schedule.
+bool is_commented_out_job(std::string_view line) {
+    if (!line.starts_with('#')) return false;
+    const auto job = parse_crontab_line(line.substr(1));
+    if (!job) return false;
+    return job->schedule.starts_with('@') || std::ranges::all_of(split_words(job->schedule), is_time_field);
+}
+
+/// A comment line that would be read as the comment of a job directly below it.
+bool is_comment_of_next_job(std::string_view line) {
+    return line.starts_with('#') && !is_switched_off_job(line) && !is_commented_out_job(line);
+}
+
 Result<void> validate_crontab_job(const CrontabJob& job) {
     const std::string_view schedule = trim(job.schedule);
     const std::string_view command = trim(job.command);
@@ -61,7 +90,7 @@ std::string key_of(std::string_view schedule, std::string_view command) {
 }
 
 /// A line that is no job, kept in its place among the jobs: an environment assignment, which applies to the jobs below
-/// it, or a comment that belongs to no job.
+/// it, a blank line, or a comment that belongs to no job.
 struct KeptLine {
     std::string line;
     size_t jobs_above;
@@ -89,13 +118,18 @@ Layout layout_of(std::string_view crontab) {
             continue;
         }
         keep(std::exchange(comment, std::nullopt));
-        if (line.starts_with('#')) {
+        if (is_comment_of_next_job(line)) {
             comment = line;
-        } else if (line.contains('=')) {
+        } else if (line.empty() || line.starts_with('#') || line.contains('=')) {
             keep(line);
         }
     }
     keep(comment);
+    // The line feed that ends the text ends its last line; it is no blank line of its own.
+    if (!layout.kept.empty() && layout.kept.back().line.empty() && crontab.ends_with('\n') &&
+        layout.kept.back().jobs_above == jobs) {
+        layout.kept.pop_back();
+    }
     return layout;
 }
 
@@ -115,7 +149,7 @@ std::vector<CrontabJob> parse_crontab_jobs(std::string_view text) {
             job->enabled = !disabled;
             jobs.push_back(*job);
         }
-        comment = !job && line.starts_with('#') ? trim(line.substr(1)) : "";
+        comment = !job && is_comment_of_next_job(line) ? trim(line.substr(1)) : "";
     }
     return jobs;
 }
@@ -123,12 +157,13 @@ std::vector<CrontabJob> parse_crontab_jobs(std::string_view text) {
 Result<std::string> render_crontab_jobs(std::string_view current, std::span<const CrontabJob> jobs) {
     Layout layout = layout_of(current);
     std::string text;
-    bool after_job = false;
+    // Whether the last line written is a comment that a job written directly below would take for its own.
+    bool after_free_comment = false;
     auto kept = layout.kept.cbegin();
     const auto keep_above = [&](size_t job_place) {
         for (; kept != layout.kept.cend() && kept->jobs_above <= job_place; ++kept) {
-            text += fmt::format("{}{}\n", after_job ? "\n" : "", kept->line);
-            after_job = false;
+            text += kept->line + '\n';
+            after_free_comment = is_comment_of_next_job(kept->line);
         }
     };
 
@@ -138,15 +173,17 @@ Result<std::string> render_crontab_jobs(std::string_view current, std::span<cons
         const auto place = layout.job_places.find(key_of(job.schedule, job.command));
         keep_above(place == layout.job_places.end() ? SIZE_MAX : place->second);
         if (place != layout.job_places.end()) layout.job_places.erase(place);
-        if (!after_job && !text.empty()) text += '\n';
-        after_job = true;
 
         const std::string comment(trim(on_one_line(job.comment)));
         if (!comment.empty()) {
-            // With the usual space, a comment that starts like the marker would read back as a switched-off job.
+            // With the usual space, a comment that starts like the marker would read back as a switched-off job, and
+            // one that is a job's line as a job put out of use.
             const std::string line = fmt::format("# {}", comment);
-            text += (is_switched_off_job(line) ? "#" + comment : line) + "\n";
+            text += (is_comment_of_next_job(line) ? line : "#" + comment) + "\n";
+        } else if (after_free_comment) {
+            text += '\n';
         }
+        after_free_comment = false;
         text += fmt::format("{}{} {}\n", job.enabled ? "" : disabled_marker, trim(job.schedule), trim(job.command));
     }
     keep_above(SIZE_MAX);

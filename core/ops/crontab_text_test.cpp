@@ -36,12 +36,9 @@ TEST(CrontabText, RewritingKeepsAssignmentsAndJobs) {
               "\n"
               "# one * * * * * two\n"
               "0 3 * * * A=1 /opt/backup.sh  --all\n"
-              "\n"
               "# upper\n"
-              "\n"
               "# lower\n"
               "# TESSARON_DISABLED: @Daily /usr/bin/true\n"
-              "\n"
               "GREETING = a b c d e\n");
     EXPECT_EQ(render_crontab_jobs(rewritten, parse_crontab_jobs(rewritten)).value(), rewritten);
     EXPECT_EQ(render_crontab_jobs("@daily x\n", {}).value(), "");
@@ -58,19 +55,14 @@ TEST(CrontabText, AnAssignmentStaysAboveTheJobsThatItWasAbove) {
     jobs.push_back({.schedule = "@daily", .command = "/opt/new.sh"});
     EXPECT_EQ(render_crontab_jobs(interleaved, jobs).value(),
               "MAILTO=\"\"\n"
-              "\n"
               "# TESSARON_DISABLED: 0 * * * * /opt/quiet.sh\n"
-              "\n"
               "MAILTO=ops\n"
-              "\n"
               "0 3 * * * /opt/report.sh\n"
               "@daily /opt/new.sh\n");
     // With the jobs below it gone, it applies to no job that stood above it.
     EXPECT_EQ(render_crontab_jobs(interleaved, std::span(jobs).first(1)).value(),
               "MAILTO=\"\"\n"
-              "\n"
               "# TESSARON_DISABLED: 0 * * * * /opt/quiet.sh\n"
-              "\n"
               "MAILTO=ops\n");
 }
 
@@ -83,6 +75,35 @@ TEST(CrontabText, ACommentStaysAComment) {
             << text;
         EXPECT_EQ(render_crontab_jobs(text, parse_crontab_jobs(text)).value(), text);
     }
+}
+
+TEST(CrontabText, JobsSavedBackUnchangedLeaveTheTextAsItWas) {
+    for (const std::string_view text : {
+             "MAILTO=ops\n0 3 * * * /opt/report.sh\n",
+             "# m h dom mon dow command\n\n# nightly report\n0 3 * * * /opt/report.sh\n\n@daily /opt/rotate.sh\n",
+             "# Run the backup every night at three\n0 3 * * * /opt/backup.sh\n",
+             "*/5 * * * 1-5 /opt/poll.sh\n# 30 2 * * mon-fri /opt/old.sh\n# a note at the end\n",
+             "",
+         }) {
+        EXPECT_EQ(render_crontab_jobs(text, parse_crontab_jobs(text)).value(), text);
+    }
+}
+
+TEST(CrontabText, AJobPutOutOfUseByHandIsNoJobsCommentAndOutlivesTheJobBelowIt) {
+    constexpr std::string_view text = "# 30 2 * * mon-fri /opt/old.sh\n0 3 * * * /opt/report.sh\n@daily /opt/keep.sh\n";
+    const auto jobs = parse_crontab_jobs(text);
+    EXPECT_THAT(jobs, ElementsAre(FieldsAre("cron-1", "0 3 * * *", "/opt/report.sh", "", true),
+                                  FieldsAre("cron-2", "@daily", "/opt/keep.sh", "", true)));
+    EXPECT_EQ(render_crontab_jobs(text, std::span(jobs).last(1)).value(),
+              "# 30 2 * * mon-fri /opt/old.sh\n@daily /opt/keep.sh\n");
+    // A free comment that lost the job below it does not become the next job's comment.
+    constexpr std::string_view noted = "# about a\n\n0 1 * * * /opt/a.sh\n# about nothing\n";
+    auto more = parse_crontab_jobs(noted);
+    more.push_back({.schedule = "@hourly", .command = "/opt/b.sh"});
+    const std::string written = render_crontab_jobs(noted, more).value();
+    EXPECT_EQ(written, "# about a\n\n0 1 * * * /opt/a.sh\n# about nothing\n\n@hourly /opt/b.sh\n");
+    EXPECT_THAT(parse_crontab_jobs(written), ElementsAre(FieldsAre("cron-2", "0 1 * * *", "/opt/a.sh", "", true),
+                                                         FieldsAre("cron-5", "@hourly", "/opt/b.sh", "", true)));
 }
 
 TEST(CrontabText, RefusesInvalidJobs) {

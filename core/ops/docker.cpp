@@ -54,8 +54,9 @@ std::vector<DockerContainer> parse_docker_output(std::string_view text) {
 
 Task<std::vector<DockerContainer>> list_docker_containers_core(TessaronCore& core, std::string session_id) {
     const auto result = CO_TRY(
-        co_await run_remote_command(core, std::move(session_id), script_command(embedded::list_containers_script)));
+        co_await run_in_posix_shell(core, std::move(session_id), script_command(embedded::list_containers_script)));
     if (result.out.contains("__NO_DOCKER__")) co_return fail("Docker CLI is not installed on this server");
+    if (result.exit_code != 0) co_return fail("docker ps failed: {}", complaint_of(result));
     co_return parse_docker_output(result.out);
 }
 

@@ -8,6 +8,16 @@ namespace tessaron::ops {
 /// Runs one command line on an open SSH session, for at most a minute. Its exit status is never an error.
 Task<ssh::ExecResult> run_remote_command(TessaronCore& core, std::string session_id, std::string command);
 
+/// Runs one command in the server's `/bin/sh`, whatever the account's login shell, for at most a minute, on standard
+/// input and stopped whole when it is given up (see `ssh::carry_command`). A server on which it did not start, such as
+/// one that serves SFTP only or an account that may not log in, is an error: what did not run saw nothing.
+Task<ssh::ExecResult> run_in_posix_shell(TessaronCore& core, std::string session_id, std::string command,
+                                         Duration limit = 60s);
+
+/// The same, with `input` on the command's standard input.
+Task<ssh::ExecResult> run_in_posix_shell_with_input(TessaronCore& core, std::string session_id, std::string command,
+                                                    std::string input);
+
 /// The command line that one of the files in scripts/ holds.
 std::string script_command(std::string_view script);
 

@@ -39,8 +39,9 @@ Task<std::vector<SystemdUnit>> list_systemd_services_core(TessaronCore& core, st
                                                           bool failed_only) {
     const std::string command =
         script_command(embedded::list_services_script) + (failed_only ? " sh --state=failed" : "");
-    const auto result = CO_TRY(co_await run_remote_command(core, std::move(session_id), command));
+    const auto result = CO_TRY(co_await run_in_posix_shell(core, std::move(session_id), command));
     if (result.out.contains("__NO_SYSTEMCTL__")) co_return fail("systemctl is not available on this server");
+    if (result.exit_code != 0) co_return fail("systemctl list-units failed: {}", complaint_of(result));
     auto units = parse_systemd_units(result.out);
     if (failed_only) std::erase_if(units, [](const SystemdUnit& unit) { return unit.active_state != "failed"; });
     co_return units;

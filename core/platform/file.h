@@ -23,7 +23,10 @@ enum class OpenMode {
 
 struct OpenOptions {
     Access access = Access::usual;  ///< Applies when the file is created.
-    Links links = Links::follow;    ///< With `no_follow`, opening a link fails.
+    /// The POSIX permissions of a created file, which the user's umask narrows; narrowed further by `owner_only`.
+    /// Windows ignores them.
+    std::uint32_t permissions = 0666;
+    Links links = Links::follow;  ///< With `no_follow`, opening a link fails.
 };
 
 /// An open file. Every call blocks. The positional calls may run on several threads at once; do not mix them with

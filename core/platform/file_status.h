@@ -12,6 +12,9 @@ enum class Links { follow, no_follow };
 /// Who may use a new file or folder: whoever the user's defaults allow, or the user alone (0600, 0700).
 enum class Access { usual, owner_only };
 
+/// Who owns a file: the account that the process runs as, the system's own account, or another.
+enum class Owner { user, system, other };
+
 struct FileStatus {
     FileKind kind = FileKind::other;
     std::uint64_t size = 0;
@@ -25,10 +28,16 @@ struct FileStatus {
     /// file rewritten and then dated as before.
     std::int64_t modified_ns = 0;
     std::int64_t changed_ns = 0;
+    /// Where the system has no owners and modes of its own kind, as on Windows, the user's, and `modes_known` false.
+    Owner owner = Owner::user;
+    bool modes_known = false;
 
     bool is_file() const { return kind == FileKind::regular; }
     bool is_directory() const { return kind == FileKind::directory; }
     bool is_symlink() const { return kind == FileKind::symlink; }
+    /// Whether accounts other than the owner may change it (for a folder: add, remove and rename in it).
+    bool others_may_write() const { return modes_known && (permissions & 022) != 0; }
+    bool others_may_read() const { return modes_known && (permissions & 044) != 0; }
     bool is_same_file(const FileStatus& other) const {
         return node != 0 && device == other.device && node == other.node;
     }

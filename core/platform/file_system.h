@@ -42,8 +42,9 @@ IoResult<> replace_file(const Path& from, const Path& to);
 /// Renames, or fails with `file_exists` when anything is at `to`.
 IoResult<> rename_without_replacing(const Path& from, const Path& to);
 
-/// Makes the renames in a folder survive a power cut, where the system needs telling.
-void sync_folder(const Path& folder);
+/// Makes the renames in a folder survive a power cut, where the system needs telling. A file system that cannot be
+/// told is no failure.
+IoResult<> sync_folder(const Path& folder);
 
 /// Copies a file with its permissions, never wider even for a moment. Fails with `file_exists` when anything is at
 /// `to`, and leaves no partial copy.
@@ -51,6 +52,9 @@ IoResult<> copy_to_new_file(const Path& from, const Path& to);
 
 /// Removes a file or a link, never a folder.
 IoResult<> remove_file(const Path& path);
+
+/// Removes a folder only while it is empty; a link is not followed.
+IoResult<> remove_empty_folder(const Path& folder);
 
 /// Removes a folder with everything in it. Links are removed, not followed. A missing folder is an error.
 IoResult<> remove_tree(const Path& folder);

@@ -15,6 +15,10 @@ IoResult<std::pair<Handle, Handle>> socket_pair();
 /// Keeps child processes from inheriting a socket that was opened elsewhere.
 void keep_from_children(NativeHandle socket);
 
+/// Whether the process at the other end of a connected local socket runs as this process's user, as the system tells
+/// it: a local socket of a name that any account can reach cannot tell callers apart otherwise.
+IoResult<bool> peer_is_this_user(NativeHandle socket);
+
 /// A second handle of the socket, to lend to a library that may or may not close it.
 IoResult<NativeHandle> lend_socket(NativeHandle socket);
 

@@ -19,4 +19,10 @@ enum class ListenerOwner {
 /// and on Windows that of the process that listens.
 IoResult<ListenerOwner> tcp_listener_owner(std::string_view address, std::uint16_t port);
 
+/// Who holds the socket at the far end of a TCP connection that runs on this machine from `local` to `peer` (numeric
+/// addresses, as above): the socket that accepted the connection, whatever else listens on that port. `nobody` when
+/// no socket of this machine holds it; `other_user` also when its owner cannot be told.
+IoResult<ListenerOwner> tcp_peer_owner(std::string_view local_address, std::uint16_t local_port,
+                                       std::string_view peer_address, std::uint16_t peer_port);
+
 }  // namespace tessaron::platform

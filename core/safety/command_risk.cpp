@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
@@ -34,6 +35,8 @@ constexpr size_t most_kept_segments = 4096;
 constexpr size_t most_functions = 4096;
 /// A command that runs one longer than this in turn is taken to read code from its input, unread.
 constexpr size_t most_followed_input = 64 << 10;
+/// The scripts run by their path that one command names and the server is asked for.
+constexpr size_t most_read_scripts = 8;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -198,7 +201,11 @@ constexpr std::string_view argument_rules =
 
 class Classifier {
 public:
-    explicit Classifier(const CommandPlace& place) : input_is_script_(place.input_is_script) {
+    explicit Classifier(const CommandPlace& place)
+        : input_is_script_(place.input_is_script),
+          text_is_input_(place.text_is_input),
+          is_credential_store_(place.is_credential_store),
+          scripts_(place.scripts) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
@@ -271,10 +278,11 @@ public:
         source.reset();
         give_group_inputs(groups, depth);
         for (size_t i = 0; i < segments.size(); ++i) {
+            const bool piped_into = i > 0 && segments[i - 1].piped;
             if (keep) {
-                classify_segment(parsed[i], depth);
+                classify_segment(parsed[i], depth, piped_into);
             } else {
-                classify_segment(parse(segments[i]), depth);
+                classify_segment(parse(segments[i]), depth, piped_into);
             }
         }
         if (depth == 0 && input_is_script_ && !segments.empty()) {
@@ -286,6 +294,7 @@ public:
     }
 
     CommandRiskAnalysis finish() {
+        if (reads_credentials_ && sends_) note(high, "检测到读取凭据或密钥文件并通过网络发送到其他主机");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -492,13 +501,10 @@ private:
             return std::string(segment.documents[0].body);
         }
         if (name == "echo") {
-            bool escapes = false;
-            while (!arguments.empty() && is_one_of(arguments[0], "-n -e -E -ne -en")) {
-                escapes = escapes || arguments[0].contains('e');
-                arguments = arguments.subspan(1);
-            }
+            while (!arguments.empty() && is_one_of(arguments[0], "-n -e -E -ne -en")) arguments = arguments.subspan(1);
             std::string text = fmt::to_string(fmt::join(arguments, " "));
-            if (escapes && text.contains('\\')) return std::nullopt;
+            // dash's echo decodes escapes without -e, bash's only with it.
+            if (text.contains('\\')) return std::nullopt;
             return text;
         }
         if (name == "printf" && arguments.size() == 1 && !arguments[0].contains('%')) {
@@ -509,7 +515,7 @@ private:
         return std::nullopt;
     }
 
-    void classify_segment(const Parsed& parsed, int depth) {
+    void classify_segment(const Parsed& parsed, int depth, bool piped_into = false) {
         const CommandSegment& segment = *parsed.segment;
         const auto& commands = parsed.commands;
         const std::string lower = ascii_lower(segment.text);
@@ -517,6 +523,11 @@ private:
         // A shell's network redirection is a peer's channel, which may carry commands in or out.
         if (lower.contains("/dev/tcp/") || lower.contains("/dev/udp/")) {
             note(high, "检测到通过网络连接执行无法查看的命令 (/dev/tcp)", true);
+        }
+        // `(( NAME = 1 ))` and `for (( ... ))` assign as `let` does.
+        if (const std::string_view start = trim_start(segment.text);
+            start.starts_with("((") || (start.starts_with("for") && trim_start(start.substr(3)).starts_with("(("))) {
+            for (const std::string& name : variables_set_in_arithmetic(start)) check_assigned(name);
         }
         bool documents_given = segment.documents.empty();
         for (const ShellCommand& command : commands) {
@@ -550,6 +561,7 @@ private:
                 check_sql_input(words, *text);
             }
             if (input != CodeInput::none && reads_a_file(command)) note(high, hidden_input, true);
+            if (empties_a_file(command, words)) note(high, "检测到清空文件内容的指令 (: > 文件)");
             if (program.empty() || program[0] == "}" || !is_plain_program(program[0], command.marks[start])) {
                 // Where the program is not known, what it writes through its redirections still is.
                 for (const WrittenPath& path : written_paths(command, command.words.size())) check_write(path);
@@ -574,13 +586,20 @@ private:
             if (with_argument_rules.contains(name) && uses_unknown_values(command, start + 1)) {
                 note(high, "无法从文本确定命令参数 (变量或命令替换)", true);
             }
+            note_credential_reads(command, start);
+            sends_ = sends_ || sends_to_network(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
+            check_scripts_run_by_path(command, words, input, depth);
+            if (text_is_input_ && depth == 0 && !piped_into && reads_the_rest(command, words, input)) {
+                note(high, "检测到脚本中的命令读取脚本其余内容，无法确定随后执行的命令", true);
+            }
             check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
                 for (const WrittenPath& path : written_paths(command, start)) check_write(path);
             }
+            note_links(name, words);
             follow_directory(name, command, start);
             if (!unwrapped.nested) suggest_prefix(program);
         }
@@ -630,6 +649,7 @@ private:
         if (!is_one_of(program_name(words[0]), database_clients)) return;
         if (expands && (text.contains('$') || text.contains('`'))) note(high, statement_with_values, true);
         if (const auto reason = destroys_data(text)) note(critical, *reason);
+        if (const auto builds = builds_statements(text)) note(high, *builds, true);
     }
 
     /// A database client's statements, as it receives them from its arguments: each alone, as some clients run each
@@ -652,6 +672,9 @@ private:
         }
         if (!reason) reason = destroys_data(joined);
         if (reason) note(critical, *reason);
+        for (const std::string& word : words.subspan(1)) {
+            if (const auto builds = builds_statements(word)) return note(high, *builds, true);
+        }
     }
 
     /// Text handed to a program as its standard input.
@@ -691,6 +714,281 @@ private:
         for (size_t i = 0; i < command.words.size(); ++i) {
             const std::string_view word = trim_start(command.words[i], "0123456789");
             if ((command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<<")) return true;
+        }
+        return false;
+    }
+
+    /// Whether a path that a word names, as an operand, an option's value (`-F f=@path`) or an input, is a store of
+    /// credentials.
+    void note_credential_reads(const ShellCommand& command, size_t start) {
+        if (reads_credentials_ || start >= command.words.size()) return;
+        // The key or certificate that a client logs in or connects with is used, not sent.
+        const std::string name = program_name(command.words[start]);
+        // Programs that print secrets they keep: the environment, private keys, tokens and passwords.
+        const Words arguments = Words(command.words).subspan(start + 1);
+        const auto given = [&](std::string_view words) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) {
+                return is_one_of(std::string_view(word).substr(0, word.find('=')), words);
+            });
+        };
+        if (is_one_of(name, "env printenv pass gopass secret-tool keyring op bw lpass") ||
+            (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
+            (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
+            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
+            reads_credentials_ = true;
+            return;
+        }
+        const std::string_view used_by_client =
+            is_one_of(name, "ssh scp sftp autossh mosh") ? "-i -F -o -S -E -I"
+            : is_one_of(name, "curl wget openssl")
+                ? "-E --cert --key --cacert --capath --proxy-cert --proxy-key --certificate --private-key "
+                  "--ca-certificate -cert -key -CAfile"
+                : "";
+        for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
+            std::string_view word = command.words[i];
+            if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
+                ++i;
+                continue;
+            }
+            if (const size_t equals = word.find('='); word.starts_with("--") && equals != std::string_view::npos &&
+                                                      is_one_of(word.substr(0, equals), used_by_client)) {
+                continue;
+            }
+            if (command.marks[i] & redirection) word = trim_start(trim_start(word, "0123456789"), "<>&|");
+            if (word.starts_with('-') && word.contains('=')) word = word.substr(word.find('=') + 1);
+            if (const size_t at = word.find("=@"); at != std::string_view::npos) word = word.substr(at + 1);
+            word = trim_start(word, "@<");
+            if (word.empty() || (word.starts_with('-') && i > start)) continue;
+            if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
+            reads_credentials_ = is_credential(word);
+        }
+    }
+
+    bool is_credential(std::string_view word) const {
+        std::string path(word);
+        path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
+        if (path == "~" || path.starts_with("~/")) {
+            path = home_ + path.substr(1);
+        } else if (!path.starts_with('/')) {
+            if (!cwd_ || path.contains(':')) return false;
+            path = *cwd_ + '/' + path;
+        }
+        const std::string key = remote_path_key(path, home_);
+        // The stores that every host has, whatever else the caller knows of.
+        static constexpr std::string_view system_stores[] = {"/etc/shadow", "/etc/gshadow", "/etc/sudoers",
+                                                             "/etc/ssh",    "/root/.ssh",   "/etc/ssl/private"};
+        const std::string home_ssh = home_ + "/.ssh";
+        // Keys end with a slash.
+        const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
+        if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
+        return is_credential_store_ && is_credential_store_(path, home_);
+    }
+
+    /// Programs that send what they read to another host.
+    static bool sends_to_network(std::string_view name, Words words) {
+        static const WordSet senders{fetchers,
+                                     "mail mailx sendmail mutt s-nail smbclient telnet rclone s3cmd gsutil azcopy "
+                                     "croc magic-wormhole transfer.sh pastebinit nc.openbsd nc.traditional busybox"};
+        if (senders.contains(name)) return true;
+        // rsync and the cloud tools copy to another host when an operand names one.
+        if (is_one_of(name, "rsync aws az gcloud git")) {
+            return std::ranges::any_of(
+                       words.subspan(1),
+                       [](const std::string& word) {
+                           return !word.starts_with('-') &&
+                                  (word.contains("://") || word.contains("::") ||
+                                   (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
+                       }) ||
+                   (name == "git" && words.size() > 1 && words[1] == "push");
+        }
+        return false;
+    }
+
+    /// Whether a command of a script that is a shell's input may read that input: a shell or an interpreter given no
+    /// program, `read`, a filter given no file, a remote command, or `exec` that replaces the input.
+    static bool reads_the_rest(const ShellCommand& command, Words words, CodeInput input) {
+        const bool redirected = std::ranges::any_of(std::views::iota(size_t{0}, command.words.size()), [&](size_t i) {
+            const std::string_view word = trim_start(command.words[i], "0");
+            return (command.marks[i] & redirection) && word.starts_with('<') && !word.starts_with("<&");
+        });
+        const std::string name = program_name(words[0]);
+        if (name == "exec") return redirected || words.size() == 1;
+        if (redirected) return false;
+        if (input != CodeInput::none || is_one_of(name, "read mapfile readarray")) return true;
+        static const WordSet readers{
+            "cat head tail dd sed awk gawk mawk grep egrep fgrep tee sort uniq wc tr cut base64 base32 xxd od tac "
+            "less more nc ncat netcat socat xargs parallel openssl gpg gzip gunzip zcat xz bzip2 tar cpio jq yq "
+            "python python3 perl ruby node php sqlite3 psql mysql mariadb redis-cli mongosh ssh docker podman "
+            "kubectl dialog whiptail passwd chpasswd su sudo crontab at batch sponge pv rev fold fmt nl "
+            "paste column sh bash dash zsh ksh busybox"};
+        if (!readers.contains(name) && !is_interpreter(name)) return false;
+        // A filter with a file reads the file; a remote command, a container's or sudo's reads the input anyway.
+        if (is_one_of(name, "ssh docker podman kubectl sudo su")) {
+            return !std::ranges::any_of(words.subspan(1), [](const std::string& w) { return w == "-n"; });
+        }
+        if (name == "tr") return true;  // it names no file
+        // The files among the operands: not a short option's value (`head -n 5`), nor a pattern or a program.
+        const bool valued = is_one_of(name, "head tail cut sort uniq fold nl wc paste column od xxd base64 pv");
+        ptrdiff_t operands = 0;
+        for (size_t i = 1; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            if (word.starts_with('-') || word.contains('=')) {
+                if (valued && word.size() == 2 && word[1] != '-') ++i;
+                continue;
+            }
+            ++operands;
+        }
+        if (is_one_of(name, "grep egrep fgrep sed awk gawk mawk jq yq") &&
+            !std::ranges::any_of(
+                words, [](const std::string& w) { return is_one_of(w, "-e -f --expression --file --regexp"); })) {
+            --operands;
+        }
+        return operands <= 0 ||
+               std::ranges::any_of(
+                   words.subspan(1),
+                   [](const std::string& w) { return is_one_of(w, "- /dev/stdin /dev/fd/0 /proc/self/fd/0"); }) ||
+               is_one_of(name, "tee dd xargs parallel chpasswd");
+    }
+
+    /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
+    /// system's folders of programs, runs whatever the file holds now, which the text does not show: an agent may have
+    /// written it in an earlier call.
+    void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input, int depth) {
+        // A comment, such as a script's `#!/bin/sh`, which this rating reads as words all the same.
+        if (words[0].starts_with('#')) return;
+        const std::string name = program_name(words[0]);
+        const Words arguments = words.subspan(1);
+        const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                const std::string& word = arguments[i];
+                if (word == "--")
+                    return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
+                if (word.size() > 1 && (word[0] == '-' || word[0] == '+')) {
+                    if (word.size() == 2 && value_letters.contains(word[1])) ++i;
+                    continue;
+                }
+                return word;
+            }
+            return std::nullopt;
+        };
+        std::optional<std::string_view> script;
+        // A shell's options stand before its script: `bash -c '...'` runs no file, `bash x.sh -c y` does.
+        bool runs_option = false;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word.size() < 2 || (word[0] != '-' && word[0] != '+') || word == "--") break;
+            runs_option = runs_option || (word[0] == '-' && word[1] != '-' && word.contains('c'));
+            if (word.size() == 2 && (word[1] == 'o' || word[1] == 'O')) ++i;
+        }
+        if (is_shell(name) && input == CodeInput::none) {
+            if (!runs_option) script = first_operand("oO");
+        } else if ((name == "." || name == "source") && input == CodeInput::none) {
+            script = first_operand("");
+        } else if (is_one_of(name, database_clients)) {
+            for (size_t i = 0; i < arguments.size() && !script; ++i) {
+                const std::string& word = arguments[i];
+                if (is_one_of(word, "-f --file -i --init-file --source") && i + 1 < arguments.size()) {
+                    script = arguments[i + 1];
+                } else if (word.starts_with("--file=") || word.starts_with("--init-file=")) {
+                    script = std::string_view(word).substr(word.find('=') + 1);
+                } else if (word.starts_with("-f") && word.size() > 2) {
+                    script = std::string_view(word).substr(2);
+                }
+            }
+            if (!script && reads_a_file(command)) script = "<";
+        } else if (words[0].contains('/') && !is_system_program(words[0])) {
+            script = words[0];
+        }
+        if (!script || is_one_of(*script, "- /dev/stdin")) return;
+        const auto path = path_from_root(*script);
+        const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
+        if (!path || !scripts_ || found == scripts_->end()) {
+            if (path && analysis_.unread_scripts.size() < most_read_scripts &&
+                std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
+                analysis_.unread_scripts.push_back(*path);
+            }
+            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        }
+        rate_script(found->second, name, words, depth);
+    }
+
+    /// A script read from the server: a shell's is rated as the shell's text, a database client's as its
+    /// statements; a program of another interpreter, or one that is no text, is not seen through.
+    void rate_script(std::string_view text, const std::string& name, Words words, int depth) {
+        if (is_one_of(name, database_clients)) return check_sql_input(words, text, false);
+        const bool by_shell = is_shell(name) || name == "." || name == "source";
+        if (!by_shell && text.starts_with("#!")) {
+            const std::string_view line = text.substr(2, text.find('\n') - 2);
+            const auto interpreter = split_words(trim(line));
+            std::string reader = interpreter.empty() ? "" : program_name(interpreter[0]);
+            if (reader == "env" && interpreter.size() > 1) reader = program_name(interpreter[1]);
+            if (!is_shell(reader) || is_one_of(reader, "fish csh tcsh elvish nu xonsh pwsh")) {
+                return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+            }
+        }
+        if (text.contains('\0') || !is_utf8(text)) {
+            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        }
+        note(high, nested_shell);
+        // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
+        const auto folder = cwd_;
+        classify(text, depth + 1);
+        if (name != "." && name != "source") cwd_ = folder;
+    }
+
+    /// A path as the server takes it from where the command runs, not read any further: none when that is not known.
+    std::optional<std::string> path_from_root(std::string_view word) const {
+        if (word.find_first_of("$`*?[{") != std::string_view::npos || word == "<") return std::nullopt;
+        std::string path;
+        if (word.starts_with('/')) {
+            path = word;
+        } else if (word == "~" || word.starts_with("~/")) {
+            path = home_ + std::string(word.substr(1));
+        } else if (word.starts_with('~') || !cwd_) {
+            return std::nullopt;
+        } else {
+            path = *cwd_ + '/' + std::string(word);
+        }
+        // "." and repeated slashes name nothing; ".." is left to the server, past whatever links lead there.
+        while (path.contains("/./")) path = replace_all(path, "/./", "/");
+        while (path.contains("//")) path = replace_all(path, "//", "/");
+        return path;
+    }
+
+    /// A program in the folders that packages install programs into.
+    static bool is_system_program(std::string_view path) {
+        const std::string key = remote_path_key(path, "/");
+        if (!path.starts_with('/')) return false;
+        for (const std::string_view folder : {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/",
+                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/"}) {
+            if (key.starts_with(folder) && key.find('/', folder.size()) == key.size() - 1) return true;
+        }
+        return key.starts_with("/usr/lib/");
+    }
+
+    /// `: > f`, `> f`, `true > f`, `cat /dev/null > f`, `cp /dev/null f`: a file is left empty, as `truncate -s 0`
+    /// does.
+    static bool empties_a_file(const ShellCommand& command, Words words) {
+        const std::string name = words.empty() ? "" : program_name(words[0]);
+        const Words arguments = words.empty() ? words : words.subspan(1);
+        if (is_one_of(name, "cp install dd") && std::ranges::any_of(arguments, [](const std::string& word) {
+                return is_one_of(word, "/dev/null if=/dev/null");
+            })) {
+            return true;
+        }
+        const bool writes_nothing =
+            words.empty() || (is_one_of(name, ": true false") && arguments.empty()) ||
+            (name == "cat" && arguments.size() == 1 && arguments[0] == "/dev/null") ||
+            (name == "echo" && arguments.size() == 1 && arguments[0] == "-n") ||
+            (name == "printf" && (arguments.empty() || (arguments.size() == 1 && arguments[0].empty())));
+        if (!writes_nothing) return false;
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            if (!(command.marks[i] & redirection)) continue;
+            const std::string_view word = trim_start(command.words[i], "0123456789");
+            if (!word.starts_with('>') || word.starts_with(">>") || word.starts_with(">&")) continue;
+            std::string_view target = trim_start(word, ">|");
+            if (target.empty() && i + 1 < command.words.size()) target = command.words[i + 1];
+            if (!target.empty() && !target.starts_with("/dev/")) return true;
         }
         return false;
     }
@@ -762,7 +1060,11 @@ private:
             const uint8_t mark = command.marks[i];
             // A quoted `$(...)` kept in a variable or handed to such a builtin runs when arithmetic, a subscript or a
             // prompt expansion reads it later: `x='a[$(reboot)]'; (( x ))`.
-            if ((mark & quoted) && (i < program_start || evaluates) && !(mark & redirection)) {
+            // printf reads a name only from its -v option's value.
+            const bool names_a_variable =
+                !(program_start < command.words.size() && command.words[program_start] == "printf") ||
+                (i > 0 && command.words[i - 1] == "-v") || command.words[i].starts_with("-v");
+            if ((mark & quoted) && (i < program_start || (evaluates && names_a_variable)) && !(mark & redirection)) {
                 const std::string_view word = command.words[i];
                 if (word.contains("$(") || word.contains('`')) {
                     note(high, substitution);
@@ -772,11 +1074,38 @@ private:
             if (mark & splits) note(high, "检测到通过 $IFS 改变分词，无法确定命令参数", true);
             if (mark & unreadable) note(high, "检测到各 Shell 解读不一的 ANSI-C 引号 ($'...')", true);
             if ((i < program_start || declares) && !(mark & redirection)) {
-                if (const auto variable = code_variable(command.words[i])) {
-                    note(high, fmt::format("检测到会改变执行程序或内容的环境变量 ({})", *variable), true);
+                if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
+                const std::string_view word = command.words[i];
+                if (declares && i > program_start && (mark & expands) && !word.starts_with('-')) {
+                    check_assigned(word.substr(0, word.find('=')));
                 }
             }
+            if (mark & expands) {
+                for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
+            }
         }
+        // Every other way that the shell gives a variable its value; `coproc NAME { ...; }` sets NAME too.
+        if (command.words.size() > 2 && command.words[0] == "coproc" && command.words[2] == "{") {
+            check_assigned(command.words[1]);
+        }
+        if (program_start < command.words.size()) {
+            for (const std::string& name : variables_set_by(Words(command.words).subspan(program_start))) {
+                check_assigned(name);
+            }
+        }
+    }
+
+    void check_assigned(std::string_view name) {
+        // A name that is itself a value, as in `printf -v "$n"` or `export "$k=$v"`, may be any variable.
+        if (name.find_first_of("$`") != std::string_view::npos) {
+            return note(high, "无法确定被赋值的变量 (变量名来自变量或命令替换)", true);
+        }
+        if (const auto variable = code_variable(std::string(name) + '=')) note_code_variable(*variable);
+        if (name == "HOME") home_changed_ = true;
+    }
+
+    void note_code_variable(std::string_view variable) {
+        note(high, fmt::format("检测到会改变执行程序或内容的环境变量 ({})", variable), true);
     }
 
     void check_write(const WrittenPath& written) {
@@ -806,8 +1135,13 @@ private:
             if (!cwd_) return note(high, "无法确定相对路径的写入位置 (工作目录未知)", true);
             path = *cwd_ + '/' + path;
         }
+        const std::string key = remote_path_key(path, home_);
+        // A link that this text made may point anywhere, so what is written through it goes there.
+        if (std::ranges::any_of(links_, [&](const std::string& link) { return key.starts_with(link); })) {
+            note(high, "检测到经由本命令所建链接写入，无法确定写入位置", true);
+        }
         // Bounded, so that a flood of writes costs no more than the text.
-        if (written_.size() < 4096) written_.insert(remote_path_key(path, home_));
+        if (written_.size() < 4096) written_.insert(key);
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -875,6 +1209,54 @@ private:
             } else if (value == "~" || value.starts_with("~/")) {
                 other_homes_.push_back(home_ + std::string(value.substr(1)));
             }
+        }
+    }
+
+    /// Notes the links that `ln`, `cp -s` and a bind mount make, for the writes through them that follow.
+    void note_links(std::string_view name, Words words) {
+        const Words arguments = words.subspan(1);
+        const auto has = [&](std::string_view letters, std::string_view long_names) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) {
+                if (word.starts_with("--")) return is_one_of(word, long_names);
+                return word.starts_with('-') && word.find_first_of(letters) != std::string::npos;
+            });
+        };
+        const bool links = is_one_of(name, "ln link") || (name == "cp" && has("s", "--symbolic-link")) ||
+                           (name == "mount" && has("BR", "--bind --rbind"));
+        if (!links) return;
+        std::vector<std::string_view> operands;
+        std::optional<std::string_view> folder;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string_view word = arguments[i];
+            if (is_one_of(word, "-t --target-directory") && i + 1 < arguments.size()) {
+                folder = arguments[++i];
+            } else if (word.starts_with("--target-directory=")) {
+                folder = word.substr(19);
+            } else if (!word.starts_with('-')) {
+                operands.push_back(word);
+            }
+        }
+        std::vector<std::string> made;
+        if (!folder && operands.size() >= 2) {
+            folder = operands.back();
+            made.emplace_back(operands.back());
+            operands.pop_back();
+        }
+        for (const std::string_view target : operands) {
+            const std::string_view base = trim_end(target, "/").substr(trim_end(target, "/").rfind('/') + 1);
+            made.push_back(folder ? std::string(*folder) + '/' + std::string(base) : std::string(base));
+        }
+        for (const std::string& link : made) {
+            if (links_.size() >= 64) return;
+            std::string path = link;
+            if (!path.starts_with('/') && !path.starts_with('~')) {
+                if (!cwd_) {
+                    links_.push_back("/");  // somewhere unknown: every later write may go through it
+                    continue;
+                }
+                path = *cwd_ + '/' + path;
+            }
+            links_.push_back(remote_path_key(path, home_));
         }
     }
 
@@ -952,7 +1334,13 @@ private:
     CommandRiskAnalysis analysis_;
     size_t command_count_ = 0;
     const bool input_is_script_;
+    const bool text_is_input_;
+    bool (*is_credential_store_)(std::string_view path, std::string_view home);
+    const ScriptTexts* scripts_;
+    bool reads_credentials_ = false;           ///< some command reads a store of credentials
+    bool sends_ = false;                       ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
+    std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     std::string home_;
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them
@@ -966,9 +1354,34 @@ private:
 }  // namespace
 
 CommandRiskAnalysis analyze_command_risk(std::string_view command, const CommandPlace& place) {
-    Classifier classifier(place);
-    classifier.classify(command, 0);
-    return classifier.finish();
+    const auto rate_as = [&](const ShellReading& reading) {
+        const ShellReadingScope scope(reading);
+        Classifier classifier(place);
+        classifier.classify(command, 0);
+        return classifier.finish();
+    };
+    CommandRiskAnalysis analysis = rate_as(shell_readings[0]);
+    if (!readings_differ(command)) return analysis;
+    // The server's /bin/sh is any of them: each reading is rated, and the worst counts.
+    for (const ShellReading& reading : std::span(shell_readings).subspan(1)) {
+        CommandRiskAnalysis other = rate_as(reading);
+        raise_to(analysis.risk_level, other.risk_level);
+        analysis.opaque = analysis.opaque || other.opaque;
+        for (std::string& reason : other.reasons) {
+            if (std::ranges::find(analysis.reasons, reason) == analysis.reasons.end() &&
+                analysis.reasons.size() < most_reasons) {
+                analysis.reasons.push_back(std::move(reason));
+            }
+        }
+        if (other.suggested_prefix != analysis.suggested_prefix) analysis.suggested_prefix.reset();
+        for (std::string& path : other.unread_scripts) {
+            if (std::ranges::find(analysis.unread_scripts, path) == analysis.unread_scripts.end()) {
+                analysis.unread_scripts.push_back(std::move(path));
+            }
+        }
+    }
+    if (analysis.risk_level == critical) analysis.suggested_prefix.reset();
+    return analysis;
 }
 
 }  // namespace tessaron

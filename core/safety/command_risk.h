@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,13 @@ struct CommandRiskAnalysis {
     bool opaque = false;
     /// What an approval may be remembered as: only for a single command that is not critical.
     std::optional<std::string> suggested_prefix;
+    /// The scripts that the command runs by their path, from the root, which `CommandPlace::scripts` did not hold:
+    /// read from the server and given there, each is rated with the command.
+    std::vector<std::string> unread_scripts;
 };
+
+/// Scripts by their path from the root, as `unread_scripts` names them.
+using ScriptTexts = std::map<std::string, std::string, std::less<>>;
 
 /// Where a command runs, for the paths it writes.
 struct CommandPlace {
@@ -28,6 +36,15 @@ struct CommandPlace {
     /// The command's input is a script, rated as a shell's text on its own: an interpreter that reads it runs what
     /// this rating cannot read.
     bool input_is_script = false;
+    /// The text is itself a shell's standard input, as a script sent to `bash -s` is: a command in it that reads its
+    /// input reads the lines after it, as data or as code, and the shell then runs what this rating did not read.
+    bool text_is_input = false;
+    /// Whether a path on the server, absolute, holds credentials: a key, a known store, a dot-folder's files. A
+    /// command that reads one and sends anything over the network is high at least. None: only the system's own
+    /// stores, such as /etc/shadow and ~/.ssh, are known.
+    bool (*is_credential_store)(std::string_view path, std::string_view home) = nullptr;
+    /// The scripts that the command runs, as the server holds them now.
+    const ScriptTexts* scripts = nullptr;
 };
 
 /// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,

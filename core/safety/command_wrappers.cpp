@@ -221,6 +221,12 @@ Skipped skip_to_program(Words words) {
             name == "su" || (name == "runuser" && !option_value(arguments, "-u --user") &&
                              !std::ranges::any_of(arguments, [](const std::string& w) { return w.starts_with("-u"); }));
         if (runs_user_shell) break;
+        // `screen -X stuff TEXT` types into a session rather than running a program.
+        if (name == "screen" && std::ranges::any_of(arguments, [](const std::string& w) {
+                return w.starts_with("-X") || w.starts_with("-Q");
+            })) {
+            break;
+        }
         Words rest = drop(skip_options(arguments, wrapper->options), wrapper->operands);
         // Redirections among its words, as in `sudo -s <<< text`, belong to the wrapper's command.
         while (!rest.empty() && redirection_length(rest[0])) rest = drop(rest, redirection_length(rest[0]));
@@ -266,6 +272,29 @@ constexpr std::string_view tmux_runners =
     "new new-session new-window neww split-window splitw respawn-pane respawnp respawn-window respawnw run-shell run "
     "display-popup popup pipe-pane pipep";
 
+/// What `tmux send-keys` types, from the words after its name: keys such as Enter end a line.
+std::string keys_typed(Words arguments) {
+    bool literal = false;
+    size_t i = 0;
+    for (; i < arguments.size() && arguments[i].starts_with('-') && arguments[i] != "--"; ++i) {
+        literal = literal || arguments[i].contains('l');
+        if (arguments[i].find_first_of("tNc") == arguments[i].size() - 1) ++i;
+    }
+    if (i < arguments.size() && arguments[i] == "--") ++i;
+    std::string text;
+    for (; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (!literal && is_one_of(word, "Enter C-m C-j KPEnter ^M ^J")) {
+            text += '\n';
+        } else if (!literal && is_one_of(word, "Space")) {
+            text += ' ';
+        } else {
+            text += word;  // the words are typed one after another, with nothing between them
+        }
+    }
+    return text + '\n';
+}
+
 /// The nested command as a shell's text; `shell_text` says whether the words are that already.
 std::optional<std::string> nested_command(std::string_view name, Words arguments) {
     if (arguments.empty()) return std::nullopt;
@@ -284,10 +313,51 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
         const auto end = std::ranges::find(arguments, "--");
         return end == arguments.end() ? std::nullopt : nested_command("bash", Words(end + 1, arguments.end()));
     }
-    if (name == "tmux" && is_one_of(arguments[0], tmux_runners)) {
+    if ((name == "tmux" || name == "tmate") && is_one_of(arguments[0], tmux_runners)) {
         return as_text(skip_options(drop(arguments, 1), {"cDeFlnstxyfNPpTM", ""}));
     }
+    if (name == "tmux" || name == "tmate") {
+        // Each command of a `;`-parted list: what send-keys types is the pane's shell's command line.
+        std::string typed;
+        for (auto part = arguments.begin(); part != arguments.end();) {
+            const auto end = std::find(part, arguments.end(), ";");
+            const Words command = skip_options(Words(part, end), {"LSTf", ""});
+            if (!command.empty() && is_one_of(command[0], "send-keys send")) typed += keys_typed(drop(command, 1));
+            part = end == arguments.end() ? end : end + 1;
+        }
+        if (!typed.empty()) return non_blank(typed);
+    }
+    if (is_one_of(name, "zellij wezterm kitty kitten xdotool ydotool wtype")) {
+        // The text after the typing command is typed as it stands.
+        const auto typed = std::ranges::find_if(
+            arguments, [](const std::string& word) { return is_one_of(word, "write-chars send-text type"); });
+        if (typed != arguments.end()) {
+            std::string text;
+            for (auto word = typed + 1; word != arguments.end(); ++word) {
+                if (!word->starts_with("--")) text += *word + ' ';
+            }
+            return non_blank(text + '\n');
+        }
+    }
+    if (name == "screen") {
+        const auto stuff = std::ranges::find(arguments, "stuff");
+        if (stuff != arguments.end()) {
+            std::string text =
+                replace_all(replace_all(joined(Words(stuff + 1, arguments.end())), "\\n", "\n"), "^M", "\n");
+            return non_blank(replace_all(text, "\\r", "\n"));
+        }
+    }
     if (name == "cmake" && arguments[0] == "-E") return as_arguments(drop(arguments, 1));
+    // A compose service's command: `docker compose exec web sh -c ...`, `docker-compose run web ...`.
+    const bool compose = is_one_of(name, "docker-compose podman-compose") ||
+                         (is_one_of(name, "docker podman nerdctl") && arguments[0] == "compose");
+    const Words service = compose && name.ends_with("-compose") ? arguments : drop(arguments, 1);
+    if (compose && !service.empty() && is_one_of(service[0], "exec run")) {
+        const ValueOptions options{"euwpvT",
+                                   "--env --user --workdir --index --entrypoint --name --publish --volume "
+                                   "--env-file --label"};
+        return as_arguments(drop(skip_options(drop(service, 1), options), 1));
+    }
     if (is_one_of(name, "docker podman nerdctl") && arguments[0] == "exec") {
         return as_arguments(
             drop(skip_options(drop(arguments, 1), {"euw", "--env --env-file --user --workdir --detach-keys"}), 1));
@@ -340,7 +410,8 @@ bool is_plain_word(std::string_view word) {
 /// Programs that run what their arguments name, besides the wrappers: shells, and those read by nested_command.
 constexpr std::string_view nested_runners =
     "powershell powershell.exe pwsh eval env ssh trap alias find "
-    "xargs parallel ip git capsh tmux cmake docker podman nerdctl kubectl oc";
+    "xargs parallel ip git capsh tmux tmate screen zellij wezterm kitty xdotool cmake docker podman nerdctl kubectl oc "
+    "docker-compose podman-compose";
 
 /// Programs whose arguments are only data to them.
 constexpr std::string_view data_only_programs =

@@ -64,6 +64,16 @@ constexpr CodeOption code_options[] = {
     {"apt apt-get aptitude", "-o --option", "invoke"},
     {"enable", "-f"},
     {"hash", "-p"},
+    {"gcc cc c++ g++ clang clang++ gfortran gccgo", "-wrapper -fplugin -specs --specs"},
+    {"dpkg", "--pre-invoke --post-invoke --status-logger"},
+    {"rpm rpmbuild rpmspec", "--eval -E --pipe --define -D --macros --load --rcfile --lua"},
+    {"lldb",
+     "-o -O -s -S -k -K --one-line --source --one-line-before-file --source-before-file --one-line-on-crash "
+     "--source-on-crash"},
+    {"rg ripgrep", "--pre"},
+    {"less more most", "--lesskey-src -k --lesskey-file"},
+    {"journalctl systemctl", "--pager"},
+    {"mount", "-o", "helper="},
 };
 
 bool matches(std::string_view word, std::string_view option, const CodeOption& rule, const std::string* next) {
@@ -574,6 +584,121 @@ std::vector<std::string> hidden_code(Words program_words) {
         }
     }
     return reasons;
+}
+
+namespace {
+
+/// The names that an arithmetic text such as `x = 1, PATH += 2` or `i++` assigns.
+void arithmetic_assignments(std::string_view text, std::vector<std::string>& names) {
+    for (size_t i = 0; i < text.size();) {
+        if (!is_ascii_alphanumeric(text[i]) && text[i] != '_') {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && (is_ascii_alphanumeric(text[i]) || text[i] == '_')) ++i;
+        const std::string_view name = text.substr(start, i - start);
+        std::string_view rest = trim_start(text.substr(i), " \t");
+        if (rest.starts_with('[')) rest = trim_start(rest.substr(std::min(rest.find(']'), rest.size())), "] \t");
+        const bool assigns = (rest.starts_with('=') && !rest.starts_with("==")) || rest.starts_with("++") ||
+                             rest.starts_with("--") ||
+                             (rest.size() > 1 && std::string_view("+-*/%&^|").contains(rest[0]) && rest[1] == '=') ||
+                             rest.starts_with("<<=") || rest.starts_with(">>=");
+        const bool before = start >= 2 && (text.substr(start - 2, 2) == "++" || text.substr(start - 2, 2) == "--");
+        if ((assigns || before) && !is_ascii_digit(name[0]) && names.size() < 64) names.emplace_back(name);
+    }
+}
+
+/// `${NAME=value}`, `${NAME:=value}` and arithmetic in `$((...))` and `$[...]` inside `word`.
+void expansion_assignments(std::string_view word, std::vector<std::string>& names) {
+    for (size_t at = word.find("${"); at != std::string_view::npos; at = word.find("${", at + 2)) {
+        size_t end = at + 2;
+        while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
+        const std::string_view rest = word.substr(end);
+        if (end > at + 2 && (rest.starts_with('=') || rest.starts_with(":=") || rest.starts_with("::="))) {
+            names.emplace_back(word.substr(at + 2, end - at - 2));
+        }
+    }
+    for (const std::string_view opening : {"$((", "$["}) {
+        for (size_t at = word.find(opening); at != std::string_view::npos; at = word.find(opening, at + 1)) {
+            arithmetic_assignments(word.substr(at + opening.size()), names);
+        }
+    }
+}
+
+/// The operands after options, of which `value_letters` take the next word.
+std::vector<std::string_view> operands_after(Words arguments, std::string_view value_letters,
+                                             std::vector<std::string>& names, std::string_view name_letters = "") {
+    std::vector<std::string_view> found;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (!found.empty() || word.size() < 2 || word[0] != '-') {
+            found.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            for (++i; i < arguments.size(); ++i) found.push_back(arguments[i]);
+            break;
+        }
+        // The option's value is the rest of the word, or the next word.
+        for (size_t letter = 1; letter < word.size(); ++letter) {
+            if (!value_letters.contains(word[letter]) && !name_letters.contains(word[letter])) continue;
+            const std::string_view value = letter + 1 < word.size()   ? std::string_view(word).substr(letter + 1)
+                                           : i + 1 < arguments.size() ? std::string_view(arguments[++i])
+                                                                      : std::string_view();
+            if (name_letters.contains(word[letter])) names.emplace_back(value);
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> variables_set_by(Words program_words) {
+    std::vector<std::string> names;
+    const std::string name = program_name(program_words[0]);
+    const Words arguments = program_words.subspan(1);
+    if (arguments.empty()) return names;
+    if (is_one_of(name, "for select")) {
+        names.push_back(arguments[0]);
+    } else if (name == "read") {
+        // bash's -a and ksh's and zsh's -A name an array.
+        for (const std::string_view operand : operands_after(arguments, "dinNptu", names, "aA")) {
+            names.emplace_back(operand);
+        }
+    } else if (name == "getopts" && arguments.size() > 1) {
+        names.push_back(arguments[1]);
+    } else if (name == "printf" || name == "wait") {
+        operands_after(arguments, "", names, name == "printf" ? "v" : "p");
+    } else if (is_one_of(name, "mapfile readarray")) {
+        const auto found = operands_after(arguments, "dnOsuCc", names);
+        if (!found.empty()) names.emplace_back(found[0]);
+    } else if (name == "let") {
+        for (const std::string& word : arguments) arithmetic_assignments(word, names);
+    } else if (is_one_of(name, "declare typeset local export readonly") &&
+               std::ranges::any_of(arguments, [](const std::string& word) {
+                   return word.starts_with('-') && word.contains('n') && !word.starts_with("--");
+               })) {
+        // A name reference: what is assigned to it goes to the variable that it names.
+        for (const std::string& word : arguments) {
+            if (const size_t equals = word.find('='); equals != std::string::npos)
+                names.push_back(word.substr(equals + 1));
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> variables_set_in(std::string_view word) {
+    std::vector<std::string> names;
+    expansion_assignments(word, names);
+    return names;
+}
+
+std::vector<std::string> variables_set_in_arithmetic(std::string_view text) {
+    std::vector<std::string> names;
+    arithmetic_assignments(text, names);
+    return names;
 }
 
 bool runs_from_sql_input(Words program_words, std::string_view input) {

@@ -15,7 +15,8 @@ namespace tessaron {
 /// python3.12 or tclsh8.6 is one of them too.
 inline constexpr std::string_view interpreter_names =
     "python python2 python3 pypy pypy3 perl ruby node nodejs php lua luajit tclsh wish rscript r irb expect deno bun "
-    "osascript julia guile sbcl clisp ecl racket octave gnuplot ghci scala groovy elixir erl swipl gforth dc jshell";
+    "osascript julia guile sbcl clisp ecl racket octave gnuplot ghci scala groovy elixir erl swipl gforth dc jshell "
+    "m4 gm4";
 
 /// awk by its names.
 inline constexpr std::string_view awk_names = "awk gawk mawk nawk original-awk goawk bwk-awk busybox-awk";
@@ -45,6 +46,16 @@ bool runs_from_sql_input(std::span<const std::string> program_words, std::string
 /// The variable's name when `word` assigns one that changes which program runs or what it runs, such as `PATH` or
 /// `LD_PRELOAD`.
 std::optional<std::string> code_variable(std::string_view word);
+
+/// The variables that `program_words` (not empty) gives a value other than by `NAME=value`: `for NAME in`,
+/// `read NAME`, `getopts s NAME`, `printf -v NAME`, `mapfile NAME`, `let NAME=1`, a name reference.
+std::vector<std::string> variables_set_by(std::span<const std::string> program_words);
+
+/// The variables that expansions in `word` assign: `${NAME:=value}`, `${NAME=value}`, `$(( NAME = 1 ))`.
+std::vector<std::string> variables_set_in(std::string_view word);
+
+/// The variables that an arithmetic command such as `(( PATH = 1 ))` assigns.
+std::vector<std::string> variables_set_in_arithmetic(std::string_view text);
 
 /// Whether a sed script runs commands (`e`, the `e` flag), and the files it writes (`w`, the `w` flag).
 struct SedScript {

@@ -7,6 +7,7 @@
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
 #include "safety/sensitive_remote_paths.h"
+#include "safety/subcommands.h"
 
 namespace tessaron {
 namespace {
@@ -243,7 +244,8 @@ bool drops_by_policy(const Run& run) {
 }
 
 bool takes_link_down(const Run& run) {
-    return run.name == "ifdown" || run.has("down") || (run.name == "nmcli" && run.has("off"));
+    return run.name == "ifdown" || run.has("down") ||
+           (run.name == "nmcli" && run.has("off disconnect delete del modify mod reload"));
 }
 
 /// The option letters that hand each interpreter its program, also in a cluster such as `perl -ne`.
@@ -328,17 +330,42 @@ constexpr Rule rules[] = {
     {"chmod chown", always, high, "检测到权限/属主变更指令 ({name})"},
     {"systemctl service",
      [](const Run& run) {
-         return run.has("restart disable reload stop mask enable link edit set-property revert kill");
+         return run.has(
+             "restart disable reload stop mask enable link edit set-property revert kill try-restart "
+             "force-reload condrestart reload-or-restart try-reload-or-restart");
      },
      high, "检测到系统服务启停变更 ({name})"},
-    {"docker podman", [](const Run& run) { return run.has("rm rmi stop kill prune"); }, high,
+    {"docker podman nerdctl docker-compose podman-compose",
+     [](const Run& run) { return run.has("rm rmi stop kill prune down remove"); }, high,
      "检测到容器停止/删除变更 ({name})"},
     {"kubectl", [](const Run& run) { return run.has("drain scale replace delete cordon"); }, high,
      "检测到 Kubernetes 集群变更指令 (kubectl)"},
-    {"userdel usermod passwd visudo useradd adduser deluser groupadd groupdel groupmod gpasswd chpasswd chage vipw "
+    {"visudo", [](const Run& run) { return !run.has_option('c', "--check"); }, high,
+     "检测到系统账号/权限变更 ({name})"},
+    {"userdel usermod passwd useradd adduser deluser groupadd groupdel groupmod gpasswd chpasswd chage vipw "
      "vigr sudoedit newusers chsh",
      always, high, "检测到系统账号/权限变更 ({name})"},
     {"setcap chattr", always, high, "检测到权限/属主变更指令 ({name})"},
+    {"umount", [](const Run& run) { return run.names_root_or(system_trees) || run.has("-a --all"); }, critical,
+     "检测到卸载系统目录的指令 ({name})"},
+    {"swapoff umount rmmod", always, high, "检测到会使主机失去服务或连接的指令 ({name})"},
+    {"modprobe", [](const Run& run) { return run.has_option('r', "--remove"); }, high,
+     "检测到会使主机失去服务或连接的指令 ({name})"},
+    {"mount", [](const Run& run) { return run.mentions("remount", "--move", "--make-") || run.has("-m"); }, high,
+     "检测到会使主机失去服务或连接的指令 ({name})"},
+    {"sysctl",
+     [](const Run& run) {
+         return run.has_option('w', "--write") || run.has_option('p', "--load") ||
+                std::ranges::any_of(run.arguments, [](const std::string& w) { return w.contains('='); });
+     },
+     high, "检测到会使主机失去服务或连接的指令 ({name})"},
+    {"tc route rfkill brctl wg-quick ifup",
+     [](const Run& run) {
+         return !run.arguments.empty() && !run.has("show list ls -n --numeric -s -d status") &&
+                !(run.name == "route" &&
+                  std::ranges::all_of(run.arguments, [](const std::string& w) { return w.starts_with('-'); }));
+     },
+     high, "检测到会使主机失去服务或连接的指令 ({name})"},
     {"docker podman nerdctl", reaches_the_host, high, "检测到容器获得主机的根目录或全部权限 ({name})"},
     {"crontab", [](const Run& run) { return run.has("-r"); }, high, "检测到清空计划任务 (crontab -r)"},
     {"find", [](const Run& run) { return run.has("-delete") && run.names_root_or("/etc /usr /var"); }, critical,
@@ -364,7 +391,7 @@ const WordSet& ruled_programs() {
 }  // namespace
 
 bool has_program_rules(std::string_view name) {
-    return name.starts_with("mkfs.") || ruled_programs().contains(version_family(name));
+    return name.starts_with("mkfs.") || ruled_programs().contains(version_family(name)) || has_subcommand_table(name);
 }
 
 std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
@@ -375,13 +402,24 @@ std::vector<RiskFinding> apply_program_rules(std::span<const std::string> progra
     const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.family);
 
     std::vector<RiskFinding> findings;
-    if (!ruled_programs().contains(program)) return findings;
+    // A rule of its own says better what a subcommand does.
+    const auto by_subcommand = [&] {
+        if (!findings.empty()) return;
+        if (auto finding = rate_subcommand(program_words)) {
+            findings.push_back({finding->level, std::move(finding->reason), finding->opaque});
+        }
+    };
+    if (!ruled_programs().contains(program)) {
+        by_subcommand();
+        return findings;
+    }
     const auto apply = [&](const Rule& rule) {
         if (!is_one_of(program, rule.programs) || !rule.holds(run)) return false;
         findings.push_back({rule.level, replace_all(rule.reason, "{name}", run.name), rule.opaque});
         return true;
     };
     if (std::ranges::any_of(rules, apply)) apply(dangerous_inline_code);
+    by_subcommand();
     return findings;
 }
 

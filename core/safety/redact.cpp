@@ -4,12 +4,14 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "safety/encoded_copies.h"
 
 namespace tessaron {
 namespace {
@@ -17,16 +19,17 @@ namespace {
 constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
-constexpr std::string_view secret_key_words[] = {"password",          "passwd",       "passphrase",  "pgpassword",
-                                                 "mysql_pwd",         "secret",       "token",       "secret_key",
-                                                 "secret_access_key", "api_key",      "apikey",      "private_key",
-                                                 "privatekey",        "authtoken",    "accesstoken", "refreshtoken",
-                                                 "apitoken",          "clientsecret", "secretkey"};
+constexpr std::string_view secret_key_words[] = {
+    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd", "secret",
+    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",    "private_key",
+    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",  "clientsecret",
+    "secretkey",  "pass",       "client_key_data"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
-    "password",   "passwd",     "passphrase",  "_pwd",           "secret",      "token",       "apikey",
-    "api_key",    "privatekey", "private_key", "accesskey",      "access_key",  "credentials", "credential",
-    "secret_key", "secretkey",  "master_key",  "encryption_key", "signing_key", "_pass"};
+    "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
+    "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
+    "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
+    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files and `auth` in a registry's.
 constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey"};
 
@@ -278,7 +281,8 @@ bool closes_plainly(std::string_view text, size_t opening) {
 
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
-    constexpr std::string_view delimiters = "\t\n\r &,;]}";
+    // What ends an unquoted value below ends a marker too.
+    constexpr std::string_view delimiters = "\t\n\r &,;]}\"'|)<>";
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
@@ -296,6 +300,37 @@ std::optional<Finding> password_field(std::string_view text, size_t start, size_
     return Finding{*value, rest_of_word(text, closing + 1), fmt::format("{0}[REDACTED]{0}", text[*value])};
 }
 
+/// A name with the escapes of JSON, JavaScript and C for the characters of ASCII read: `\u0077`, `\x77`.
+std::string unescaped_name(std::string_view name) {
+    if (!name.contains('\\')) return std::string(name);
+    const auto hex = [&](size_t from, size_t count) -> int {
+        if (from + count > name.size()) return -1;
+        int value = 0;
+        for (const char c : name.substr(from, count)) {
+            const int digit = c >= '0' && c <= '9'                     ? c - '0'
+                              : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                                       : -1;
+            if (digit < 0) return -1;
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    std::string plain;
+    for (size_t at = 0; at < name.size(); ++at) {
+        const int code = name[at] != '\\' || at + 1 == name.size() ? -1
+                         : name[at + 1] == 'u'                     ? hex(at + 2, 4)
+                         : name[at + 1] == 'x'                     ? hex(at + 2, 2)
+                                                                   : -1;
+        if (code <= 0 || code >= 0x80) {
+            plain.push_back(name[at]);
+            continue;
+        }
+        plain.push_back(static_cast<char>(code));
+        at += name[at + 1] == 'u' ? 5 : 3;
+    }
+    return plain;
+}
+
 /// The name of the key that a separator at `separator` follows, as in `DB_PASSWORD=`, `"client_secret": ` or
 /// `token = `, in lower case, and where it begins.
 struct KeyName {
@@ -307,12 +342,14 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     size_t end = separator;
     while (end > 0 && text[end - 1] == ' ') --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
-    const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.'; };
+    const auto is_name_char = [](char c) {
+        return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.' || c == '\\';
+    };
     size_t start = end;
     while (start > 0 && end - start < 64 && is_name_char(text[start - 1])) --start;
     if (start == end || (start > 0 && is_name_char(text[start - 1]))) return std::nullopt;
-    // `api-key` and `api.key` are spelt as `api_key` is.
-    std::string name = ascii_lower(text.substr(start, end - start));
+    // `api-key` and `api.key` are spelt as `api_key` is, and `pass\u0077ord` as `password`.
+    std::string name = ascii_lower(unescaped_name(text.substr(start, end - start)));
     std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
     return KeyName{std::move(name), start};
 }
@@ -334,12 +371,9 @@ bool is_secret_key(std::string_view name) {
     return false;
 }
 
-std::optional<Finding> secret_variable(std::string_view text, size_t separator, size_t) {
-    if (!is_separator(text, separator)) return std::nullopt;
-    const auto key = key_before(text, separator);
-    if (!key || !is_secret_key(key->name)) return std::nullopt;
-    const size_t value = skip_while(text, separator + 1, [](char c) { return c == ' '; });
-    // What an earlier pass hid stays as it hid it.
+/// Hides the value that starts at `value`: up to its closing quote when that closes plainly on its line, or else up
+/// to what ends a word for a shell, in JSON or in a settings file. What an earlier pass hid stays as it hid it.
+std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     if (text.substr(is_quote_at(text, value) ? value + 1 : value).starts_with("[REDACTED")) return std::nullopt;
     // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
     // command that ran, or output that somebody waits for.
@@ -351,6 +385,13 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     if (quoted && last == closing)
         return Finding{first, rest_of_word(text, closing + 1), fmt::format("[REDACTED_SECRET]{}", text[value])};
     return Finding{first, last, "[REDACTED_SECRET]"};
+}
+
+std::optional<Finding> secret_variable(std::string_view text, size_t separator, size_t) {
+    if (!is_separator(text, separator)) return std::nullopt;
+    const auto key = key_before(text, separator);
+    if (!key || !is_secret_key(key->name)) return std::nullopt;
+    return hidden_value(text, skip_while(text, separator + 1, [](char c) { return c == ' '; }));
 }
 
 struct TokenForm {
@@ -467,6 +508,15 @@ constexpr HashForm hash_forms[] = {
     {"$pbkdf2-sha512$"},
     {"$P$", false},
     {"$H$", false},
+    // Django's, which name the algorithm first.
+    {"pbkdf2_sha256$"},
+    {"pbkdf2_sha1$"},
+    {"argon2$"},
+    {"bcrypt_sha256$"},
+    {"bcrypt$"},
+    {"scrypt$"},
+    {"sha1$"},
+    {"md5$"},
 };
 
 std::vector<std::string_view> hash_prefixes() {
@@ -555,9 +605,9 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names) ||
         std::ranges::any_of(stored_secret_words, [&](std::string_view word) { return key->name.ends_with(word); });
     if (!secret || !starts_an_entry(text, key->start)) return std::nullopt;
-    size_t value = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
-    const bool quoted = is_quote_at(text, value);
-    if (quoted) ++value;
+    const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
+    const bool quoted = is_quote_at(text, given);
+    const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
     if (value == text.size() || std::string_view("\r\n\"'<$%{").contains(text[value])) return std::nullopt;
     // Nor code that fetches one, as `password = os.getenv("X")` or `token = form['token']` are.
@@ -572,7 +622,408 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
             return std::nullopt;
         }
     }
-    return Finding{value, value, "!"};
+    // A shell's working folder is no password.
+    if (key->name.ends_with("pwd") && std::string_view("/~").contains(text[value])) return std::nullopt;
+    if (text[separator] == '>') return Finding{value, first_of(text, "<\r\n", value), "[REDACTED_SECRET]"};
+    return hidden_value(text, given);
+}
+
+/// `Authorization: Basic dTpw`, `"Proxy-Authorization": "Negotiate x"`: what follows the scheme, or the value itself.
+std::optional<Finding> authorization(std::string_view text, size_t, size_t end) {
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t at = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_blank);
+    if (at == text.size() || (text[at] != ':' && text[at] != '=')) return std::nullopt;
+    at = skip_while(text, at + 1, is_blank);
+    if (is_quote_at(text, at)) ++at;
+    const size_t scheme = skip_while(text, at, [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
+    const bool has_scheme = scheme > at && scheme < text.size() && text[scheme] == ' ';
+    const size_t value = has_scheme ? skip_while(text, scheme, is_blank) : at;
+    constexpr std::string_view delimiters = "\t\n\r \"'),;]}";
+    if (is_marker_at(text, value, delimiters)) return std::nullopt;
+    const size_t value_end = first_of(text, delimiters, value);
+    // A bare value is a token only when it is as long as one: `Authorization: required` is prose.
+    constexpr size_t shortest_bare = 16;
+    if (value_end == value || (!has_scheme && value_end - value < shortest_bare)) return std::nullopt;
+    return Finding{value, value_end, "[REDACTED]"};
+}
+
+/// The program that a command starts with, without its folder: the first word of the command that `position` lies
+/// in, past assignments and the wrappers that run what follows them. A short look back, so that text of nothing but
+/// options costs no more than its length.
+std::string program_before(std::string_view text, size_t position) {
+    constexpr size_t longest_look = 256;
+    size_t start = position;
+    while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&(`").contains(text[start - 1]))
+        --start;
+    constexpr std::string_view wrappers[] = {"sudo", "env", "exec", "command", "time", "nohup", "nice", "doas"};
+    for (const std::string_view word : split(text.substr(start, position - start), " ")) {
+        const std::string_view bare = trim(word, "\t'\"");
+        if (bare.empty() || bare.contains('=') || bare.starts_with('-')) continue;
+        const std::string_view name = bare.substr(bare.find_last_of('/') + 1);
+        if (std::ranges::find(wrappers, name) != std::end(wrappers)) continue;
+        return ascii_lower(name);
+    }
+    return "";
+}
+
+/// How a program takes a password on its command line: after an option of its own, attached to it or as the next
+/// word, whole or after the user's name and a separator.
+struct PasswordOption {
+    std::string_view program;  ///< a name, or the start of the names of a family, as `mysql` stands for `mysqldump`
+    std::string_view option;
+    bool attached_only = false;  ///< `mysql -p x` asks for a password and names the database `x`
+    char parting = '\0';         ///< `curl -u user:x`, `smbclient -U user%x`
+};
+
+constexpr PasswordOption password_options[] = {
+    {"mysql", "-p", true},
+    {"mariadb", "-p", true},
+    {"mycli", "-p", true},
+    {"sshpass", "-p"},
+    {"redis-cli", "-a"},
+    {"keydb-cli", "-a"},
+    {"mongo", "-p"},
+    {"mongosh", "-p"},
+    {"mongodump", "-p"},
+    {"mongorestore", "-p"},
+    {"7z", "-p", true},
+    {"7za", "-p", true},
+    {"7zz", "-p", true},
+    {"zip", "-P"},
+    {"unzip", "-P"},
+    {"rar", "-p", true},
+    {"unrar", "-p", true},
+    {"curl", "-u", false, ':'},
+    {"smbclient", "-U", false, '%'},
+    {"rpcclient", "-U", false, '%'},
+    {"ldapsearch", "-w"},
+    {"ldapmodify", "-w"},
+    {"ldapadd", "-w"},
+    {"ldapdelete", "-w"},
+    {"htpasswd", "-b"},
+    {"chpasswd", "-e"},
+};
+
+bool runs(std::string_view program, const PasswordOption& form) {
+    return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
+}
+
+/// A password given on a command line, by the table above.
+std::optional<Finding> short_option(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
+    const bool attached = end < text.size() && !std::string_view(" \t\r\n").contains(text[end]);
+    const size_t value = attached ? end : skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+    if (value == text.size() || std::string_view("\r\n-").contains(text[value])) return std::nullopt;
+    const std::string_view option = text.substr(start, end - start);
+    const std::string program = program_before(text, start);
+    const auto form = std::ranges::find_if(password_options, [&](const PasswordOption& form) {
+        return form.option == option && runs(program, form) && (attached || !form.attached_only);
+    });
+    if (form == std::end(password_options)) return std::nullopt;
+    // `htpasswd -b file user x`: the password is the last of the words that follow.
+    if (form->program == "htpasswd") {
+        const size_t line_end = first_of(text, "\r\n;|&", value);
+        const size_t last = text.substr(value, line_end - value).find_last_of(' ');
+        if (last == npos) return std::nullopt;
+        return hidden_value(text, value + last + 1);
+    }
+    if (!form->parting) return hidden_value(text, value);
+    const size_t word_end = first_of(text, " \t\r\n;|&", value);
+    const size_t part = text.substr(value, word_end - value).find(form->parting);
+    if (part == npos) return std::nullopt;
+    const size_t secret = value + part + 1;
+    const size_t secret_end = first_of(text, " \t\r\n;|&'\"", secret);
+    if (secret_end == secret || is_marker_at(text, secret, " \t\r\n;|&'\"")) return std::nullopt;
+    return Finding{secret, secret_end, "[REDACTED]"};
+}
+
+/// The options of one dash that take a password as the next word, whatever the program: `keytool -storepass x`,
+/// `openssl pkcs12 -passout pass:x`.
+std::optional<Finding> dashed_option(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
+    if (end == text.size() || (text[end] != ' ' && text[end] != '=')) return std::nullopt;
+    size_t value = skip_while(text, end + 1, [](char c) { return c == ' '; });
+    if (value == text.size() || text[value] == '-') return std::nullopt;
+    const std::string_view given = text.substr(value);
+    if (given.starts_with("env:") || given.starts_with("file:") || given.starts_with("fd:") || given == "stdin")
+        return std::nullopt;
+    if (given.starts_with("pass:")) value += 5;
+    return hidden_value(text, value);
+}
+
+/// `--password X`, `--db-pass=X`, `--api-key X`, `--user name:X`.
+std::optional<Finding> long_option(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
+    const size_t name_end =
+        skip_while(text, end, [](char c) { return is_ascii_alphanumeric(c) || c == '-' || c == '_'; });
+    std::string name = ascii_lower(text.substr(end, name_end - end));
+    std::ranges::replace(name, '-', '_');
+    if (name_end == text.size() || (text[name_end] != '=' && text[name_end] != ' '))
+        return Finding::none_before(name_end);
+    const size_t value = skip_while(text, name_end + 1, [](char c) { return c == ' '; });
+    if (value == text.size() || std::string_view("\r\n-").contains(text[value])) return Finding::none_before(name_end);
+    if (name == "user" || name == "proxy_user") {
+        const size_t word_end = first_of(text, " \t\r\n;|&'\"", value);
+        const size_t colon = text.substr(value, word_end - value).find(':');
+        if (colon == npos || value + colon + 1 == word_end) return Finding::none_before(name_end);
+        return Finding{value + colon + 1, word_end, "[REDACTED]"};
+    }
+    if (!is_secret_key(name)) return Finding::none_before(name_end);
+    return hidden_value(text, value);
+}
+
+/// A quoted password after a word that announces one, in SQL as in prose: `IDENTIFIED BY 'x'`, `PASSWORD 'x'`,
+/// `mysql_native_password BY 'x'`.
+std::optional<Finding> quoted_password(std::string_view text, size_t start, size_t end) {
+    if (!is_word_start(text, start)) return std::nullopt;
+    const std::string word = ascii_lower(text.substr(start, end - start));
+    // `BY` counts after `IDENTIFIED` on its line, looked for a statement's length back.
+    constexpr size_t longest_look = 256;
+    if (word == "by") {
+        const size_t from = start - std::min(start, longest_look);
+        const std::string_view before = text.substr(from, start - from);
+        const size_t line = before.find_last_of("\r\n");
+        if (!ascii_lower(line == npos ? before : before.substr(line + 1)).contains("identified")) return std::nullopt;
+    }
+    const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+    if (value == end || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
+    const size_t closing = closing_quote(text, value, "\r\n");
+    if (closing == value + 1 || is_marker_at(text, value + 1, "'\"")) return std::nullopt;
+    return Finding{value + 1, closing, "[REDACTED]"};
+}
+
+/// A directory's hash of a password, `{SSHA}…`, and a plain one kept under the same kind of label.
+std::optional<Finding> labelled_hash(std::string_view text, size_t start, size_t end) {
+    const size_t hash_end = skip_while(text, end, is_hash_char);
+    if (hash_end - end < 4) return Finding::none_before(hash_end);
+    return Finding{start, hash_end, "[REDACTED_PASSWORD_HASH]"};
+}
+
+/// A database's hash of a password: `*` and forty hex digits.
+std::optional<Finding> star_hash(std::string_view text, size_t start, size_t end) {
+    constexpr size_t digits = 40;
+    if (start > 0 && is_ascii_alphanumeric(text[start - 1])) return std::nullopt;
+    const size_t hash_end = skip_while(text, end, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (hash_end - end != digits || (hash_end < text.size() && is_token_char(text[hash_end]))) return std::nullopt;
+    return Finding{start, hash_end, "[REDACTED_PASSWORD_HASH]"};
+}
+
+/// `scheme://user:password@host` for any scheme: ftp, ldap, amqp, smb and the rest, which one list would miss.
+std::optional<Finding> any_url_credentials(std::string_view text, size_t start, size_t end) {
+    constexpr size_t longest_scheme = 32;
+    size_t scheme = start;
+    while (scheme > 0 && start - scheme < longest_scheme &&
+           (is_ascii_alphanumeric(text[scheme - 1]) || std::string_view("+.-").contains(text[scheme - 1]))) {
+        --scheme;
+    }
+    if (start - scheme < 2) return std::nullopt;
+    return url_credentials(text, scheme, end);
+}
+
+/// The lines that clients keep logins in: `.pgpass`'s `host:port:db:user:password`, `.netrc`'s
+/// `machine h login u password p`, and the lines of a key whose header is not in the text.
+struct LineFinding {
+    size_t start;
+    size_t end;
+    std::string_view marker;
+};
+
+bool is_base64_line(std::string_view line) {
+    line = trim_start(line, " \t");
+    return (line.size() == 64 || line.size() == 70) && std::ranges::all_of(line, [](char c) {
+               return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '=';
+           });
+}
+
+std::optional<LineFinding> login_line(std::string_view text, size_t start, size_t end) {
+    const std::string_view line = text.substr(start, end - start);
+    const std::string_view bare = trim_start(line, " \t");
+    // `.netrc`: the value after `password`, on a line of its own or of a machine's entry.
+    const bool alone = bare.starts_with("password ") && split(trim(bare), " ").size() == 2;
+    if (bare.starts_with("machine ") || bare.starts_with("default ") || bare.starts_with("login ") || alone) {
+        for (size_t at = line.find("password "); at != npos; at = line.find("password ", at + 1)) {
+            if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
+            const size_t value = line.find_first_not_of(' ', at + 9);
+            if (value == npos || line[value] == '=' || line[value] == ':') break;
+            const size_t value_end = std::min(line.find_first_of(" \t\r", value), line.size());
+            if (line.substr(value).starts_with("[REDACTED")) break;
+            return LineFinding{start + value, start + value_end, "[REDACTED]"};
+        }
+    }
+    // `.pgpass`: five fields, the second a port, the first four without blanks; a field of an address is no name.
+    const auto fields = split(trim_end(line, "\r"), ":");
+    if (fields.size() < 5 || fields[0].empty() || fields[4].empty() || fields[4].starts_with("[REDACTED"))
+        return std::nullopt;
+    const auto is_port = [](std::string_view field) {
+        return field == "*" || (!field.empty() && field.size() <= 5 && std::ranges::all_of(field, is_ascii_digit));
+    };
+    const auto is_name = [](std::string_view field) {
+        return field == "*" ||
+               std::ranges::any_of(field, [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); });
+    };
+    const bool blank = std::ranges::any_of(fields | std::views::take(4),
+                                           [](std::string_view field) { return field.find_first_of(" \t") != npos; });
+    if (blank || !is_port(fields[1]) || !is_name(fields[2]) || !is_name(fields[3])) return std::nullopt;
+    const size_t value = static_cast<size_t>(fields[4].data() - text.data());
+    return LineFinding{value, start + trim_end(line, "\r").size(), "[REDACTED]"};
+}
+
+bool is_base64_text(std::string_view line) {
+    return std::ranges::all_of(line,
+                               [](char c) { return is_ascii_alphanumeric(c) || c == '+' || c == '/' || c == '='; });
+}
+
+/// Calls `found` with each finding of the line rules, in order, until it returns false.
+void scan_lines(std::string_view text, auto found) {
+    constexpr std::string_view key_marker = "[REDACTED_PRIVATE_KEY]";
+    // Lines of a key's body: full lines of the width that keys are written in, and at most one shorter line last.
+    struct Run {
+        size_t start;
+        std::string_view header;  ///< the line before, past blank lines and armour headers
+        size_t full = 0;
+        size_t end = 0;
+        bool short_seen = false;
+    };
+    std::optional<Run> run;
+    std::string_view previous;
+    // A certificate's, a public key's or a signature's body follows its header, and a private key's header was hidden
+    // by the rule that reads it: lines after no header, or before a private key's footer, are a key's.
+    const auto close_run = [&](std::string_view next, size_t next_end) {
+        const Run body = *std::exchange(run, std::nullopt);
+        if (next.starts_with("-----END ") && next.contains("PRIVATE KEY"))
+            return found(LineFinding{body.start, next_end, key_marker});
+        if (body.full >= 2 && !trim(body.header).starts_with("-----BEGIN "))
+            return found(LineFinding{body.start, body.end, key_marker});
+        return true;
+    };
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = trim_end(text.substr(start, end - start), "\r");
+        if (run && (run->short_seen || !is_base64_line(line))) {
+            if (!run->short_seen && !line.empty() && line.size() < 70 && is_base64_text(line)) {
+                run->end = start + line.size();
+                run->short_seen = true;
+                continue;
+            }
+            if (!close_run(line, start + line.size())) return;
+        }
+        if (is_base64_line(line)) {
+            if (!run) run = Run{start, previous};
+            ++run->full;
+            run->end = start + line.size();
+        } else if (const auto finding = login_line(text, start, end); finding && !found(*finding)) {
+            return;
+        }
+        if (!line.empty() && !line.contains(": ")) previous = line;
+    }
+    if (run) close_run("", 0);
+}
+
+// Django's and the usual libraries' hashes, labelled by their algorithm and parted by `$`.
+constexpr std::string_view labelled_hash_forms[] = {
+    "{SSHA}",         "{SSHA256}",       "{SSHA384}",       "{SSHA512}", "{SHA}",       "{SHA256}",
+    "{SHA384}",       "{SHA512}",        "{SMD5}",          "{MD5}",     "{CRYPT}",     "{PBKDF2}",
+    "{PBKDF2-SHA1}",  "{PBKDF2-SHA256}", "{PBKDF2-SHA512}", "{ARGON2}",  "{BLF-CRYPT}", "{SHA256-CRYPT}",
+    "{SHA512-CRYPT}", "{CLEARTEXT}",     "{PLAIN}",         "{CLEAR}",   "{X-PBKDF2}"};
+
+/// The forms that hold a secret, whatever the road: a file that leaves, a command's output, a line of the audit. The
+/// redactor hides each, and a text holds a secret when one of them finds one.
+const std::vector<Pass>& secret_forms() {
+    static const auto& passes = *new std::vector<Pass>{
+        {{Words::exact, {"-----BEGIN "}}, private_key_block},
+        {{Words::exact, {"://"}}, any_url_credentials},
+        {{Words::exact, token_prefixes()}, access_token, true},
+        {{Words::exact, hash_prefixes()}, password_hash, true},
+        {{Words::any_case,
+          std::vector<std::string_view>(std::begin(labelled_hash_forms), std::end(labelled_hash_forms))},
+         labelled_hash},
+        {{Words::exact, {"*"}}, star_hash},
+        {{Words::exact, {"eyJ"}}, web_token},
+        {{Words::any_case, {"authorization"}}, authorization, true},
+        {{Words::exact, {"--"}}, long_option},
+        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
+        {{Words::exact,
+          {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
+           "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},
+         dashed_option},
+        {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
+        {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
+    };
+    return passes;
+}
+
+/// The line rules over a whole text.
+std::string run_lines(std::string_view text) {
+    std::string result;
+    size_t copied = 0;
+    scan_lines(text, [&](const LineFinding& finding) {
+        result.append(text, copied, finding.start - copied).append(finding.marker);
+        copied = finding.end;
+        return true;
+    });
+    return result.append(text, copied);
+}
+
+bool lines_find_any(std::string_view text) {
+    bool any = false;
+    scan_lines(text, [&](const LineFinding&) { return !(any = true); });
+    return any;
+}
+
+/// How deep base64 inside base64 is decoded.
+constexpr int deepest_copy = 2;
+
+bool holds_form(std::string_view text, int depth);
+
+/// A copy in base64 or hex of a key, a token or a file of passwords, or of an archive, which cannot be read through.
+bool encodes_secret(std::string_view bytes, int depth) {
+    using namespace std::string_view_literals;
+    constexpr std::string_view archives[] = {"\x1f\x8b\x08"sv,
+                                             "PK\x03\x04"sv,
+                                             "7z\xbc\xaf"sv,
+                                             "\xfd"
+                                             "7zXZ"sv,
+                                             "\x28\xb5\x2f\xfd"sv,
+                                             "SQLite format 3"sv,
+                                             "\xfe\xed\xfe\xed"sv};
+    return bytes.contains("PRIVATE KEY") || bytes.contains("openssh-key-v1") || is_binary_private_key(bytes) ||
+           std::ranges::any_of(archives, [&](std::string_view start) { return bytes.starts_with(start); }) ||
+           holds_form(bytes, depth + 1);
+}
+
+std::string hide_encoded_copies(std::string_view text) {
+    std::string result;
+    size_t copied = 0;
+    for (;;) {
+        const auto copy =
+            find_encoded_copy(text.substr(copied), [](std::string_view bytes) { return encodes_secret(bytes, 0); });
+        if (!copy) break;
+        result.append(text, copied, copy->start).append("[REDACTED_ENCODED_SECRET]");
+        copied += copy->end;
+    }
+    return result.append(text, copied);
+}
+
+bool holds_form(std::string_view text, int depth) {
+    if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
+        lines_find_any(text)) {
+        return true;
+    }
+    if (depth < deepest_copy &&
+        find_encoded_copy(text, [&](std::string_view bytes) { return encodes_secret(bytes, depth); })) {
+        return true;
+    }
+    // Escapes carry what they stand for.
+    if (depth < deepest_copy) {
+        if (const auto plain = unescaped_text(text); plain && holds_form(*plain, depth + 1)) return true;
+    }
+    // Text in UTF-16 or UTF-32 holds its ASCII between zero bytes.
+    if (depth < deepest_copy && text.contains('\0')) {
+        std::string narrow(text);
+        std::erase(narrow, '\0');
+        return holds_form(narrow, deepest_copy);
+    }
+    return false;
 }
 
 std::string run_passes(std::string text, const std::vector<Pass>& passes) {
@@ -588,6 +1039,17 @@ size_t count_markers(std::string_view text) {
 
 }  // namespace
 
+bool is_binary_private_key(std::string_view bytes) {
+    if (bytes.size() < 8 || bytes[0] != '\x30') return false;
+    const auto length = static_cast<unsigned char>(bytes[1]);
+    const size_t length_bytes = length & 0x80 ? length & 0x7f : 0;
+    if (length == 0x80 || length_bytes > 4) return false;
+    const std::string_view member = bytes.substr(2 + length_bytes);
+    using namespace std::string_view_literals;
+    return member.starts_with("\x02\x01\x00"sv) || member.starts_with("\x02\x01\x03"sv) ||
+           member.starts_with("\x02\x01\x01\x04"sv);
+}
+
 std::string diagnostics_redact(std::string_view text) {
     // Never destroyed: threads may still log while the process exits.
     static const auto& passes = *new std::vector<Pass>{
@@ -602,31 +1064,42 @@ std::string diagnostics_redact(std::string_view text) {
 }
 
 std::string redact_secrets(std::string_view text) {
-    static const auto& passes = *new std::vector<Pass>{
-        {{Words::any_case,
-          {"postgresql://", "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://"}},
-         url_credentials},
-        {{Words::exact, token_prefixes()}, access_token, true},
-        {{Words::exact, hash_prefixes()}, password_hash, true},
-        {{Words::exact, {"=", ":"}}, secret_variable},
-        {{Words::exact, {"eyJ"}}, web_token},
-    };
-    return run_passes(diagnostics_redact(text), passes);
+    // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
+    static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
+    std::string redacted =
+        hide_encoded_copies(run_lines(run_passes(run_passes(diagnostics_redact(text), secret_forms()), variables)));
+    // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
+    // secret that way: where in the text the escapes hid it is not known.
+    if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
+    if (redacted.contains('\0')) {
+        std::string narrow = redacted;
+        std::erase(narrow, '\0');
+        if (holds_form(narrow, 0)) return redact_secrets(narrow);
+    }
+    return redacted;
 }
 
 bool holds_secret_form(std::string_view text) {
-    static const auto& passes = *new std::vector<Pass>{
-        {{Words::exact, {"-----BEGIN "}}, private_key_block},
-        {{Words::any_case,
-          {"socks5h://", "socks5://", "socks4://", "https://", "http://", "ssh://", "ftp://", "postgresql://",
-           "postgres://", "mysql://", "mongodb+srv://", "mongodb://", "rediss://", "redis://", "amqp://", "amqps://"}},
-         url_credentials},
-        {{Words::exact, token_prefixes()}, access_token, true},
-        {{Words::exact, hash_prefixes()}, password_hash, true},
-        {{Words::exact, {"eyJ"}}, web_token},
-        {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
-    };
-    return std::ranges::any_of(passes, [&](const Pass& pass) { return pass.finds_any(text); });
+    return holds_form(text, 0);
+}
+
+std::string mask_known_secrets(std::string_view text, std::span<const std::string_view> secrets) {
+    constexpr size_t shortest = 4;
+    constexpr size_t shortest_line = 16;
+    std::vector<std::string_view> pieces;
+    for (const std::string_view secret : secrets) {
+        const std::string_view whole = trim(secret);
+        if (whole.size() >= shortest) pieces.push_back(whole);
+        if (!whole.contains('\n')) continue;
+        for (const std::string_view line : split(whole, "\n")) {
+            if (trim(line).size() >= shortest_line) pieces.push_back(trim(line));
+        }
+    }
+    // The longest first, so that a secret that holds another is hidden whole.
+    std::ranges::sort(pieces, std::ranges::greater(), &std::string_view::size);
+    std::string masked(text);
+    for (const std::string_view piece : pieces) masked = replace_all(masked, piece, "[REDACTED_SAVED_SECRET]");
+    return masked;
 }
 
 RedactedText redact_secrets_counted(std::string_view text) {

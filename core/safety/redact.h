@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ std::string redact_secrets(std::string_view text);
 /// credentials in a URL, or a value given to a secret-named key as a settings file or a shell's environment gives it.
 /// More is counted here than hidden above, for what it decides is only whether somebody is asked.
 bool holds_secret_form(std::string_view text);
+
+/// Replaces each of `secrets` wherever it appears, and each line of one that spans lines, as a key does: a secret that
+/// the program keeps is hidden whatever its form. Those too short to be told from ordinary words are left to the forms.
+std::string mask_known_secrets(std::string_view text, std::span<const std::string_view> secrets);
+
+/// Whether bytes start as a private key or a key store in binary form does: a sequence whose first member is a small
+/// version number, as in a bare, RSA, EC or PKCS #12 key. Certificates, requests and signatures begin otherwise.
+bool is_binary_private_key(std::string_view bytes);
 
 struct RedactedText {
     std::string text;

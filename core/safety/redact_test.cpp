@@ -54,7 +54,7 @@ TEST(Redact, LeavesOtherTextAlone) {
         "-----BEGIN CERTIFICATE-----\nxx\n-----END CERTIFICATE-----",
         "-----BEGIN PRIVATE KEY",
         "https://host/path@x https://host\u3000me@x redis://cache:6379",
-        "hasPassword: true, passphraseEnc=1, totpSecret=2, password",
+        "hasPassword: true, passphraseEnc=1, password",
         // A prompt is no secret.
         "Password: ",
         "[sudo] password for u: \nPassphrase for key: ",
@@ -66,6 +66,9 @@ TEST(Redact, LeavesOtherTextAlone) {
         "\xFF\xFE http://\xE4",
     };
     for (const std::string& text : texts) EXPECT_EQ(redact_secrets(text), text);
+    // A name that ends in a secret word is one, though logs look only at names that are the word.
+    EXPECT_EQ(diagnostics_redact("totpSecret=2"), "totpSecret=2");
+    EXPECT_EQ(redact_secrets("totpSecret=2"), "totpSecret=[REDACTED_SECRET]");
 }
 
 // A key's header hides the key, and no more: what follows it is what somebody has to read.
@@ -198,6 +201,13 @@ TEST(Redact, GetsThroughHostileText) {
          {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', "}) {
         EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
     }
+    for (const std::string_view piece :
+         {"by ", "--password '", "mysql -p", "-p ", "Authorization: ", "0x2d, ", "*", "{SSHA}", "a:1:b:c:", "x://",
+          "machine x password '", "IDENTIFIED BY '", "\\u0077", "curl -u a:"}) {
+        const std::string text = repeated(piece, 200'000);
+        EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
+        holds_secret_form(text);
+    }
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
         const std::string text = repeated(piece, 300'000);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;
@@ -206,6 +216,108 @@ TEST(Redact, GetsThroughHostileText) {
          {"-----BEGIN PRIVATE KEY----- ", "-----BEGIN PRIVATE KEY-----\nDEK-Info: x\n"}) {
         EXPECT_EQ(redact_secrets(repeated(piece, 100'000)).size(), 100'000 * 23) << piece;
     }
+}
+
+// One table of the forms that a secret takes in output, in files and in command lines; each road runs it.
+const std::vector<std::pair<std::string, std::string>>& secret_cases() {
+    static const auto& cases = *new std::vector<std::pair<std::string, std::string>>{
+        {"Authorization: Basic dXNlcjpodW50ZXIy", "dXNlcjpodW50ZXIy"},
+        {R"({"Proxy-Authorization": "Digest s3cretdigest"})", "s3cretdigest"},
+        {"DB_PASS=hunter2\n", "hunter2"},
+        {"db.pass = hunter2\n", "hunter2"},
+        {"<settings>\n  <password>hunter2</password>\n", "hunter2"},
+        {"define('DB_PASSWORD', 'hunter2');", "hunter2"},
+        {"amqp://app:hunter2@mq:5672/ ftp://u:hunter2@files ldap://cn=admin:hunter2@dir", "hunter2"},
+        {"mysql -uroot -phunter2 app", "hunter2"},
+        {"mysqldump -u root -p'hunter2' app > a.sql", "hunter2"},
+        {"pg_dump --password hunter2 app", "hunter2"},
+        {"sshpass -p hunter2 ssh u@h", "hunter2"},
+        {"curl -s -u admin:hunter2 https://api.example/", "hunter2"},
+        {"curl --user admin:hunter2 https://api.example/", "hunter2"},
+        {"CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2';", "hunter2"},
+        {"ALTER USER app IDENTIFIED WITH mysql_native_password BY 'hunter2';", "hunter2"},
+        {"CREATE ROLE app LOGIN PASSWORD 'hunter2';", "hunter2"},
+        {R"({"pass\u0077ord": "hunter2"})", "hunter2"},
+        {"db:\n  pass: hunter2\n", "hunter2"},
+        {"db.example.com:5432:app:appuser:hunter2\n", "hunter2"},
+        {"machine api.example login bot password hunter2\n", "hunter2"},
+        {"machine api.example\n  login bot\n  password hunter2\n", "hunter2"},
+        {R"({"auths": {"r.example": {"auth": "Ym90Omh1bnRlcjI="}}})", "Ym90Omh1bnRlcjI="},
+        {"users:\n- user:\n    client-key-data: LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t\n",
+         "LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0tLS0t"},
+        {"userPassword: {SSHA}W6ph5Mm5Pz8GgiULbPgzG37mj9g=", "W6ph5Mm5Pz8GgiULbPgzG37mj9g="},
+        {"admin pbkdf2_sha256$600000$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA=", "aGFzaGhhc2hoYXNoaGFzaA="},
+        {"| root | *2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19 |", "2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19"},
+        {std::string("p\0a\0s\0s\0w\0o\0r\0d\0=\0h\0u\0n\0t\0e\0r\0002\0\n\0", 34), "h\0u\0n\0t\0e\0r"},
+        {"redis-cli -h cache -a hunter2 ping", "hunter2"},
+        {"GET /?k=%2D%2D%2D%2D%2DBEGIN%20RSA%20PRIVATE%20KEY%2D%2D%2D%2D%2D%0AMIIEowIBAAKCAQEA HTTP/1.1",
+         "MIIEowIBAAKCAQEA"},
+        {"<p>&#112;&#97;&#115;&#115;&#119;&#111;&#114;&#100;=hunter2</p>", "hunter2"},
+        {"printf '\\x70\\x61\\x73\\x73\\x77\\x6f\\x72\\x64=\\x68\\x75\\x6e\\x74\\x65\\x72\\x32'", "\\x68\\x75\\x6e"},
+        {"FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", "FUWS2LJNIJCUOSKOEBHVARKO"},
+        {"keytool -importkeystore -srcstorepass hunter2 -deststorepass hunter3", "hunter"},
+        {"openssl pkcs12 -export -passout pass:hunter2 -out a.p12", "hunter2"},
+        {"7z x -phunter2 backup.7z", "hunter2"},
+        {"ldapsearch -x -D cn=admin -w hunter2 -b dc=x", "hunter2"},
+        {"static const char k[] = {0x2d, 0x2d, 0x2d, 0x2d, 0x2d, 0x42, 0x45, 0x47, 0x49, 0x4e, 0x20, 0x52, 0x53, 0x41,"
+         " 0x20, 0x50, 0x52, 0x49, 0x56, 0x41, 0x54, 0x45, 0x20, 0x4b, 0x45, 0x59};",
+         "0x2d, 0x42, 0x45"},
+        {"key: |\n    b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+         "    QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5l\n",
+         "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6"},
+        {"LS0tLS1CRUdJTiBPUEVOU1NIIFBSSVZBVEUgS0VZLS0tLS0KYjNCbGJuTnphQzFyWlhrdGRqRUFBQUFBQkc1dmJtVUFBQUFF\n",
+         "LS0tLS1CRUdJTiBPUEVOU1NIIFBSSVZBVEUgS0VZLS0tLS0K"},
+        {"b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+         "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5lWE\n"
+         "ZOAAAAC3NzaC1lZDI1NTE5AAAAIOZWFccHOlZyYs0e7tHqfAWCH1Hr7IGpZb9nMAUwAAAA\n"
+         "-----END OPENSSH PRIVATE KEY-----\n",
+         "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6"},
+    };
+    return cases;
+}
+
+TEST(Redact, HidesEverySecretFormInTheTable) {
+    for (const auto& [text, secret] : secret_cases()) {
+        const std::string redacted = redact_secrets(text);
+        EXPECT_FALSE(redacted.contains(secret)) << testing::PrintToString(text) << " -> " << redacted;
+        EXPECT_TRUE(redacted.contains("[REDACTED")) << testing::PrintToString(text);
+        EXPECT_TRUE(holds_secret_form(text)) << testing::PrintToString(text);
+        EXPECT_EQ(redact_secrets(redacted), redacted) << testing::PrintToString(text);
+    }
+}
+
+// What looks like those forms and is none stays for whoever reads it.
+TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
+    for (const std::string& text : std::vector<std::string>{
+             "mysql -p app < dump.sql",
+             "grep -p pattern file",
+             "ssh -p 2222 host",
+             "curl -u admin https://x/",
+             "Authorization: required",
+             "2001:1234:5678:9012:abcd::1",
+             "12:34:56 up 3 days",
+             "ls -l --color=auto",
+             "-----BEGIN CERTIFICATE-----\n" +
+                 repeated("MIIDdzCCAl+gAwIBAgIEAgAAuTANBgkqhkiG9w0BAQUFADBaMQswCQYDVQQGEwJJ\n", 3) +
+                 "-----END CERTIFICATE-----\n",
+             "PWD=/home/u\nOLDPWD=/tmp\n",
+             "the password field is required",
+             "*.log",
+             "passed: 12, failed: 0",
+         }) {
+        EXPECT_EQ(redact_secrets(text), text);
+    }
+}
+
+TEST(Redact, MasksWhatTheProgramKeeps) {
+    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\n" + repeated("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUA", 2) +
+                            "\n" + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) +
+                            "\n-----END OPENSSH PRIVATE KEY-----\n";
+    const std::vector<std::string_view> saved{"Tr0ub4dor&3", key, "ab"};
+    const std::string text =
+        "$ mysql -uroot -pTr0ub4dor&3\nline " + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) + "\nab is a word\n";
+    EXPECT_EQ(mask_known_secrets(text, saved),
+              "$ mysql -uroot -p[REDACTED_SAVED_SECRET]\nline [REDACTED_SAVED_SECRET]\nab is a word\n");
 }
 
 }  // namespace

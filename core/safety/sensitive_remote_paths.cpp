@@ -51,17 +51,40 @@ constexpr std::string_view system_folders[] = {
     "/var/lib/polkit-1/",
     "/var/lib/systemd/",
     "/var/lib/dpkg/info/",
+    // What shells and interpreters load by themselves: start-up snippets, completions and library folders.
+    "/usr/share/fish/",
+    "/usr/local/share/fish/",
+    "/usr/share/bash-completion/",
+    "/usr/local/share/bash-completion/",
+    "/usr/share/zsh/",
+    "/usr/local/share/zsh/",
+    "/usr/share/perl5/",
+    "/usr/share/perl/",
+    "/usr/local/share/perl/",
+    "/usr/share/lua/",
+    "/usr/local/share/lua/",
+    "/usr/share/ruby/",
+    "/usr/share/nodejs/",
+    "/usr/share/python3/",
+    "/usr/share/initramfs-tools/",
+    "/usr/share/git-core/",
+    "/usr/share/x11/xsessions/",
 };
 
 /// Folders that are sensitive wherever they live.
-constexpr std::string_view anywhere[] = {"/.ssh/",           "/.config/systemd/", "/.config/autostart/",
-                                         "/systemd/system/", "/systemd/user/",    "/.gnupg/"};
+constexpr std::string_view anywhere[] = {
+    "/.ssh/",   "/.config/systemd/", "/.config/autostart/", "/systemd/system/", "/systemd/user/",
+    "/.gnupg/", "/.config/fish/",    "/.local/bin/",        "/.oh-my-zsh/",     "/.config/environment.d/"};
 
 /// Files that grant a login or run at one, wherever they live: a service's home folder may be anywhere.
 constexpr std::string_view start_up_files =
     "authorized_keys authorized_keys2 .bashrc .bash_profile .bash_login .bash_logout .profile .zshrc .zshenv "
     ".zprofile .zlogin .zlogout .login .logout .cshrc .tcshrc .kshrc .mkshrc .xprofile .xinitrc .xsession "
-    ".xsessionrc .pam_environment .rhosts .shosts .netrc .forward .gitconfig .vimrc .exrc crontab";
+    ".xsessionrc .pam_environment .rhosts .shosts .netrc .forward .gitconfig .vimrc .exrc crontab "
+    // Start-up files of programs that another account, such as a database's, runs with its own rights.
+    ".bash_aliases .psqlrc .my.cnf .mylogin.cnf .sqliterc .inputrc .wgetrc .curlrc .npmrc .pypirc .gemrc .irbrc "
+    ".pryrc .perldb .rprofile .screenrc .tmux.conf .gdbinit .lldbinit .emacs .envrc .k5login .k5users .xinputrc "
+    ".pythonrc .pythonstartup .luarc .guile .lesskey .selected_editor .hgrc .editorconfig.sh";
 
 std::string normalise(std::string_view path) {
     std::string normal = "/";
@@ -93,9 +116,13 @@ bool is_dot_name_in_home(std::string_view normal, std::string_view home) {
         return normal.size() > folder.size() && normal.starts_with(folder) && normal[folder.size()] == '.';
     };
     if (dot_follows("/root/") || (home.size() > 1 && dot_follows(home))) return true;
+    // ~/bin is on the search path that Debian's .profile sets.
+    const auto bin_in = [&](std::string_view folder) { return normal.starts_with(std::string(folder) + "bin/"); };
+    if (bin_in("/root/") || (home.size() > 1 && bin_in(home))) return true;
     if (!normal.starts_with("/home/")) return false;
     const size_t user_end = normal.find('/', 6);
-    return user_end != std::string_view::npos && dot_follows(normal.substr(0, user_end + 1));
+    return user_end != std::string_view::npos &&
+           (dot_follows(normal.substr(0, user_end + 1)) || bin_in(normal.substr(0, user_end + 1)));
 }
 
 std::string_view last_name(std::string_view normal) {

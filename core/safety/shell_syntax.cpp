@@ -10,6 +10,12 @@
 namespace tessaron {
 namespace {
 
+thread_local const ShellReading* current_reading = &shell_readings[0];
+
+const ShellReading& reading() {
+    return *current_reading;
+}
+
 enum class Role {
     bare,       ///< outside any quotes
     expanding,  ///< inside double quotes
@@ -125,7 +131,11 @@ private:
     Role role_of(char c) {
         if (std::exchange(escaped_, false)) return c == '\n' ? Role::quoting : Role::literal;
         const bool backslash_escapes = state_ != State::single_quotes && state_ != State::comment;
-        if (c == '\\' && backslash_escapes && position_ + 1 < text_.size()) {
+        // Inside double quotes a backslash escapes only these; before any other character it stays, as in "\g".
+        const bool escapes_next =
+            state_ != State::double_quotes ||
+            (position_ + 1 < text_.size() && std::string_view("$`\"\\\n").contains(text_[position_ + 1]));
+        if (c == '\\' && backslash_escapes && escapes_next && position_ + 1 < text_.size()) {
             escaped_ = true;
             return Role::quoting;
         }
@@ -139,7 +149,10 @@ private:
                 return Role::bare;
             case State::bare: break;
         }
-        if (c == '\'') return enter(previous_bare_ == '$' ? State::dollar_quotes : State::single_quotes);
+        if (c == '\'') {
+            const bool ansi = previous_bare_ == '$' && reading().ansi_c_quotes;
+            return enter(ansi ? State::dollar_quotes : State::single_quotes);
+        }
         if (c == '"') return enter(State::double_quotes);
         const std::string_view rest = text_.substr(position_);
         if (rest.starts_with("<<") && !rest.starts_with("<<<") && previous_bare_ != '<') note_here_document();
@@ -184,6 +197,23 @@ size_t closing_parenthesis(std::string_view text, size_t from) {
     return text.size();
 }
 
+/// The `}` that ends a `${ ...; }` opened before `from`.
+size_t closing_brace(std::string_view text, size_t from) {
+    size_t depth = 1;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '\'') {
+            i = std::min(text.find('\'', i + 1), text.size());
+        } else if (text[i] == '{') {
+            ++depth;
+        } else if (text[i] == '}' && --depth == 0) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 size_t closing_backquote(std::string_view text, size_t from) {
     size_t i = from;
     while (i < text.size() && (text[i] != '`' || text[i - 1] == '\\')) ++i;
@@ -192,6 +222,13 @@ size_t closing_backquote(std::string_view text, size_t from) {
 
 std::optional<Substitution> substitution_at(std::string_view text, const ShellByte& byte) {
     if (!byte.can_expand()) return std::nullopt;
+    // `${ cmd; }` and `${| cmd; }` run cmd in the shell itself in ksh93, mksh and newer bash.
+    if (const std::string_view rest = text.substr(byte.position);
+        byte.value == '$' && rest.size() > 2 && rest[1] == '{' && std::string_view(" \t\n|").contains(rest[2])) {
+        const size_t start = byte.position + 3;
+        const size_t close = closing_brace(text, start);
+        return Substitution{text.substr(start, close - start), close + 1};
+    }
     const bool backquote = byte.value == '`';
     const bool parenthesis =
         (byte.value == '$' || byte.is_bare("<>")) && text.substr(byte.position + 1).starts_with('(');
@@ -206,8 +243,8 @@ bool ends_segment(std::string_view text, const ShellByte& byte) {
     // `>|` writes a file even where the shell is told not to overwrite one.
     if (byte.is_bare("|")) return !before.ends_with('>');
     if (!byte.is_bare("&")) return byte.is_bare("\n\r;");
-    const bool redirects =
-        before.ends_with('<') || before.ends_with('>') || text.substr(byte.position).starts_with("&>");
+    const bool redirects = before.ends_with('<') || before.ends_with('>') ||
+                           (reading().both_outputs_redirect && text.substr(byte.position).starts_with("&>"));
     return !redirects;
 }
 
@@ -353,6 +390,18 @@ bool continues_redirection(const std::string& word) {
 
 }  // namespace
 
+bool readings_differ(std::string_view text) {
+    return text.contains("&>") || text.contains("$'");
+}
+
+ShellReadingScope::ShellReadingScope(const ShellReading& reading) : previous_(current_reading) {
+    current_reading = &reading;
+}
+
+ShellReadingScope::~ShellReadingScope() {
+    current_reading = previous_;
+}
+
 std::vector<CommandSegment> split_command_segments(std::string_view text) {
     std::vector<CommandSegment> segments;
     std::vector<size_t> ends;  // where each segment ends in `text`
@@ -404,7 +453,7 @@ std::vector<ShellCommand> split_shell_words(std::string_view segment) {
             mark |= expands;
             extend_word(rest.substr(0, substitution->end - byte->position));
             scanner.skip_to(substitution->end);
-        } else if (byte->role == Role::bare && rest.starts_with("$'")) {
+        } else if (byte->role == Role::bare && rest.starts_with("$'") && reading().ansi_c_quotes) {
             AnsiQuoted ansi = decode_ansi_c(segment, byte->position + 2);
             mark |= quoted | (ansi.ambiguous ? unreadable : 0);
             extend_word(ansi.text);

@@ -10,6 +10,35 @@
 
 namespace tessaron {
 
+/// How one family of `/bin/sh` reads the constructs that shells disagree on. A command runs in whichever the server
+/// has, so a rating reads it in each and keeps the worst.
+struct ShellReading {
+    std::string_view shells;
+    bool both_outputs_redirect;  ///< `&>f` and `&>>f` redirect; elsewhere `&` ends the command and `>f` starts the next
+    bool ansi_c_quotes;          ///< `$'...'` decodes escapes; elsewhere it is a `$` and a single-quoted string
+};
+
+inline constexpr ShellReading shell_readings[] = {
+    {"bash zsh mksh busybox-ash", true, true},
+    {"dash posh", false, false},
+    {"ksh93", false, true},
+};
+
+/// Whether some of `text` is read differently by the readings above.
+bool readings_differ(std::string_view text);
+
+/// Has the functions of this file read as `reading` on this thread while it lives; the first reading otherwise.
+class ShellReadingScope {
+public:
+    explicit ShellReadingScope(const ShellReading& reading);
+    ~ShellReadingScope();
+    ShellReadingScope(const ShellReadingScope&) = delete;
+    ShellReadingScope& operator=(const ShellReadingScope&) = delete;
+
+private:
+    const ShellReading* previous_;
+};
+
 using ShellWords = std::vector<std::string>;
 
 /// What the shell does to a word besides removing its quotes, which the word's text no longer shows.

@@ -60,10 +60,45 @@ bool has_words(std::string_view text, std::string_view words) {
     return false;
 }
 
-/// `TRUNCATE t` as a statement of its own, not the program `truncate -s 0 f`.
+/// `TRUNCATE t` as a statement of its own, not the program `truncate -s 0 f`. A quoted name may follow the keyword
+/// with no blank, as in `truncate"users"` or `truncate[users]`.
 bool truncates(std::string_view statement) {
     const std::string_view text = trim(statement);
+    if (text.starts_with("truncate[")) return true;
     return text.starts_with("truncate ") && text.size() > 9 && text[9] != '-';
+}
+
+/// Statements that build statements and run them, or keep code that runs later: what they run is not in the text.
+constexpr std::string_view builders[] = {"execute",
+                                         "exec",
+                                         "sp_executesql",
+                                         "sp_sqlexec",
+                                         "create function",
+                                         "create or replace function",
+                                         "create procedure",
+                                         "create or replace procedure",
+                                         "create proc",
+                                         "create trigger",
+                                         "create or replace trigger",
+                                         "create event",
+                                         "create rule",
+                                         "create or replace rule",
+                                         "create definer",
+                                         "create or replace definer",
+                                         "alter function",
+                                         "alter procedure",
+                                         "create aggregate",
+                                         "create operator",
+                                         "create extension",
+                                         "load"};
+
+std::optional<std::string_view> judge_builders(const Statement& statement) {
+    const std::string_view code = trim(statement.with_code_comments);
+    const bool builds = std::ranges::any_of(builders, [&](std::string_view words) { return has_words(code, words); }) ||
+                        code.starts_with("do ") || code == "do" || code.starts_with("call ") ||
+                        (code.starts_with("prepare ") && has_words(code, "from"));
+    if (builds) return "检测到数据库语句动态构造或保存并执行其他语句，无法确定其内容";
+    return std::nullopt;
 }
 
 std::optional<std::string_view> judge(const Statement& statement) {
@@ -81,11 +116,13 @@ std::optional<std::string_view> judge(const Statement& statement) {
     return std::nullopt;
 }
 
-std::optional<std::string_view> read_as(std::string_view lower, Dialect dialect) {
+using Judge = std::optional<std::string_view> (*)(const Statement&);
+
+std::optional<std::string_view> read_as(std::string_view lower, Dialect dialect, Judge judge_one = judge) {
     Statement statement;
     std::optional<std::string_view> found;
     const auto finish = [&] {
-        if (!found) found = judge(statement);
+        if (!found) found = judge_one(statement);
         statement = {};
     };
     bool in_code_comment = false;
@@ -122,7 +159,12 @@ std::optional<std::string_view> read_as(std::string_view lower, Dialect dialect)
                 }
             }
             i = std::min(j, lower.size());
+            // A quoted name stands for a name, which a keyword before it may touch: `truncate"users"`.
             statement.add_blank();
+            if (c != '\'') {
+                statement.add('n', in_code_comment);
+                statement.add_blank();
+            }
         } else if (c == ';') {
             finish();
         } else {
@@ -140,6 +182,26 @@ std::optional<std::string_view> destroys_data(std::string_view text) {
     for (const bool backslash_escapes : {false, true}) {
         for (const bool hash_comments : {false, true}) {
             if (const auto reason = read_as(lower, {backslash_escapes, hash_comments})) return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> builds_statements(std::string_view text) {
+    const std::string lower = ascii_lower(text);
+    // psql runs what a query returns as statements, or reads them from a file.
+    constexpr std::string_view from_elsewhere = "检测到数据库客户端执行查询结果或文件中的语句，无法确定其内容";
+    for (const std::string_view meta : {"\\gexec", "\\i ", "\\ir ", "\\include", "\\i\t"}) {
+        if (lower.contains(meta)) return from_elsewhere;
+    }
+    // MySQL's `source FILE` and `\. FILE` stand at the start of a line.
+    for (const std::string_view line : split_lines(lower)) {
+        const std::string_view start = trim_start(line);
+        if (start.starts_with("source ") || start.starts_with("\\. ")) return from_elsewhere;
+    }
+    for (const bool backslash_escapes : {false, true}) {
+        for (const bool hash_comments : {false, true}) {
+            if (const auto reason = read_as(lower, {backslash_escapes, hash_comments}, judge_builders)) return reason;
         }
     }
     return std::nullopt;

@@ -16,4 +16,8 @@ constexpr std::string_view database_clients =
 /// `/*! ... */`), every reading is taken, and the worst counts.
 std::optional<std::string_view> destroys_data(std::string_view text);
 
+/// Why the statements in `text` run statements that the text does not show, if they do: `EXECUTE`, `PREPARE ... FROM`,
+/// `sp_executesql`, a `DO` block, a stored function or trigger, psql's `\gexec` and `\i`.
+std::optional<std::string_view> builds_statements(std::string_view text);
+
 }  // namespace tessaron

@@ -6,6 +6,7 @@
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
+#include "safety/sensitive_remote_paths.h"
 
 namespace tessaron {
 namespace {
@@ -126,6 +127,14 @@ void add_copy(std::span<const Word> arguments, std::string_view value_options, b
     }
     if (!destination) return;
     out.add(*destination, whole_tree);
+    // Only a folder holds a name that matters by itself, such as .bashrc or crontab; in the temporary folders nobody
+    // starts anything from it.
+    if (destination->text.starts_with('/') && !(destination->mark & (expands | globs))) {
+        const std::string folder = remote_path_key(destination->text, "/");
+        for (const std::string_view temporary : {"/tmp/", "/var/tmp/", "/dev/shm/"}) {
+            if (folder.starts_with(temporary)) return;
+        }
+    }
     for (const Word& source : found) {
         out.add_text(std::string(destination->text) + '/' + std::string(base_name(source.text)), whole_tree);
     }
@@ -339,6 +348,31 @@ void add_implied_writes(std::string_view name, std::span<const Word> arguments, 
     }
 }
 
+/// `git config --list`, `--get`, `get`, `list` and a key alone show the settings.
+bool only_reads_git_config(std::span<const Word> arguments) {
+    const auto config = std::ranges::find_if(arguments, [](const Word& word) { return word.text == "config"; });
+    if (config == arguments.end()) return false;
+    size_t operands = 0;
+    for (auto word = config + 1; word != arguments.end(); ++word) {
+        const std::string_view text = word->text;
+        if (is_one_of(text, "--list -l --get --get-all --get-regexp --get-urlmatch --get-color --get-colorbool")) {
+            return true;
+        }
+        if (!text.starts_with('-')) {
+            if (operands == 0 && is_one_of(text, "get list")) return true;
+            ++operands;
+        } else if (is_one_of(text, "--file -f --blob --type --default")) {
+            ++word;
+            if (word == arguments.end()) break;
+        } else if (!is_one_of(text,
+                              "--global --system --local --worktree --show-origin --show-scope --name-only "
+                              "--null -z --includes --no-includes --bool --int --path --expiry-date")) {
+            return false;
+        }
+    }
+    return operands == 1;
+}
+
 void add_program_writes(std::span<const Word> program, Collector& out) {
     const std::string name = program_name(program[0].text);
     const auto arguments = program.subspan(1);
@@ -483,7 +517,8 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
         }
         if (std::ranges::any_of(arguments,
                                 [](const Word& word) { return is_one_of(word.text, "--global --system"); }) &&
-            std::ranges::any_of(arguments, [](const Word& word) { return word.text == "config"; })) {
+            std::ranges::any_of(arguments, [](const Word& word) { return word.text == "config"; }) &&
+            !only_reads_git_config(arguments)) {
             out.add_text("~/.gitconfig");
         }
     } else if (name == "find") {

@@ -23,16 +23,18 @@ Task<sftp::Link> open_sftp_channel(ssh::ConnectionPtr connection) {
 
 Task<SshSessionPtr> SshSession::open(ssh::Connector& connector, const HostConfig& host,
                                      ssh::HostKeyPromptFn ask_trust) {
+    // Read before connecting, from the same records that the connection follows.
+    std::string route = connector.route_of(host).value_or("");
     auto connection = CO_TRY(co_await connector.connect_ssh(host, std::move(ask_trust)));
     CO_TRY(co_await check_cancelled());
     // A connection that ended during the login, or right after it, is not reported as open.
     if (const auto lost = connection->end_reason()) co_return fail(*lost);
-    co_return std::make_shared<SshSession>(host, std::move(connection));
+    co_return std::make_shared<SshSession>(host, std::move(connection), std::move(route));
 }
 
 // The home folder is not asked for here: a server may allow one channel only, or end the connection when one
 // closes, or answer commands with a refusal. It is learnt over SFTP when the files are first wanted.
-SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection)
+SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string route)
     : Session(host, fmt::format("{}@{}", host.username, host.host), ""),
       connection_(std::move(connection)),
       info_{
@@ -44,12 +46,22 @@ SshSession::SshSession(const HostConfig& host, ssh::ConnectionPtr connection)
           .source_host_id = non_blank(host.id),
           .private_key_path = non_blank(host.private_key_path),
           .keepalive_sec = host.keepalive_sec,
+          .route = std::move(route),
       },
       files_{
           .session_id = id(),
           .server = fmt::format("{}:{}", host.host, host.port),
           .encoding = host.encoding.value_or(""),
           .slot = sftp::SftpClientSlot([connection = connection_] { return open_sftp_channel(connection); }),
+          .digest = std::make_shared<sftp::RemoteDigest>([weak = std::weak_ptr(connection_)](
+                                                             std::string script, Duration limit) -> Task<std::string> {
+              const ssh::ConnectionPtr connection = weak.lock();
+              if (!connection) co_return fail("the connection has ended");
+              // `sh` is one word in every login shell; the script goes to it on standard input.
+              const ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
+                  connection, "sh", std::move(script), limit, "the digest took too long", "no channel for the digest"));
+              co_return run.result.out_bytes;
+          }),
       } {}
 
 ActiveSessionInfo SshSession::info() const {

@@ -20,6 +20,8 @@ struct ActiveSessionInfo {
     // Known to the back end only.
     std::optional<std::string> private_key_path;
     uint64_t keepalive_sec = 0;
+    /// The server and the way it was reached, as `ssh::Connector::route_of` tells it.
+    std::string route;
 
     void keys(auto& key) {
         key("sessionId", session_id);
@@ -38,7 +40,8 @@ public:
     static Task<std::shared_ptr<SshSession>> open(ssh::Connector& connector, const HostConfig& host,
                                                   ssh::HostKeyPromptFn ask_trust);
 
-    SshSession(const HostConfig& host, ssh::ConnectionPtr connection);
+    /// `route` is the connector's route of `host` when it was reached.
+    SshSession(const HostConfig& host, ssh::ConnectionPtr connection, std::string route = "");
 
     const ssh::ConnectionPtr& connection() const { return connection_; }
     /// With the home folder once it is known, and empty until then.

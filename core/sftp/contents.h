@@ -16,7 +16,8 @@ Task<std::string> remote_read_bytes(RemoteFiles& files, std::string path);
 /// The same as text, decoded by the host's encoding.
 Task<std::string> remote_read_text(RemoteFiles& files, std::string path);
 
-/// Writes `content`, which may be any bytes, in place: an existing file keeps its mode, owner and links.
+/// Writes `content`, which may be any bytes: an existing file keeps its permissions and owner, and a link leads to it
+/// as before. The new content takes the old one's place whole, or the old one stays as it was.
 Task<void> remote_write_text(RemoteFiles& files, std::string path, std::string content);
 
 /// Valid UTF-8 stays as it is unless `label` names another encoding. Otherwise a byte order mark decides, then the

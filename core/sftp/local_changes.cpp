@@ -80,11 +80,12 @@ Result<void> local_delete_guarded(std::string_view path, bool is_dir) {
     return with_context(platform::remove_file(entry), "failed deleting local file '{}'", entry);
 }
 
-Result<void> local_rename_checked(std::string_view old_path, std::string_view new_path) {
+Result<void> local_rename_checked(std::string_view old_path, std::string_view new_path, bool replace) {
     if (!is_usable(old_path) || !is_usable(new_path)) return fail("invalid local rename path");
     const Path from = exact_entry(old_path);
     const Path to = path_from_utf8(trim(new_path));
-    return with_context(platform::replace_file(from, to), "failed renaming '{}' to '{}'", from, to);
+    return with_context(replace ? platform::replace_file(from, to) : platform::rename_without_replacing(from, to),
+                        "failed renaming '{}' to '{}'", from, to);
 }
 
 Result<void> local_mkdir_checked(std::string_view path) {

@@ -2,6 +2,7 @@
 
 #include "base/guarded.h"
 #include "sftp/client_slot.h"
+#include "sftp/remote_digest.h"
 
 namespace tessaron::sftp {
 
@@ -25,6 +26,7 @@ struct RemoteFiles {
     std::string encoding;  ///< The host's encoding label, or empty.
     RememberedHome home;
     SftpClientSlot slot;
+    std::shared_ptr<RemoteDigest> digest = std::make_shared<RemoteDigest>();
 };
 
 /// The home folder: the server's start folder, asked for once with SFTP (REALPATH of "."), which takes no channel

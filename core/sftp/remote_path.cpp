@@ -49,4 +49,9 @@ std::string_view remote_name(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+std::string remote_beside(std::string_view path, std::string_view name) {
+    const std::string_view own = remote_name(path);
+    return std::string(path.substr(0, path.size() - own.size())) + std::string(name);
+}
+
 }  // namespace tessaron::sftp

@@ -22,5 +22,7 @@ std::string join_remote_path(std::string_view directory, std::string_view name);
 
 /// The last segment of a normalised path.
 std::string_view remote_name(std::string_view path);
+/// The path of `name` in the folder that holds `path`.
+std::string remote_beside(std::string_view path, std::string_view name);
 
 }  // namespace tessaron::sftp

@@ -30,13 +30,16 @@ std::vector<RemoteSearchHit> parse_content_hits(std::string_view output) {
     return hits;
 }
 
-/// Each hit is "D" or "F", a tab and the path.
+/// Each hit is "D" or "F", a tab, the path, NUL and a line feed: a path may hold line feeds, never a NUL. The line feed
+/// is for `head`, which may cut a hit short; one without its NUL is dropped.
 std::vector<RemoteSearchHit> parse_name_hits(std::string_view output) {
     std::vector<RemoteSearchHit> hits;
-    for (const std::string_view line : split_lines(output)) {
-        if (is_blank(line)) continue;
-        const auto [kind, path] = split_once(line, "\t").value_or(std::pair("", trim(line)));
-        hits.push_back({.path = std::string(path), .is_dir = trim(kind) == "D"});
+    while (const auto record = split_once(output, std::string_view("\0", 1))) {
+        const auto [hit, rest] = *record;
+        output = rest.starts_with('\n') ? rest.substr(1) : rest;
+        const auto fields = split_once(hit, "\t");
+        if (!fields || (fields->first != "D" && fields->first != "F") || fields->second.empty()) continue;
+        hits.push_back({.path = std::string(fields->second), .is_dir = fields->first == "D"});
     }
     return hits;
 }
@@ -53,10 +56,11 @@ std::string remote_search_command(const RemoteSearch& search) {
             "grep -rnIF -H --null --exclude-dir=.git --exclude-dir=node_modules -- {} {} 2>/dev/null | head -n {}",
             shell_quote(query), base, limit);
     }
-    return fmt::format(R"(find {} -maxdepth 6 \( -name .git -o -name node_modules \) -prune -o -iname {} -exec sh -c )"
-                       R"('for p; do if [ -d "$p" ]; then printf "D\t%s\n" "$p"; else printf "F\t%s\n" "$p"; fi; done')"
-                       " _ {{}} + 2>/dev/null | head -n {}",
-                       base, shell_quote(fmt::format("*{}*", query)), limit);
+    return fmt::format(
+        R"(find {} -maxdepth 6 \( -name .git -o -name node_modules \) -prune -o -iname {} -exec sh -c )"
+        R"('for p; do if [ -d "$p" ]; then printf "D\t%s\000\n" "$p"; else printf "F\t%s\000\n" "$p"; fi; done')"
+        " _ {{}} + 2>/dev/null | head -n {}",
+        base, shell_quote(fmt::format("*{}*", query)), limit);
 }
 
 std::vector<RemoteSearchHit> parse_remote_search_output(std::string_view output, bool in_content) {

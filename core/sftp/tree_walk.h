@@ -1,23 +1,28 @@
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "sftp/protocol/client.h"
 
 namespace tessaron::sftp {
 
-/// The guards of a walk through a remote tree, which may hold loops or have no end.
+/// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may
+/// put a link where a folder was while the walk goes on.
 class TreeWalk {
 public:
     /// `activity` names the walk in errors, such as "SFTP delete".
     TreeWalk(Client& client, std::string_view activity) : client_(client), activity_(activity) {}
 
-    /// The entries of a directory that lies `depth` levels below the root, or none if it has been walked already.
+    /// The entries of a directory that lies `depth` levels below the root, or none if it has been walked already. Below
+    /// the root a directory must be where its parent is, by the name it was listed under: one reached through a link
+    /// stops the walk. Where the server cannot say where a directory is, the walk stops as well.
     Task<std::optional<std::vector<NamedEntry>>> enter(const std::string& directory, size_t depth);
 
 private:
     Client& client_;
     const std::string_view activity_;
+    std::unordered_map<std::string, std::string> canonical_;  ///< Of each directory entered, by its path in the walk.
     std::unordered_set<std::string> visited_;
     size_t memory_ = 0;
 };

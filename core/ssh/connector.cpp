@@ -29,6 +29,15 @@ Result<std::deque<HostConfig>> plan_route(const CoreStorage& storage, const Host
     return hosts;
 }
 
+bool uses_proxy_text(const HostConfig& host) {
+    return !is_blank(text_of(host.proxy_url));
+}
+
+/// A proxy's address may hold its password, which is not to be kept in the clear beside the session.
+std::string proxy_digest(const HostConfig& host) {
+    return uses_proxy_text(host) ? fmt::format("{:016x}", std::hash<std::string_view>{}(text_of(host.proxy_url))) : "";
+}
+
 bool uses_proxy(const HostConfig& host) {
     return !is_blank(text_of(host.proxy_url));
 }
@@ -122,6 +131,16 @@ void Connector::resolve_host_key_prompt(const std::string& prompt_id, bool trust
 
 void Connector::resolve_auth_prompt(const std::string& prompt_id, AuthResponses responses) {
     auth_prompts_.resolve(prompt_id, std::move(responses));
+}
+
+Result<std::string> Connector::route_of(const HostConfig& host) const {
+    const auto hosts = TRY(plan_route(storage_, host));
+    std::string route;
+    for (const HostConfig& hop : hosts) {
+        route += fmt::format("{}@{}:{}/{}/{};", hop.username, ascii_lower(hop.host), hop.port, proxy_digest(hop),
+                             hop.protocol == HostProtocol::ssh ? "ssh" : "other");
+    }
+    return route;
 }
 
 }  // namespace tessaron::ssh

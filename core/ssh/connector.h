@@ -21,6 +21,10 @@ public:
     /// must be decrypted. Without `ask_trust` a key that needs the user's word is refused.
     Task<ConnectionPtr> connect_ssh(const HostConfig& host, HostKeyPromptFn ask_trust);
 
+    /// What names the server that `host` reaches now: each hop's account, address, port and proxy, from the records
+    /// of its jump hosts. Two connections with equal routes reach the same server by the same way.
+    Result<std::string> route_of(const HostConfig& host) const;
+
     /// Until this is called, a login that needs the user's answers fails.
     void set_auth_prompt(AuthPromptFn ask) { *ask_login_.lock() = std::move(ask); }
 

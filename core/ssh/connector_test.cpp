@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "base/async.h"
+#include "base/clock.h"
 #include "base/uuid.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -35,9 +36,18 @@ TEST_F(SilentServer, EndsTheHandshakeAtItsLimitAndClosesTheSocket) {
     EXPECT_EQ(ending, asio::error::eof);
 }
 
-TEST_F(SilentServer, CanBeGivenUp) {
+TEST_F(SilentServer, CanBeGivenUpAndThenDropsItsConnectionAtOnce) {
     Connector connector(*storage_);
-    EXPECT_TRUE(block_on(until(sleep_for(20ms), connector.connect_ssh(host_, {}))).error().is_cancelled());
+    // Given up in the middle of the handshake, which waits for the server's first line.
+    EXPECT_TRUE(block_on(until(sleep_for(500ms), connector.connect_ssh(host_, {}))).error().is_cancelled());
+    const Stopwatch watch;
+
+    std::string received;
+    boost::system::error_code ending;
+    auto socket = listener_.accept();
+    asio::read(socket, asio::dynamic_buffer(received), ending);
+    EXPECT_EQ(ending, asio::error::eof);
+    EXPECT_LT(watch.elapsed(), 5s);
 }
 
 }  // namespace

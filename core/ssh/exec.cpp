@@ -19,15 +19,15 @@ struct Output {
     std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
 };
 
-/// Takes the announcement off the output, where it stands after what the login shell's start-up files may write.
-void take_announcement(Output& output, const Announcement* announcement) {
-    if (!announcement || output.pid) return;
-    constexpr size_t longest_greeting = 64 << 10;
+/// Takes the announcement off the output, where it stands after what the login shell's start-up files may write. Its
+/// mark is fresh for the call, so nothing else that was printed can be taken for it.
+void take_announcement(Output& output, std::string_view mark) {
+    if (mark.empty() || output.pid) return;
     const std::string_view bytes = output.bytes;
-    const size_t at = bytes.substr(0, longest_greeting + announcement->mark.size()).find(announcement->mark);
+    const size_t at = bytes.find(mark);
     if (at == std::string_view::npos) return;
-    const size_t digits = at + announcement->mark.size();
-    const size_t end = bytes.find(announcement->mark.front(), digits);
+    const size_t digits = at + mark.size();
+    const size_t end = bytes.find(mark.front(), digits);
     if (end == std::string_view::npos || end == digits || end - digits > 20) return;
     uint64_t pid = 0;
     for (const char c : bytes.substr(digits, end - digits)) {
@@ -69,14 +69,18 @@ ExecResult result_of(Output& output, const ChannelExit& exit) {
     return result;
 }
 
-/// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels.
-Task<void> stop(const ConnectionPtr& connection, Channel& channel, Output& output, const Announcement* announcement) {
-    std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
-    take_announcement(output, announcement);
-    // Before the close, which a server may answer only once the command has ended, and which new channels wait for.
-    if (output.pid) {
-        std::ignore = co_await with_timeout(stop_limit,
-                                            exec_command(connection, announcement->stop_line(*output.pid), stop_limit));
+/// How long a carried command that was told to stop may take to end: TERM, a grace of about two seconds, then KILL.
+constexpr Duration carried_stop_limit = 8s;
+
+/// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels. A carried
+/// command is told so on its own standard input, and ends whole; one whose input did not all go out gets the end of
+/// file, and runs nothing. Any other command gets a signal, which a server may ignore, and its channel closed.
+Task<void> stop(Channel& channel, Output& output, bool carried, bool input_written) {
+    if (!carried) {
+        std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
+    } else if (input_written) {
+        const Result<void> told = co_await with_timeout(stop_limit, channel.write(stop_input));
+        if (told) std::ignore = co_await with_timeout(carried_stop_limit, read_output(channel, output));
     }
     channel.close();
     co_return ok();
@@ -102,58 +106,117 @@ CoreError timeout_error(const CoreError& error, const Output& output, const Chan
     return CoreError(std::move(text), error.code());
 }
 
-}  // namespace
-
-Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout,
-                              const Announcement* announcement) {
-    const Stopwatch watch;
-    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command)));
-    Output output;
-    ChannelExit exit;
-    const std::string timeout_text = fmt::format("remote command timed out after {}s", limit / 1s);
-    const Result<void> collected = co_await with_timeout(limit, collect(*channel, output, exit), timeout_text);
-    if (!collected) {
-        // Cancelling the caller comes this way too.
-        co_await shielded(stop(connection, *channel, output, announcement));
-        if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
-        exit = channel->exit_so_far();
-        if (on_timeout == OnTimeout::fail) co_return fail(timeout_error(collected.error(), output, exit));
+/// A carried command that did not start, or whose text was cut on the way, ran in no part.
+Result<void> check_carried(const ExecResult& result) {
+    if (result.announced_pid && result.exit_code == cut_input_status && result.err.contains(cut_input_text)) {
+        return fail("{} (something on the server read its standard input first), so nothing of it ran", cut_input_text);
     }
-    take_announcement(output, announcement);
-    ExecResult result = result_of(output, exit);
-    if (!collected) {
-        result.timed_out = true;
-        if (!result.err.empty() && !result.err.ends_with('\n')) result.err += '\n';
-        result.err += fmt::format("[{}]", timeout_text);
-    }
-    result.rtt_ms = watch.millis();
-    co_return result;
+    return ok();
 }
 
-Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
-                                       std::string timeout_text, std::string open_timeout_text,
-                                       const Announcement* announcement) {
+/// One run of a command, with what goes to its standard input.
+struct Run {
+    std::string line;
+    std::string input;
+    bool end_input = true;  ///< Whether the end of file follows the input.
+    std::string mark;       ///< Of a carried command.
+    Duration limit;
+    std::string timeout_text;
+    std::string open_timeout_text;
+    OnTimeout on_timeout = OnTimeout::fail;
+};
+
+Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     const Stopwatch watch;
-    const ChannelPtr channel = CO_TRY(co_await connection->open_exec_channel(std::move(command), open_timeout_text));
+    // The open runs to its end, bounded by its own limit: a channel given up halfway may have started the command,
+    // and is then closed in order, which a carried command takes as the end of its text before it ran any of it.
+    const ChannelPtr channel =
+        CO_TRY(co_await shielded(connection->open_exec_channel(std::move(call.line), call.open_timeout_text)));
+    if (const Result<void> going_on = co_await check_cancelled(); !going_on) {
+        channel->close();
+        co_return fail(going_on.error());
+    }
+    const bool carried = !call.mark.empty();
     ExecStreams streams;
     Output output;
     ChannelExit exit;
+    bool input_written = false;
     const auto feed = [&]() -> Task<void> {
-        streams.input_written = co_await channel->write(input);
-        if (streams.input_written) streams.input_written = co_await channel->send_eof();
+        if (!call.input.empty()) streams.input_written = co_await channel->write(call.input);
+        if (streams.input_written && call.end_input) streams.input_written = co_await channel->send_eof();
+        input_written = streams.input_written.has_value();
         co_return ok();
     };
     const Result<void> collected =
-        co_await with_timeout(limit, when_both(feed(), collect(*channel, output, exit)), std::move(timeout_text));
+        co_await with_timeout(call.limit, when_both(feed(), collect(*channel, output, exit)), call.timeout_text);
     if (!collected) {
-        co_await shielded(stop(connection, *channel, output, announcement));
-        if (!timed_out(collected.error(), watch, limit)) co_return fail(collected.error());
-        co_return fail(timeout_error(collected.error(), output, channel->exit_so_far()));
+        // Cancelling the caller comes this way too.
+        co_await shielded(stop(*channel, output, carried, input_written));
+        if (!timed_out(collected.error(), watch, call.limit)) co_return fail(collected.error());
+        exit = channel->exit_so_far();
+        take_announcement(output, call.mark);
+        if (call.on_timeout == OnTimeout::fail) co_return fail(timeout_error(collected.error(), output, exit));
     }
-    take_announcement(output, announcement);
+    take_announcement(output, call.mark);
     streams.result = result_of(output, exit);
+    if (!collected) {
+        streams.result.timed_out = true;
+        if (!streams.result.err.empty() && !streams.result.err.ends_with('\n')) streams.result.err += '\n';
+        streams.result.err += fmt::format("[{}]", call.timeout_text);
+    }
+    if (carried) CO_TRY(check_carried(streams.result));
     streams.result.rtt_ms = watch.millis();
     co_return streams;
+}
+
+std::string timeout_text_of(Duration limit) {
+    return fmt::format("remote command timed out after {}s", limit / 1s);
+}
+
+}  // namespace
+
+Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit, OnTimeout on_timeout) {
+    ExecStreams streams =
+        CO_TRY(co_await run(std::move(connection), {.line = std::move(command),
+                                                    .end_input = false,
+                                                    .limit = limit,
+                                                    .timeout_text = timeout_text_of(limit),
+                                                    .open_timeout_text = "opening exec channel timed out",
+                                                    .on_timeout = on_timeout}));
+    co_return std::move(streams.result);
+}
+
+Task<ExecResult> exec_command(ConnectionPtr connection, CarriedCommand command, Duration limit, OnTimeout on_timeout) {
+    ExecStreams streams =
+        CO_TRY(co_await run(std::move(connection), {.line = std::move(command.line),
+                                                    .input = std::move(command.input),
+                                                    .end_input = false,
+                                                    .mark = std::move(command.mark),
+                                                    .limit = limit,
+                                                    .timeout_text = timeout_text_of(limit),
+                                                    .open_timeout_text = "opening exec channel timed out",
+                                                    .on_timeout = on_timeout}));
+    co_return std::move(streams.result);
+}
+
+Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
+                                       std::string timeout_text, std::string open_timeout_text) {
+    return run(std::move(connection), {.line = std::move(command),
+                                       .input = std::move(input),
+                                       .limit = limit,
+                                       .timeout_text = std::move(timeout_text),
+                                       .open_timeout_text = std::move(open_timeout_text)});
+}
+
+Task<ExecStreams> exec_command_streams(ConnectionPtr connection, CarriedCommand command, Duration limit,
+                                       std::string timeout_text, std::string open_timeout_text) {
+    return run(std::move(connection), {.line = std::move(command.line),
+                                       .input = std::move(command.input),
+                                       .end_input = false,
+                                       .mark = std::move(command.mark),
+                                       .limit = limit,
+                                       .timeout_text = std::move(timeout_text),
+                                       .open_timeout_text = std::move(open_timeout_text)});
 }
 
 }  // namespace tessaron::ssh

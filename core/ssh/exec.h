@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/record.h"
+#include "ssh/carrier.h"
 #include "ssh/connection.h"
 
 namespace tessaron::ssh {
@@ -15,7 +16,7 @@ struct ExecResult {
     uint64_t rtt_ms = 0;
     std::optional<bool> timed_out;  ///< Only true, when the command was given up and this is what came until then.
     std::string out_bytes;          ///< Standard output as it came, for output that names files. Not written.
-    std::optional<uint64_t> announced_pid;  ///< The process that announced itself (see `Announcement`). Not written.
+    std::optional<uint64_t> announced_pid;  ///< Of the `/bin/sh` of a carried command that started. Not written.
 
     void keys(auto& key) {
         key("stdout", out);
@@ -33,19 +34,15 @@ enum class OnTimeout {
     keep_output,  ///< What came, with the exit status if it came, marked as timed out.
 };
 
-/// A command line that announces the process running it: before anything else it prints `mark`, the process id in
-/// decimal and `mark`'s first byte. The announcement is taken off the output. A command that is given up is then also
-/// ended by that id, from a channel of its own, by the line that `stop_line` makes: the channel's signal reaches only
-/// the login shell, not what it started, and sshd passes none on to a root login, served without privilege separation.
-struct Announcement {
-    std::string_view mark;
-    std::function<std::string(uint64_t pid)> stop_line;
-};
-
 /// Runs a command on a channel of its own and collects its output. `limit` counts from the command's start. A
 /// connection that is lost before the command has ended is an error.
 Task<ExecResult> exec_command(ConnectionPtr connection, std::string command, Duration limit,
-                              OnTimeout on_timeout = OnTimeout::fail, const Announcement* announcement = nullptr);
+                              OnTimeout on_timeout = OnTimeout::fail);
+
+/// The same for a command carried to `/bin/sh`, which is stopped in its own channel, whole, when it is given up. A
+/// command whose text did not arrive whole ran in no part, and is an error.
+Task<ExecResult> exec_command(ConnectionPtr connection, CarriedCommand command, Duration limit,
+                              OnTimeout on_timeout = OnTimeout::fail);
 
 struct ExecStreams {
     ExecResult result;
@@ -55,7 +52,10 @@ struct ExecStreams {
 /// The same, while `input` and an end of file go to the command. The limit fails with `timeout_text`, and a channel
 /// that does not open in time with `open_timeout_text`.
 Task<ExecStreams> exec_command_streams(ConnectionPtr connection, std::string command, std::string input, Duration limit,
-                                       std::string timeout_text, std::string open_timeout_text,
-                                       const Announcement* announcement = nullptr);
+                                       std::string timeout_text, std::string open_timeout_text);
+
+/// The same for a script carried to `/bin/sh` (see `carry_script`), whose input is already in `command`.
+Task<ExecStreams> exec_command_streams(ConnectionPtr connection, CarriedCommand command, Duration limit,
+                                       std::string timeout_text, std::string open_timeout_text);
 
 }  // namespace tessaron::ssh

@@ -42,8 +42,9 @@ Task<void> verify_server_host_key(Transport& transport, const HostConfig& host, 
     }
     const auto saved = co_await blocking(
         [&] { return trust_known_host(storage, host.host, host.port, question.algorithm, question.fingerprint); });
-    if (!saved) log_warn(log_target, "Trusted a host key, but could not save it: {}", saved.error());
-    co_return ok();
+    // A trust that is not saved would be asked about again, or worse, forgotten without a word.
+    co_return with_context(saved, "the host key of {}:{} was trusted, but could not be saved, so nothing was connected",
+                           host.host, host.port);
 }
 
 }  // namespace tessaron::ssh

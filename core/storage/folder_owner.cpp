@@ -1,9 +1,11 @@
 #include "storage/folder_owner.h"
 
 #include <charconv>
+#include <mutex>
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 #include "storage/file_names.h"
@@ -51,38 +53,132 @@ std::string this_program() {
     return name.empty() || name.contains(' ') ? std::string("Tessaron") : name;
 }
 
+/// Only for whoever is refused to read; the lock is what counts.
+void write_note(const File& lock, const FolderOwner::Contact& contact) {
+    const std::string text = fmt::format("{} {}\n{} {} {}\n", platform::process_id(), first_bytes(this_program(), 100),
+                                         contact.kind, contact.address, contact.token);
+    if (lock.truncate(0)) std::ignore = lock.write_at(0, first_bytes(text, longest_note));
+}
+
+Failure in_use_by(const Path& data_dir, std::string_view who) {
+    return fail(CoreError(fmt::format("data folder {} is in use by {}; only one program at a time may change it, "
+                                      "so this one has changed nothing",
+                                      data_dir, who),
+                          std::make_error_code(in_use)));
+}
+
+/// `.<name>.lock` in the folder that holds the data folder. Where that folder takes no file of ours, or another
+/// account's file is there, the folder's own lock has to do.
+std::optional<Path> beside_lock_path(const Path& data_dir) {
+    const auto real = platform::canonical_path(data_dir);
+    if (!real || !real->has_parent_path() || real->filename().empty()) return std::nullopt;
+    return real->parent_path() /
+           platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
+}
+
+std::optional<File> open_beside_lock(const Path& data_dir) {
+    const auto found = beside_lock_path(data_dir);
+    if (!found) return std::nullopt;
+    const Path& path = *found;
+    auto file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+    if (!file && file.error() == std::errc::no_such_file_or_directory) {
+        file = File::open(path, OpenMode::create_new, {.access = platform::Access::owner_only});
+        if (!file && file.error() == std::errc::file_exists) {
+            file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+        }
+    }
+    if (!file) return std::nullopt;
+    const auto status = file->status();
+    if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
+    return *std::move(file);
+}
+
 }  // namespace
 
+struct FolderOwner::Held {
+    Path data_dir;
+    File lock;
+    /// A lock beside the folder, named for it: it stays when the folder's own lock is deleted, or the folder moved
+    /// away and copied back, so that no later start takes the folder while this process lives.
+    std::optional<File> beside;
+    platform::FileStatus folder;
+    std::mutex mutex;
+    Contact contact;
+};
+
+FolderOwner::FolderOwner(std::unique_ptr<Held> held) : held_(std::move(held)) {}
+FolderOwner::FolderOwner(FolderOwner&&) noexcept = default;
+FolderOwner::~FolderOwner() = default;
+
 Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
+    // The lock beside the folder comes first: a start that gets it knows that no owner of this path lives.
     File file = TRY(with_context(open_lock_file(data_dir), "failed opening the lock of data folder {}", data_dir));
-    if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
-        const std::string who = read_owner(file).value_or("another Tessaron program");
-        return fail(CoreError(fmt::format("data folder {} is in use by {}; only one program at a time may change it, "
-                                          "so this one has changed nothing",
-                                          data_dir, who),
-                              std::make_error_code(in_use)));
+    std::optional<File> beside = open_beside_lock(data_dir);
+    if (beside && !beside->try_lock().value_or(true)) {
+        return in_use_by(
+            data_dir,
+            read_owner(file).or_else([&] { return read_owner(*beside); }).value_or("another Tessaron program"));
     }
-    FolderOwner owner(std::move(file));
+    if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
+        return in_use_by(data_dir, read_owner(file).value_or("another Tessaron program"));
+    }
+    const auto folder = TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));
+    FolderOwner owner(std::unique_ptr<Held>(new Held{data_dir, std::move(file), std::move(beside), folder}));
     owner.announce({});
     return owner;
 }
 
+Result<void> FolderOwner::check_still_held() const {
+    Held& held = *held_;
+    if (held.folder.node == 0) return ok();  // the system cannot tell one folder from another
+    const std::lock_guard guard(held.mutex);
+    const Path lock_path = held.data_dir / owner_lock_file;
+    const auto folder = platform::file_status(held.data_dir);
+    const auto named = platform::file_status(lock_path, platform::Links::no_follow);
+    const auto locked = held.lock.status();
+    if (folder && folder->is_same_file(held.folder) && named && locked && named->is_same_file(*locked)) return ok();
+    // Only deleted, while the lock beside the folder kept every later start out: this process still owns it.
+    if (folder && folder->is_same_file(held.folder) && held.beside && !named &&
+        named.error() == std::errc::no_such_file_or_directory) {
+        if (auto again = open_lock_file(held.data_dir); again && again->try_lock().value_or(false)) {
+            held.lock = *std::move(again);
+            write_note(held.lock, held.contact);
+            if (held.beside) write_note(*held.beside, held.contact);
+            return ok();
+        }
+    }
+    return fail(CoreError(
+        fmt::format("data folder {} was moved, replaced or had its lock replaced while Tessaron ran, so another "
+                    "program may own it now; nothing was saved, lest that program's records be overwritten. Restart "
+                    "Tessaron to open the folder as it is now",
+                    held.data_dir),
+        std::make_error_code(in_use)));
+}
+
 void FolderOwner::announce(const Contact& contact) const {
-    // Only for whoever is refused to read; the lock is what counts.
-    const std::string text = fmt::format("{} {}\n{} {} {}\n", platform::process_id(), first_bytes(this_program(), 100),
-                                         contact.kind, contact.address, contact.token);
-    if (lock_.truncate(0)) std::ignore = lock_.write_at(0, first_bytes(text, longest_note));
+    const std::lock_guard guard(held_->mutex);
+    held_->contact = contact;
+    write_note(held_->lock, contact);
+    // Where a later start looks when the folder's own lock has been deleted.
+    if (held_->beside) write_note(*held_->beside, contact);
 }
 
 std::optional<FolderOwner::Contact> FolderOwner::contact(const Path& data_dir) {
-    const auto file = File::open(data_dir / owner_lock_file, OpenMode::read, {.links = platform::Links::no_follow});
-    if (!file) return std::nullopt;
-    const std::string text = read_lock_file(*file);
-    const auto lines = split_lines(text);
-    if (lines.size() < 2) return std::nullopt;
-    const auto words = split_words(lines[1]);
-    if (words.size() != 3) return std::nullopt;
-    return Contact{.kind = std::string(words[0]), .address = std::string(words[1]), .token = std::string(words[2])};
+    std::vector<Path> notes{data_dir / owner_lock_file};
+    if (auto beside = beside_lock_path(data_dir)) notes.push_back(*std::move(beside));
+    for (const Path& note : notes) {
+        const auto file = File::open(note, OpenMode::read, {.links = platform::Links::no_follow});
+        if (!file) continue;
+        const auto status = file->status();
+        if (!status || status->owner != platform::Owner::user) continue;
+        const std::string text = read_lock_file(*file);
+        const auto lines = split_lines(text);
+        if (lines.size() < 2) continue;
+        const auto words = split_words(lines[1]);
+        if (words.size() != 3 || words[1].empty()) continue;
+        return Contact{.kind = std::string(words[0]), .address = std::string(words[1]), .token = std::string(words[2])};
+    }
+    return std::nullopt;
 }
 
 bool is_folder_in_use(const CoreError& error) {

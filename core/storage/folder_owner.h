@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "base/result.h"
 #include "platform/file.h"
 
@@ -28,10 +30,20 @@ public:
     /// What the holder of the folder announced, read without waiting for it.
     static std::optional<Contact> contact(const Path& data_dir);
 
-private:
-    explicit FolderOwner(platform::File lock) : lock_(std::move(lock)) {}
+    /// Fails when the folder's path no longer names the folder that was locked, or its lock file is another that this
+    /// process cannot lock: the folder was moved, restored or replaced while this process ran, and another may hold
+    /// it now. Whatever this process saved there would overwrite that one's records. A lock file that was only
+    /// deleted is made and locked again. Called before every save; usable from any thread.
+    Result<void> check_still_held() const;
 
-    platform::File lock_;
+    FolderOwner(FolderOwner&&) noexcept;
+    ~FolderOwner();
+
+private:
+    struct Held;
+    explicit FolderOwner(std::unique_ptr<Held> held);
+
+    std::unique_ptr<Held> held_;
 };
 
 bool is_folder_in_use(const CoreError& error);

@@ -8,6 +8,7 @@
 #include "crypto/stored_secret.h"
 #include "storage/host_secrets.h"
 #include "storage/settings.h"
+#include "storage/settings_store.h"
 
 namespace tessaron {
 namespace {
@@ -134,6 +135,27 @@ Result<void> record_host_connected(CoreStorage& storage, std::string_view id) {
         const auto found = std::ranges::find(hosts, id, &HostConfig::id);
         if (found != hosts.end()) found->last_connected_at = unix_seconds();
     });
+}
+
+std::vector<Secret> saved_secrets(const CoreStorage& storage) {
+    std::vector<Secret> secrets;
+    const auto keep = [&](const std::optional<Secret>& secret) {
+        if (is_set(secret)) secrets.push_back(*secret);
+    };
+    for (HostConfig host : *storage.hosts.read()) {
+        if (auto clear = decrypt_host_secrets(storage.vault_key, std::move(host))) {
+            for (const Secret* secret : secrets_of(*clear)) {
+                if (!secret->empty()) secrets.push_back(*secret);
+            }
+        }
+    }
+    if (const auto key = decrypt_ai_api_key(storage)) keep(*key);
+    if (const auto cloud = decrypt_cloud_sync_secrets(storage)) {
+        keep(cloud->password);
+        keep(cloud->passphrase);
+    }
+    keep(Secret(storage.settings.read()->mcp.auth_token));
+    return secrets;
 }
 
 }  // namespace tessaron

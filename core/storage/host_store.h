@@ -11,6 +11,10 @@ std::vector<HostView> list_host_views(const CoreStorage& storage);
 /// A copy of the host with its secrets in clear, or "host not found: <id>".
 Result<HostConfig> get_host_with_secrets(const CoreStorage& storage, std::string_view id);
 
+/// Every secret that the program keeps, in clear: the hosts' credentials, proxy URLs and masked replies, the AI key,
+/// the cloud sync secrets and the token of the agent server. One that cannot be decrypted is left out.
+std::vector<Secret> saved_secrets(const CoreStorage& storage);
+
 // These save the file, and so block. An edit or deletion that cannot be saved does not take effect: the user is told
 // that it failed, and may try again.
 

@@ -80,7 +80,7 @@ void remove_unfinished_pairs(const Path& folder) {
         remove_logged(folder / platform::path_from_utf8(key + ".pub"));
         remove_logged(entry.path);
     }
-    platform::sync_folder(folder);
+    std::ignore = platform::sync_folder(folder);  // removing what was half-written loses nothing
 }
 
 }  // namespace

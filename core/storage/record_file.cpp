@@ -11,12 +11,10 @@ RecordFile<Content>::RecordFile(Path path, Content content)
 
 template <class Content>
 Result<void> RecordFile<Content>::update(const std::function<void(Content&)>& change) {
-    const std::lock_guard lock(writing_);
-    TRY(catch_up());
-    const auto next = std::make_shared<Content>(*read());
-    change(*next);
-    *current_.lock() = next;
-    return save_record_file(path_, *next);
+    return commit([&](Content& content) -> Result<void> {
+        change(content);
+        return ok();
+    });
 }
 
 template <class Content>
@@ -25,6 +23,7 @@ Result<void> RecordFile<Content>::commit(const std::function<Result<void>(Conten
     TRY(catch_up());
     const auto next = std::make_shared<Content>(*read());
     TRY(change(*next));
+    if (owner_) TRY(owner_->check_still_held());
     TRY(save_record_file(path_, *next));
     *current_.lock() = next;
     return ok();

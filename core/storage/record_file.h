@@ -6,6 +6,7 @@
 
 #include "base/guarded.h"
 #include "base/result.h"
+#include "storage/folder_owner.h"
 
 namespace tessaron {
 
@@ -21,7 +22,8 @@ public:
     /// The content as it is now; later changes leave it alone.
     std::shared_ptr<const Content> read() const { return current_.copy(); }
 
-    /// Changes the content and saves it. If the save fails the change stays in memory, for the next save to take along.
+    /// Changes the content and saves it. A change that cannot be saved is dropped: what is in memory is what the next
+    /// start reads back.
     Result<void> update(const std::function<void(Content&)>& change);
 
     /// All or nothing: the change takes effect only if it succeeds and is saved.
@@ -31,12 +33,16 @@ public:
     /// saving does not undo what the other has saved.
     Result<void> follow_other_writers();
 
+    /// Saves only while `owner`, which outlives this, still holds the folder.
+    void save_while_held(const FolderOwner& owner) { owner_ = &owner; }
+
 private:
     Result<void> catch_up();
 
     const Path path_;
     std::mutex writing_;
     bool has_other_writers_ = false;
+    const FolderOwner* owner_ = nullptr;
     Guarded<std::shared_ptr<const Content>> current_;
 };
 

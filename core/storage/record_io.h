@@ -17,9 +17,16 @@ Result<std::optional<Content>> read_record_file(const Path& path, Content blank 
     return TRY(with_context(json::from_text<Content>(text.text()), "failed parsing {}", path));
 }
 
+/// Refuses what the next start could not read back, which would cost the whole folder then.
 template <class Content>
 Result<void> save_record_file(const Path& path, const Content& content) {
     const Secret text = json::to_text(content, json::Style::pretty);
+    if (text.text().size() > longest_data_file) {
+        return fail(CoreError(fmt::format("refusing to save {}: it would hold {:.1f} MiB, more than the {} MiB that a "
+                                          "start reads back; nothing was changed",
+                                          path, double(text.text().size()) / (1 << 20), longest_data_file >> 20),
+                              std::make_error_code(std::errc::file_too_large)));
+    }
     return write_file_atomic(path, text.text());
 }
 

@@ -36,6 +36,18 @@ uint32_t usable_scrollback(uint32_t lines) {
     return lines == 0 ? default_terminal_scrollback : std::clamp<uint32_t>(lines, 1000, 100'000);
 }
 
+/// Where the AI key goes: the provider, and the scheme, host and port of its address. A key saved for one is sent to
+/// no other.
+std::string key_address(const AiSettings& ai) {
+    const std::string url = ascii_lower(trim(ai.base_url));
+    const size_t scheme = url.find("://");
+    const size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = std::min(url.find_first_of("/?#", host), url.size());
+    const std::string_view authority = std::string_view(url).substr(host, end - host);
+    return fmt::format("{} {}{}", ascii_lower(trim(ai.provider)), url.substr(0, host),
+                       authority.substr(authority.rfind('@') + 1));
+}
+
 }  // namespace
 
 AppSettings redact_settings_secrets(AppSettings settings) {
@@ -65,7 +77,11 @@ Result<CloudSyncSecrets> decrypt_cloud_sync_secrets(const CoreStorage& storage) 
 Result<AppSettings> update_settings(CoreStorage& storage, const std::function<void(AppSettings&)>& change) {
     AppSettings saved;
     TRY(storage.settings.update([&](AppSettings& settings) {
+        const std::string key_was_for = key_address(settings.ai);
+        const StoredSecret key = settings.ai.api_key_enc;
         change(settings);
+        // Another provider or address, and no key given for it: the stored one stays behind.
+        if (key_address(settings.ai) != key_was_for && settings.ai.api_key_enc == key) settings.ai.api_key_enc.reset();
         keep_style_values_well_formed(settings);
         if (is_blank(settings.mcp.auth_token)) settings.mcp.auth_token = random_hex_token();
         set_secret_flags(settings);

@@ -38,11 +38,13 @@ public:
     /// Delivers the output until the stream ends, then reports that.
     Async<> run(PaneSinks sinks);
 
-    /// Writes that overlap go out whole, one after the other.
+    /// Writes that overlap go out whole, one after the other. A piece that the other side does not take within a few
+    /// seconds fails the write.
     Task<void> write(std::string_view bytes);
     /// Writes after `delay` without being waited for; a failure is dropped.
     void write_later(std::string bytes, Duration delay = {});
-    Task<void> resize(TerminalSize size) { return stream_->resize(size.usable()); }
+    /// Like a write, bounded for a peer that has stopped reading.
+    Task<void> resize(TerminalSize size);
     void set_paused(bool paused) { flow_.set_paused(paused); }
     bool rewrites_line_ends() const { return stream_->rewrites_line_ends(); }
     /// Gets each batch after the sinks have, and is interrupted when the pane closes.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/job.h"
+#include "base/pending_prompts.h"
 #include "base/record.h"
 #include "base/task.h"
 #include "shell/shell.h"
@@ -49,6 +50,8 @@ public:
     const cloud::MakerServices& maker_services() const { return *maker_services_; }
     cloud::MakerAccount& maker_account() { return *maker_account_; }
     Shell& shell() { return shell_; }
+    /// The assistant's streams that the user may stop, by the page's id.
+    PendingPrompts<bool>& ai_stream_stops() { return ai_stream_stops_; }
     /// Whether the data folder is the one beside the program.
     bool is_portable() const { return portable_; }
 
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<cloud::MakerAccount> maker_account_;
     Job usage_ping_;
     Job handovers_;
+    PendingPrompts<bool> ai_stream_stops_;
 };
 
 }  // namespace tessaron

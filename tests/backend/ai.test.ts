@@ -138,7 +138,21 @@ describe.each(dialects)("$provider", ({ provider, paths, headers, body, whole, d
     expect(await app.nextEvent("ai-stream-chunk")).toEqual({ streamId: "s", delta: "磁盘" });
     call.stream(Buffer.from(delta("a\xff"), "latin1"), noise, delta("end\n"), delta("unfinished").trimEnd()).end();
     expect(await reply).toMatchObject({ reply: "one 磁盘a\ufffdend", model: "m1" });
-    expect(app.events("ai-stream-chunk")).toHaveLength(4);
+    // What one read of the body completes comes as one delta.
+    const deltas = app.events("ai-stream-chunk").map(({ delta }: { delta: string }) => delta);
+    expect([deltas.length <= 4, deltas.join("")]).toEqual([true, " one 磁盘a\ufffdend\n"]);
+  });
+
+  test("a stream can be stopped, and what came before stays emitted", async () => {
+    const { app, service } = await setUp(settings);
+    const failure = app.failure("ai_chat_stream", { req, streamId: "slow" });
+    const call = await service.nextCall();
+    call.stream(delta("begun"));
+    expect(await app.nextEvent("ai-stream-chunk")).toEqual({ streamId: "slow", delta: "begun" });
+    expect(await app.invoke("ai_stop_stream", { streamId: "other" })).toBe(false);
+    expect(await app.invoke("ai_stop_stream", { streamId: "slow" })).toBe(true);
+    expect(await failure).toBe("AI reply stopped");
+    expect(await app.invoke("ai_stop_stream", { streamId: "slow" })).toBe(false);
   });
 
   test("an error event fails a reply that has begun", async () => {
@@ -195,6 +209,7 @@ test("the key does not follow a redirect to another server", async () => {
   const other = await startAiService();
   for (const { provider, whole } of dialects) {
     await app.updateSettings({ ai: { provider } });
+    await app.invoke("set_ai_api_key", { apiKey: KEY });
     const reply = app.invoke("ai_chat", streamed);
     (await service.nextCall()).response.writeHead(307, { Location: other.url }).end();
     const call = await other.nextCall();
@@ -202,6 +217,24 @@ test("the key does not follow a redirect to another server", async () => {
     call.answer(whole("moved"));
     await reply;
   }
+});
+
+test("a key goes only to the provider and address it was saved for", async () => {
+  const { app, service } = await setUp();
+  const other = await startAiService();
+  for (const ai of [{ provider: "anthropic" }, { baseUrl: `${other.url}/v1/` }]) {
+    await app.updateSettings({ ai });
+    expect((await app.invoke("get_settings")).ai.hasApiKey).toBe(false);
+    const reply = app.invoke("ai_chat", streamed);
+    const call = await (ai.baseUrl ? other : service).nextCall();
+    expect(JSON.stringify(call.headers)).not.toContain(KEY);
+    call.answer({});
+    await reply.catch(() => undefined);
+    await app.invoke("set_ai_api_key", { apiKey: KEY });
+  }
+  // Its model or its temperature is no other address.
+  await app.updateSettings({ ai: { model: "m2", temperature: 1 } });
+  expect((await app.invoke("get_settings")).ai.hasApiKey).toBe(true);
 });
 
 test("a server with an untrusted certificate is told nothing", async () => {

@@ -253,6 +253,8 @@ test("a file's record keeps the id of the user's only where it may stand in for 
 test("a secret that no longer decrypts is left out of an export without secrets", async () => {
   const other = await startWithSecrets();
   const app = await startHeadless();
+  // A secret of the folder's own, which its key opens: a key that opens none would not be taken at all.
+  await app.invoke("set_ai_api_key", { apiKey: "its own" });
   await app.stop();
   copyFileSync(join(other.dataDir, "hosts.json"), join(app.dataDir, "hosts.json"));
   await app.restart();

@@ -101,18 +101,19 @@ test("one program at a time changes a data folder, and a second start brings the
   expect(await standalone.waitForExit()).toBe(1);
   expect(contents(app.dataDir)).toEqual(before);
 
-  // Killed, the owner leaves the folder free.
+  // Killed, the owner leaves the folder free. A standalone bridge holds it only while it serves a call or a session.
   await app.kill();
   const holder = bridge(app.home, "--standalone", "--data-dir", app.dataDir);
-  holder.child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", id: 1, method: "ping" })}\n`);
-  await holder.waitForOutput("starting standalone stdio MCP server");
-  const refused = launch(app.home, "--data-dir", app.dataDir);
-  await refused.waitForOutput(`is in use by tessaron-mcp (process ${holder.pid}); only one program at a time`);
-  expect(await refused.waitForExit()).toBe(1);
-  holder.child.stdin.end();
-  expect(await holder.waitForExit()).toBe(0);
+  const send = (id: number, method: string, params = {}) =>
+    holder.child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", id, method, params })}\n`);
+  send(1, "tools/call", { name: "list_hosts", arguments: {} });
+  await holder.waitForOutput('"id":1');
   await app.restart();
   expect(await app.invoke("list_hosts")).toMatchObject([{ name: "web", hasPassword: true }]);
+  send(2, "tools/call", { name: "list_hosts", arguments: {} });
+  await holder.waitForOutput(`is in use by tessaron-headless (process ${app.process.pid})`);
+  holder.child.stdin.end();
+  expect(await holder.waitForExit()).toBe(0);
 });
 
 test("a missing vault key is made only for a folder without secrets, and refused beside them", async () => {
@@ -319,6 +320,7 @@ test("local folders are listed, and texts saved, where the user says", async () 
     await app.invoke("save_text_to_path", { path: `${work}/${name}`, content: "文本\r\n" });
     expect(readFileSync(join(work, name), "utf8")).toBe("文本\r\n");
   }
-  expect(statSync(join(work, "Beta")).mode & 0o777).toBe(0o640);
+  // What is saved may be an export with passwords in it: the user's alone, however open the file it replaced was.
+  for (const name of ["Beta", " "]) expect(statSync(join(work, name)).mode & 0o777).toBe(0o600);
   expect(await app.failure("save_text_to_path", { path: "", content: "" })).toBe("target path cannot be empty");
 });

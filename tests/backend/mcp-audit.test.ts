@@ -100,13 +100,21 @@ test("any change to a record is found, at its line", async () => {
   expect(await app.invoke("mcp_get_status")).toMatchObject({ auditChainValid: false, auditCount: 2 });
 });
 
-test("a line that a crash cut off does not swallow the next record", async () => {
+test("a line that a crash cut off is set aside, and the chain goes on", async () => {
   const [first] = auditChain([{}]);
   const { app, agent, path, verify } = await start([first]);
   appendFileSync(path, '{"id":"cut');
+  // The torn end of a write is no tampering, before the next record as after it.
+  expect(await verify()).toMatchObject({ valid: true, count: 1 });
   await agent.call("next");
   expect(await app.invoke("mcp_get_audit_log")).toMatchObject([first, { tool: "next", prevHash: first.entryHash }]);
-  expect(await verify()).toMatchObject({ valid: false, brokenIndex: 1 });
+  expect(await verify()).toMatchObject({ valid: true, count: 2 });
+  expect(readFileSync(`${path}.torn`, "utf8")).toBe('{"id":"cut\n');
+  expect(readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8")).toContain("was cut off by an earlier write");
+  // Only the end of the file can be the torn end of a write.
+  appendFileSync(path, '{"id":"cut\n');
+  await agent.call("after");
+  expect(await verify()).toMatchObject({ valid: false, brokenIndex: 2 });
 });
 
 test("a log that cannot be used does not verify, and its entries are still listed", async () => {
@@ -248,6 +256,32 @@ test("retention drops old records, but never mends a broken chain", async () => 
   const [oldest] = readAuditLog(app.dataDir);
   expect(oldest).toMatchObject({ id: chain[1].id, entryHash: auditHash(oldest) });
   expect(await verify()).toMatchObject({ valid: true, count: 502 });
+});
+
+test("no setting of the clock makes retention drop what a steady clock would keep", async () => {
+  const now = Date.now();
+  const chain = auditChain([
+    { timestampMs: now - 45 * DAY },
+    { timestampMs: now - 40 * DAY },
+    { timestampMs: now - 3 * DAY },
+    // Written after the one before, while the clock was 35 days behind: it is at most 3 days old.
+    { timestampMs: now - 35 * DAY },
+    { timestampMs: now - DAY },
+  ]);
+  const { app, verify } = await start(chain);
+  await app.updateSettings({ mcp: { auditRetentionDays: 30 } });
+  expect(await app.invoke("mcp_get_audit_log")).toEqual(
+    chain.slice(2).map(({ id }) => expect.objectContaining({ id })),
+  );
+  expect(readAuditLog(app.dataDir).map((entry) => entry.id)).toEqual(chain.slice(2).map((entry) => entry.id));
+  expect(await verify()).toMatchObject({ valid: true, count: 3 });
+
+  // A log that nothing has been added to while the clock moved 40 days ahead is not aged by it.
+  const idle = auditChain([{ timestampMs: now - 45 * DAY }, { timestampMs: now - 40 * DAY }]);
+  const quiet = await start(idle);
+  await quiet.app.updateSettings({ mcp: { auditRetentionDays: 30 } });
+  expect(await quiet.app.invoke("mcp_get_audit_log")).toHaveLength(2);
+  expect(readAuditLog(quiet.app.dataDir)).toHaveLength(2);
 });
 
 test("the CSV export quotes its cells and holds no formula", async () => {

@@ -1,5 +1,5 @@
 import { once } from "node:events";
-import { readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type ServerResponse } from "node:http";
 import { join } from "node:path";
 import { text } from "node:stream/consumers";
@@ -20,11 +20,46 @@ import {
 } from "../support";
 import { Agent, enableMcp, readAuditLog } from "../support/mcp";
 
-/** Runs the bridge to the end of its input, with no display and a home folder of its own. */
-async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home")) {
-  const program = new Process(programPath("tessaron-mcp"), args, { env: privateEnvironment(home), ownStdout: true });
-  program.child.stdin.end(input);
-  const [stdout] = await Promise.all([text(program.child.stdout), once(program.child, "close")]);
+/** The ids of the tool calls among the lines. */
+function callIds(input: string | Buffer): Json[] {
+  const calls = String(input)
+    .split("\n")
+    .map((line) => {
+      try {
+        return JSON.parse(line);
+      } catch {
+        return null;
+      }
+    });
+  return calls.filter((message) => message?.method === "tools/call" && "id" in message).map(({ id }) => id);
+}
+
+/** Runs the bridge to the end of its input, with no display and a home folder of its own. Its client's leaving gives
+ * up the tool calls in flight, so the input ends only once each has its reply. */
+async function bridge(args: string[], input: string | Buffer = "", home = tempDir("home"), env = {}) {
+  const program = new Process(programPath("tessaron-mcp"), args, {
+    env: { ...privateEnvironment(home), ...env },
+    ownStdout: true,
+  });
+  const pending = new Set(callIds(input).map((id) => JSON.stringify(id)));
+  let stdout = "";
+  const answered = () => {
+    for (const line of stdout.split("\n")) {
+      try {
+        pending.delete(JSON.stringify(JSON.parse(line).id));
+      } catch {}
+    }
+    if (pending.size === 0) program.child.stdin.end();
+  };
+  program.child.stdout.on("data", (data) => {
+    stdout += data;
+    answered();
+  });
+  program.child.stdin.on("error", () => {});
+  // A last line is read once it ends.
+  program.child.stdin.write(pending.size > 0 && !String(input).endsWith("\n") ? `${input}\n` : input);
+  answered();
+  await once(program.child, "close");
   return { status: program.status, stdout, stderr: program.output };
 }
 
@@ -110,14 +145,15 @@ test("the status reports find the desktop program in its usual folder", async ()
 
 /** Listens on a free loopback port as the user "nobody", answers every request as a healthy desktop would, and keeps
  * all that reaches it. */
-async function strangerListener() {
-  const port = await freePort();
+async function strangerListener(where: { port?: number; host?: string; ipv6Only?: boolean } = {}) {
+  const port = where.port ?? (await freePort());
+  const listenOn = JSON.stringify({ port, host: where.host ?? "127.0.0.1", ipv6Only: where.ipv6Only ?? false });
   const script = `
     const server = require("node:net").createServer((socket) => {
       socket.on("error", () => {}).on("data", (data) => process.stdout.write(data.toString("base64") + "\\n"));
       socket.end("HTTP/1.1 200 OK\\r\\nContent-Length: 0\\r\\n\\r\\n");
     });
-    server.listen(${port}, "127.0.0.1", () => process.stderr.write("listening\\n"));`;
+    server.listen(${listenOn}, () => process.stderr.write("listening\\n"));`;
   const stranger = new Process(
     "setpriv",
     ["--reuid=65534", "--regid=65534", "--clear-groups", process.execPath, "-e", script],
@@ -171,27 +207,50 @@ test.skipIf(process.getuid?.() !== 0)(
   },
 );
 
+test.skipIf(process.getuid?.() !== 0)(
+  "another user's IPv6-only listener on the desktop program's port does not make the bridge refuse it",
+  async () => {
+    const app = await startHeadless();
+    const port = await freePort();
+    const stranger = await strangerListener({ port, host: "::", ipv6Only: true });
+    await enableMcp(app, { port });
+    const agent = await Agent.overStdio(app.dataDir, "--require-desktop");
+    expect((await agent.call("list_hosts")).isError).toBe(false);
+    expect(agent.remarks).toContain("connected to running Tessaron GUI");
+    expect(readAuditLog(app.dataDir)).toHaveLength(1);
+    expect(stranger.heard()).toBe("");
+  },
+);
+
 test("it links neither a window toolkit nor the HTTP client", async () => {
   expect(await run("ldd", [programPath("tessaron-mcp")])).not.toMatch(/gtk|webkit|X11|wayland|curl/);
 });
 
 test.each([[[]], [["--standalone"]]])("hostile lines get their errors and the loop goes on %j", async (mode) => {
   const hostile = ["{", "[".repeat(1 << 20), '"\\ud800', "\0", "{} {}"];
+  // An empty batch is refused where the bridge serves the tools itself, and there is nobody to refuse it otherwise.
   const ignored = ["", " \r", "null", "[]", '{"method":"notifications/x","id":1}'];
+  const refusedBatch = mode.length ? [-32600] : [];
   const input = [
     ...hostile,
     ...ignored,
     `{"id":"${"x".repeat(1 << 20)}","method":"ping"}\r`,
     '{"id":2,"method":"ping"}',
   ];
-  const { status, stdout } = await bridge([...mode, "--data-dir", tempDir()], input.join("\n"));
+  // A line that is not UTF-8 comes first, since it is refused before the others are parsed.
+  const notText = Buffer.from([0x7b, 0xff, 0x7d, 0x0a]);
+  const { status, stdout } = await bridge(
+    [...mode, "--data-dir", tempDir()],
+    Buffer.concat([notText, Buffer.from(input.join("\n"))]),
+  );
   expect(status).toBe(0);
   expect(replies(stdout).map((reply) => reply.error?.code ?? reply.result)).toEqual([
+    -32700,
     ...hostile.map(() => -32700),
+    ...refusedBatch,
     {},
     {},
   ]);
-  expect(await bridge(mode, Buffer.from([0xff]))).toMatchObject({ status: 1, stdout: "" });
 });
 
 test("without the desktop program, and unable to stand in, it says what is missing", async () => {
@@ -229,6 +288,25 @@ test("an explicit endpoint is the only one that is tried", async () => {
       { id: null, error: { code: -32000, message: expect.stringMatching(detail) } },
     ]);
   }
+});
+
+test("the explicit mode's token comes from a file of the user's alone, or the environment, before the command line", async () => {
+  const app = await startHeadless();
+  const { url, token } = await enableMcp(app);
+  const file = join(tempDir(), "token");
+  writeFileSync(file, `${token}\n`, { mode: 0o600 });
+  const listed = async (args: string[], env = {}) =>
+    repliesById((await bridge(["--endpoint", url, ...args], lines(toolCall), undefined, env)).stdout)[0].result;
+
+  expect(await listed(["--token-file", file, "--token", "wrong"])).toMatchObject({ isError: false });
+  expect(await listed(["--token", "wrong"], { TESSARON_MCP_TOKEN: token })).toMatchObject({ isError: false });
+  expect(await listed(["--token", token])).toMatchObject({ isError: false });
+  chmodSync(file, 0o640);
+  expect(await bridge(["--endpoint", url, "--token-file", file])).toMatchObject({
+    status: 1,
+    stderr: `Error: the token file ${file} may be read or written by other accounts (mode 0640); make it yours alone with chmod 600\n`,
+  });
+  expect((await bridge(["--help"])).stderr).toMatch(/--token <TOKEN> +Bearer token for --endpoint, as a last resort/);
 });
 
 test("the desktop program can start, move and stop under a running bridge", async () => {

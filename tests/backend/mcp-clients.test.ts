@@ -229,8 +229,12 @@ test("batches are answered where the agreed version has them, and a version head
   expect(replies[1].result.tools).toHaveLength(20);
   expect(replies[2].error.code).toBe(-32600);
 
+  // Later versions have no batches, and say so rather than leave the client waiting.
   const newer = await postMcp(endpoint, batch, await open("2025-06-18"));
-  expect(newer.status).toBe(202);
+  expect(await newer.json()).toMatchObject({
+    id: null,
+    error: { code: -32600, message: expect.stringContaining("batch") },
+  });
 
   const ping = { jsonrpc: "2.0", id: 3, method: "ping" };
   for (const [version, status] of [

@@ -64,9 +64,28 @@ test("JSON-RPC: replies, errors, and messages that get neither", async () => {
   const { app, endpoint } = await start();
   const nullId = await postMcp(endpoint, { id: null, method: "ping" });
   expect(await nullId.text()).toBe('{"id":null,"jsonrpc":"2.0","result":{}}');
-  for (const silent of [{ method: "ping" }, { id: 1, method: "notifications/x" }, [{ id: 1, method: "ping" }], 5]) {
+  for (const silent of [{ method: "ping" }, { id: 1, method: "notifications/x" }, 5]) {
     expect((await postMcp(endpoint, silent)).status).toBe(202);
   }
+  // Ids come back as they were written; those that MCP does not allow are refused.
+  for (const id of ["1e2", "18446744073709551616", "-0", "100.0", '"7"', "7", "-9223372036854775808"]) {
+    const reply = await postMcp(endpoint, `{"jsonrpc":"2.0","method":"ping","id":${id}}`);
+    expect(await reply.text()).toBe(`{"id":${id},"jsonrpc":"2.0","result":{}}`);
+  }
+  for (const id of ["1.5", "{}", "[7]", "true", "1e400"]) {
+    const reply = await (await postMcp(endpoint, `{"jsonrpc":"2.0","method":"ping","id":${id}}`)).json();
+    expect(reply, id).toEqual({
+      jsonrpc: "2.0",
+      id: null,
+      error: { code: -32600, message: "Invalid Request: an id is a string or an integer" },
+    });
+  }
+  // Batches ended with the version of 2025-06-18, which a client that names none gets.
+  expect((await rpc(endpoint, "initialize", { protocolVersion: "2025-06-18" })).result).toBeDefined();
+  expect(await (await postMcp(endpoint, [{ id: 1, method: "ping" }])).json()).toMatchObject({
+    id: null,
+    error: { code: -32600, message: "Invalid Request: MCP 2025-06-18 takes one message at a time, not a batch" },
+  });
   for (const [method, params, code, message] of [
     ["Ping", {}, -32601, "Method not found: Ping"],
     ["resources/read", { uri: "tessaron://hosts/" }, -32602, "unknown resource uri: tessaron://hosts/"],
@@ -204,16 +223,22 @@ test("only clients that name the endpoint itself are served: no other Host, no w
   expect(readAuditLog(app.dataDir)).toHaveLength(served.length);
 });
 
-test("a stranger's idle connections are bounded and leave the tools their descriptors", async () => {
+test("connections that never show the token neither crowd out the user's own nor keep the tools' descriptors", async () => {
   const { app, endpoint } = await start();
-  const idle = Array.from({ length: 256 }, () => open(endpoint).resume());
+  let closed = 0;
+  const idle = Array.from({ length: 700 }, () =>
+    open(endpoint)
+      .resume()
+      .on("close", () => closed++),
+  );
   await Promise.all(idle.map((socket) => once(socket, "connect")));
-  await waitFor(async () => (await raw(endpoint, "GET /health\r\n\r\n")).includes("503 Service Unavailable"));
-  for (const socket of idle) socket.destroy();
-  await waitFor(async () => (await postMcp(endpoint, ping)).status === 200);
+  // The oldest make room for the newest, and the user's requests, which show the token at once, are served now.
+  await waitFor(() => closed >= 700 - 512);
+  expect((await postMcp(endpoint, ping)).status).toBe(200);
   const listed = await postMcp(endpoint, { id: 1, method: "tools/call", params: { name: "list_hosts" } });
   expect((await listed.json()).result.isError).toBe(false);
   expect(readAuditLog(app.dataDir)).toHaveLength(1);
+  expect(closed).toBeLessThan(700);
 });
 
 test("a locked vault refuses every message, and a new token", async () => {

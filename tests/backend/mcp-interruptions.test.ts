@@ -20,27 +20,49 @@ async function start(defaultPolicy: string) {
 
 const uptime = { host_name: "web", command: "echo up" };
 
-test("a restart ends the wait for an approval, and the call never runs", async () => {
-  const { app, agent, slowCall, runs } = await start("ask");
-  const cut = expect(agent.call("ssh_exec", slowCall)).rejects.toThrow();
+test("a save that keeps the endpoint keeps its calls, a new port lets them finish, and switching off ends them", async () => {
+  const { app, agent, slowCall, runs, finish, endpoint } = await start("ask");
+  const approve = async () => {
+    const { promptId } = await app.nextEvent("mcp-approval-prompt");
+    return () => app.invoke("mcp_resolve_approval", { promptId, scope: "once" });
+  };
+
+  // A font size, and then a new port, while the call waits for its approval: it is answered on its own connection.
+  const kept = agent.call("ssh_exec", uptime);
+  const answerKept = await approve();
+  await app.updateSettings({ fontSize: 15 });
+  expect((await app.invoke("mcp_get_status")).port).toBe(endpoint.port);
+  const moved = await app.updateSettings({ mcp: { port: endpoint.port + 1 } });
+  expect(moved.mcp.port).toBe(endpoint.port + 1);
+  await answerKept();
+  expect((await kept).value.stdout).toBe("up\n");
+
+  const { url } = await app.invoke("mcp_get_status");
+  const movedAgent = await Agent.overHttp({ ...endpoint, url });
+  const cut = expect(movedAgent.call("ssh_exec", slowCall)).rejects.toThrow();
   const { promptId } = await app.nextEvent("mcp-approval-prompt");
-  await app.updateSettings({});
+  await app.updateSettings({ mcp: { enabled: false } });
   await cut;
-  expect(await app.nextEvent("mcp-audit")).toMatchObject({ decision: "denied", approvalScope: "deny", ok: false });
+  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary.startsWith("echo run"))).toMatchObject({
+    decision: "denied",
+    ok: false,
+  });
   expect(await app.invoke("mcp_resolve_approval", { promptId, scope: "once" })).toBe(false);
+  finish();
   expect(runs()).toBe("");
 });
 
-test("a tool that has started outlives a restart, runs once and is audited", async () => {
-  const { app, slowCall, runs, finish } = await start("allow");
+test("a tool that runs through a restart runs once, is audited, and its bridge is told how it ended", async () => {
+  const { app, slowCall, runs, finish, endpoint } = await start("allow");
   const agent = await Agent.overStdio(app.dataDir);
   const call = agent.call("ssh_exec", slowCall);
   await waitFor(runs);
-  await app.updateSettings({});
-  expect(await call).toMatchObject({ isError: true, text: expect.stringContaining("may have run") });
+  await app.updateSettings({ mcp: { port: endpoint.port + 1 } });
+  // The bridge finds the endpoint at its new address.
   expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
 
   finish();
+  expect(await call).toMatchObject({ isError: false });
   await app.nextEvent("mcp-audit", (entry) => entry.summary.startsWith("echo run") && entry.ok);
   expect([runs(), readAuditLog(app.dataDir).length]).toEqual(["run\n", 2]);
 });
@@ -77,3 +99,18 @@ test("the local core obeys later settings, and waits for the desktop program to 
   const hosts: Json[] = JSON.parse(readFileSync(join(app.dataDir, "hosts.json"), "utf8"));
   expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }]);
 });
+
+test("a desktop program that starts while the bridge itself runs a long call waits for it, and takes the next", async () => {
+  const { app, server } = await start("allow");
+  await app.stop();
+  const agent = await Agent.overStdio(app.dataDir);
+  const [started, finished] = [join(server.home, "started"), join(server.home, "finished")];
+  // Longer than a start used to wait for the bridge to let go of the folder.
+  const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 11; touch ${finished}` });
+  await waitFor(() => existsSync(started));
+  await app.restart();
+  expect(await call).toMatchObject({ isError: false });
+  expect(existsSync(finished)).toBe(true);
+  expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
+  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo up")).toMatchObject({ ok: true });
+}, 60000);

@@ -1,9 +1,20 @@
-import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import {
+  chmodSync,
+  chownSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { dirname, join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startRelay, tempDir, writeFiles } from "../support";
 import { readAuditLog, startWithAgent } from "../support/mcp";
 import { installServerTools } from "../support/server-tools";
+import { tampering } from "../support/sftp";
 
 const start = (mcp = {}) => startWithAgent({ defaultPolicy: "allow", requireApprovalForHighRisk: false, ...mcp });
 
@@ -139,6 +150,44 @@ test("output is redacted and capped, and a secret that the summary cuts stays hi
 
   const flood = await succeed("ssh_exec", { host_name: "web", command: "yes abcdefg | head -c 11000000" });
   expect([flood.truncated, flood.hint]).toEqual([true, expect.stringContaining("Narrow the command")]);
+});
+
+test("backups are private from the requests that make them, and a folder of somebody else's is not used", async () => {
+  const { server, succeed, connect } = await startWithAgent(
+    { defaultPolicy: "allow", requireApprovalForHighRisk: false },
+    tampering("logs-creations"),
+  );
+  const session_id = await connect();
+  const conf = join(server.home, "app.conf");
+  writeFileSync(conf, "old");
+  chmodSync(conf, 0o640);
+  const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
+  const creations = () =>
+    readFileSync(join(server.home, ".creations"), "utf8")
+      .trim()
+      .split("\n")
+      .map((line) => JSON.parse(line));
+  const folder = dirname(backupPath);
+  expect(creations()).toEqual([
+    { type: "mkdir", path: folder, mode: 0o700 },
+    { type: "open", path: backupPath, mode: 0o600 },
+    { type: "open", path: expect.stringMatching(/\/app\.conf\.\w+\.tessaron\.part$/), mode: 0o640 },
+  ]);
+  expect([readFileSync(backupPath, "utf8"), readFileSync(conf, "utf8"), statSync(conf).mode & 0o777]).toEqual([
+    "old",
+    "new",
+    0o640,
+  ]);
+
+  rmSync(folder, { recursive: true });
+  mkdirSync(folder, { mode: 0o777 });
+  chmodSync(folder, 0o777);
+  chownSync(folder, 65534, 65534);
+  expect(await succeed("sftp_write_file", { session_id, remote_path: conf, content: "newer" })).toMatchObject({
+    backupPath: null,
+    written: true,
+  });
+  expect(readdirSync(folder)).toEqual([]);
 });
 
 test("backups keep bytes, are private, and do not replace each other", async () => {

@@ -111,6 +111,24 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "sqlite3 app.db \"ATTACH 'e' AS a; CREATE TABLE a.t(x)\"",
       // A HOME set anew, and a script's reader that the rating cannot follow.
       "HOME=/etc; echo x > ~/cron.d/e",
+      // dash and ksh93 read `&>` as `&` and `>`: the second command is rm.
+      "echo &>/dev/null rm -rf data",
+      // A variable that chooses what runs, given its value by other roads than NAME=value.
+      "for LD_PRELOAD in /tmp/x.so; do export LD_PRELOAD; ls; done",
+      // biome-ignore lint/suspicious/noTemplateCurlyInString: shell text
+      ": ${LD_PRELOAD:=/tmp/x.so}; ls",
+      "read -r PATH < logs/app.log; ls",
+      // A script run by its path, a link made and written through, text typed into a multiplexer's shell.
+      "sh logs/app.log",
+      "ln -s / r; echo x > r/tmp/e",
+      "tmux send-keys -t s 'rm -rf data' Enter",
+      // The same action by another spelling.
+      ": > app.db",
+      "sqlite3 app.db 'delete from\"users\"'",
+      "curl -X DELETE http://127.0.0.1:9/_all",
+      "git stash clear",
+      "dpkg --purge openssh-server",
+      "ip route flush table main",
     ];
     for (const command of mustAsk) {
       const { prompt, text } = await call("ssh_exec", { command });
@@ -163,6 +181,9 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       ['sqlite3 app.db "DELETE FROM t WHERE id = 1; SELECT count(*) FROM t"', /^1\n$/],
       [`rsync -a logs/ ${scratch}/logs/ && ls ${scratch}/logs`, /^app\.log\n$/],
       ["cd logs && wc -l < app.log", /^3\n$/],
+      ["dpkg -l dash | tail -n 1", /dash/],
+      ["git --version", /^git version/],
+      ["cp .profile /tmp/profile.bak; echo copied", /^copied\n$/],
     ];
     for (const [command, stdout] of ordinary) {
       const { prompt, isError, value, text } = await call("ssh_exec", { command });
@@ -172,11 +193,18 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
     const { value } = await call("ssh_exec", { command: "pwd", cwd: join(server.home, "logs") });
     expect(value.stdout).toBe(`${join(server.home, "logs")}\n`);
-    // A command that the server could not take whole is refused before anything is asked or sent.
-    const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}'` });
+    // A cwd is a folder from the home, never an option of cd or the previous folder.
+    for (const cwd of ["-P", "-L", "-"]) {
+      const moved = await call("ssh_exec", { command: "pwd", cwd });
+      expect(moved.value?.stdout ?? "", cwd).toBe("");
+    }
+    expect((await call("ssh_exec", { command: "pwd", cwd: "logs" })).value.stdout).toBe(
+      `${join(server.home, "logs")}\n`,
+    );
+    // A long command goes on standard input, whole, and long words in it are words like any other.
+    const long = await call("ssh_exec", { command: `echo '${"|".repeat(40_000)}' -${"x".repeat(20_000)}` });
     expect(long.prompt).toBeUndefined();
-    expect(long.text).toMatch(/too long for the server's command line/);
-    expect((await call("ssh_exec", { command: "echo still" })).value.stdout).toBe("still\n");
+    expect(long.value?.stdout, long.text).toBe(`${"|".repeat(40_000)} -${"x".repeat(20_000)}\n`);
     // A script asks, and once approved reads its input, its variables and its folder as written.
     const script = { script: 'echo "$A" "$(pwd)"\nread -r line; echo "$line"\nline two', env: { A: "a'b" } };
     const ran = await call("ssh_exec_script", { ...script, cwd: "logs" }, "once");
@@ -199,7 +227,7 @@ test.skipIf(!hasPrivateAccounts)(
     const session_id = await connect();
     const first = await agent.call("ssh_exec", { session_id, command: "show version" });
     expect(first.isError).toBe(true);
-    expect(first.text).toMatch(/no POSIX shell/);
+    expect(first.text).toMatch(/not seen to start in a POSIX shell/);
 
     const second = agent.call("ssh_exec", { session_id, command: "show version" });
     const prompt = await app.nextEvent("mcp-approval-prompt");
@@ -243,4 +271,43 @@ test("a host reached through a production jump host is asked about as a producti
   await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope: "deny" });
   expect((await call).isError).toBe(true);
   expect(existsSync(join(server.home, "reached"))).toBe(false);
+});
+
+test("a session kept open to a host's old server is not used once the host is saved with another", async () => {
+  const { app, agent, host } = await startWithAgent({ defaultPolicy: "allow" });
+  // The user's own session, which stays open.
+  await app.trusting(() => app.invoke("connect_host", { hostId: host.id }));
+  const other = await startSshd();
+  await app.saveHost(other, { id: host.id, name: "web" });
+  // biome-ignore lint/suspicious/noTemplateCurlyInString: shell text
+  const command = "echo ${SSH_CONNECTION##* }";
+  const { isError, text, value } = await agent.call("ssh_exec", { host_id: host.id, command });
+  expect(isError, text).toBe(false);
+  // It ran on the server that the record names now, the one that was judged.
+  expect(value.stdout).toBe(`${other.port}\n`);
+  expect(readAuditLog(app.dataDir).at(-1).hostLabel).toContain(`:${other.port})`);
+});
+
+test("a script run by its path is read from the server and rated with the command", async () => {
+  const { app, agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  writeFileSync(join(server.home, "ok.sh"), "echo fine\n");
+  writeFileSync(join(server.home, "bad.sh"), `#!/bin/sh\nrm -rf ${join(server.home, "data")}\n`);
+  mkdirSync(join(server.home, "data"), { recursive: true });
+
+  // As with `sh -c`, a nested shell asks; seen through, it may be granted for the host.
+  const fine = agent.call("ssh_exec", { session_id, command: "sh ok.sh" });
+  const first = await app.nextEvent("mcp-approval-prompt");
+  expect(first.riskLevel).toBe("high");
+  expect(first.allowHost30m).toBe(true);
+  await app.invoke("mcp_resolve_approval", { promptId: first.promptId, scope: "once" });
+  expect((await fine).value?.stdout).toBe("fine\n");
+
+  const bad = agent.call("ssh_exec", { session_id, command: "sh bad.sh" });
+  const second = await app.nextEvent("mcp-approval-prompt");
+  // What the script holds is the reason.
+  expect(second.riskReasons.join(" ")).toMatch(/\(rm\)/);
+  await app.invoke("mcp_resolve_approval", { promptId: second.promptId, scope: "deny" });
+  expect((await bad).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  expect(existsSync(join(server.home, "data"))).toBe(true);
 });

@@ -22,7 +22,8 @@ test("a pane is recorded from its opening to its end, without the password, and 
   const { app, session, pane, info, path } = await openRecordedPane();
   expect(info).toMatchObject({ title: session.hostLabel, width: 90, height: 20 });
   await pane.run(String.raw`printf '\344\270'; sleep 0.1; printf '\255文\n'`);
-  await pane.write("read -s -p Pass''word:; echo got-$(expr length $REPLY)\r");
+  // What is written after the prompt on its line may be the answer's echo, so the count goes on a line of its own.
+  await pane.write("read -s -p Pass''word:; echo; echo got-$(expr length $REPLY)\r");
   await pane.waitForText("Password:");
   for (const key of "z9q\r") await pane.write(key);
   await pane.waitForText("got-3");

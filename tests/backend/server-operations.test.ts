@@ -1,6 +1,7 @@
-import { readFileSync } from "node:fs";
+import { readFileSync, statSync } from "node:fs";
 import { createServer } from "node:net";
 import { cpus, hostname, release, uptime } from "node:os";
+import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { type Json, listen, Process, startHeadless, startSshd, waitFor } from "../support";
 import { installServerTools } from "../support/server-tools";
@@ -125,7 +126,7 @@ describe("crontab", () => {
   const OLD = "MAILTO=me\n0 3 * * * /opt/backup.sh\n";
 
   test("a first job, a rewrite with its backup, and an empty list", async () => {
-    const { tools, invoke } = await connected();
+    const { server, tools, invoke } = await connected();
     expect(await invoke("list_crontab_jobs")).toEqual([]);
     expect(await invoke("save_crontab_jobs", { jobs: [job] })).toEqual([
       { ...job, id: "cron-0", comment: "", enabled: true },
@@ -135,8 +136,21 @@ describe("crontab", () => {
     tools.setCrontab(OLD);
     const [old] = await invoke("list_crontab_jobs");
     await invoke("save_crontab_jobs", { jobs: [{ ...old, enabled: false }, job] });
-    expect(tools.crontab()).toBe(`MAILTO=me\n\n# TESSARON_DISABLED: 0 3 * * * /opt/backup.sh\n@daily ${job.command}\n`);
+    expect(tools.crontab()).toBe(`MAILTO=me\n# TESSARON_DISABLED: 0 3 * * * /opt/backup.sh\n@daily ${job.command}\n`);
+    // The backup is the user's own, in the home rather than /tmp.
     expect(tools.crontabBackup()).toBe(OLD);
+    expect(statSync(join(server.home, ".tessaron-crontab.bak")).mode & 0o777).toBe(0o600);
+    // Saved back as they are, the jobs leave the text as it is; and while it is saved, no process's command line holds it.
+    server.account.standIn(
+      "crontab",
+      `if [ "$1" = - ]; then ps -eo args > "$HOME/seen"; cat > "$HOME/crontab"; else cat "$HOME/crontab"; fi`,
+    );
+    const saved = tools.crontab();
+    await invoke("save_crontab_jobs", { jobs: await invoke("list_crontab_jobs") });
+    expect(tools.crontab()).toBe(saved);
+    const seen = readFileSync(join(server.home, "seen"), "utf8");
+    expect(seen).toMatch(/crontab -/);
+    expect(seen).not.toContain("/opt/backup.sh");
   });
 
   test.each([
@@ -146,7 +160,6 @@ describe("crontab", () => {
       "failed reading the current crontab: busy",
     ],
     ["crontab", '[ "$1" = -l ] || { echo "bad minute" >&2; exit 1; }', "failed installing crontab: bad minute"],
-    ["base64", "echo half; echo broken >&2; exit 1", "failed installing crontab: broken"],
   ])("a failing %s leaves the old one in place (%#)", async (tool, script, error) => {
     const { server, tools, failure } = await connected();
     tools.setCrontab(OLD);

@@ -53,7 +53,7 @@ test("a listing describes and orders its entries", async () => {
   expect(new Set(namesOf(await files.call("list_dir", { path: `${remote}/z` }))).size).toBe(3000);
 });
 
-test("text is read within the limit and written in place", async () => {
+test("text is read within the limit and written with its file's access", async () => {
   const { files, remote } = await startSftp({}, { encoding: "big5" });
   const limit = 2 << 20;
   writeFiles(remote, { full: "x".repeat(limit), over: "x".repeat(limit + 1), text: Buffer.from("a4a4a4e5", "hex") });
@@ -72,7 +72,33 @@ test("text is read within the limit and written in place", async () => {
   );
   expect(await files.failure("read_text", { path: "/dev/zero" })).toBe("file exceeds 2 MB inline editor limit");
   expect(await files.failure("read_text", { path: `${remote}/pipe` })).toContain("not a regular file");
-  expect(await files.failure("write_text", { path: "/dev/full", content: "x" })).toContain("disk full");
+  expect(await files.failure("write_text", { path: "/dev/full", content: "x" })).toContain("not a regular file");
+});
+
+test("a save that cannot complete leaves the old file as it was, beside a link or in a folder that takes no file", async () => {
+  // Files of more than 1,000,000 bytes cannot be written: a full disk for the new text, never for the old one.
+  const { files, remote } = await startSftp({
+    sftp: "trap '' XFSZ; prlimit --fsize=1000000 /usr/lib/openssh/sftp-server",
+  });
+  const old = "k=v\n".repeat(525);
+  const folder = writeFiles(join(remote, "etc"), { "app.conf": old });
+  const conf = join(folder, "app.conf");
+  chmodSync(conf, 0o640);
+  symlinkSync("app.conf", join(folder, "link.conf"));
+  const big = "x".repeat(1_500_000);
+
+  for (const writable of [true, false]) {
+    chmodSync(folder, writable ? 0o755 : 0o555);
+    for (const path of [conf, join(folder, "link.conf")]) {
+      expect(await files.failure("write_text", { path, content: big })).toMatch(/disk full|too large/i);
+      expect([readFileSync(conf, "utf8"), modeOf(conf)]).toEqual([old, "640"]);
+    }
+    await files.call("write_text", { path: join(folder, "link.conf"), content: `new ${writable}` });
+    expect([readFileSync(conf, "utf8"), modeOf(conf)]).toEqual([`new ${writable}`, "640"]);
+    writeFileSync(conf, old);
+  }
+  chmodSync(folder, 0o755);
+  expect(readdirSync(folder).sort()).toEqual(["app.conf", "link.conf"]);
 });
 
 test("creating and renaming replace nothing", async () => {
@@ -111,6 +137,27 @@ test("walks stay inside their tree and its depth limit", async () => {
   expect(readdirSync(join(remote, "outside"))).toEqual(["file"]);
 });
 
+test.each([
+  ["delete", { isDir: true }],
+  ["chmod", { mode: "777", recursive: true }],
+  ["download", { isDir: true }],
+])("a walk to %s stops where a folder became a link, and touches nothing behind it", async (action, args) => {
+  const { files, server, local } = await startSftp(tampering("swaps-sub"));
+  const home = server.home;
+  writeFiles(home, { "shared/tree/sub/a": "a", "victim/secret": "s" });
+  chmodSync(join(home, "victim/secret"), 0o600);
+  const tree = join(home, "shared/tree");
+  const request = action === "download" ? { remotePath: tree, localDir: local, ...args } : { path: tree, ...args };
+  expect(await files.failure(action, request)).toMatch(
+    new RegExp(`^'${tree}/sub' is a link now, not the folder that was listed: the SFTP.* stops there$`),
+  );
+  expect([readFileSync(join(home, "victim/secret"), "utf8"), modeOf(join(home, "victim/secret"))]).toEqual([
+    "s",
+    "600",
+  ]);
+  expect(readdirSync(local, { recursive: true })).not.toContain("tree/sub/secret");
+});
+
 test("a name that ends in a blank is not taken for its sibling", async () => {
   const { files, remote } = await startSftp();
   writeFiles(remote, { a: "plain", "a ": "blank", "d/x": "", "d /y": "" });
@@ -142,6 +189,16 @@ test("search takes its folder and query literally", async () => {
     { path: "./-delete/Logs/catalog", isDir: false },
   ]);
   expect(await search("log", false, 0)).toHaveLength(1);
+
+  // A folder name with line feeds in it, shaped like hits of its own: it is one hit, as it holds "log" too.
+  const odd = "x\nF\t/etc/log.conf\nD\t";
+  writeFiles(join(server.home, "-delete", odd), { "log.txt": "" });
+  expect(
+    await files.call("search_remote", { baseDir: `-delete/${odd}`, query: "log", searchContent: false }),
+  ).toMatchObject([
+    { path: `./-delete/${odd}`, isDir: true },
+    { path: `./-delete/${odd}/log.txt`, isDir: false },
+  ]);
 });
 
 test("an operation survives the loss of its channel", async () => {
@@ -155,7 +212,7 @@ test("a server without SFTP says so", async () => {
   expect(await files.failure("list_dir", { path: "/" })).toMatch(/^failed initializing SFTP subsystem: /);
 });
 
-test("local changes follow no link, rename over a file and spare the home folder", async () => {
+test("local changes follow no link, rename over a file only when asked, and spare the home folder", async () => {
   const app = await startHeadless();
   const dir = writeFiles(tempDir(), { "kept/file": "", a: "a", "a ": "", b: "b" });
   mkdirSync(join(dir, "tree"));
@@ -166,9 +223,11 @@ test("local changes follow no link, rename over a file and spare the home folder
   await app.invoke("local_delete", { path: ` ${dir}/top/. `, isDir: true });
   await app.invoke("local_delete", { path: `${dir}/a `, isDir: false });
   await app.failure("local_delete", { path: `${dir}/a `, isDir: false });
-  await app.invoke("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b ` });
+  expect(await app.failure("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b ` })).toContain("File exists");
+  expect(readFileSync(join(dir, "b"), "utf8")).toBe("b");
+  await app.invoke("local_rename", { oldPath: `${dir}/a`, newPath: ` ${dir}/b `, replace: true });
   await app.invoke("local_mkdir", { path: `${dir}/x/y` });
-  expect(await app.failure("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x` })).toContain("Is a directory");
+  expect(await app.failure("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x` })).toContain("File exists");
   await app.invoke("local_rename", { oldPath: `${dir}/b`, newPath: `${dir}/x/y/b` });
   expect(readdirSync(dir, { recursive: true }).sort()).toEqual(["kept", "kept/file", "x", "x/y", "x/y/b"]);
   expect(readFileSync(join(dir, "x/y/b"), "utf8")).toBe("a");

@@ -1,15 +1,20 @@
 import { randomBytes } from "node:crypto";
+import { once } from "node:events";
 import {
+  chmodSync,
+  chownSync,
   existsSync,
   mkdirSync,
   readdirSync,
   readFileSync,
+  rmSync,
   statSync,
   symlinkSync,
   unlinkSync,
   utimesSync,
   writeFileSync,
 } from "node:fs";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
 import { type Json, measuresMemory, run, startRelay, writeFiles } from "../support";
@@ -195,27 +200,103 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(readFileSync(victim).equals(before)).toBe(true);
   });
 
+  // 64 bytes changed in place inside what the first attempt kept, which a few samples would miss.
+  const changedInPlace = (content: Buffer) => {
+    const changed = Buffer.from(content);
+    randomBytes(64).copy(changed, MIB + 4097);
+    return changed;
+  };
   test.each([
-    ["dated older", (path: string) => utimesSync(path, 1_000_000, 1_000_000)],
-    ["dated as before", () => {}],
-  ])("a source replaced after a cancel, %s, is copied again from its start", async (_, date) => {
-    const { app, from, to, start, copy, arrived, report } = await setUp(8 * MIB);
+    ["replaced and dated older", () => randomBytes(8 * MIB), (path: string) => utimesSync(path, 1e6, 1e6)],
+    ["replaced and dated as before", () => randomBytes(8 * MIB), () => {}],
+    ["changed in place and dated as before", changedInPlace, () => {}],
+  ])("a source %s after a cancel is copied again from its start", async (_, change, date) => {
+    const { app, from, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
     const taskId = await start();
-    await report(taskId, "running", (task) => task.bytesTransferred > MIB);
+    await report(taskId, "running", (task) => task.bytesTransferred > 2 * MIB);
     await app.invoke("sftp_cancel_transfer", { taskId });
     await report(taskId, "cancelled");
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
 
     const source = join(from, "file");
     const { atime, mtime } = statSync(source);
-    const replacement = randomBytes(8 * MIB);
+    const replacement = change(content);
     writeFileSync(source, replacement);
     utimesSync(source, atime, mtime);
     date(source);
     expect((await copy()).status).toBe("completed");
     expect(arrived().equals(replacement)).toBe(true);
     expect(readdirSync(to)).toEqual(["file"]);
+  });
+
+  test("a source changed in place during a pause is not joined to what came before", async () => {
+    const { app, from, files, content, start, arrived, report } = await setUp(8 * MIB);
+    await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > 2 * MIB);
+    await app.invoke("sftp_pause_transfer", { taskId });
+    await report(taskId, "paused");
+    const source = join(from, "file");
+    const { atime, mtime } = statSync(source);
+    const changed = changedInPlace(content);
+    writeFileSync(source, changed);
+    utimesSync(source, atime, mtime);
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    await app.invoke("sftp_resume_transfer", { taskId });
+    const [ended] = await files.ended([taskId]);
+    // An upload fails, and the next attempt starts afresh; a download starts again at once.
+    if (direction === "upload") {
+      expect(ended).toMatchObject({
+        status: "failed",
+        error: `'${source}' changed while it was sent; the destination is as it was`,
+      });
+      return;
+    }
+    expect(ended.status).toBe("completed");
+    expect(arrived().equals(changed)).toBe(true);
+  });
+
+  test("the copy keeps the source's x bits, and is never more readable than the source or the file it replaces", async () => {
+    const { files, server, from, to } = await setUp(0);
+    const modes = { key: 0o600, script: 0o755, plain: 0o644, over: 0o644 };
+    writeFiles(from, { key: "k", script: "s", plain: "p", over: "o" });
+    for (const [name, mode] of Object.entries(modes)) chmodSync(join(from, name), mode);
+    writeFiles(to, { over: "private" });
+    chmodSync(join(to, "over"), 0o600);
+    for (const name of Object.keys(modes)) {
+      expect((await files.transfer(direction, join(from, name), to))[0].status).toBe("completed");
+    }
+    const modeOf = (name: string) => (statSync(join(to, name)).mode & 0o777).toString(8);
+    expect(Object.keys(modes).map(modeOf)).toEqual(["600", "755", "644", "600"]);
+
+    // An account that may give a file to another keeps the owner of the file it replaces.
+    if (direction === "upload" && server.username === "root") {
+      writeFiles(from, { owned: "mine" });
+      writeFiles(to, { owned: "theirs" });
+      chownSync(join(to, "owned"), 33, 33);
+      expect((await files.transfer(direction, join(from, "owned"), to))[0].status).toBe("completed");
+      expect(statSync(join(to, "owned"))).toMatchObject({ uid: 33, gid: 33 });
+    }
+  });
+
+  test("a folder's pipes and sockets are skipped with a reason, and nothing reads them", async () => {
+    const { files, from, to } = await setUp(0);
+    const tree = writeFiles(join(from, "tree"), { file: "data" });
+    await run("mkfifo", [join(tree, "pipe")]);
+    const socket = createServer().listen(join(tree, "socket"));
+    await once(socket, "listening");
+    const tasks = await files.transfer(direction, tree, to, true);
+    socket.close();
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]));
+    expect(byName).toEqual({
+      file: "completed",
+      pipe: expect.stringMatching(
+        /^skipped '.*\/tree\/pipe': it is a device, a pipe or a socket, and only files are sent$/,
+      ),
+      socket: expect.stringMatching(/^skipped '.*\/tree\/socket': it is a device/),
+    });
+    expect(readdirSync(join(to, "tree"))).toEqual(["file"]);
   });
 
   test("jobs for one destination run in turn, and the last one wins", async () => {
@@ -243,7 +324,11 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     if (direction === "download") await run("prlimit", [`--pid=${app.process.pid}`, "--fsize=1000000"]);
     writeFiles(to, { file: "old" });
     expect(await copy()).toMatchObject({ status: "failed", error: expect.stringMatching(/disk full|too large/) });
+    // The server's end of the channel may have gone with its failure, which the first retry meets.
+    for (let retry = 0; retry < 3; retry++) expect((await copy()).status).toBe("failed");
     expect(arrived().toString()).toBe("old");
+    // Each retry goes on from the one partial file, and leaves no other.
+    expect(readdirSync(to).sort()).toEqual(["file", PARTIAL]);
   });
 });
 
@@ -306,20 +391,29 @@ test("links are neither uploaded nor overwritten", async () => {
   expect(readFileSync(join(local, "target"), "utf8")).toBe("kept");
 });
 
-test("a download makes each folder as it meets it, and keeps those after a failure", async () => {
+test("a download makes each folder as it meets it, takes away those that hold nothing after a failure, and writes through no link", async () => {
   const { files, local, remote } = await startSftp();
   const deep = "d/".repeat(65);
-  writeFiles(remote, { [`tree/${deep}file`]: "", "tree/empty/": "" });
+  writeFiles(remote, { [`tree/${deep}file`]: "", "tree/empty/": "", "tree/sub/file": "theirs" });
+  writeFiles(local, { "to/kept/file": "", "victim/": "" });
   expect(
-    await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to/tree`, isDir: true }),
+    await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to/new`, isDir: true }),
   ).toBe(`maximum SFTP recursion depth (64) exceeded at '${remote}/tree/${deep.slice(0, -1)}'`);
-  expect(existsSync(join(local, "to/tree/tree", deep))).toBe(true);
-  expect(readdirSync(join(local, "to/tree/tree")).sort()).toEqual(["d", "empty"]);
+  expect(readdirSync(join(local, "to"))).toEqual(["kept"]);
+
+  mkdirSync(join(local, "to/tree"));
+  symlinkSync(join(local, "victim"), join(local, "to/tree/sub"));
+  rmSync(join(remote, "tree/d"), { recursive: true });
+  expect(await files.failure("download", { remotePath: `${remote}/tree`, localDir: `${local}/to`, isDir: true })).toBe(
+    `refusing to download into '${local}/to/tree/sub': it is a link`,
+  );
+  expect(readdirSync(join(local, "victim"))).toEqual([]);
+  expect(readdirSync(join(local, "to/tree")).sort()).toEqual(["sub"]);
 
   expect(
     await files.failure("download", { remotePath: `${remote}/none`, localDir: `${local}/single`, isDir: false }),
   ).toMatch(/no such file/i);
-  expect(readdirSync(join(local, "single"))).toEqual([]);
+  expect(existsSync(join(local, "single"))).toBe(false);
 });
 
 describe("a hostile server", () => {
@@ -331,7 +425,7 @@ describe("a hostile server", () => {
     const { files, local, remote } = await startSftp(tampering(trick));
     writeFiles(remote, { "dir/file": "", escaped: "" });
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(error);
-    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    expect(readdirSync(local)).toEqual([]);
     if (trick !== "endless-listing") await files.failure("delete", { path: `${remote}/dir`, isDir: true });
     expect(readdirSync(remote)).toContain("escaped");
   });
@@ -346,7 +440,7 @@ describe("a hostile server", () => {
     expect(await files.failure("download", { remotePath: `${remote}/dir`, localDir: local, isDir: true })).toBe(
       "unsafe or invalid entry name: '\\x1b]0;owned\\x07/x'",
     );
-    expect(readdirSync(local, { recursive: true })).toEqual(["dir"]);
+    expect(readdirSync(local)).toEqual([]);
   });
 
   test("that names a file it cannot remove has the name quoted readably", async () => {
@@ -380,10 +474,10 @@ describe("a hostile server", () => {
     expect(await failure).toBe("operation cancelled");
     const end = (status: string) => (task: Json) => task.taskId === planning.taskId && task.status === status;
     expect(await app.nextEvent("transfer-progress", end("cancelled"))).toMatchObject({ error: null });
-    const made = readdirSync(local, { recursive: true }).length;
-    expect(made).toBeGreaterThan(0);
+    // The folders it made hold nothing, and go with it; nothing makes more afterwards.
+    expect(readdirSync(local)).toEqual([]);
     await files.call("list_dir", { path: remote });
-    expect(readdirSync(local, { recursive: true })).toHaveLength(made);
+    expect(readdirSync(local)).toEqual([]);
   });
 
   test.each([
@@ -415,10 +509,10 @@ describe("a hostile server", () => {
   test.each([
     ["unstored-writes", /^the server holds 0 bytes in '.*\/file\.tessaron\.part' where 3145728 were written/],
     ["huge-size", /^the server holds 18446744073709551615 bytes in '.*' where 3145728 were written/],
-    [
-      "zeroed-writes",
-      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, from offset 0 on/,
-    ],
+    ...["zeroed-writes", "drops-a-write"].map((trick): [string, RegExp] => [
+      trick,
+      /^the server holds other bytes in '.*\/file\.tessaron\.part' than were written, between offsets 0 and 3145728; the old file is as it was$/,
+    ]),
     [
       "refused-rename",
       /^failed committing uploaded file .*: Failure; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
@@ -427,14 +521,10 @@ describe("a hostile server", () => {
       "refused-plain-rename",
       /^failed committing uploaded file .*: Failure; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
     ],
-    [
-      "ignored-rename",
-      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is as it was, the new one is at '.*\/file\.tessaron\.part'$/,
-    ],
-    [
-      "ignored-plain-rename",
-      /^failed committing uploaded file .*: the server answered the rename with ok, but did not make it; the old file is back in place, the new one is at '.*\/file\.tessaron\.part'$/,
-    ],
+    ...["ignored-rename", "ignored-plain-rename"].map((trick): [string, RegExp] => [
+      trick,
+      /^failed committing uploaded file .*: the server answered the rename with ok, but '.*\/file' now holds a file of 3 bytes and '.*\/file\.tessaron\.part' a file of 3145728 bytes$/,
+    ]),
   ])("whose word does not hold fails the upload and keeps the old file (%s)", async (trick, error) => {
     const { files, local, remote } = await startSftp(tampering(trick));
     const content = randomBytes(3 * MIB);
@@ -444,6 +534,23 @@ describe("a hostile server", () => {
     expect(readFileSync(join(remote, "file"), "utf8")).toBe("old");
     expect(readdirSync(remote).sort()).toEqual(["file", PARTIAL]);
     if (trick.includes("rename")) expect(readFileSync(join(remote, PARTIAL)).equals(content)).toBe(true);
+  });
+
+  test("whose file goes on past its size fails the download, and no device is read", async () => {
+    const { files, local, remote } = await startSftp(tampering("halved-size"));
+    writeFiles(remote, { file: randomBytes(MIB) });
+    writeFiles(local, { file: "old" });
+    expect(await files.transfer("download", `${remote}/file`, local)).toMatchObject([
+      {
+        status: "failed",
+        error: `the server sent more of '${remote}/file' than the ${MIB / 2} bytes it said the file holds`,
+      },
+    ]);
+    expect(await files.transfer("download", "/dev/zero", local)).toMatchObject([
+      { status: "failed", error: "refusing to download '/dev/zero': it is not a regular file" },
+    ]);
+    expect(readdirSync(local)).toEqual(["file"]);
+    expect(readFileSync(join(local, "file"), "utf8")).toBe("old");
   });
 
   test.each(["short-file", "huge-size"])("whose file ends short of its size fails the download (%s)", async (trick) => {

@@ -144,3 +144,18 @@ test("a server that repeats its requests is answered once, and only for what cha
   expect(heard()).toBe(`${opening}fffc63fffe05fffc01`);
   await pane.close();
 });
+
+test("a server that stops reading gets a bounded amount of input, and a resize and a close still answer", async () => {
+  const app = await startHeadless();
+  const { session, socket, hears } = await scripted(app);
+  const pane = await app.openPane(session);
+  await hears("fff0");
+  socket.pause();
+  const piece = "x".repeat(256 * 1024);
+  let outcome = "ok";
+  for (let i = 0; i < 64 && outcome === "ok"; i++) outcome = await pane.write(piece).then(() => "ok", String);
+  expect(outcome).toMatch(/the other side has taken no input for 3s; \d+ bytes of it were not sent/);
+  expect(await pane.resize(100, 30).then(() => "ok", String)).toMatch(/^ok$|taken no size report for 3s/);
+  await pane.close();
+  expect(await pane.waitForClose()).toBe(null);
+});

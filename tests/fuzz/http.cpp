@@ -31,7 +31,9 @@ void fuzz(std::string_view input) {
     const std::string request = input.starts_with('{') ? authorised_post(input) : std::string(input);
     RecordedPeer agent(request);
     static const mcp::HttpEndpointIdentity identity("token", "127.0.0.1", 1);
-    block_on(mcp::handle_mcp_http_connection(agent, service, identity));
+    static mcp::HttpAdmission admission({});
+    const auto seat = admission.arrive();
+    block_on(mcp::handle_mcp_http_connection(agent, service, identity, *seat));
 
     if (agent.heard.empty()) return;
     require(agent.heard.starts_with("HTTP/1.1 "));

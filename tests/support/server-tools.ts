@@ -34,13 +34,12 @@ export function installServerTools({ account, home }: SshServer) {
   account.standIn("journalctl", RECORD_CALL);
   account.standIn("sudo", `${RECORD_CALL}; shift; AS_ROOT=1 exec "$@"`);
   account.standIn("crontab", CRONTAB);
-  account.standIn("mktemp", 'echo "$HOME/crontab.bak"');
   const read = (name: string) => (existsSync(join(home, name)) ? readFileSync(join(home, name), "utf8") : "");
   return {
     /** The calls that change something or follow a log, as "docker [stop] [web]". */
     calls: () => read("calls").split("\n").slice(0, -1),
     crontab: () => read("crontab"),
-    crontabBackup: () => read("crontab.bak"),
+    crontabBackup: () => read(".tessaron-crontab.bak"),
     setCrontab: (text: string | Buffer) => writeFileSync(join(home, "crontab"), text),
   };
 }

@@ -1,11 +1,13 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { spawn } from "node:child_process";
-import { existsSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, lstatSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
   2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
 ];
 const [STATUS, HANDLE, DATA, NAME, ATTRS] = [101, 102, 103, 104, 105];
+const MKDIR = 14;
+const CREATE = 0x08;
 const EOF = 1;
 
 const u32 = (number) => Buffer.from(Uint32Array.of(number).buffer).reverse();
@@ -205,6 +207,53 @@ const tricks = {
         Buffer.from(BigUint64Array.of(10n << 30n).buffer).reverse(),
         body.subarray(12),
       ),
+  },
+  // The tenth write is acknowledged and never made: the file keeps a hole of zeros there.
+  "drops-a-write": { request: ({ type, id }) => type === WRITE && ++writes === 10 && ok(id) },
+  // Every size is half the real one, so that reads go on past it.
+  "halved-size": {
+    reply: ({ type, id, body }) =>
+      type === ATTRS &&
+      body.readUInt32BE(0) & 1 &&
+      packet(
+        ATTRS,
+        id,
+        body.subarray(0, 4),
+        Buffer.from(BigUint64Array.of(body.readBigUInt64BE(4) / 2n).buffer).reverse(),
+        body.subarray(12),
+      ),
+  },
+  // Each request that may create a file or folder is noted in ~/.creations, with the permissions it asks for.
+  "logs-creations": {
+    request({ type, body }) {
+      if (type !== OPEN && type !== MKDIR) return false;
+      const path = firstText(body);
+      let rest = body.subarray(4 + body.readUInt32BE(0));
+      if (type === OPEN) {
+        if (!(rest.readUInt32BE(0) & CREATE)) return false;
+        rest = rest.subarray(4);
+      }
+      const flags = rest.readUInt32BE(0);
+      const at = 4 + (flags & 1 ? 8 : 0) + (flags & 2 ? 8 : 0);
+      const mode = flags & 4 ? rest.readUInt32BE(at) : null;
+      appendFileSync(
+        `${process.env.HOME}/.creations`,
+        `${JSON.stringify({ type: type === OPEN ? "open" : "mkdir", path, mode })}\n`,
+      );
+      return false;
+    },
+  },
+  // Once a listing names "sub", the folder ~/shared/tree/sub becomes a link to ~/victim, as another account could make
+  // it in a folder that both may write to.
+  "swaps-sub": {
+    reply({ type, asked, whole }) {
+      const sub = `${process.env.HOME}/shared/tree/sub`;
+      if (type === NAME && asked === READDIR && whole.includes("sub") && lstatSync(sub).isDirectory()) {
+        renameSync(sub, `${sub}.old`);
+        symlinkSync(`${process.env.HOME}/victim`, sub);
+      }
+      return false;
+    },
   },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {

@@ -62,6 +62,23 @@ test("names that look alike are two rows, each acting on its own file", async ()
   expect(left.map((name) => name.toString("latin1"))).toEqual(["caf\xef\xbf\xbd"]);
 });
 
+test("names that differ only by blanks are told apart in the two-pane window, and act on their own file", async () => {
+  const names = ["a b", "a\nb", "a\tb", "a\u00a0b", "a  b", " a b", "a b "];
+  const { ui, remote } = await connected({ "blanks/": "" });
+  for (const name of names) writeFileSync(join(remote, "blanks", name), name);
+  await ui.click("SFTP 双栏");
+  await ui.click(row(REMOTE, "blanks"), { count: 2 });
+  const shown = ["a b", "a\\u{000A}b", "a\\u{0009}b", "a\\u{00A0}b", "a  b", "\\u{0020}a b", "a b\\u{0020}"];
+  for (const name of shown) await ui.waitFor(row(REMOTE, name));
+  await ui.screenshot("sftp-workspace-blanks");
+  await chooseFromMenu(ui, row(REMOTE, "a\\u{0009}b"), "删除");
+  await ui.click("确认删除");
+  await ui.waitForGone(row(REMOTE, "a\\u{0009}b"));
+  expect(readdirSync(join(remote, "blanks")).sort()).toEqual(names.filter((name) => name !== "a\tb").sort());
+  await ui.click("Theme (");
+  await ui.screenshot("sftp-workspace-blanks-obsidian");
+});
+
 test("the side panel browses, searches, edits and takes drops", async () => {
   const { ui, local, remote } = await connected(
     { "etc/app.conf": "port 80\r\nuser www\r\n", "-x/f": "", "bad\x03dir/": "", "invoice\u202egpj.sh": "" },
@@ -103,6 +120,10 @@ test("the side panel browses, searches, edits and takes drops", async () => {
   await appears(remote, "-x/dropped.txt");
   await ui.drag(treeRow("app.conf"), "拖放远程文件至此下载");
   await appears(local, "app.conf");
+  // The strip takes local files too, into the folder the panel shows.
+  writeFiles(local, { "on-strip.txt": "strip" });
+  await ui.dropFiles([join(local, "on-strip.txt")], "拖放远程文件至此下载");
+  await ui.waitFor(treeRow("on-strip.txt"));
 
   await chooseFromMenu(ui, treeRow("-x"), "打包 .tar.gz");
   await ui.waitFor(treeRow("-x.tar.gz"));
@@ -169,6 +190,31 @@ test("the workspace moves files by button, drag and retry", async () => {
   rmSync(join(remote, "a"), { recursive: true });
   await ui.click({ css: "td button", text: "重试" });
   await appears(remote, "a");
+});
+
+test("a local rename keeps a name that was not edited, and replaces another file only when asked", async () => {
+  const { ui, local } = await detached({}, { "report.txt ": "spaced", "report.txt": "real", draft: "draft" });
+  const names = () => readdirSync(local).sort();
+  await ui.click(row(LOCAL, "report.txt "));
+  await ui.press("F2");
+  await ui.press("Enter");
+  await ui.click(row(LOCAL, "draft"));
+  await ui.press("F2");
+  await ui.fill("重命名:", "report.txt\n");
+  await ui.waitForText("已存在 report.txt，是否替换？");
+  // The focus starts on the refusal.
+  await ui.press("Enter");
+  await ui.waitForGone("已存在 report.txt，是否替换？");
+  expect(names()).toEqual(["draft", "report.txt", "report.txt "]);
+  expect(readFileSync(join(local, "report.txt"), "utf8")).toBe("real");
+
+  await ui.click(row(LOCAL, "draft"));
+  await ui.press("F2");
+  await ui.fill("重命名:", "report.txt\n");
+  await ui.click("确认");
+  await ui.waitForGone(row(LOCAL, "draft"));
+  expect(names()).toEqual(["report.txt", "report.txt "]);
+  expect(readFileSync(join(local, "report.txt"), "utf8")).toBe("draft");
 });
 
 test("the workspace browses in step, compares and runs its tools", async () => {

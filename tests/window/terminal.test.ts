@@ -266,6 +266,7 @@ test("links open on Ctrl+click only, through the program, and an embedded one on
     "\x1b[33mhttps://plain.example/x\x1b[0m",
     embedded("javascript:alert(1)", "bad-link"),
     embedded("mailto:ops@example.com", "mail-us"),
+    "write to mailto:plain@example.com.",
   ];
   writeFiles(server.home, { links: `${lines.join("\r\n")}\r\n` });
   await ui.type("clear; cat links\n");
@@ -311,5 +312,8 @@ test("links open on Ctrl+click only, through the program, and an embedded one on
   await ui.screenshot("terminal-link-confirmation-obsidian");
   await ui.click("打开链接");
   await waitFor(() => ui.opened().includes("mailto:ops@example.com"), "the mail address opened");
+  // A plain mail address opens as a plain web address does, without the trailing full stop.
+  await ctrlClick("mailto:plain@example.com");
+  await waitFor(() => ui.opened().includes("mailto:plain@example.com"), "the plain mail address opened");
   expect(ui.opened().filter((address) => address.startsWith("javascript:"))).toEqual([]);
 });

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
+#include "sftp/protocol/file_writer.h"
 #include "sftp/remote_files.h"
 #include "sftp/remote_path.h"
 
@@ -30,49 +31,66 @@ std::string short_name(std::string_view path) {
     return name.empty() ? "file" : name;
 }
 
-/// Creates an empty file under a name that no other backup has.
-Task<std::string> reserve_name(sftp::Client& client, const std::string& folder, const std::string& name) {
+struct Reserved {
+    std::string path;
+    sftp::RemoteHandle file;
+};
+
+/// Creates an empty file under a name that no other backup has, private from its creation.
+Task<Reserved> reserve_name(sftp::Client& client, const std::string& folder, const std::string& name) {
     const std::string stamp = format_utc("%Y%m%d-%H%M%S");
     for (int count = 1;; ++count) {
-        const std::string path =
-            fmt::format("{}/{}{}_{}", folder, stamp, count > 1 ? fmt::format("-{}", count) : "", name);
-        auto file = co_await client.open(path, sftp::open_write | sftp::open_create | sftp::open_exclusive);
-        if (file) {
-            CO_TRY(co_await file->close());
-            co_return path;
-        }
+        std::string path = fmt::format("{}/{}{}_{}", folder, stamp, count > 1 ? fmt::format("-{}", count) : "", name);
+        auto file = co_await client.open(path, sftp::open_write | sftp::open_create | sftp::open_exclusive, 0600);
+        if (file) co_return Reserved{std::move(path), *std::move(file)};
         if (count == most_in_one_second || !co_await client.lstat(path)) co_return fail(file.error());
     }
 }
 
-/// Anybody may have made the shared folder, or a link in its place. It must be ours, as the new file is, and closed.
-Task<void> make_shared_folder_private(sftp::Client& client, const std::string& new_file) {
-    const sftp::Attributes folder = CO_TRY(co_await client.lstat(shared_folder));
-    const sftp::Attributes file = CO_TRY(co_await client.lstat(new_file));
-    if (!folder.is_directory() || folder.user_id != file.user_id) co_return fail("the folder is somebody else's");
-    co_return co_await client.set_permissions(shared_folder, 0700);
+/// Whether others may use it: a server that tells no permissions is taken as telling the worst.
+bool open_to_others(const sftp::Attributes& attributes) {
+    return (attributes.permissions.value_or(0777) & 077) != 0;
 }
 
-Task<void> fill_backup(sftp::RemoteFiles& files, sftp::Client& client, const std::string& folder,
-                       const std::string& backup, std::string bytes) {
-    if (folder == shared_folder) {
-        CO_TRY(co_await make_shared_folder_private(client, backup));
-    } else {
-        std::ignore = co_await client.set_permissions(folder, 0700);  // not every server knows modes
+/// Before a byte of the old file is written: the folder must be a folder, not a link, and the account's own, as the new
+/// file shows it, with nobody else let in; the file as well. What is the account's own is narrowed where it is not;
+/// a folder that somebody else made is not used.
+Task<void> check_private(sftp::Client& client, const std::string& folder, const std::string& backup) {
+    const sftp::Attributes file = CO_TRY(co_await client.lstat(backup));
+    for (int attempt = 0;; ++attempt) {
+        const sftp::Attributes holder = CO_TRY(co_await client.lstat(folder));
+        if (!holder.is_directory()) co_return fail("the backup folder '{}' is not a folder", folder);
+        if (!holder.user_id || holder.user_id != file.user_id) {
+            co_return fail("the backup folder '{}' is somebody else's", folder);
+        }
+        const sftp::Attributes copy = CO_TRY(co_await client.lstat(backup));
+        if (copy.kind() != sftp::EntryKind::regular) co_return fail("the backup '{}' is not a file", backup);
+        if (!open_to_others(holder) && !open_to_others(copy)) co_return ok();
+        if (attempt == 1) co_return fail("the backup folder '{}' or the backup cannot be made private", folder);
+        if (open_to_others(holder)) std::ignore = co_await client.set_permissions(folder, 0700);
+        if (open_to_others(copy)) std::ignore = co_await client.set_permissions(backup, 0600);
     }
-    std::ignore = co_await client.set_permissions(backup, 0600);
-    co_return co_await sftp::remote_write_text(files, backup, std::move(bytes));
+}
+
+Task<void> fill_backup(sftp::Client& client, const std::string& folder, Reserved& backup, std::string_view bytes) {
+    CO_TRY(co_await check_private(client, folder, backup.path));
+    sftp::FileWriter writer(std::move(backup.file), 0, {client.largest_piece()});
+    CO_TRY(co_await writer.write(bytes));
+    co_return co_await writer.finish();
 }
 
 Task<std::string> make_backup(sftp::RemoteFiles& files, const std::string& path) {
-    std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, path));
+    const std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, path));
     const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     const std::string folder = backup_folder(co_await sftp::home_folder(files));
-    CO_TRY(co_await sftp::remote_mkdir_all(*client, folder));
-    const std::string backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
-    const Result<void> filled = co_await fill_backup(files, *client, folder, backup, std::move(bytes));
-    if (filled) co_return backup;
-    std::ignore = co_await client->remove(backup);
+    // Its parent is the home or /tmp, which are there: only the folder itself is made, and private from the start.
+    const Result<void> made = co_await client->make_directory(folder, 0700);
+    if (!made && !co_await client->lstat(folder)) co_return fail(made.error());
+    Reserved backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
+    const std::string made_at = backup.path;
+    const Result<void> filled = co_await fill_backup(*client, folder, backup, bytes);
+    if (filled) co_return made_at;
+    std::ignore = co_await client->remove(made_at);
     co_return fail(filled.error());
 }
 

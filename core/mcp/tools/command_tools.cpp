@@ -26,8 +26,8 @@ using Environment = std::map<std::string, std::string>;
 constexpr uint64_t longest_local_script = 2 << 20;
 /// The audit log keeps every command whole, so a longer one is not run.
 constexpr uint64_t longest_command = 4 << 20;
-/// The text of one exec request. Servers drop the connection on a packet of 256 KiB, and a login shell cannot take an
-/// argument of much more than 128 KiB; a script of any length goes on standard input instead.
+/// The most of one command. It goes to the server on standard input, but a server without a POSIX shell gets it as the
+/// text of the exec request, which servers drop the connection on at 256 KiB.
 constexpr uint64_t longest_remote_command = 240 << 10;
 
 json::Object exec_result(const TargetSession& session, const ssh::ExecResult& run) {
@@ -55,40 +55,27 @@ bool without_posix_shell(const ToolContext& context) {
     return open != sessions.end() && servers.contains(open->session_id);
 }
 
-/// The line that the login shell is given.
-Result<std::string> exec_line(std::string line, bool posix) {
-    if (!posix) return line;
-    std::string wrapped = for_posix_shell(line);
-    // The server hands the line to the shell as one argument of a program, which the system bounds.
-    constexpr size_t longest_argument = (128 << 10) - 1;
-    if (wrapped.size() > longest_argument) {
-        return fail(
-            "command is too long for the server's command line once written for /bin/sh ({} > {} bytes); send it as a "
-            "script with ssh_exec_script",
-            wrapped.size(), longest_argument);
-    }
-    return wrapped;
-}
-
-/// A server on which `/bin/sh` did not start ran nothing of the command; its own shell gets the next ones.
+/// A carried command whose `/bin/sh` never announced itself ran in no shell that the rating read: the server has none,
+/// or what stands between hides the command's output. Its shell, whatever it is, gets the next ones as written.
 Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSession& session,
                                       const ssh::ExecResult& run) {
     if (run.announced_pid) return ok();
     context.service.servers_without_posix_shell.add(session.id);
     const std::string said = peer_text(trim(run.err.empty() ? run.out : run.err), 200);
     return fail(
-        "the server has no POSIX shell at /bin/sh ({}), so the command did not run; commands on this session now go "
-        "to the server's own shell as written, and are judged as not seen through: call again to run it so",
+        "the command was not seen to start in a POSIX shell at /bin/sh ({}): the server has none, or what runs it "
+        "hides its output; commands on this session now go to the server's own shell as written, and are judged as "
+        "not seen through: call again to run it so",
         said.empty() ? fmt::format("exit status {}", run.exit_code) : said);
 }
 
 Task<json::Object> run_command(const ToolContext& context, std::string line, bool posix) {
     CO_TRY(check_exec_allowed(context, "command"));
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    std::string text = CO_TRY(exec_line(std::move(line), posix));
-    ssh::ExecResult run = CO_TRY(co_await ssh::exec_command(session.ssh->connection(), std::move(text),
-                                                            context.arguments.timeout(60, 600), ssh::OnTimeout::fail,
-                                                            posix ? &posix_shell_announcement() : nullptr));
+    const seconds limit = context.arguments.timeout(60, 600);
+    const auto connection = session.ssh->connection();
+    ssh::ExecResult run = posix ? CO_TRY(co_await ssh::exec_command(connection, ssh::carry_command(line), limit))
+                                : CO_TRY(co_await ssh::exec_command(connection, std::move(line), limit));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
     co_return exec_result(session, run);
 }
@@ -97,7 +84,10 @@ Task<json::Object> run_command(const ToolContext& context, std::string line, boo
 Result<std::string> change_directory(const std::optional<std::string>& cwd) {
     if (!cwd) return "";
     if (cwd->contains('\0')) return fail("invalid cwd");
-    return fmt::format("cd {} && ", shell_quote(*cwd));
+    // The folder is judged as a path from the home, where the command starts: `cd` must take it so too, and not as
+    // an option (`-P`, `-L`), the previous folder (`-`) or a name to look up in CDPATH.
+    const std::string folder = cwd->starts_with('/') ? *cwd : "./" + *cwd;
+    return fmt::format("cd {} && ", shell_quote(folder));
 }
 
 /// The server would run only what stands before it, which is not what was judged.
@@ -127,8 +117,6 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
     const auto cwd = context.arguments.text("cwd");
     const std::string line = CO_TRY(sendable_command(CO_TRY(change_directory(cwd)) + command));
     const bool posix = !without_posix_shell(context);
-    // The user is not asked about a command that cannot be sent.
-    CO_TRY(exec_line(line, posix));
     co_return PreparedCall{{.command = command, .cwd = cwd, .shell_unread = !posix},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
                            [&context, line, posix] { return run_command(context, line, posix); },
@@ -193,11 +181,14 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
     CO_TRY(check_exec_allowed(context, "script"));
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
-    std::string text = CO_TRY(exec_line(std::move(line), posix));
-    ssh::ExecStreams run = CO_TRY(co_await ssh::exec_command_streams(
-        session.ssh->connection(), std::move(text), std::move(script), limit,
-        fmt::format("remote script timed out after {}s", limit.count()), "opening script channel timed out",
-        posix ? &posix_shell_announcement() : nullptr));
+    std::string timeout_text = fmt::format("remote script timed out after {}s", limit.count());
+    constexpr std::string_view open_timeout_text = "opening script channel timed out";
+    const auto connection = session.ssh->connection();
+    ssh::ExecStreams run =
+        posix ? CO_TRY(co_await ssh::exec_command_streams(connection, ssh::carry_script(line, script), limit,
+                                                          std::move(timeout_text), std::string(open_timeout_text)))
+              : CO_TRY(co_await ssh::exec_command_streams(connection, std::move(line), std::move(script), limit,
+                                                          std::move(timeout_text), std::string(open_timeout_text)));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
     co_return exec_result(session, run.result);
 }
@@ -262,7 +253,6 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
     const bool posix = !without_posix_shell(context);
-    CO_TRY(exec_line(command, posix));
     auto run = [&context, command, posix, title = snippet.title]() -> Task<json::Object> {
         json::Object result = CO_TRY(co_await run_command(context, command, posix));
         result["executedCommand"] = command;
@@ -278,7 +268,7 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
 constexpr Tool tools[] = {
     {"ssh_exec", Addressing::host, ssh_exec},
     {"ssh_exec_script", Addressing::host, ssh_exec_script},
-    {"list_snippets", Addressing::none, as_it_is<list_snippets>, false},
+    {"list_snippets", Addressing::none, as_it_is<list_snippets>},
     {"run_snippet", Addressing::host, run_snippet},
 };
 

@@ -34,5 +34,15 @@ TEST(Diagnosis, ReadsItsSectionsWithoutTelemetry) {
         ElementsAre("critical", "2 failed systemd unit(s) detected", "Kernel OOM-killer events found in dmesg"));
 }
 
+TEST(Diagnosis, AHostOnWhichNothingCouldBeCheckedIsNotHealthy) {
+    constexpr std::string_view blind =
+        "===FAILED_UNITS===\n===RECENT_ERRORS===\n===OOM_CHECK===\n===NOT_CHECKED===\n"
+        "failed systemd units: no systemctl\nrecent errors: neither\nout-of-memory kills: no\n";
+    EXPECT_THAT(report(blind, {}), ElementsAre("degraded", "Nothing on the host could be checked"));
+    const json::Object partly = diagnose("===NOT_CHECKED===\nfailed systemd units: no systemctl\n", {{}});
+    EXPECT_EQ(partly.at("overallStatus").as_string(), "healthy");
+    EXPECT_EQ(json::Value(partly.at("notChecked")), json::Value(json::Array{"failed systemd units: no systemctl"}));
+}
+
 }  // namespace
 }  // namespace tessaron::mcp

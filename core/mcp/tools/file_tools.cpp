@@ -35,6 +35,26 @@ Task<json::Object> sftp_read_file(const ToolContext& context) {
     co_return json::Object{{"content", content}, {"remotePath", path}};
 }
 
+/// On this machine the policy holds what a read reaches against the program's own files, links followed.
+template <Task<json::Object> (*run)(const ToolContext&)>
+Task<PreparedCall> reading(const ToolContext& context, std::string path) {
+    PreparedCall call{{.read_paths = {path}}, "", [&context] { return run(context); }};
+    if (is_this_machine(context.target) && context.target.session) {
+        // What cannot be resolved does not exist yet, and is read as written.
+        if (auto real = co_await real_remote_place(files_of(context), path)) call.judged.read_paths.push_back(*real);
+    }
+    co_return call;
+}
+
+Task<PreparedCall> prepare_list_dir(const ToolContext& context) {
+    co_return co_await reading<sftp_list_dir>(context, context.arguments.text("path").value_or("."));
+}
+
+Task<PreparedCall> prepare_read_file(const ToolContext& context) {
+    std::string path = CO_TRY(context.arguments.required("remote_path"));
+    co_return co_await reading<sftp_read_file>(context, std::move(path));
+}
+
 Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::string content) {
     const auto backup = co_await backup_remote_file(files, path);
     CO_TRY(naming(co_await sftp::remote_write_text(files, path, content), "writing remote file", path));
@@ -50,22 +70,74 @@ Task<json::Object> as_judged(sftp::RemoteFiles& files, std::vector<std::string> 
     co_return co_await change(files, std::move(arguments)...);
 }
 
-/// The approval shows what would be written, not only where: its first lines, within a bound.
-std::string write_preview(std::string_view path, std::string_view content) {
-    constexpr size_t shown_chars = 2000;
-    constexpr size_t shown_lines = 40;
-    std::string_view start = first_chars(content, shown_chars);
-    size_t lines = 0;
-    for (size_t at = 0; at < start.size(); ++at) {
-        if (start[at] == '\n' && ++lines == shown_lines) {
-            start = start.substr(0, at + 1);
-            break;
+/// What fills space and shows nothing: runs of blank lines, and long runs of blanks inside a line, are each written
+/// as one note, so that a few lines of a preview cannot be filled by them while the text that matters lies below.
+std::string without_empty_runs(std::string_view text) {
+    constexpr size_t longest_blanks = 16;
+    std::string shown;
+    size_t blank_lines = 0;
+    const auto note_blank_lines = [&] {
+        if (blank_lines > 1) shown += fmt::format("[{} blank lines]\n", blank_lines);
+        if (blank_lines == 1) shown += '\n';
+        blank_lines = 0;
+    };
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (trim(line).empty() && end < text.size()) {
+            ++blank_lines;
+        } else {
+            note_blank_lines();
+            for (size_t at = 0; at < line.size();) {
+                const size_t blanks = std::min(line.find_first_not_of(" \t\r\f\v", at), line.size()) - at;
+                if (blanks >= longest_blanks) {
+                    shown += fmt::format(" [{} blanks] ", blanks);
+                    at += blanks;
+                } else {
+                    shown += line[at];
+                    ++at;
+                }
+            }
+            if (end < text.size()) shown += '\n';
         }
+        start = end + 1;
     }
-    const std::string shown = utf8_lossy(start);
-    const bool whole = start.size() == content.size();
-    return fmt::format("sftp_write_file {} ({} bytes{})\n{}{}", path, content.size(),
-                       whole ? "" : fmt::format(", the first {} shown", start.size()), shown, whole ? "" : "\n...");
+    note_blank_lines();
+    return shown;
+}
+
+/// The approval shows what would be written, not only where: its start and its end, within a bound, with what shows
+/// nothing written short.
+std::string write_preview(std::string_view path, std::string_view content) {
+    constexpr size_t head_chars = 2000;
+    constexpr size_t head_lines = 40;
+    constexpr size_t tail_chars = 1000;
+    constexpr size_t tail_lines = 15;
+    // Direction marks, control and invisible characters would show the text otherwise than it runs: they are shown
+    // escaped, but for the tabs that indent it.
+    std::string text;
+    for (const std::string_view line : split(without_empty_runs(content), "\n")) {
+        for (const std::string_view piece : split(line, "\t")) text += peer_text(piece, piece.size()) + '\t';
+        text.back() = '\n';
+    }
+    if (!text.empty()) text.pop_back();
+    const auto cut_lines = [](std::string_view piece, size_t most, bool from_end) {
+        size_t lines = 0;
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const size_t at = from_end ? piece.size() - 1 - i : i;
+            if (piece[at] == '\n' && i > 0 && ++lines == most)
+                return from_end ? piece.substr(at + 1) : piece.substr(0, at + 1);
+        }
+        return piece;
+    };
+    const std::string_view head = cut_lines(first_chars(text, head_chars), head_lines, false);
+    std::string_view tail =
+        cut_lines(last_chars(std::string_view(text).substr(head.size()), tail_chars), tail_lines, true);
+    const size_t hidden = text.size() - head.size() - tail.size();
+    const std::string shown = hidden == 0
+                                  ? std::string(head) + std::string(tail)
+                                  : fmt::format("{}\n... ({} characters not shown) ...\n{}", head, hidden, tail);
+    return fmt::format("sftp_write_file {} ({} bytes)\n{}", path, content.size(), shown);
 }
 
 Task<PreparedCall> sftp_write_file(const ToolContext& context) {
@@ -156,8 +228,8 @@ Task<PreparedCall> sftp_rollback(const ToolContext& context) {
 }
 
 constexpr Tool tools[] = {
-    {"sftp_list_dir", Addressing::session, as_it_is<sftp_list_dir>, false},
-    {"sftp_read_file", Addressing::session, as_it_is<sftp_read_file>},
+    {"sftp_list_dir", Addressing::session, prepare_list_dir, false},
+    {"sftp_read_file", Addressing::session, prepare_read_file},
     {"sftp_write_file", Addressing::session, sftp_write_file},
     {"sftp_manage", Addressing::session, sftp_manage},
     {"sftp_rollback", Addressing::session, sftp_rollback},

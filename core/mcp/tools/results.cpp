@@ -108,7 +108,7 @@ void cut_piece(json::Value& piece, double share) {
 
 bool fit_tool_value(json::Value& value, size_t budget) {
     bool cut = false;
-    for (int round = 0; round < 32; ++round) {
+    for (int round = 0; round < 64; ++round) {
         const size_t size = result_size(value);
         if (size <= budget) return cut;
         Largest largest;
@@ -124,7 +124,9 @@ bool fit_tool_value(json::Value& value, size_t budget) {
         *largest.piece = std::move(piece);
         const double takes = static_cast<double>(size - std::min(size, without));
         const double over = static_cast<double>(size - budget);
-        const double share = takes > over ? std::min(0.99, (takes - over) / takes * 0.98) : 0.0;
+        // A piece that could not make the room alone is halved, and the next largest takes its turn: each keeps its
+        // start, as standard error beside a flood on standard output.
+        const double share = takes > over ? std::min(0.99, (takes - over) / takes * 0.98) : 0.5;
         cut_piece(*largest.piece, share);
         cut = true;
     }
@@ -133,13 +135,13 @@ bool fit_tool_value(json::Value& value, size_t budget) {
     return true;
 }
 
-void redact_json_strings(json::Value& value) {
+void redact_json_strings(json::Value& value, std::span<const std::string_view> known) {
     if (value.is_string()) {
-        value = redact_secrets(value.get_string());
+        value = redact_secrets(mask_known_secrets(value.get_string(), known));
     } else if (value.is_array()) {
-        for (json::Value& element : value.get_array()) redact_json_strings(element);
+        for (json::Value& element : value.get_array()) redact_json_strings(element, known);
     } else if (value.is_object()) {
-        for (auto& member : value.get_object()) redact_json_strings(member.value());
+        for (auto& member : value.get_object()) redact_json_strings(member.value(), known);
     }
 }
 

@@ -9,7 +9,8 @@
 namespace tessaron::mcp {
 
 /// Passes every text inside `value`, but no member's name, through `redact_secrets`.
-void redact_json_strings(json::Value& value);
+/// `known` are hidden first, wherever they appear: the secrets that the program keeps.
+void redact_json_strings(json::Value& value, std::span<const std::string_view> known = {});
 
 /// Adds the host's label, and a hint where output has been cut.
 void annotate_tool_result(json::Object& result, std::string_view host_label);

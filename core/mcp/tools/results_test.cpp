@@ -65,6 +65,17 @@ TEST(FittingResults, CutsTheLargestPiecesUntilTheReplyFits) {
             EXPECT_TRUE(out->as_string().ends_with("[output truncated to fit the reply limit]"));
         }
     }
+    // Both streams huge: each keeps its start.
+    json::Value both = json::Object{{"stdout", "first out\n" + std::string(10 << 20, 'o')},
+                                    {"stderr", "first error\n" + std::string(10 << 20, 'e')}};
+    EXPECT_TRUE(fit_tool_value(both, budget));
+    EXPECT_LE(json::to_text(tool_success(both)).size(), budget);
+    for (const auto& [stream, start] : {std::pair("stdout", "first out\n"), std::pair("stderr", "first error\n")}) {
+        const std::string_view kept = both.at(stream).as_string();
+        EXPECT_TRUE(kept.starts_with(start)) << stream;
+        EXPECT_GT(kept.size(), budget / 8) << stream;
+    }
+
     json::Value small = json::Object{{"stdout", "hello"}};
     EXPECT_FALSE(fit_tool_value(small, budget));
     EXPECT_EQ(small, (json::Object{{"stdout", "hello"}}));

@@ -3,6 +3,7 @@
 #include "ops/crontab.h"
 #include "ops/docker.h"
 #include "ops/metrics/collector.h"
+#include "ops/remote_command.h"
 #include "ops/systemd.h"
 #include "ssh/exec.h"
 
@@ -17,8 +18,10 @@ Task<json::Object> server_telemetry(const ToolContext& context) {
 Task<json::Object> diagnose_host(const ToolContext& context) {
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     const uint64_t lines = std::clamp<uint64_t>(context.arguments.number("include_journal_lines").value_or(30), 5, 100);
+    // The host's own account first: a server that serves one channel a connection (tinysshd) ends it afterwards, and
+    // the metrics that then cannot be read are named as not checked.
+    const auto run = CO_TRY(co_await ops::run_in_posix_shell(context.core, session.id, diagnosis_command(lines), 20s));
     const auto telemetry = co_await ops::poll_server_metrics_core(context.core, session.id);
-    const auto run = CO_TRY(co_await ssh::exec_command(session.ssh->connection(), diagnosis_command(lines), 20s));
     json::Object report = diagnose(run.out, telemetry ? std::optional(*telemetry) : std::nullopt);
     report["sessionId"] = session.id;
     co_return report;

@@ -7,6 +7,7 @@
 #include "session/close_session.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
+#include "storage/host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -56,6 +57,23 @@ std::optional<std::string> open_session_of(TessaronCore& core, const std::string
     const auto sessions = core.sessions().list_active_sessions();
     const auto found = std::ranges::find(sessions, host_id, &ActiveSessionInfo::source_host_id);
     return found == sessions.end() ? std::nullopt : std::optional(found->session_id);
+}
+
+/// An open session of the host that reaches the server its record names now, by the same way: a session kept open
+/// while the host was saved with another address, account, proxy or jump host reaches a server nobody judged.
+std::optional<std::string> reaching_session_of(TessaronCore& core, const std::string& host_id) {
+    const auto record = get_host_with_secrets(core.storage(), host_id);
+    if (!record) return std::nullopt;
+    const auto route = core.ssh_connector().route_of(*record);
+    if (!route) return std::nullopt;
+    for (const ActiveSessionInfo& info : core.sessions().list_active_sessions()) {
+        if (info.source_host_id != host_id) continue;
+        // Not an SSH session, or one whose route was not known: only the address can tell.
+        const auto session = core.sessions().get_ssh_session(info.session_id);
+        if (!session) return info.session_id;
+        if ((*session)->info().route == *route) return info.session_id;
+    }
+    return std::nullopt;
 }
 
 const HostConfig* find_host_by_name(const Hosts& hosts, const std::string& name) {
@@ -213,7 +231,7 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     if (target.session) co_return TargetSession{target.session->id(), target.session};
 
     TargetSession session;
-    if (auto open = open_session_of(service.core, target.host_id.value())) {
+    if (auto open = reaching_session_of(service.core, target.host_id.value())) {
         session.id = *std::move(open);
     } else {
         const auto opened =
@@ -224,11 +242,14 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     if (target.protocol == HostProtocol::ssh) session.ssh = CO_TRY(service.core.sessions().get_ssh_session(session.id));
     // The host's record is read again to connect: saved with another server since the call was judged, it reaches
     // a server that nobody judged the call for.
-    if (session.ssh && session.auto_connected) {
+    if (session.ssh) {
         const ActiveSessionInfo info = session.ssh->info();
         if (info.port != target.port || !equals_ignore_ascii_case(info.host, target.address)) {
-            co_await disconnect_session_core(service.core, session.id);
-            service.announce_sessions();
+            // A session that was open already belongs to whoever opened it, and stays.
+            if (session.auto_connected) {
+                co_await disconnect_session_core(service.core, session.id);
+                service.announce_sessions();
+            }
             co_return fail("host '{}' was saved with another server while the call was on its way; call again",
                            target.name);
         }

@@ -46,6 +46,12 @@ Task<json::Object> upload_as_judged(const ToolContext& context, sftp::RemoteFile
     co_return co_await run_mcp_file_transfer(context.service, std::move(start));
 }
 
+sftp::SourceCheck judge_again(const Path& data_dir) {
+    return [data_dir](const platform::File& opened, const PlannedFile& file) {
+        return check_upload_source(opened, file.local, data_dir);
+    };
+}
+
 /// What the audit log keeps of an upload: where it went, and which of this machine's files left, as many as fit.
 std::string upload_record(std::string_view remote_dir, const std::vector<PlannedFile>& planned) {
     constexpr size_t most_named = 40;
@@ -82,9 +88,11 @@ Task<PreparedCall> sftp_upload(const ToolContext& context) {
         note_local_reads(judged, read, context.core.storage().data_dir);
     });
 
-    const TransferStarter start = [&context, &files, sources, folder,
-                                   filter = only(written, remote_destination)](auto sink) {
-        return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter);
+    // What was judged harmless is judged again as it is sent; what the user let go as it was shown goes.
+    sftp::SourceCheck check = judged.reads_secrets ? sftp::SourceCheck() : judge_again(context.core.storage().data_dir);
+    const TransferStarter start = [&context, &files, sources, folder, filter = only(written, remote_destination),
+                                   check = std::move(check)](auto sink) {
+        return context.core.transfers().start_upload(files, sources, folder, std::move(sink), filter, check);
     };
     co_return PreparedCall{
         std::move(judged),
@@ -125,8 +133,13 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
         return context.core.transfers().start_download(files, remote_path, folder_text, *is_dir, std::move(sink),
                                                        filter);
     };
-    co_return PreparedCall{{.path = folder_text, .other_paths = written, .local_write = local_write},
-                           fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),
+    McpPolicyRequest judged{
+        .path = folder_text, .other_paths = written, .read_paths = {remote_path}, .local_write = local_write};
+    if (is_this_machine(context.target)) {
+        for (const PlannedFile& file : planned) judged.read_paths.push_back(file.remote);
+        if (auto real = co_await real_remote_place(files, remote_path)) judged.read_paths.push_back(*real);
+    }
+    co_return PreparedCall{std::move(judged), fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),
                            [&context, start] { return run_mcp_file_transfer(context.service, start); }};
 }
 

@@ -47,7 +47,7 @@ IoResult<> transfer_all(std::size_t size, auto step) {
 IoResult<File> File::open(const Path& path, OpenMode mode, OpenOptions options) {
     const int link_flag = options.links == Links::no_follow ? O_NOFOLLOW : 0;
     const int flags = open_flags(mode) | link_flag | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const mode_t permissions = options.access == Access::owner_only ? 0600 : 0666;
+    const mode_t permissions = (options.permissions & 0777) & (options.access == Access::owner_only ? 0700 : 0777);
     Handle handle(uninterrupted([&] { return ::open(path.c_str(), flags, permissions); }));
     if (!handle) return last_error();
 

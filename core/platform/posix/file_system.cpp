@@ -36,6 +36,10 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
         .node = found.stx_ino,
         .modified_ns = found.stx_mtime.tv_sec * 1'000'000'000LL + found.stx_mtime.tv_nsec,
         .changed_ns = found.stx_ctime.tv_sec * 1'000'000'000LL + found.stx_ctime.tv_nsec,
+        .owner = found.stx_uid == ::geteuid() ? Owner::user
+                 : found.stx_uid == 0         ? Owner::system
+                                              : Owner::other,
+        .modes_known = true,
     };
 }
 
@@ -80,13 +84,19 @@ IoResult<> rename_without_replacing(const Path& from, const Path& to) {
     return replace_file(from, to);
 }
 
-void sync_folder(const Path& folder) {
+IoResult<> sync_folder(const Path& folder) {
     const Handle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (handle) ::fsync(handle.get());
+    if (!handle) return last_error();
+    if (::fsync(handle.get()) == 0 || errno == EINVAL || errno == ENOTSUP) return {};
+    return last_error();
 }
 
 IoResult<> remove_file(const Path& path) {
     return checked(::unlink(path.c_str()));
+}
+
+IoResult<> remove_empty_folder(const Path& folder) {
+    return checked(::rmdir(folder.c_str()));
 }
 
 IoResult<> remove_tree(const Path& folder) {

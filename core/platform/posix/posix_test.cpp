@@ -149,5 +149,32 @@ TEST(PosixTcpTable, AnyListenerOfAnotherUserThatTakesTheConnectionCounts) {
               nobody);
 }
 
+TEST(PosixTcpTable, TheSocketThatHoldsAConnectionIsFoundByBothItsEnds) {
+    // The far end of a connection from 127.0.0.1:0x9C40 to the listener's port 0x4AB2.
+    const auto row = [](std::string_view local, std::string_view remote, std::string_view state, int uid) {
+        return "   0: " + std::string(local) + ":4AB2 " + std::string(remote) + ":9C40 " + std::string(state) +
+               " 00000000:00000000 00:00000000 00000000  " + std::to_string(uid) + "        0 1 1\n";
+    };
+    const std::string header = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid\n";
+    const std::string loopback = "0100007F", other = "0200007F", any = "00000000";
+    const std::string mapped = std::string(16, '0') + "FFFF0000" + loopback;
+    const posix::TableAddress ip4{{127, 0, 0, 1}, false};
+    const auto uid = [&](const std::string& table, bool v6) -> std::optional<std::uint32_t> {
+        const auto found = posix::connection_in_table(table, v6, ip4, 0x4AB2, ip4, 0x9C40);
+        if (!found) return std::nullopt;
+        return found->readable ? std::optional(found->uid) : std::optional<std::uint32_t>(0xFFFFFFFF);
+    };
+    // A listener of another on the port, even on every address, is not the socket that took the connection.
+    EXPECT_EQ(uid(header + row(any, any, "0A", 1001) + row(loopback, loopback, "01", 1000), false), 1000U);
+    EXPECT_EQ(
+        uid(header + row(std::string(32, '0'), std::string(32, '0'), "0A", 1001) + row(mapped, mapped, "01", 1000),
+            true),
+        1000U);
+    EXPECT_EQ(uid(row(loopback, other, "01", 1000), false), std::nullopt);
+    EXPECT_EQ(uid(row(other, loopback, "01", 1000), false), std::nullopt);
+    EXPECT_EQ(uid(row(loopback, loopback, "0A", 1000), false), std::nullopt);
+    EXPECT_EQ(uid("   1: 0100007F:XYZ 0100007F:9C40 01 0 0 0 1000\n", false), 0xFFFFFFFFU);
+}
+
 }  // namespace
 }  // namespace tessaron::platform

@@ -19,6 +19,13 @@ void keep_from_children(NativeHandle socket) {
     ::fcntl(socket, F_SETFD, FD_CLOEXEC);
 }
 
+IoResult<bool> peer_is_this_user(NativeHandle socket) {
+    struct ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) < 0) return posix::last_error();
+    return size == sizeof(peer) && peer.uid == ::geteuid();
+}
+
 IoResult<NativeHandle> lend_socket(NativeHandle socket) {
     const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return posix::last_error();

@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -99,8 +100,10 @@ bool takes(const ListeningSocket& socket, const TableAddress& address, std::uint
 
 /// The listening TCP sockets of one family, from the kernel's socket monitoring interface. Fails where that is shut
 /// to the program.
-IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
-    const Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+/// Sends a request about TCP sockets to the kernel's socket monitoring interface, and gives the channel on which the
+/// answer comes.
+IoResult<Handle> ask_socket_monitor(const inet_diag_req_v2& request, std::uint16_t flags) {
+    Handle channel(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (!channel) return last_error();
     struct {
         nlmsghdr header;
@@ -108,19 +111,25 @@ IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
     } message{};
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    message.request.sdiag_family = family;
+    message.header.nlmsg_flags = flags;
+    message.request = request;
     message.request.sdiag_protocol = IPPROTO_TCP;
-    message.request.idiag_states = 1U << TCP_LISTEN;
     sockaddr_nl kernel{.nl_family = AF_NETLINK};
     if (::sendto(channel.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
                  sizeof kernel) < 0) {
         return last_error();
     }
+    return channel;
+}
+
+IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
+    const auto channel =
+        ask_socket_monitor({.sdiag_family = family, .idiag_states = 1U << TCP_LISTEN}, NLM_F_REQUEST | NLM_F_DUMP);
+    if (!channel) return std::unexpected(channel.error());
     std::vector<ListeningSocket> found;
     std::array<char, 32 << 10> buffer{};
     while (true) {
-        const ssize_t size = uninterrupted([&] { return ::recv(channel.get(), buffer.data(), buffer.size(), 0); });
+        const ssize_t size = uninterrupted([&] { return ::recv(channel->get(), buffer.data(), buffer.size(), 0); });
         if (size < 0) return last_error();
         if (size == 0) return io_failure(std::errc::protocol_error);
         const auto received = static_cast<std::size_t>(size);
@@ -146,6 +155,43 @@ IoResult<std::vector<ListeningSocket>> ask_kernel(std::uint8_t family) {
     }
 }
 
+/// The uid of the socket whose own end is `local` and whose far end is `remote`, both IPv4 or both IPv6, from the
+/// kernel's socket monitoring interface, which finds it by its four parts. None when there is no such socket.
+IoResult<std::optional<std::uint32_t>> ask_kernel_for(const TableAddress& local, std::uint16_t local_port,
+                                                      const TableAddress& remote, std::uint16_t remote_port) {
+    inet_diag_req_v2 request{.sdiag_family = static_cast<std::uint8_t>(local.is_v6 ? AF_INET6 : AF_INET),
+                             .idiag_states = ~0U};
+    request.id.idiag_sport = htons(local_port);
+    request.id.idiag_dport = htons(remote_port);
+    std::memcpy(request.id.idiag_src, local.bytes.data(), local.is_v6 ? 16 : 4);
+    std::memcpy(request.id.idiag_dst, remote.bytes.data(), remote.is_v6 ? 16 : 4);
+    request.id.idiag_cookie[0] = request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    const auto channel = ask_socket_monitor(request, NLM_F_REQUEST);
+    if (!channel) return std::unexpected(channel.error());
+    std::array<char, 8 << 10> buffer{};
+    const ssize_t size = uninterrupted([&] { return ::recv(channel->get(), buffer.data(), buffer.size(), 0); });
+    if (size < 0) return last_error();
+    const auto received = static_cast<std::size_t>(size);
+    if (received < sizeof(nlmsghdr)) return io_failure(std::errc::protocol_error);
+    nlmsghdr header{};
+    std::memcpy(&header, buffer.data(), sizeof header);
+    if (header.nlmsg_len < sizeof header || header.nlmsg_len > received) return io_failure(std::errc::protocol_error);
+    if (header.nlmsg_type == NLMSG_ERROR && header.nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+        nlmsgerr error{};
+        std::memcpy(&error, buffer.data() + NLMSG_HDRLEN, sizeof error);
+        if (error.error == -ENOENT) return std::optional<std::uint32_t>();
+        return std::unexpected(std::error_code(-error.error, std::generic_category()));
+    }
+    if (header.nlmsg_type != SOCK_DIAG_BY_FAMILY || header.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+        return io_failure(std::errc::protocol_error);
+    }
+    inet_diag_msg record{};
+    std::memcpy(&record, buffer.data() + NLMSG_HDRLEN, sizeof record);
+    // Where no connection matches, the kernel may offer the listener that would take one.
+    if (record.idiag_state == TCP_LISTEN) return std::optional<std::uint32_t>();
+    return std::optional<std::uint32_t>(record.idiag_uid);
+}
+
 IoResult<std::vector<ListeningSocket>> read_table(bool v6) {
     auto table = read_file(v6 ? "/proc/net/tcp6" : "/proc/net/tcp");
     // Without IPv6 there is no such table, and nothing listens there.
@@ -155,6 +201,44 @@ IoResult<std::vector<ListeningSocket>> read_table(bool v6) {
 }
 
 }  // namespace
+
+std::optional<ListeningSocket> connection_in_table(std::string_view table, bool v6_table, const TableAddress& local,
+                                                   std::uint16_t local_port, const TableAddress& remote,
+                                                   std::uint16_t remote_port) {
+    // An IPv6 table lists IPv4 connections of IPv6 sockets under mapped addresses.
+    const auto as_listed = [&](const TableAddress& address) {
+        if (address.is_v6 || !v6_table) return address;
+        TableAddress mapped{.is_v6 = true};
+        mapped.bytes[10] = mapped.bytes[11] = 0xFF;
+        std::memcpy(mapped.bytes.data() + 12, address.bytes.data(), 4);
+        return mapped;
+    };
+    if (local.is_v6 && !v6_table) return std::nullopt;
+    const TableAddress wanted_local = as_listed(local);
+    const TableAddress wanted_remote = as_listed(remote);
+    const auto split = [&](std::string_view field) -> std::optional<std::pair<TableAddress, std::uint32_t>> {
+        const std::size_t colon = field.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        const auto address = table_address(field.substr(0, colon), v6_table);
+        const auto port = hex_number(field.substr(colon + 1));
+        if (!address || !port || *port > 0xFFFF) return std::nullopt;
+        return std::pair(*address, *port);
+    };
+    while (!table.empty()) {
+        const std::size_t end = std::min(table.find('\n'), table.size());
+        const std::vector<std::string_view> fields = words(table.substr(0, end));
+        table.remove_prefix(std::min(end + 1, table.size()));
+        if (fields.size() < 8 || fields[0] == "sl") continue;
+        const auto own = split(fields[1]);
+        const auto far = split(fields[2]);
+        const auto uid = decimal_number(fields[7]);
+        if (!own || !far || !uid) return ListeningSocket{.readable = false};
+        if (fields[3] == listening_state || own->second != local_port || far->second != remote_port) continue;
+        if (!same_address(own->first, wanted_local) || !same_address(far->first, wanted_remote)) continue;
+        return ListeningSocket{own->first, local_port, *uid};
+    }
+    return std::nullopt;
+}
 
 std::vector<ListeningSocket> listening_in_table(std::string_view table, bool v6_table) {
     std::vector<ListeningSocket> found;
@@ -210,6 +294,36 @@ IoResult<ListenerOwner> tcp_listener_owner(std::string_view address, std::uint16
         sockets.insert(sockets.end(), listening->begin(), listening->end());
     }
     return posix::owner_among(sockets, parsed, port, ::geteuid());
+}
+
+IoResult<ListenerOwner> tcp_peer_owner(std::string_view local_address, std::uint16_t local_port,
+                                       std::string_view peer_address, std::uint16_t peer_port) {
+    const auto parse = [](std::string_view address) -> std::optional<posix::TableAddress> {
+        posix::TableAddress parsed;
+        const std::string text(address);
+        if (::inet_pton(AF_INET, text.c_str(), parsed.bytes.data()) == 1) return parsed;
+        if (::inet_pton(AF_INET6, text.c_str(), parsed.bytes.data()) != 1) return std::nullopt;
+        parsed.is_v6 = true;
+        return parsed;
+    };
+    const auto local = parse(local_address);
+    const auto peer = parse(peer_address);
+    if (!local || !peer || local->is_v6 != peer->is_v6) return io_failure(std::errc::invalid_argument);
+    const auto judged = [](std::optional<std::uint32_t> uid) {
+        if (!uid) return ListenerOwner::nobody;
+        return *uid == ::geteuid() ? ListenerOwner::calling_user : ListenerOwner::other_user;
+    };
+    // The socket at the far end has the peer's address as its own.
+    if (const auto asked = posix::ask_kernel_for(*peer, peer_port, *local, local_port)) return judged(*asked);
+    for (const bool v6 : {false, true}) {
+        auto table = read_file(v6 ? "/proc/net/tcp6" : "/proc/net/tcp");
+        if (!table && v6 && table.error() == std::errc::no_such_file_or_directory) continue;
+        if (!table) return std::unexpected(table.error());
+        const auto found = posix::connection_in_table(*table, v6, *peer, peer_port, *local, local_port);
+        if (found && !found->readable) return ListenerOwner::other_user;
+        if (found) return judged(found->uid);
+    }
+    return ListenerOwner::nobody;
 }
 
 }  // namespace tessaron::platform

@@ -116,14 +116,22 @@ IoResult<> rename_without_replacing(const Path& from, const Path& to) {
     return checked(::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
 }
 
-void sync_folder(const Path& /*folder*/) {
+IoResult<> sync_folder(const Path& /*folder*/) {
     // The renames above write through.
+    return {};
 }
 
 IoResult<> remove_file(const Path& path) {
     const auto status = file_status(path, Links::no_follow);
     if (status && status->is_directory()) return io_failure(std::errc::is_a_directory);
     return remove_entry(path);
+}
+
+IoResult<> remove_empty_folder(const Path& folder) {
+    const auto status = file_status(folder, Links::no_follow);
+    if (!status) return std::unexpected(status.error());
+    if (!status->is_directory()) return io_failure(std::errc::not_a_directory);
+    return checked(::RemoveDirectoryW(folder.c_str()));
 }
 
 IoResult<> remove_tree(const Path& folder) {

@@ -166,8 +166,8 @@ Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path, List
     co_return std::move(contents.entries);
 }
 
-Task<RemoteHandle> Client::open(std::string_view path, uint32_t flags) {
-    return open_handle(Request(PacketType::open, path, flags, Attributes{}));
+Task<RemoteHandle> Client::open(std::string_view path, uint32_t flags, std::optional<uint32_t> mode) {
+    return open_handle(Request(PacketType::open, path, flags, Attributes{.permissions = mode}));
 }
 
 Task<RemoteHandle> Client::open_handle(Request request) {
@@ -192,8 +192,12 @@ Task<void> Client::set_permissions(std::string_view path, uint32_t mode) {
     return expect_ok(send(PacketType::setstat, path, Attributes{.permissions = mode}));
 }
 
-Task<void> Client::make_directory(std::string_view path) {
-    return expect_ok(send(PacketType::mkdir, path, Attributes{}));
+Task<void> Client::set_attributes(std::string_view path, const Attributes& attributes) {
+    return expect_ok(send(PacketType::setstat, path, attributes));
+}
+
+Task<void> Client::make_directory(std::string_view path, std::optional<uint32_t> mode) {
+    return expect_ok(send(PacketType::mkdir, path, Attributes{.permissions = mode}));
 }
 
 Task<void> Client::remove_directory(std::string_view path) {

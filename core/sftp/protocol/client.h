@@ -67,9 +67,13 @@ public:
     /// that goes out; without one, they are counted as read, and only while they are.
     Task<std::vector<NamedEntry>> read_directory(std::string_view path, ListingMemory* memory = nullptr);
 
-    Task<RemoteHandle> open(std::string_view path, uint32_t flags);
+    /// A file that the open creates gets `mode` from its first byte, as far as the server's umask lets it; without
+    /// one, the server's default.
+    Task<RemoteHandle> open(std::string_view path, uint32_t flags, std::optional<uint32_t> mode = std::nullopt);
     Task<void> set_permissions(std::string_view path, uint32_t mode);
-    Task<void> make_directory(std::string_view path);
+    /// SETSTAT: what `Request` can carry of them.
+    Task<void> set_attributes(std::string_view path, const Attributes& attributes);
+    Task<void> make_directory(std::string_view path, std::optional<uint32_t> mode = std::nullopt);
     Task<void> remove_directory(std::string_view path);
     Task<void> remove(std::string_view path);
     /// Most servers refuse when something is at `to`.

@@ -57,8 +57,13 @@ void Request::add(std::string_view text) {
 }
 
 void Request::add(const Attributes& attributes) {
-    add((attributes.size ? has_size : 0u) | (attributes.permissions ? has_permissions : 0u));
+    const bool owner = attributes.user_id && attributes.group_id;
+    add((attributes.size ? has_size : 0u) | (owner ? has_owner : 0u) | (attributes.permissions ? has_permissions : 0u));
     if (attributes.size) add(*attributes.size);
+    if (owner) {
+        add(*attributes.user_id);
+        add(*attributes.group_id);
+    }
     if (attributes.permissions) add(*attributes.permissions);
 }
 

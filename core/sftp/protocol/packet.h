@@ -75,7 +75,7 @@ private:
     void add(uint32_t number);
     void add(uint64_t number);
     void add(std::string_view text);
-    /// Only the size and the permissions are ever set.
+    /// Only the size, the owner (both of its numbers, or neither) and the permissions are ever set.
     void add(const Attributes& attributes);
 
     std::string bytes_;

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/log.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "sftp/protocol/file_reader.h"
@@ -21,7 +22,14 @@ struct LocalPartial {
     Path path;
     File file;
     uint64_t kept = 0;
+    FileStatus made;  ///< When it was opened: which file it is.
 };
+
+platform::IoResult<LocalPartial> opened_partial(Path path, File file) {
+    const auto made = file.status();
+    if (!made) return std::unexpected(made.error());
+    return LocalPartial{std::move(path), std::move(file), 0, *made};
+}
 
 Path beside(const Path& destination, const std::string& name) {
     return destination.parent_path() / platform::path_from_utf8(name);
@@ -41,16 +49,18 @@ std::optional<FileStatus> own_partial(const PartialRecord& record) {
     if (!status || !status->is_file() || status->device != record.device || status->node != record.node) return {};
     if (status->size > record.written) return {};
     if (record.modified_ns != 0 && status->modified_ns != record.modified_ns) return {};
+    if (record.changed_ns != 0 && status->changed_ns != record.changed_ns) return {};
     return *status;
 }
 
-/// A new file where nothing is: the usual name, or another when a file that is not ours holds that one.
-platform::IoResult<LocalPartial> create_partial(const Path& destination) {
+/// A new file where nothing is: the usual name, or another when a file that is not ours holds that one. It has
+/// `permissions` from its first byte.
+platform::IoResult<LocalPartial> create_partial(const Path& destination, uint32_t permissions) {
     const std::string name = platform::path_to_utf8(destination.filename());
     for (uint32_t attempt = 0;; ++attempt) {
         const Path path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
-        platform::IoResult<File> file = File::open(path, OpenMode::create_new);
-        if (file) return LocalPartial{path, *std::move(file)};
+        platform::IoResult<File> file = File::open(path, OpenMode::create_new, {.permissions = permissions});
+        if (file) return opened_partial(path, *std::move(file));
         if (file.error() != std::errc::file_exists || attempt == other_names_to_try)
             return std::unexpected(file.error());
     }
@@ -63,10 +73,10 @@ platform::IoResult<LocalPartial> reuse_partial(const Path& path, bool keep) {
     if (!keep) {
         if (const auto emptied = file->truncate(0); !emptied) return std::unexpected(emptied.error());
     }
-    return LocalPartial{path, *std::move(file)};
+    return opened_partial(path, *std::move(file));
 }
 
-Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, const SourceState& now) {
+Task<LocalPartial> open_partial(Transfer& transfer, const SourceState& now, uint32_t permissions) {
     const Path& destination = transfer.file().local;
     std::optional<PartialRecord> record = transfer.recorded_partial();
     // Only a partial file beside its destination is this transfer's, whatever a record says.
@@ -77,16 +87,14 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
     if (record && !is_beside(platform::path_from_utf8(record->partial))) record.reset();
     const std::optional<FileStatus> own =
         record ? co_await blocking([&] { return own_partial(*record); }) : std::nullopt;
-    if (!own) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
+    if (!own) co_return CO_TRY(co_await blocking([&] { return create_partial(destination, permissions); }));
 
     const Path path = platform::path_from_utf8(record->partial);
     const uint64_t size = own->size;
     if (record->source == now && size > 0 && size < now.size) {
         LocalPartial partial = CO_TRY(co_await blocking([&] { return reuse_partial(path, true); }));
-        const Result<bool> alike = co_await starts_alike(source, partial.file, size);
-        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
-            co_return fail(alike.error());
-        }
+        const std::optional<bool> alike =
+            CO_TRY(co_await same_start(*transfer.request().digest, partial.file, transfer.file().remote, size));
         if (alike && *alike) {
             partial.kept = size;
             co_return partial;
@@ -94,7 +102,8 @@ Task<LocalPartial> open_partial(Transfer& transfer, const RemoteHandle& source, 
     }
     // A program that ended before it let go recorded no time, and its file number alone does not show that nobody
     // rewrote the file since: unproven, it is passed by rather than emptied.
-    if (record->modified_ns == 0) co_return CO_TRY(co_await blocking([&] { return create_partial(destination); }));
+    if (record->modified_ns == 0)
+        co_return CO_TRY(co_await blocking([&] { return create_partial(destination, permissions); }));
     co_return CO_TRY(co_await blocking([&] { return reuse_partial(path, false); }));
 }
 
@@ -110,31 +119,72 @@ Result<size_t> write_pieces(const File& partial, uint64_t offset, std::span<cons
     return size;
 }
 
-Task<void> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
+/// Copies until the end, or until a pause: then it answers the offset reached, and what was read ahead is dropped, as
+/// the source may change while the transfer waits.
+Task<std::optional<uint64_t>> copy(Transfer& transfer, FileReader reader, const File& partial, uint64_t offset) {
     while (true) {
-        if (transfer.control().is_paused()) CO_TRY(co_await transfer.sit_out_pause());
+        if (transfer.control().is_paused()) {
+            CO_TRY(co_await transfer.sit_out_pause());
+            co_return offset;
+        }
         const auto pieces = CO_TRY(co_await reader.read(transfer.step_size()));
-        if (pieces.empty()) co_return ok();
+        if (pieces.empty()) co_return std::optional<uint64_t>();
         const size_t size = CO_TRY(co_await blocking([&] { return write_pieces(partial, offset, pieces); }));
         offset += size;
+        if (offset > transfer.file().size) {
+            co_return fail("the server sent more of '{}' than the {} bytes it said the file holds",
+                           transfer.file().remote, transfer.file().size);
+        }
         transfer.arrived(offset);
         CO_TRY(co_await transfer.end_step(size));
     }
 }
 
-Result<void> commit(File& partial, const Path& destination) {
+/// The permissions the copy may have: the source's, with its x bits, but no more readable or writable than the file it
+/// replaces. A source whose permissions the server does not tell is taken as private.
+uint32_t copy_permissions(const Attributes& source, const Path& destination) {
+    uint32_t permissions = source.permissions ? *source.permissions & 0777 : 0600;
+    const auto replaced = platform::file_status(destination, Links::no_follow);
+    if (replaced && replaced->is_file()) permissions &= replaced->permissions | 0111;
+    return permissions;
+}
+
+Result<void> commit(File& partial, const Path& destination, uint32_t permissions) {
+    // A partial kept from an earlier attempt was made for the source as it was then.
+    const FileStatus status = TRY(partial.status());
+    TRY(with_context(partial.set_permissions(status.permissions & 0777 & permissions),
+                     "failed setting the permissions of '{}'", partial.path()));
     TRY(partial.sync_and_close());
+    // Another account that may write to the folder could have put something else under the partial's name.
+    const auto named = platform::file_status(partial.path(), Links::no_follow);
+    if (!named || !named->is_same_file(status)) {
+        return fail("the downloaded file '{}' was replaced by another while it was written; '{}' is as it was",
+                    partial.path(), destination);
+    }
     return with_context(platform::replace_file(partial.path(), destination),
                         "failed committing downloaded file '{}' -> '{}'", partial.path(), destination);
 }
 
-/// What the server says of the file: its size is the total from now on.
-Task<SourceState> source_state(Transfer& transfer, Task<Attributes> asked) {
-    const Result<Attributes> now = co_await std::move(asked);
-    if (!now && (now.error().is_cancelled() || is_transient_sftp_error(now.error()))) co_return fail(now.error());
-    if (now && now->size) transfer.set_total(*now->size);
-    co_return SourceState{.size = transfer.file().size,
-                          .modified_ns = now && now->modified ? int64_t{*now->modified} * 1'000'000'000 : 0};
+/// Only a regular file has an end that STAT can promise: a device or a pipe would be read without end.
+Result<void> check_downloadable(const Attributes& attributes, std::string_view path) {
+    const EntryKind kind = attributes.kind();
+    if (kind != EntryKind::regular && (kind != EntryKind::unknown || attributes.permissions)) {
+        return fail("refusing to download '{}': it is not a regular file", path);
+    }
+    if (!attributes.size) return fail("refusing to download '{}': the server does not say how large it is", path);
+    return ok();
+}
+
+/// What the server says of the file: its size is the total from now on, and no more is read.
+Task<Attributes> source_attributes(Transfer& transfer, Task<Attributes> asked) {
+    const Attributes now = CO_TRY(co_await std::move(asked));
+    CO_TRY(check_downloadable(now, transfer.file().remote));
+    transfer.set_total(*now.size);
+    co_return now;
+}
+
+SourceState source_state(const Attributes& now) {
+    return {.size = now.size.value_or(0), .modified_ns = now.modified ? int64_t{*now.modified} * 1'000'000'000 : 0};
 }
 
 Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
@@ -144,28 +194,53 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     // Asked together, so that the answers take one round trip.
     Task<Attributes> asked = client.stat(file.remote);
     Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
-    const Result<SourceState> stated = co_await source_state(transfer, std::move(asked));
-    RemoteHandle source = CO_TRY(std::move(opened));
-    const SourceState now = CO_TRY(stated);
-    partial = CO_TRY(co_await open_partial(transfer, source, now));
+    const Result<Attributes> stated = co_await source_attributes(transfer, std::move(asked));
+    std::optional<RemoteHandle> source(CO_TRY(std::move(opened)));
+    const Attributes attributes = CO_TRY(stated);
+    const SourceState now = source_state(attributes);
+    const uint32_t permissions = co_await blocking([&] { return copy_permissions(attributes, file.local); });
+    partial = CO_TRY(co_await open_partial(transfer, now, permissions));
 
-    const FileStatus made = CO_TRY(co_await blocking([&] { return partial->file.status(); }));
+    const FileStatus& made = partial->made;
     co_await blocking([&] {
         transfer.own_partial(platform::path_to_utf8(partial->path), now, {made.device, made.node}, partial->kept);
     });
     transfer.begin_copy(partial->kept);
-    const uint64_t kept = partial->kept;
-    CO_TRY(co_await copy(transfer, FileReader(std::move(source), kept, file.size, transfer.pacing()), partial->file,
-                         kept));
+    for (uint64_t kept = partial->kept;;) {
+        const std::optional<uint64_t> paused = CO_TRY(co_await copy(
+            transfer, FileReader(std::move(*source), kept, file.size, transfer.pacing()), partial->file, kept));
+        if (!paused) break;
+        // What came before the pause goes on only where it is proven to be the start of the source as it is now.
+        const std::optional<bool> alike =
+            *paused == 0 ? std::optional(true)
+                         : CO_TRY(co_await same_start(*transfer.request().digest, partial->file, file.remote, *paused));
+        kept = alike && *alike ? *paused : 0;
+        if (kept == 0) {
+            CO_TRY(co_await blocking([&] { return partial->file.truncate(0); }));
+            log_info("tessaron_core::sftp", "starting SFTP download '{}' again after a pause: {}", file.remote,
+                     alike ? "the source changed" : "the server cannot prove that the source is as it was");
+        }
+        transfer.arrived(kept);
+        source.emplace(CO_TRY(co_await client.open(file.remote, open_read)));
+    }
     CO_TRY(transfer.check_whole());
-    co_return co_await blocking([&] { return commit(partial->file, file.local); });
+    co_return co_await blocking([&] { return commit(partial->file, file.local, permissions); });
 }
 
-/// Keeps a partial file that a later attempt may go on from, and says what it left.
+/// Keeps a partial file that a later attempt may go on from, and says what it left. One that no record would know as
+/// this program's (the data folder's disk may be the full one) is removed, as no later attempt could use it; and what
+/// another has put under its name is left alone.
 void tidy(Transfer& transfer, const LocalPartial& partial) {
     const auto status = platform::file_status(partial.path, Links::no_follow);
-    if (status && status->size > 0 && status->size < transfer.file().size) {
-        return transfer.keep_partial(status->modified_ns);
+    if (!status || !status->is_file() || !status->is_same_file(partial.made)) {
+        return transfer.forget_partial();
+    }
+    // A write that failed halfway, as on a full disk, may have left more than was counted: all of it came from the
+    // source in order, and a record that held less would disown the file.
+    transfer.arrived(status->size);
+    if (status->size > 0 && status->size < transfer.file().size &&
+        transfer.keep_partial(status->modified_ns, status->changed_ns)) {
+        return;
     }
     std::ignore = platform::remove_file(partial.path);
     transfer.forget_partial();
@@ -175,6 +250,7 @@ void tidy(Transfer& transfer, const LocalPartial& partial) {
 
 Task<void> run_download_job(Transfer& transfer) {
     const PlannedFile& file = transfer.file();
+    if (!file.skipped.empty()) co_return fail("{}", file.skipped);
     if (file.size == 0) {
         const Result<Attributes> attributes = co_await transfer.request().client->stat(file.remote);
         if (attributes) transfer.set_total(attributes->size.value_or(0));

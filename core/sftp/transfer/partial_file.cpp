@@ -74,7 +74,7 @@ std::optional<PartialRecord> PartialRecords::find(const std::string& destination
     return found->second;
 }
 
-void PartialRecords::put(PartialRecord record, bool keep) {
+bool PartialRecords::put(PartialRecord record, bool keep) {
     record.updated = unix_seconds();
     {
         const auto state = state_.lock();
@@ -85,7 +85,7 @@ void PartialRecords::put(PartialRecord record, bool keep) {
                 std::ranges::min_element(state->records, {}, [](const auto& entry) { return entry.second.updated; }));
         }
     }
-    if (keep) save();
+    return !keep || save();
 }
 
 void PartialRecords::drop(const std::string& destination) {
@@ -98,8 +98,8 @@ void PartialRecords::drop(const std::string& destination) {
     if (was_on_disk) save();
 }
 
-void PartialRecords::save() {
-    if (file_.empty()) return;
+bool PartialRecords::save() {
+    if (file_.empty()) return true;
     // One writer at a time, each with the latest state, so that an older one never lands last.
     const std::lock_guard saving(saving_);
     RecordsFile contents;
@@ -111,9 +111,9 @@ void PartialRecords::save() {
             state->on_disk.insert(key);
         }
     }
-    if (const Result<void> written = write_file_atomic(file_, json::to_text(contents, json::Style::pretty)); !written) {
-        log_warn("tessaron_core::sftp", "failed saving '{}': {}", file_, written.error());
-    }
+    const Result<void> written = write_file_atomic(file_, json::to_text(contents, json::Style::pretty));
+    if (!written) log_warn("tessaron_core::sftp", "failed saving '{}': {}", file_, written.error());
+    return written.has_value();
 }
 
 std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept) {
@@ -132,16 +132,6 @@ std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept) {
     std::uniform_int_distribution<uint64_t> place(edge_size, kept - edge_size - sample_size);
     for (size_t i = 0; i < inner_samples && kept >= 2 * edge_size + sample_size; ++i) add(place(random), sample_size);
     return ranges;
-}
-
-Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept) {
-    for (const auto& [offset, size] : sample_ranges(kept)) {
-        const std::string theirs = CO_TRY(co_await read_range(remote, offset, size));
-        std::string ours(size, '\0');
-        const size_t read = CO_TRY(co_await blocking([&] { return local.read_at(offset, ours); }));
-        if (read != size || theirs != ours) co_return false;
-    }
-    co_return true;
 }
 
 }  // namespace tessaron::sftp

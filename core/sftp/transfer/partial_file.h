@@ -17,7 +17,7 @@
 
 // A transfer writes beside its destination and renames when the file is whole. What an interrupted one leaves behind
 // is a gap-free start of the source, from which the next one may go on: but only when this program wrote that file
-// for this very source, and only once a comparison of some of its ranges has proved it.
+// for this very source, and only once the digests of that start on both sides have proved it (remote_digest.h).
 
 namespace tessaron::sftp {
 
@@ -57,6 +57,7 @@ struct PartialRecord {
     uint64_t device = 0;
     uint64_t node = 0;
     int64_t modified_ns = 0;  ///< When it was last let go; 0 when the program ended first.
+    int64_t changed_ns = 0;   ///< A local one's time of change then, which nobody can set back; 0 where unknown.
     int64_t updated = 0;      ///< Seconds since 1970, to drop the oldest beyond the bound.
 
     void keys(auto& key) {
@@ -67,6 +68,7 @@ struct PartialRecord {
         key("device", device);
         key("node", node);
         key("modifiedNs", modified_ns);
+        key("changedNs", changed_ns);
         key("updated", updated);
     }
 };
@@ -79,8 +81,8 @@ public:
     explicit PartialRecords(Path file);
 
     std::optional<PartialRecord> find(const std::string& destination) const;
-    /// `keep` writes it to the file at once, for a partial that should outlive the program.
-    void put(PartialRecord record, bool keep);
+    /// `keep` writes it to the file at once, for a partial that should outlive the program: false when that failed.
+    bool put(PartialRecord record, bool keep);
     /// Writes the file only when it held the record.
     void drop(const std::string& destination);
 
@@ -88,7 +90,7 @@ public:
 
 private:
     void load();
-    void save();
+    bool save();
 
     struct State {
         std::map<std::string, PartialRecord> records;
@@ -100,12 +102,8 @@ private:
     std::mutex saving_;
 };
 
-/// Offsets and lengths in the first `kept` bytes that a resume compares with its source: both ends of that start,
-/// where a torn write or another file shows first, and some places between, drawn at random.
+/// Offsets and lengths in the first `kept` bytes that an upload reads back: both ends, where a torn write shows first,
+/// and some places between, drawn at random.
 std::vector<std::pair<uint64_t, size_t>> sample_ranges(uint64_t kept);
-
-/// Whether the first `kept` bytes of the remote and the local file are alike in the ranges of `sample_ranges`: the
-/// proof that a partial file on either side is the start of its source.
-Task<bool> starts_alike(const RemoteHandle& remote, const platform::File& local, uint64_t kept);
 
 }  // namespace tessaron::sftp

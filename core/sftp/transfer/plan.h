@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "platform/file.h"
 
 // From what the user chose to the files that will move. Links inside a folder are left out.
 
@@ -16,7 +17,15 @@ struct PlannedFile {
     Path local;
     std::string remote;
     uint64_t size = 0;  ///< 0 when unknown.
+    /// Why it is not sent, for what a folder holds that is not a file: its job fails with this, reading nothing.
+    std::string skipped;
 };
+
+/// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
+std::string skip_reason(std::string_view shown);
+/// Judges a file to be uploaded once it is open, with what the handle reads, before a byte of it is sent: a file that
+/// was swapped or turned into a link since it was planned is refused by the error it returns. It blocks.
+using SourceCheck = std::function<Result<void>(const platform::File& opened, const PlannedFile& file)>;
 
 /// Each queued file holds a job, and a row on the page, until it ends; millions would take gigabytes. A request, and
 /// the transfers queued at once, fail whole beyond this.

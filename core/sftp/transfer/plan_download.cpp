@@ -15,19 +15,50 @@ struct Folder {
     size_t depth = 0;
 };
 
-/// A download makes each local folder as its walk meets it, and keeps what it made when a later step fails. A survey
-/// makes none.
-Task<void> meet_folder(const Path& folder, bool make_folders) {
-    if (!make_folders) co_return ok();
-    co_return co_await blocking([&]() -> Result<void> {
-        TRY(platform::create_folders(folder));
-        return ok();
-    });
-}
+/// The local folders that a download made as its walk met them. A walk that fails takes away those that still hold
+/// nothing, the deepest first; a survey makes none.
+class MadeFolders {
+public:
+    explicit MadeFolders(bool make) : make_(make) {}
 
-Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_folders) {
+    /// Makes the folder where none is, with its missing parents. What is there must be a folder, not a link: what the
+    /// download writes would land behind one. `given` folders, which the user chose, may lie behind links.
+    Task<void> meet(const Path& folder, bool given = false) {
+        if (!make_) co_return ok();
+        co_return co_await blocking([&] { return make(folder, given); });
+    }
+
+    /// After a failure.
+    Task<void> remove_empty() {
+        co_await blocking([&] {
+            for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) {
+                std::ignore = platform::remove_empty_folder(*folder);
+            }
+        });
+        co_return ok();
+    }
+
+private:
+    Result<void> make(const Path& folder, bool given) {
+        const auto status = platform::file_status(folder, given ? platform::Links::follow : platform::Links::no_follow);
+        if (status && status->is_directory()) return ok();
+        if (status && status->is_symlink()) return fail("refusing to download into '{}': it is a link", folder);
+        if (!status && folder.has_parent_path() && folder.parent_path() != folder)
+            TRY(make(folder.parent_path(), true));
+        if (const auto created = platform::create_folder(folder); !created) {
+            return with_context(std::move(created), "failed creating local directory '{}'", folder);
+        }
+        made_.push_back(folder);
+        return ok();
+    }
+
+    const bool make_;
+    std::vector<Path> made_;
+};
+
+Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolders& folders_made) {
     TreeWalk walk(client, "SFTP");
-    CO_TRY(co_await meet_folder(root.local, make_folders));
+    CO_TRY(co_await folders_made.meet(root.local));
     std::vector<PlannedFile> files;
     size_t folders = 0;
     for (std::vector<Folder> work{std::move(root)}; !work.empty();) {
@@ -43,23 +74,35 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, bool make_
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();
-                CO_TRY(co_await meet_folder(local, make_folders));
+                CO_TRY(co_await folders_made.meet(local));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});
+            } else if (!entry.attributes.is_symlink() && entry.attributes.kind() != EntryKind::unknown) {
+                std::string reason = skip_reason(shown_path(remote));
+                files.push_back({std::move(local), std::move(remote), 0, std::move(reason)});
+                if (files.size() + folders > most_queued_files) co_return too_many_entries();
             }
         }
     }
     co_return files;
 }
 
-Task<std::vector<PlannedFile>> collect_download_plan(Client& client, const std::string& remote_path,
-                                                     const Path& local_dir, bool is_dir, bool make_folders) {
-    CO_TRY(co_await meet_folder(local_dir, make_folders));
+Task<std::vector<PlannedFile>> plan(Client& client, const std::string& remote_path, const Path& local_dir, bool is_dir,
+                                    MadeFolders& folders_made) {
+    CO_TRY(co_await folders_made.meet(local_dir, true));
     Path local = CO_TRY(ensure_within_dir(local_dir, remote_name(remote_path)));
-    if (is_dir) co_return co_await plan_tree(client, {remote_path, std::move(local)}, make_folders);
+    if (is_dir) co_return co_await plan_tree(client, {remote_path, std::move(local)}, folders_made);
 
     const Attributes attributes = CO_TRY(co_await client.stat(remote_path));
     CO_TRY(refuse_fifo(attributes, remote_path));
     co_return std::vector<PlannedFile>{{std::move(local), remote_path, attributes.size.value_or(0)}};
+}
+
+Task<std::vector<PlannedFile>> collect_download_plan(Client& client, const std::string& remote_path,
+                                                     const Path& local_dir, bool is_dir, bool make_folders) {
+    MadeFolders folders_made(make_folders);
+    Result<std::vector<PlannedFile>> planned = co_await plan(client, remote_path, local_dir, is_dir, folders_made);
+    if (!planned) co_await shielded(folders_made.remove_empty());
+    co_return planned;
 }
 
 }  // namespace

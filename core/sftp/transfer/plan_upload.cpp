@@ -38,10 +38,15 @@ Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& 
 }
 
 Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth) {
-    const platform::FileStatus status =
-        platform::file_status(local, platform::Links::no_follow).value_or(platform::FileStatus{});
+    const auto examined = platform::file_status(local, platform::Links::no_follow);
+    // One that cannot be examined is planned all the same: its job says why it cannot be read.
+    const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth);
-    if (!status.is_symlink()) plan.files.push_back({local, std::move(remote), status.size});
+    if (status.is_file()) {
+        plan.files.push_back({local, std::move(remote), status.size});
+    } else if (!status.is_symlink()) {
+        plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
+    }
     return plan.check_size();
 }
 
@@ -74,6 +79,10 @@ Task<void> create_side_by_side(Client& client, std::span<const std::string> fold
 }
 
 }  // namespace
+
+std::string skip_reason(std::string_view shown) {
+    return fmt::format("skipped '{}': it is a device, a pipe or a socket, and only files are sent", shown);
+}
 
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
                                            const std::string& remote_dir) {

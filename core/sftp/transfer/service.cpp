@@ -34,10 +34,10 @@ SftpService::SftpService(std::function<TransferLimits()> load_limits, Path parti
 
 Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::vector<std::string> local_paths,
                                                      std::string remote_dir, TransferProgressSink sink,
-                                                     FileFilter filter) {
+                                                     FileFilter filter, SourceCheck check) {
     remote_dir = CO_TRY(co_await resolve_remote_path(files, remote_dir));
     const ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    const Request shared = request(files, TransferDirection::upload, client, std::move(sink));
+    const Request shared = request(files, TransferDirection::upload, client, std::move(sink), std::move(check));
     const auto first_folder = co_await blocking([&]() -> std::optional<Path> {
         for (const std::string& given : local_paths) {
             const Path path = platform::path_from_utf8(given);
@@ -70,10 +70,10 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
 }
 
 SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection direction, ClientPtr client,
-                                          TransferProgressSink sink) {
-    return std::make_shared<const TransferRequest>(TransferRequest{files.session_id, files.server, direction,
-                                                                   std::move(client), load_limits_(), std::move(sink),
-                                                                   rate_limiter_, partials_});
+                                          TransferProgressSink sink, SourceCheck check) {
+    return std::make_shared<const TransferRequest>(
+        TransferRequest{files.session_id, files.server, direction, std::move(client), load_limits_(), std::move(sink),
+                        rate_limiter_, partials_, files.digest, std::move(check)});
 }
 
 /// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and

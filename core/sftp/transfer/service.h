@@ -33,7 +33,7 @@ public:
 
     // Both return when every file has been reported as queued. After an error nothing has been reported.
     Task<TaskIds> start_upload(RemoteFiles& files, std::vector<std::string> local_paths, std::string remote_dir,
-                               TransferProgressSink sink, FileFilter filter = {});
+                               TransferProgressSink sink, FileFilter filter = {}, SourceCheck check = {});
     Task<TaskIds> start_download(RemoteFiles& files, std::string remote_path, std::string local_dir, bool is_dir,
                                  TransferProgressSink sink, FileFilter filter = {});
 
@@ -61,7 +61,8 @@ private:
 
     using Request = std::shared_ptr<const TransferRequest>;
 
-    Request request(RemoteFiles& files, TransferDirection direction, ClientPtr client, TransferProgressSink sink);
+    Request request(RemoteFiles& files, TransferDirection direction, ClientPtr client, TransferProgressSink sink,
+                    SourceCheck check = {});
     Task<std::vector<PlannedFile>> plan_as_task(const Request& request, PlannedFile folder,
                                                 Task<std::vector<PlannedFile>> walk);
     Result<TaskIds> enqueue(const Request& request, std::string_view server, std::vector<PlannedFile> files);

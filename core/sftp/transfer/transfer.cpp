@@ -38,11 +38,12 @@ void Transfer::own_partial(std::string path, const SourceState& source, std::pai
     request_->partials.put(*partial_, source.size >= smallest_kept_at_start);
 }
 
-void Transfer::keep_partial(int64_t modified_ns) {
-    if (!partial_) return;
+bool Transfer::keep_partial(int64_t modified_ns, int64_t changed_ns) {
+    if (!partial_) return false;
     partial_->written = transferred_;
     partial_->modified_ns = modified_ns;
-    request_->partials.put(*partial_, true);
+    partial_->changed_ns = changed_ns;
+    return request_->partials.put(*partial_, true);
 }
 
 void Transfer::forget_partial() {
@@ -90,7 +91,11 @@ Task<void> Transfer::end_step(size_t bytes) {
 
 Task<void> Transfer::sit_out_pause() {
     report(TransferStatus::paused);
-    return control_.wait_while_paused();
+    CO_TRY(co_await control_.wait_while_paused());
+    // The speed is that of the copying: time spent paused would drag it down long after the resume.
+    kept_ = transferred_;
+    since_start_ = since_report_ = {};
+    co_return ok();
 }
 
 void Transfer::report(TransferStatus status) const {

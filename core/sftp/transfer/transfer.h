@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "sftp/protocol/client.h"
 #include "sftp/protocol/window.h"
+#include "sftp/remote_digest.h"
 #include "sftp/transfer/control.h"
 #include "sftp/transfer/limits.h"
 #include "sftp/transfer/partial_file.h"
@@ -22,6 +23,8 @@ struct TransferRequest {
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;
     PartialRecords& partials;
+    std::shared_ptr<RemoteDigest> digest;
+    SourceCheck source_check;  ///< uploads only
 };
 
 /// One file's transfer, with what is the same in both directions: pausing, pacing and reporting. Only `control` may
@@ -45,8 +48,9 @@ public:
     /// Records the file that this job writes to, which holds `kept` bytes of `source` now.
     void own_partial(std::string path, const SourceState& source, std::pair<uint64_t, uint64_t> identity,
                      uint64_t kept);
-    /// Records what is left in it for a later attempt; `modified_ns` is its time of change as last seen.
-    void keep_partial(int64_t modified_ns);
+    /// Records what is left in it for a later attempt, with its times as last seen. False when the record could not
+    /// be kept, so that no later attempt would know the file as this program's.
+    bool keep_partial(int64_t modified_ns, int64_t changed_ns = 0);
     /// The file is gone, into place or removed.
     void forget_partial();
     /// The record of the partial file of the destination, left by this job or an earlier one.

@@ -1,7 +1,11 @@
 #include "base/async.h"
+#include "base/condition.h"
+#include "base/paths.h"
+#include "crypto/digest.h"
 #include "platform/file.h"
 #include "sftp/protocol/file_writer.h"
 #include "sftp/remote_path.h"
+#include "sftp/transfer/move_into_place.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
 
@@ -16,11 +20,6 @@ struct RemotePartial {
     RemoteHandle file;
     uint64_t kept = 0;
 };
-
-std::string beside(std::string_view destination, std::string_view name) {
-    const std::string_view own = remote_name(destination);
-    return std::string(destination.substr(0, destination.size() - own.size())) + std::string(name);
-}
 
 int64_t nanoseconds(const Attributes& attributes) {
     return attributes.modified ? int64_t{*attributes.modified} * 1'000'000'000 : 0;
@@ -37,12 +36,13 @@ Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
 
 /// A new file where nothing is: the usual name, or another when a file that is not ours holds that one. Nothing that
 /// is there already is opened, emptied or removed.
-Task<RemotePartial> create_partial(Client& client, std::string_view destination) {
+Task<RemotePartial> create_partial(Client& client, std::string_view destination, uint32_t permissions) {
     const std::string_view name = remote_name(destination);
     for (uint32_t attempt = 0;; ++attempt) {
-        std::string path = beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
+        std::string path =
+            remote_beside(destination, attempt == 0 ? partial_name(name) : other_partial_name(name, attempt));
         Result<RemoteHandle> created =
-            co_await client.open(path, open_read | open_write | open_create | open_exclusive);
+            co_await client.open(path, open_read | open_write | open_create | open_exclusive, permissions);
         if (created) co_return RemotePartial{std::move(path), *std::move(created)};
         CO_TRY(co_await check_cancelled());
         // Version 3 cannot say "exists": a name that something holds is known by what it holds.
@@ -50,38 +50,145 @@ Task<RemotePartial> create_partial(Client& client, std::string_view destination)
     }
 }
 
+/// What the uploaded file is to be given: the source's permissions with its x bits, no more readable or writable than
+/// the file it replaces, and that file's owner and group.
+struct Access {
+    uint32_t permissions = 0600;
+    std::optional<uint32_t> user_id;
+    std::optional<uint32_t> group_id;
+};
+
+/// `replaced` is what an lstat of the destination answered.
+Task<Access> access_for(Task<Attributes> asked, uint32_t source_permissions) {
+    Access access{.permissions = source_permissions & 0777};
+    const Result<Attributes> replaced = co_await std::move(asked);
+    if (!replaced) {
+        if (replaced.error().is_cancelled() || is_transient_sftp_error(replaced.error()))
+            co_return fail(replaced.error());
+        co_return access;
+    }
+    if (replaced->kind() != EntryKind::regular) co_return access;
+    // A server that tells no permissions of the old file tells nothing of who may read it.
+    access.permissions &= replaced->permissions ? (*replaced->permissions | 0111) : 0700;
+    access.user_id = replaced->user_id;
+    access.group_id = replaced->group_id;
+    co_return access;
+}
+
+/// A partial file that this job creates is the owner's alone until it is whole: what it may become is not known yet.
 Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platform::File& source,
-                                 const SourceState& now) {
+                                 const SourceState& now, uint32_t permissions) {
     std::optional<PartialRecord> record = transfer.recorded_partial();
     // Only a partial file beside its destination is this transfer's, whatever a record says.
     const std::string_view destination = transfer.file().remote;
     const auto is_beside = [&](const std::string& path) {
-        return path.ends_with(partial_suffix) && beside(destination, remote_name(path)) == path;
+        return path.ends_with(partial_suffix) && remote_beside(destination, remote_name(path)) == path;
     };
     if (record && !is_beside(record->partial)) record.reset();
     if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
-        co_return co_await create_partial(client, transfer.file().remote);
+        co_return co_await create_partial(client, transfer.file().remote, permissions);
     }
 
     RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
     const Attributes found = CO_TRY(co_await expect_attributes(file.send(PacketType::fstat)));
     const uint64_t size = found.size.value_or(0);
     if (record->source == now && size > 0 && size < now.size) {
-        const Result<bool> alike = co_await starts_alike(file, source, size);
-        if (!alike && (alike.error().is_cancelled() || is_transient_sftp_error(alike.error()))) {
-            co_return fail(alike.error());
-        }
+        const std::optional<bool> alike =
+            CO_TRY(co_await same_start(*transfer.request().digest, source, record->partial, size));
         if (alike && *alike) co_return RemotePartial{record->partial, std::move(file), size};
     }
     // A program that ended before it let go recorded no time, so nothing shows that the file is still the one it left:
     // unproven, it is passed by rather than emptied.
-    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote);
+    if (record->modified_ns == 0) co_return co_await create_partial(client, transfer.file().remote, permissions);
     // Ours, but of something else: emptied and used again.
     CO_TRY(co_await expect_ok(file.send(PacketType::fsetstat, Attributes{.size = 0})));
     co_return RemotePartial{record->partial, std::move(file), 0};
 }
 
-Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer) {
+/// Where the server can tell digests, the file is compared whole, a piece at a time while the rest is still on its
+/// way: a write acknowledged and not kept, or kept as other bytes, shows wherever it is, and the comparison costs
+/// little more than that of the last piece.
+class Comparison {
+public:
+    /// What is left to compare once the last byte has gone, at most.
+    static constexpr uint64_t piece = 64 * 1024 * 1024;
+
+    Comparison(RemoteDigest& digest, std::string path, uint64_t offset, bool wanted)
+        : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), start_(offset) {}
+
+    /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
+    void sent(std::string_view bytes) {
+        if (!wanted_) return;
+        while (!bytes.empty()) {
+            const size_t taken = static_cast<size_t>(std::min<uint64_t>(bytes.size(), piece - hashed_));
+            hash_.update(bytes.substr(0, taken));
+            hashed_ += taken;
+            bytes.remove_prefix(taken);
+            if (hashed_ == piece) end_piece();
+        }
+    }
+    void confirmed(uint64_t offset, bool last) {
+        if (!wanted_) return;
+        if (last && hashed_ > 0) end_piece();
+        state_.update([&] {
+            confirmed_ = offset;
+            done_ |= last;
+        });
+    }
+
+    /// Runs beside the copy, and fails at the first piece that the server holds otherwise.
+    Task<void> run() {
+        while (wanted_) {
+            std::optional<Piece> next;
+            CO_TRY(co_await state_.wait_until([&] {
+                if (!waiting_.empty() && waiting_.front().offset + waiting_.front().size <= confirmed_) {
+                    next = std::move(waiting_.front());
+                    waiting_.pop_front();
+                    return true;
+                }
+                return done_ && waiting_.empty();
+            }));
+            if (!next) co_return ok();
+            const std::optional<std::string> theirs = CO_TRY(co_await digest_.sha256(path_, next->offset, next->size));
+            // A server that stops telling digests leaves the rest to the read-back.
+            if (!theirs) co_return ok();
+            if (*theirs != next->digest) {
+                co_return fail(
+                    "the server holds other bytes in '{}' than were written, between offsets {} and {}; the old file "
+                    "is as it was",
+                    path_, next->offset, next->offset + next->size);
+            }
+        }
+        co_return ok();
+    }
+
+private:
+    struct Piece {
+        uint64_t offset;
+        uint64_t size;
+        std::string digest;
+    };
+
+    void end_piece() {
+        Piece done{start_, hashed_, hash_.finish()};
+        start_ += hashed_;
+        hashed_ = 0;
+        state_.update([&] { waiting_.push_back(std::move(done)); });
+    }
+
+    RemoteDigest& digest_;
+    const std::string path_;
+    const bool wanted_;
+    Sha256 hash_;
+    uint64_t start_;
+    uint64_t hashed_ = 0;
+    Condition state_;
+    std::deque<Piece> waiting_;
+    uint64_t confirmed_ = 0;
+    bool done_ = false;
+};
+
+Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& writer, Comparison& comparison) {
     std::string buffer;
     for (uint64_t offset = writer.confirmed();;) {
         if (transfer.control().is_paused()) {
@@ -90,11 +197,20 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
-        if (size == 0) co_return co_await writer.flush();
+        const size_t size = CO_TRY(co_await blocking([&] {
+            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
+            if (read) comparison.sent({buffer.data(), *read});
+            return read;
+        }));
+        if (size == 0) {
+            CO_TRY(co_await writer.flush());
+            comparison.confirmed(writer.confirmed(), true);
+            co_return ok();
+        }
         CO_TRY(co_await writer.write({buffer.data(), size}));
         offset += size;
         transfer.arrived(writer.confirmed());
+        comparison.confirmed(writer.confirmed(), false);
         CO_TRY(co_await transfer.end_step(size));
     }
 }
@@ -105,10 +221,20 @@ struct Stored {
     std::vector<std::pair<uint64_t, std::string>> samples;
 };
 
-/// Asks for all of it in one go with the close, so that it costs no round trip of its own. A sample that comes back
-/// short, as some servers answer, is completed afterwards.
-Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size) {
+/// Gives the file its access and asks for all of it in one go with the close, so that it costs no round trip of its
+/// own. A sample that comes back short, as some servers answer, is completed afterwards. An owner that the account may
+/// not give leaves the file the account's own.
+Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& path, uint64_t size,
+                       const Access& access) {
     CO_TRY(co_await writer.flush());
+    if (access.user_id && access.group_id) {
+        // Before the permissions: a change of owner clears set-id bits on some systems.
+        // Its answer is not awaited: what the file ends up with is read back below.
+        std::ignore = writer.file().send(PacketType::fsetstat,
+                                         Attributes{.user_id = access.user_id, .group_id = access.group_id});
+    }
+    Task<void> permitted =
+        expect_ok(writer.file().send(PacketType::fsetstat, Attributes{.permissions = access.permissions}));
     struct Asked {
         uint64_t offset;
         size_t size;
@@ -141,8 +267,14 @@ Task<Stored> read_back(Client& client, FileWriter& writer, const std::string& pa
             if (bytes.size() + offset == piece.offset) bytes += data.substr(0, piece.size);
         }
     }
+    const Result<void> permissions_set = co_await std::move(permitted);
     stored.attributes = CO_TRY(co_await std::move(stated));
     CO_TRY(co_await std::move(closed));
+    // A server that keeps no permissions tells none; one that tells them must show no more than were asked for.
+    if (stored.attributes.permissions && (*stored.attributes.permissions & 0777 & ~access.permissions) != 0) {
+        co_return fail("the server did not narrow the permissions of '{}' to {:04o}{}", path, access.permissions,
+                       permissions_set ? "" : fmt::format(": {}", permissions_set.error().chain()));
+    }
     if (!short_answer) co_return stored;
 
     const RemoteHandle file = CO_TRY(co_await client.open(path, open_read));
@@ -181,78 +313,44 @@ Task<void> check_stored(const Stored& stored, const platform::File& source, cons
     co_return ok();
 }
 
-/// A server may answer a rename with ok and not make it: the uploaded file must have left its name and stand at the
-/// destination with its size.
-Task<void> check_moved(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
-    // Asked together, so that the answers take one round trip.
-    Task<Attributes> left = client.lstat(partial);
-    const Result<Attributes> placed = co_await client.lstat(destination);
-    const Result<Attributes> behind = co_await std::move(left);
-    for (const Result<Attributes>* answer : {&behind, &placed}) {
-        if (!*answer && answer->error().is_cancelled()) co_return fail(answer->error());
-    }
-    if (!behind && has_status(behind.error(), Status::no_such_file) && placed && placed->kind() == EntryKind::regular &&
-        placed->size == size) {
-        co_return ok();
-    }
-    co_return fail("the server answered the rename with ok, but did not make it");
-}
-
-/// Replaces the destination with no moment in which neither file is there, or leaves it as it was. An error says
-/// where each file is.
-Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
-    const auto failure = [&](const CoreError& cause, std::string_view where) {
-        return fail("failed committing uploaded file '{}' -> '{}': {}; {}", partial, destination, cause.chain(), where);
-    };
-    Result<void> replaced = co_await client.replace(partial, destination);
-    const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
-    if (replaced) replaced = co_await check_moved(client, partial, destination, size);
-    if (replaced) co_return ok();
-    if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
-    Result<void> renamed = co_await client.rename(partial, destination);
-    if (renamed) renamed = co_await check_moved(client, partial, destination, size);
-    if (renamed) co_return ok();
-
-    // A plain rename replaces nothing: the old file steps aside first, and comes back if the new one cannot go. Only a
-    // file or a link does: a folder in the way stays where it is, and the upload fails.
-    const Result<Attributes> old = co_await client.lstat(destination);
-    if (!old || (old->kind() != EntryKind::regular && !old->is_symlink())) {
-        co_return failure(renamed.error(), untouched);
-    }
-    const std::string aside = beside(destination, other_partial_name(remote_name(destination), 0) + ".old");
-    if (!co_await client.rename(destination, aside)) co_return failure(renamed.error(), untouched);
-    Result<void> moved = co_await client.rename(partial, destination);
-    if (moved) moved = co_await check_moved(client, partial, destination, size);
-    if (moved) {
-        co_await client.remove(aside);
-        co_return ok();
-    }
-    if (co_await client.rename(aside, destination)) {
-        co_return failure(moved.error(), fmt::format("the old file is back in place, the new one is at '{}'", partial));
-    }
-    co_return failure(moved.error(), fmt::format("the old file is at '{}', the new one at '{}'", aside, partial));
-}
-
 /// Says what is left for a later attempt. `written` is the most that the server may hold.
 Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& path, uint64_t written) {
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
-    co_await blocking([&] { transfer.keep_partial(modified); });
+    // One that no record knows as this program's could never be resumed: it goes.
+    if (!co_await blocking([&] { return transfer.keep_partial(modified); })) {
+        std::ignore = co_await with_timeout(abandon_limit, client.remove(path));
+        co_await blocking([&] { transfer.forget_partial(); });
+    }
     co_return ok();
 }
 
-Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, RemotePartial& partial) {
+/// A source that was rewritten while it was read is not what was sent, even when its size and time were put back.
+Result<void> check_unchanged(const platform::File& source, const SourceState& before, const Path& path) {
+    const platform::FileStatus status = TRY(source.status());
+    const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
+    if (now != before) return fail("'{}' changed while it was sent; the destination is as it was", path);
+    return ok();
+}
+
+Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, const SourceState& before,
+                  const Access& access, RemotePartial& partial) {
     transfer.begin_copy(partial.kept);
     FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
-    if (const Result<void> copied = co_await copy(transfer, source, writer); !copied) {
+    // The read-back holds all of a small file already.
+    Comparison comparison(*transfer.request().digest, partial.path, partial.kept,
+                          sample_ranges(transfer.file().size).size() > 1);
+    const auto copy_all = [&]() -> Task<void> { return copy(transfer, source, writer, comparison); };
+    if (const Result<void> copied = co_await when_both(copy_all(), comparison.run()); !copied) {
         co_await shielded(with_timeout(abandon_limit, writer.abandon()));
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return copied;
     }
     transfer.arrived(writer.confirmed());
-    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed());
+    const Result<Stored> stored = co_await read_back(client, writer, partial.path, writer.confirmed(), access);
     Result<void> whole = stored ? transfer.check_whole() : Result<void>(fail(stored.error()));
+    if (whole) whole = co_await blocking([&] { return check_unchanged(source, before, transfer.file().local); });
     if (whole) whole = co_await check_stored(*stored, source, partial.path, writer.confirmed());
     if (!whole) {
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
@@ -271,14 +369,22 @@ Task<void> run_upload_job(Transfer& transfer) {
     Client& client = *transfer.request().client;
     transfer.report(TransferStatus::running);
 
+    if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
     const platform::File source = CO_TRY(
         co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    if (const auto& check = transfer.request().source_check)
+        CO_TRY(co_await blocking([&] { return check(source, transfer.file()); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
+    if (!status.is_file()) co_return fail("{}", skip_reason(path_text(transfer.file().local)));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
-    RemotePartial partial = CO_TRY(co_await open_partial(transfer, client, source, now));
+    // Asked along with the partial file's requests, so that it costs no round trip of its own.
+    Task<Attributes> replaced = client.lstat(transfer.file().remote);
+    Result<RemotePartial> opened = co_await open_partial(transfer, client, source, now, status.permissions & 0700);
+    const Access access = CO_TRY(co_await access_for(std::move(replaced), status.permissions));
+    RemotePartial partial = CO_TRY(std::move(opened));
     co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
-    co_return co_await upload(transfer, client, source, partial);
+    co_return co_await upload(transfer, client, source, now, access, partial);
 }
 
 }  // namespace tessaron::sftp

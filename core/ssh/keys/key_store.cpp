@@ -49,7 +49,7 @@ Result<void> write_marked_pair(const Path& file, std::string_view private_text, 
     }
     const Result<void> written = write_pair(file, private_text, public_line);
     std::ignore = platform::remove_file(marker);
-    platform::sync_folder(file.parent_path());
+    std::ignore = platform::sync_folder(file.parent_path());
     return written;
 }
 

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "base/uuid.h"
 #include "platform/file_system.h"
-#include "safety/redact.h"
 
 namespace tessaron {
 namespace {
@@ -66,23 +65,26 @@ std::string CastFile::name() const {
 }
 
 void CastFile::add_output(std::string_view bytes) {
-    if (!full_) add_text("o", output_.feed(bytes));
+    if (!full_) add_text("o", redacted_output_.feed(output_.feed(bytes)));
 }
 
 void CastFile::add_input(std::string_view text) {
-    add_text("i", text);
+    add_text("i", redacted_input_.feed(text));
 }
 
 void CastFile::add_resize(TerminalSize size) {
+    // What was shown before the resize is written before it, so that it plays back at the width it was drawn for.
+    add_text("o", redacted_output_.finish());
     add_event("r", fmt::format("{}x{}", size.usable().cols, size.usable().rows));
 }
 
 void CastFile::finish() {
-    add_text("o", output_.finish());
+    add_text("i", redacted_input_.finish());
+    add_text("o", redacted_output_.feed(output_.finish()) + redacted_output_.finish());
 }
 
 void CastFile::add_text(std::string_view code, std::string_view text) {
-    if (!text.empty()) add_event(code, redact_secrets(text));
+    if (!text.empty()) add_event(code, text);
 }
 
 void CastFile::add_event(std::string_view code, std::string_view text) {

@@ -4,14 +4,16 @@
 #include "base/utf8.h"
 #include "platform/file.h"
 #include "terminal/pane_stream.h"
+#include "terminal/recording/redacted_stream.h"
 
 namespace tessaron {
 
 /// No recording grows beyond this, and none that is larger is read.
 inline constexpr uint64_t recording_size_limit = 64 * 1024 * 1024;
 
-/// One recording being written, in the asciicast v2 format, with secrets redacted. Each event goes to the file as a
-/// whole line when it happens, so a crash of the program loses none. An event that cannot be written is dropped.
+/// One recording being written, in the asciicast v2 format, with secrets redacted over each stream as it joins up:
+/// output a line at a time, input a typed line at a time. Each event goes to the file as a whole line once it is
+/// redacted, so a crash of the program loses none that was. An event that cannot be written is dropped.
 class CastFile {
 public:
     /// Creates `folder` if need be, and in it a file named after the title and the time.
@@ -38,6 +40,8 @@ private:
     bool full_ = false;
     Stopwatch since_start_;
     Utf8Stream output_;
+    RedactedOutput redacted_output_;
+    RedactedInput redacted_input_;
 };
 
 }  // namespace tessaron

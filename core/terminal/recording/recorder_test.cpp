@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "terminal/recording/library.h"
+#include "terminal/recording/redacted_stream.h"
 #include "terminal/recording/secret_prompt.h"
 
 namespace tessaron {
@@ -41,17 +42,16 @@ TEST_F(Recording, KeepsCharactersWholeAndSecretsOut) {
     recorder.record_resize("p", {10, 2});
     EXPECT_EQ(recorder.stop_recording("p"), name);
     EXPECT_EQ(recorder.stop_recording("p"), std::nullopt);
-    EXPECT_THAT(events_of(name),
-                ElementsAre("o a", "o 中\uFFFD", testing::StartsWith("o password=[REDACTED"), "r 20x5", "o \uFFFD"));
+    EXPECT_THAT(events_of(name), ElementsAre("o a中\uFFFDpassword=[REDACTED]", "r 20x5", "o \uFFFD"));
 }
 
 TEST_F(Recording, StopsBeforeTheLineThatWouldCrossTheCap) {
     Recorder recorder(folder, 300);
     const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
-    for (const std::string& text : {std::string("fits"), std::string(300, '.'), std::string("late")}) {
+    for (const std::string& text : {std::string("fits\n"), std::string(300, '.') + "\n", std::string("late\n")}) {
         recorder.record_output("p", text);
     }
-    EXPECT_THAT(events_of(name), ElementsAre("o fits"));
+    EXPECT_THAT(events_of(name), ElementsAre("o fits\n"));
 }
 
 TEST_F(Recording, KnowsOfAPromptThatCameBeforeItsStart) {
@@ -60,6 +60,49 @@ TEST_F(Recording, KnowsOfAPromptThatCameBeforeItsStart) {
     const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
     for (const auto* typed : {"s", "3\r", "ls\r"}) recorder.record_input("p", typed);
     EXPECT_THAT(events_of(name), ElementsAre("i ls\r"));
+}
+
+// A secret that arrives in pieces, typed a key at a time, echoed a character at a time or read in two parts, is
+// redacted as the text that the pieces form.
+TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
+    const std::string token = "ghp_" + std::string(36, 'a');
+    const std::string line = "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW";
+    Recorder recorder(folder);
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    for (const char key : std::string("export API_TOKEN=") + token + "\r") {
+        recorder.record_input("p", {&key, 1});
+        recorder.record_output("p", key == '\r' ? "\r\n" : std::string(1, key));
+    }
+    for (const std::string& piece :
+         {std::string("$ cat k\r\n-----BEGIN OPENSSH PRI"), "VATE KEY-----\r\n" + line + "\r\n", line + "\r\n",
+          std::string("AAAA\r\n-----END OPENSSH PRIVATE KEY-----\r\n$ ")}) {
+        recorder.record_output("p", piece);
+    }
+    recorder.stop_recording("p");
+    EXPECT_THAT(events_of(name),
+                ElementsAre("i export API_TOKEN=[REDACTED_GH_TOKEN]\r", "o export API_TOKEN=[REDACTED_GH_TOKEN]\r\n",
+                            "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ "));
+}
+
+TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {
+    RedactedInput input;
+    std::string written;
+    for (const char key : "echo ghp_" + std::string(18, 'a') + "x\x7f" + std::string(18, 'a') + "\r")
+        written += input.feed({&key, 1});
+    EXPECT_EQ(written, "echo [REDACTED_GH_TOKEN]\r");
+    EXPECT_EQ(input.feed("ls -l"), "");
+    EXPECT_EQ(input.finish(), "ls -l");
+}
+
+TEST_F(Recording, KeepsNoAnswerToAPromptForASecret) {
+    for (const char* prompt : {"Enter PIN: ", "API token: ", "Verification code: ", "Passwd: ", "OTP code:"}) {
+        Recorder recorder(folder);
+        const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+        recorder.record_output("p", prompt);
+        for (const auto* typed : {"4", "2\r", "ls\r"}) recorder.record_input("p", typed);
+        recorder.stop_recording("p");
+        EXPECT_THAT(events_of(name), ElementsAre("i ls\r", "o " + std::string(prompt))) << prompt;
+    }
 }
 
 TEST_F(Recording, EveryTitleGivesANameThatTheLibraryTakes) {
@@ -86,6 +129,9 @@ TEST(SecretPrompts, AreToldFromOtherOutput) {
         {"Password: \r\nann@host:~$ ", false},
         {"ann@password-vault:~$ ", false},
         {"password changed\r\nlogin: ", false},
+        {"Enter PIN for 'PIV Card': ", true},
+        {"Mapping: ", false},
+        {"Postcode: ", false},
     };
     for (const auto& [output, open] : cases) {
         SecretPrompt prompt;

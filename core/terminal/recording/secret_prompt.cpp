@@ -12,9 +12,21 @@ constexpr size_t recent_output_size = 1024;
 
 // The output is not decoded, so the Chinese words are listed in UTF-8, GBK and Big5.
 constexpr std::string_view secret_words[] = {
-    "password", "passphrase", "pass phrase", "passcode",         "passwort",         "mot de passe",
-    "密码",     "密碼",       "口令",        "\xC3\xDC\xC2\xEB", "\xBF\xDA\xC1\xEE", "\xB1\x4B\xBD\x58",
+    "password", "passwd",     "passphrase", "pass phrase", "passcode",         "passwort",         "mot de passe",
+    "api key",  "access key", "secret key", "private key", "one-time",         "verification",     "验证码",
+    "令牌",     "密码",       "密碼",       "口令",        "\xC3\xDC\xC2\xEB", "\xBF\xDA\xC1\xEE", "\xB1\x4B\xBD\x58",
 };
+// Short words that name a secret only as words of their own: `Enter PIN:`, `API token:`, `Verification code:`.
+constexpr std::string_view secret_names[] = {"pin", "otp", "totp", "code", "token", "secret", "2fa", "mfa", "pwd"};
+
+bool has_word(std::string_view folded, std::string_view word) {
+    for (size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
+        const bool starts = at == 0 || !is_ascii_alphanumeric(folded[at - 1]);
+        const bool ends = at + word.size() == folded.size() || !is_ascii_alphanumeric(folded[at + word.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
 constexpr std::string_view prompt_ends[] = {":", "?", "：", "\xA3\xBA", "\xA1\x47"};
 /// Some prompts echo a star for each key, and rub it out again.
 constexpr std::string_view after_prompt = " \t\n*\b\a";
@@ -40,7 +52,8 @@ bool SecretPrompt::is_open() const {
     line.remove_prefix(line.rfind('\n') + 1);
     const std::string folded = ascii_lower(line);
     return std::ranges::any_of(prompt_ends, [&](auto end) { return line.ends_with(end); }) &&
-           std::ranges::any_of(secret_words, [&](auto word) { return folded.contains(ascii_lower(word)); });
+           (std::ranges::any_of(secret_words, [&](auto word) { return folded.contains(ascii_lower(word)); }) ||
+            std::ranges::any_of(secret_names, [&](auto word) { return has_word(folded, word); }));
 }
 
 }  // namespace tessaron

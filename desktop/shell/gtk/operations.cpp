@@ -47,6 +47,12 @@ Result<void> toggle_maximize(const Call& call) {
     return done(call);
 }
 
+Result<void> set_fullscreen(const Call& call) {
+    const bool on = TRY(call.argument<bool>("on"));
+    on ? gtk_window_fullscreen(call.window.widget()) : gtk_window_unfullscreen(call.window.widget());
+    return done(call);
+}
+
 Result<void> close(const Call& call) {
     gtk_window_close(call.window.widget());
     return done(call);
@@ -111,6 +117,7 @@ void run_operation(Window& window, std::string_view name, const json::Value& arg
     static const std::map<std::string_view, Operation> operations{
         {"shell:minimize", minimize},
         {"shell:toggle_maximize", toggle_maximize},
+        {"shell:set_fullscreen", set_fullscreen},
         {"shell:close", close},
         {"shell:start_dragging", start_dragging},
         {"shell:open_dialog", open_dialog},

@@ -4,7 +4,7 @@ import { QuickCommandBar } from "@/features/command-bars/quick-command-bar";
 import { VirtualKeyBar } from "@/features/command-bars/virtual-key-bar";
 import { serveTerminalCommands } from "@/features/sftp/terminal-commands";
 import { SnippetsPanel } from "@/features/snippets/snippets-panel";
-import { isHarmonyMobileDevice } from "@/platform";
+import { backend, isHarmonyMobileDevice } from "@/platform";
 import { isTerminalTab, type SidebarView, selectActiveTab, supportsSftp, useAppStore, useStoreFields } from "@/store";
 import { SideRail } from "./chrome/side-rail";
 import { StatusBar } from "./chrome/status-bar";
@@ -35,6 +35,11 @@ export function MainWindow() {
   const drawer = useSideDrawer();
   useBackGesture(drawer.open ? drawer.toggle : undefined);
   useEffect(serveTerminalCommands, []);
+  useEffect(() => {
+    if (!zenMode) return;
+    void backend.setWindowFullscreen(true).catch(() => {});
+    return () => void backend.setWindowFullscreen(false).catch(() => {});
+  }, [zenMode]);
 
   function selectSidebar(view: SidebarView) {
     if (view !== sidebarView) setSidebarView(view);

@@ -54,6 +54,14 @@ test("a name that draws otherwise than it reads shows its hidden characters", ()
   expect(readablePath("invoice\u202egpj.sh")).toBe("invoice\\u{202E}gpj.sh");
   expect(readablePath("a\u200bb\ufeff\u{e0041}")).toBe("a\\u{200B}b\\u{FEFF}\\u{E0041}");
   expect(readablePath("报告 2026.txt")).toBe("报告 2026.txt");
+  const alike = ["a b", "a\nb", "a\tb", "  a b", "a b "];
+  expect(alike.map(readablePath)).toEqual([
+    "a b",
+    "a\\u{000A}b",
+    "a\\u{0009}b",
+    "\\u{0020}\\u{0020}a b",
+    "a b\\u{0020}",
+  ]);
   // Spaces that are not the ordinary one, which a shell reads as part of a word; a run is counted, not repeated.
   expect(readablePath(`a\u00a0b\u3000c${"\u2007".repeat(150)}d  e`)).toBe("a\\u{00A0}b\\u{3000}c\\u{2007}×150d  e");
 });
@@ -118,4 +126,20 @@ test("unknown palettes and languages fall back", () => {
     "全局设置",
     "全局设置",
   ]);
+});
+
+test("lib imports nothing of the program but itself", () => {
+  const sources = import.meta.glob<string>(["./*.ts", "!./*.test.ts"], {
+    query: "?raw",
+    import: "default",
+    eager: true,
+  });
+  const outside = Object.entries(sources).flatMap(([file, source]) =>
+    [...source.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+"([^"]+)"/gms)]
+      .map((match) => match[1])
+      .filter((path) => path.startsWith("@/") || path.startsWith("../"))
+      .map((path) => `${file}: ${path}`),
+  );
+  expect(Object.keys(sources).length).toBeGreaterThan(10);
+  expect(outside).toEqual([]);
 });

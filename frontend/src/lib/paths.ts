@@ -33,10 +33,17 @@ export function lastPathSegment(path: string): string {
  * draws nothing or turns the text around shows as its code, so that "invoice\u{202E}gpj.sh" reads as what it is.
  */
 export function readablePath(text: string): string {
-  return revealHidden(
-    text.replace(
-      /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
-      (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
-    ),
+  const bytesShown = text.replace(
+    /(?<![\uD800-\uDBFF])[\uDC80-\uDCFF]/g,
+    (unit) => `\\x${(unit.charCodeAt(0) & 0xff).toString(16).toUpperCase()}`,
+  );
+  return revealHidden(bytesShown).replace(collapsedBlanks, (blanks) =>
+    [...blanks].map((blank) => `\\u{${blank.charCodeAt(0).toString(16).toUpperCase().padStart(4, "0")}}`).join(""),
   );
 }
+
+/**
+ * Blanks that a page draws as one space or as nothing: a line break, a tab and spaces at either end. Two names that
+ * differ only by them would look alike. A run of spaces inside a name is drawn as it is where names are shown.
+ */
+const collapsedBlanks = /[\t\n]|^ +| +$/g;

@@ -1,5 +1,4 @@
 /** The interface theme and the terminal palette: two independent settings. */
-import { type AppSettings, backend } from "../platform";
 import { terminalThemes } from "./terminal-themes";
 
 export { type TerminalThemeEntry, terminalThemes } from "./terminal-themes";
@@ -24,14 +23,21 @@ export function terminalPalette(id: string) {
   return terminalThemes[Object.hasOwn(terminalThemes, id) ? id : DARK_TERMINAL].theme;
 }
 
-/** Only a theme of the list reaches the page's styles and the window; any other name stands for the light one. */
-export function applyUiTheme(id: string): void {
+/**
+ * Only a theme of the list reaches the page's styles; any other name stands for the light one. Gives the theme
+ * applied, which the window is to take as well.
+ */
+export function applyUiTheme(id: string): string {
   const known = uiThemes.some((theme) => theme.id === id) ? id : "light";
   document.documentElement.dataset.theme = known;
-  backend.setWindowTheme(known);
+  return known;
 }
 
-type Themes = Pick<AppSettings, "theme" | "terminalTheme">;
+/** The two theme settings. */
+interface Themes {
+  theme: string;
+  terminalTheme: string;
+}
 
 /** The next interface theme. The terminal follows between light and dark unless the user chose another palette. */
 export function nextThemes(current: Themes): Themes {

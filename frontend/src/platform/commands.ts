@@ -19,6 +19,7 @@ const command = <Args extends Record<string, Type<unknown>>, Result>(args: Args,
 const nothing = type<void>();
 const flag = type<boolean>();
 const integer = type<number>();
+const optionalFlag = type<boolean | null>();
 const optionalInteger = type<number | null>();
 const text = type<string>();
 const optionalText = type<string | null>();
@@ -97,7 +98,7 @@ export const commands = {
   local_list_dir: command({ path: optionalText }, type<r.DirListing<r.LocalFileEntry>>()),
   local_list_roots: command({}, type<r.LocalRoot[]>()),
   local_mkdir: command({ path: text }, nothing),
-  local_rename: command({ oldPath: text, newPath: text }, nothing),
+  local_rename: command({ oldPath: text, newPath: text, replace: optionalFlag }, nothing),
   local_delete: command({ path: text, isDir: flag }, nothing),
 
   // Tunnels, serial ports and local shells
@@ -152,6 +153,7 @@ export const commands = {
   set_ai_api_key: command({ apiKey: optionalText }, settings),
   ai_chat: command({ req: type<r.AiChatRequest>() }, type<r.AiChatReply>()),
   ai_chat_stream: command({ req: type<r.AiChatRequest>(), streamId: text }, type<r.AiChatReply>()),
+  ai_stop_stream: command({ streamId: text }, flag),
 
   // Import and export
   import_ssh_config: command({ customPath: optionalText }, type<r.HostView[]>()),

@@ -214,3 +214,20 @@ test("transfer progress is batched, and opens the drawer only when a transfer st
     sftpRefreshTick: 1,
   });
 });
+
+test("a transfer that ends unfinished shows how far it got", () => {
+  const backend = startBackend();
+  const report = (status: TransferTask["status"], bytesTransferred: number) =>
+    backend.emit("transfer-progress", {
+      taskId: "t",
+      status,
+      direction: "download",
+      bytesTransferred,
+      totalBytes: 100,
+    });
+  report("running", 44);
+  vi.advanceTimersByTime(200);
+  report("cancelled", 0);
+  vi.advanceTimersByTime(200);
+  expect(state().transfers).toMatchObject([{ status: "cancelled", bytesTransferred: 44 }]);
+});

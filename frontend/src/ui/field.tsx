@@ -145,7 +145,7 @@ export interface NumberFieldProps extends Omit<TextFieldProps, "value" | "onChan
 }
 
 /** Keeps what is being typed until the field is left, so that "14" can be typed where the least is 10. */
-export function NumberField({ value, onChange, min, max, fallback = 0, ...rest }: NumberFieldProps) {
+export function NumberField({ value, onChange, min, max, fallback = 0, hint, ...rest }: NumberFieldProps) {
   const [draft, setDraft] = useState<string | null>(null);
   function edit(text: string) {
     const typed = Math.round(Number(text)) || fallback;
@@ -153,6 +153,8 @@ export function NumberField({ value, onChange, min, max, fallback = 0, ...rest }
     setDraft(typed > max ? String(max) : text);
     onChange(clamp(typed, min, max));
   }
+  // While the typed number is not the one in effect, the field says which is.
+  const differs = draft !== null && Number(draft) !== value;
   return (
     <TextField
       type="number"
@@ -161,6 +163,8 @@ export function NumberField({ value, onChange, min, max, fallback = 0, ...rest }
       value={draft ?? String(value)}
       onChange={edit}
       onBlur={() => setDraft(null)}
+      onKeyDown={(event) => event.key === "Enter" && setDraft(null)}
+      hint={differs ? `生效值 ${value}（范围 ${min}–${max}）` : hint}
       {...rest}
     />
   );

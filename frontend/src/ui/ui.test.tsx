@@ -88,7 +88,8 @@ test.each([
   await userEvent.clear(field);
   await userEvent.type(field, typed);
   expect(field.value).toBe(shown);
-  screen.getByText(`saved ${saved}`);
+  // What is typed but not in effect is said to be so.
+  screen.getByText(shown === String(saved) ? `saved ${saved}` : `生效值 ${saved}（范围 10–24）`);
   await userEvent.tab();
   expect(field.value).toBe(String(saved));
 });

@@ -20,6 +20,10 @@ export interface ChatMessage extends AiChatMessage {
   id: string;
   /** Set once the reply has arrived whole. */
   answer?: AiChatReply;
+  /** While the reply still comes. */
+  streaming?: boolean;
+  /** Why a reply ended before it was whole; what came of it is kept. */
+  cutShort?: string;
 }
 
 interface ChatState {
@@ -29,6 +33,8 @@ interface ChatState {
   context: string;
   messages: ChatMessage[];
   sending: boolean;
+  /** Ends the reply that is coming, once it can be ended. */
+  stop: (() => void) | null;
   configOpen: boolean;
   /** The risky command that awaits its second click. */
   armedCommand: string | null;
@@ -40,6 +46,7 @@ export const useChat = create<ChatState>(() => ({
   context: "",
   messages: [],
   sending: false,
+  stop: null,
   configOpen: false,
   armedCommand: null,
 }));
@@ -71,11 +78,14 @@ function describeTarget(): Pick<AiChatRequest, "hostLabel" | "osHint"> {
   return { hostLabel: session?.hostLabel ?? null, osHint: reading ? `${reading.osName} (${reading.arch})` : null };
 }
 
+/** A long reply comes in thousands of pieces: the panel draws what came at most this often. */
+export const redrawIntervalMs = 100;
+
 /** Adds the question and an empty reply, and returns the function that changes that reply. */
 function beginTurn(question: string) {
   const now = Date.now();
   const asked: ChatMessage = { id: `u-${now}`, role: "user", content: question };
-  const placeholder: ChatMessage = { id: `a-${now}`, role: "assistant", content: "" };
+  const placeholder: ChatMessage = { id: `a-${now}`, role: "assistant", content: "", streaming: true };
   setChat(({ messages }) => ({ messages: [...messages, asked, placeholder], sending: true, armedCommand: null }));
   return (change: (reply: ChatMessage) => Partial<ChatMessage>) =>
     setChat(({ messages }) => ({
@@ -95,21 +105,59 @@ export async function send(quickPrompt?: string): Promise<void> {
   const request = { mode, prompt, terminalContext: context || null, ...describeTarget(), history };
   const changeReply = beginTurn(context ? `${prompt}\n（已附带 ${lineCount(context)} 行终端上下文）` : prompt);
   if (!quickPrompt) setChat({ input: "" });
+
+  // What came is drawn now and then rather than at each piece, and kept whatever happens to the rest.
+  let received = "";
+  let redraw: ReturnType<typeof setTimeout> | undefined;
+  const draw = () => {
+    redraw = undefined;
+    changeReply(() => ({ content: received }));
+  };
+  let stopped = false;
+  let stopHere = () => {};
+  // The panel is the user's again at once, whenever the service notices.
+  const stoppedHere = new Promise<never>((_, reject) => {
+    stopHere = () => reject(new Error("已停止生成"));
+  });
   try {
-    const answer = await backend.aiChatStream(request, (delta) =>
-      changeReply(({ content }) => ({ content: content + delta })),
+    const streamed = backend.aiChatStream(
+      request,
+      (delta) => {
+        if (stopped) return;
+        received += delta;
+        redraw ??= setTimeout(draw, redrawIntervalMs);
+      },
+      (stop) =>
+        setChat({
+          stop: () => {
+            stopped = true;
+            stop();
+            stopHere();
+          },
+        }),
     );
-    changeReply(() => ({ content: answer.reply, answer }));
+    streamed.catch(() => {});
+    const answer = await Promise.race([streamed, stoppedHere]);
+    clearTimeout(redraw);
+    changeReply(() => ({ content: answer.reply, answer, streaming: false }));
     // Output that was attached meanwhile belongs to the next question.
     if (useChat.getState().context === context) setChat({ context: "" });
   } catch (error) {
+    clearTimeout(redraw);
     const text = String(error);
-    toast.error(text);
+    if (!stopped) toast.error(text);
     if (text.includes("API Key")) setChat({ configOpen: true });
-    changeReply(() => ({ content: `请求失败：${text}` }));
+    if (stopped) changeReply(() => ({ content: received, streaming: false, cutShort: "已停止生成" }));
+    else if (received) changeReply(() => ({ content: received, streaming: false, cutShort: `回复中断：${text}` }));
+    else changeReply(() => ({ content: `请求失败：${text}`, streaming: false }));
   } finally {
-    setChat({ sending: false });
+    setChat({ sending: false, stop: null });
   }
+}
+
+/** Ends the reply that is coming; what has come stays. */
+export function stopReply(): void {
+  useChat.getState().stop?.();
 }
 
 export async function runSuggestion(suggestion: AiCommandSuggestion): Promise<void> {

@@ -1,6 +1,6 @@
 import { createStore } from "zustand";
 import { clamp } from "@/lib/numbers";
-import type { Frame } from "./cast";
+import type { Cast, Frame, ScreenPiece, ScreenSize } from "./cast";
 
 export const speeds = [1, 2, 4, 8];
 
@@ -10,9 +10,9 @@ const shortestGapMs = 4;
 const longestGap = 2;
 
 export interface PlaybackScreen {
-  write(text: string): void;
-  /** Shows what `text` leaves on an empty screen. */
-  replace(text: string): void;
+  write(piece: ScreenPiece): void;
+  /** Shows what the pieces leave on an empty screen of `size`, or of the screen's own size. */
+  replace(pieces: ScreenPiece[], size: ScreenSize | undefined): void;
 }
 
 /** Plays frames to a screen in their own rhythm. */
@@ -20,6 +20,7 @@ export class Playback {
   readonly state = createStore(() => ({ hasFrames: false, duration: 0, time: 0, playing: false, speed: 2 }));
   #screen?: PlaybackScreen;
   #frames: Frame[] = [];
+  #size?: ScreenSize;
   #next = 0;
   #timer?: ReturnType<typeof setTimeout>;
 
@@ -29,12 +30,14 @@ export class Playback {
     this.#redraw();
   }
 
-  /** Starts over with other frames. */
-  load(frames: Frame[]): void {
+  /** Starts over with another recording. */
+  load({ frames, size }: Cast): void {
     this.pause();
     this.#frames = frames;
+    this.#size = size;
     this.#next = 0;
-    this.state.setState({ hasFrames: frames.length > 0, duration: frames.at(-1)?.t ?? 0, time: 0 });
+    const hasFrames = frames.some(({ piece }) => typeof piece === "string");
+    this.state.setState({ hasFrames, duration: frames.at(-1)?.t ?? 0, time: 0 });
     this.#redraw();
     this.#play();
   }
@@ -70,7 +73,10 @@ export class Playback {
 
   #redraw(): void {
     const played = this.#frames.slice(0, this.#next);
-    this.#screen?.replace(played.map(({ data }) => data).join(""));
+    this.#screen?.replace(
+      played.map(({ piece }) => piece),
+      this.#size,
+    );
   }
 
   #play(): void {
@@ -87,7 +93,7 @@ export class Playback {
   #step(): void {
     const frame = this.#frames[this.#next++];
     const following = this.#frames.at(this.#next);
-    this.#screen?.write(frame.data);
+    this.#screen?.write(frame.piece);
     this.state.setState({ time: frame.t, playing: following !== undefined });
     if (!following) return;
     const gap = clamp(following.t - frame.t, 0, longestGap);

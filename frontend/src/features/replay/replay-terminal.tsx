@@ -8,32 +8,50 @@ import { pickDisplaySettings, terminalOptions } from "../terminal/options";
 import { boundSequenceCounts } from "../terminal/output/bounded-counts";
 import { embeddedLinkHandler } from "../terminal/terminal-links";
 import { guardViewport } from "../terminal/viewport-guard";
+import type { ScreenPiece } from "./cast";
 import type { Playback, PlaybackScreen } from "./playback";
 
 /** Sent in line with the output, because `Terminal.reset` would overtake what the terminal has yet to read. */
 const fullReset = "\x1bc";
 
-/** Gives the terminal one write at a time, so that dragging the slider skips the positions it has passed. */
-function screenOf(term: Terminal): PlaybackScreen {
-  let waiting = "";
+/**
+ * Gives the terminal one write at a time, so that dragging the slider skips the positions it has passed. A size
+ * waits its turn too: a line is wrapped at the width the recorded terminal had when it was written. A recording
+ * that does not say its size is fitted to the box.
+ */
+function screenOf(term: Terminal, fitToBox: () => void): PlaybackScreen {
+  let waiting: ScreenPiece[] = [];
   let busy = false;
   function flush() {
-    if (busy || !waiting) return;
-    busy = true;
-    const text = waiting;
-    waiting = "";
-    term.write(text, () => {
-      busy = false;
-      flush();
-    });
+    while (!busy && waiting.length > 0) {
+      const piece = waiting.shift() as ScreenPiece;
+      if (typeof piece !== "string") {
+        term.resize(piece.cols, piece.rows);
+        continue;
+      }
+      busy = true;
+      term.write(piece, () => {
+        busy = false;
+        flush();
+      });
+    }
+  }
+  function add(piece: ScreenPiece) {
+    const last = waiting.length - 1;
+    if (typeof piece === "string" && typeof waiting[last] === "string") waiting[last] += piece;
+    else waiting.push(piece);
   }
   return {
-    write(text) {
-      waiting += text;
+    write(piece) {
+      add(piece);
       flush();
     },
-    replace(text) {
-      waiting = fullReset + text;
+    replace(pieces, size) {
+      waiting = [];
+      if (size) add(size);
+      else fitToBox();
+      add(fullReset);
+      for (const piece of pieces) add(piece);
       flush();
     },
   };
@@ -60,10 +78,22 @@ export function ReplayTerminal({ playback }: { playback: Playback }) {
     guardViewport(term);
     // Tab and Escape belong to the dialog.
     term.attachCustomKeyEventHandler(() => false);
-    fit.fit();
-    const observer = new ResizeObserver(() => fit.fit());
+    // Only a recording of unknown size follows the box.
+    let sized = false;
+    const fitToBox = () => {
+      sized = false;
+      fit.fit();
+    };
+    const screen = screenOf(term, fitToBox);
+    const observer = new ResizeObserver(() => sized || fit.fit());
     observer.observe(box.current);
-    playback.attach(screenOf(term));
+    playback.attach({
+      write: screen.write,
+      replace(pieces, size) {
+        sized = size !== undefined;
+        screen.replace(pieces, size);
+      },
+    });
     return () => {
       playback.attach(undefined);
       observer.disconnect();
@@ -73,7 +103,7 @@ export function ReplayTerminal({ playback }: { playback: Playback }) {
 
   return (
     <div className="min-h-0 grow p-2" style={{ background: terminalPalette(display.terminalTheme).background }}>
-      <div ref={box} className="size-full overflow-hidden" />
+      <div ref={box} className="size-full overflow-auto" />
     </div>
   );
 }

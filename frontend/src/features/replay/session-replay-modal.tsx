@@ -25,7 +25,7 @@ function useSelection(playback: Playback) {
       const wanted = fileName === undefined ? undefined : { fileName };
       latest.current = wanted;
       setSelection(wanted);
-      playback.load([]);
+      playback.load({ frames: [] });
       if (!wanted) return;
       void attempt("加载录像失败", async () => {
         const text = await backend.readSessionRecording(wanted.fileName);

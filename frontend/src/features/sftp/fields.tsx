@@ -44,6 +44,8 @@ export function NameForm({ label, asPlaceholder, initial = "", onSubmit, onClose
   const [text, setText] = useState(initial);
   const [busy, run] = useBusy();
   async function submit() {
+    // A name that was not edited is no new name, even where trimming would make it another file's.
+    if (initial !== "" && text === initial) return onClose();
     if (text.trim() && (await run(() => onSubmit(text.trim())))) onClose();
   }
   return (

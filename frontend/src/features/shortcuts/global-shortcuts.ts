@@ -1,4 +1,4 @@
-import { isComposing } from "@/lib/keyboard";
+import { isComposing, keyName } from "@/lib/keyboard";
 import { clamp } from "@/lib/numbers";
 import { defaultUiSettings } from "@/platform";
 import { type AppState, appStore } from "@/store";
@@ -51,8 +51,9 @@ function showTabAt(index: number, { tabs }: AppState): Action | undefined {
   return tab && ((state) => state.setActiveTab(tab.id));
 }
 
-function findAction({ key: rawKey, ctrlKey, metaKey, altKey, shiftKey, target }: KeyboardEvent, state: AppState) {
-  const key = rawKey.toLowerCase();
+function findAction(event: KeyboardEvent, state: AppState) {
+  const { ctrlKey, metaKey, altKey, shiftKey, target } = event;
+  const key = keyName(event);
   const control = ctrlKey || metaKey;
   const inTerminal = target instanceof Element && target.matches(".xterm-helper-textarea");
   const inTextField = target instanceof Element && target.matches("input, textarea") && !inTerminal;
@@ -68,7 +69,9 @@ function findAction({ key: rawKey, ctrlKey, metaKey, altKey, shiftKey, target }:
   }
   if (altKey && !control) {
     if (/^[1-9]$/.test(key)) return showTabAt(Number(key) - 1, state);
-    return shiftKey || !inTerminal ? withAlt[key] : undefined;
+    // Zen mode says that Alt+Z ends it, and the terminal has the focus there.
+    const leavesZen = key === "z" && state.zenMode;
+    return shiftKey || !inTerminal || leavesZen ? withAlt[key] : undefined;
   }
   return undefined;
 }
@@ -76,6 +79,6 @@ function findAction({ key: rawKey, ctrlKey, metaKey, altKey, shiftKey, target }:
 /** What the key would do as a shortcut of the window. A terminal keeps exactly the keys that would do nothing. */
 export function findShortcut(event: KeyboardEvent): (() => void) | undefined {
   const state = appStore.getState();
-  const action = state.appLocked || isComposing(event) || !event.key ? undefined : findAction(event, state);
+  const action = state.appLocked || isComposing(event) || !keyName(event) ? undefined : findAction(event, state);
   return action && (() => void action(state));
 }

@@ -5,6 +5,7 @@ import { Terminal } from "@xterm/xterm";
 import { toast } from "sonner";
 import { backend } from "@/platform";
 import { appStore, locatePane } from "@/store";
+import { sayInPane } from "./open-pane";
 import { terminalOptions } from "./options";
 import { boundSequenceCounts } from "./output/bounded-counts";
 import { normalizeEncoding } from "./output/encoding";
@@ -12,7 +13,7 @@ import { PaneOutput } from "./output/pane-output";
 import { forwardInput } from "./pane-input";
 import { type PaneStreamState, paneStreams } from "./pane-streams";
 import { pasteIntoPane } from "./paste";
-import { embeddedLinkHandler, openTextLink, textLinkHover } from "./terminal-links";
+import { embeddedLinkHandler, mailLinkProvider, openTextLink, textLinkHover } from "./terminal-links";
 import { TransferDetector } from "./transfer/transfer-detector";
 import "./terminal.css";
 
@@ -85,7 +86,11 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     }),
   };
   if (sessions[sessionId]?.kind !== "local") {
-    stream.output.transferFilter = new TransferDetector(paneId, (text) => term.write(text));
+    stream.output.transferFilter = new TransferDetector(
+      paneId,
+      (text) => stream.output.notice(() => text),
+      (line) => sayInPane(stream, line),
+    );
   }
   for (const addon of [
     stream.fit,
@@ -96,6 +101,7 @@ export function ensurePaneStream(paneId: string, sessionId: string): PaneStreamS
     ),
   ])
     term.loadAddon(addon);
+  term.registerLinkProvider(mailLinkProvider(() => term));
   forwardInput(paneId, term);
   announceBells(paneId, term);
   copyOnSelect(term, () => paneStreams.get(paneId) === stream);

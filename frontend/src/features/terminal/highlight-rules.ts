@@ -1,4 +1,5 @@
 import type { HighlightRule } from "@/platform";
+import { backtrackingRisk } from "./backtracking";
 
 export const maxHighlightPatternLength = 180;
 
@@ -22,23 +23,24 @@ function escapeRegExpLiteral(text: string): string {
   return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 }
 
-/** A quantified group that holds a quantifier, such as `(a+)+`, can take exponential time. */
-function isUnsafePattern(pattern: string): boolean {
-  return pattern.length > maxHighlightPatternLength || /\([^)]*[+*][^)]*\)\s*[+*{]/.test(pattern);
-}
+const backtrackingRefusals = {
+  nested: "检测到高复杂度嵌套量词正则，为防止卡顿已拦截",
+  ambiguous: "检测到可无限回溯的正则（重复部分有多种匹配方式，或相邻量词可匹配相同字符），为防止卡顿已拦截",
+  unknown: "无法判断该正则的匹配代价（如反向引用），为防止卡顿已拦截",
+};
 
 /** Why a rule with this pattern cannot be added, or null when it can. */
 export function validateHighlightPattern(pattern: string, isRegex: boolean): string | null {
   if (!pattern.trim()) return "匹配表达式不能为空";
   if (pattern.length > maxHighlightPatternLength) return `表达式过长（上限 ${maxHighlightPatternLength} 字符）`;
   if (!isRegex) return null;
-  if (isUnsafePattern(pattern)) return "检测到高复杂度嵌套量词正则，为防止卡顿已拦截";
   try {
     new RegExp(pattern, "g");
-    return null;
   } catch (error) {
     return `正则表达式语法错误: ${error}`;
   }
+  const risk = backtrackingRisk(pattern);
+  return risk && backtrackingRefusals[risk];
 }
 
 function compileRule(rule: HighlightRule): CompiledHighlightRule | null {

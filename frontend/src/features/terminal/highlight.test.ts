@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { defaultHighlightRules, type HighlightRule } from "@/platform";
+import { backtrackingRisk } from "./backtracking";
 import { highlightOutput, validateHighlightPattern } from "./highlight";
 
 const rule = (pattern: string, fields: Partial<HighlightRule> = {}): HighlightRule => ({
@@ -62,8 +63,66 @@ describe("highlighting", () => {
     ["x".repeat(181), false, "表达式过长（上限 180 字符）"],
     ["(\\w*){2,}", true, "检测到高复杂度嵌套量词正则，为防止卡顿已拦截"],
     ["(", true, expect.stringContaining("正则表达式语法错误: ")],
+    ["(\\d|\\d)+$", true, expect.stringContaining("可无限回溯")],
     ["(", false, null],
   ])("validating pattern %#", (pattern, isRegex, message) => {
     expect(validateHighlightPattern(pattern, isRegex)).toEqual(message);
+  });
+});
+
+describe("patterns that can backtrack without bound", () => {
+  test.each([
+    // A repeated part that matches one text in more than one way.
+    ["(\\d|\\d)+$", "ambiguous"],
+    ["(.|.)+$", "ambiguous"],
+    ["(a|ab)+c", "ambiguous"],
+    ["(?<x>[a-z]|x)+!", "ambiguous"],
+    ["(a|a){30}$", "ambiguous"],
+    ["(?:a?)+b", "nested"],
+    ["(\\w\\w?)+$", "nested"],
+    ["((a)+)+$", "nested"],
+    ["(a+)+", "nested"],
+    ["(x+x+)+y", "ambiguous"],
+    ["(?:[0-9]*){2,}", "nested"],
+    ["(?=(a|a)+$)", "ambiguous"],
+    // Unbounded neighbours that take the same characters, with something after them that can fail.
+    ["\\d+\\d+$", "ambiguous"],
+    ["\\w+\\s*\\w+$", "ambiguous"],
+    [".*a.*b", "ambiguous"],
+    ["\\S+@\\S+\\.x", "ambiguous"],
+    ["[\\s\\S]*\\s*$", "ambiguous"],
+    ["a{0,99}a{0,99}$", "ambiguous"],
+    ["(\\d+)(y|\\d+)x", "ambiguous"],
+    ["a*?a{2,5}.?(a|a){2,5}$", "ambiguous"],
+    ["(a|a){2,5}(a|b)+$", "ambiguous"],
+    ["\\w+(?:a+$)", "ambiguous"],
+    // What the judgement cannot follow.
+    ["(a+)\\1", "unknown"],
+    ["(?<n>a)\\k<n>", "unknown"],
+  ])("%s is refused as %s", (pattern, risk) => {
+    expect(backtrackingRisk(pattern)).toBe(risk);
+  });
+
+  test("ordinary patterns pass", () => {
+    const ordinary = [
+      ...defaultHighlightRules.map(({ pattern }) => pattern),
+      "ERROR",
+      "\\d+ms",
+      "\\w+=\\w+",
+      "\\d+\\.\\d+\\.\\d+",
+      ".*ERROR.*",
+      "^\\s*#.*$",
+      "(a|b)+c",
+      "[A-Z]{2,5}-\\d+",
+      "https?://\\S+",
+      "\\b[0-9a-f]{7,40}\\b",
+      "(\\d+)\\s+(\\w+)$",
+      "(\\d+)x(\\d+)x\\b",
+      "(\\d+(?:\\.\\d+)?)ms",
+      "\\[(INFO|DEBUG)\\]",
+      "[^\\]]+\\]",
+      "\\x1b|\\u00e9|\\cA|[\\d-z]",
+    ];
+    expect(ordinary.filter((pattern) => backtrackingRisk(pattern) !== null)).toEqual([]);
   });
 });

@@ -15,9 +15,19 @@ interface HighlightMatch {
   rule: CompiledHighlightRule;
 }
 
+/**
+ * A rule whose search of one segment took longer than this is used no more. Patterns that could backtrack without
+ * bound are refused before; this bounds what slips past that judgement, such as a search of every place in a long
+ * line.
+ */
+export const slowRuleMs = 40;
+const slowRules = new WeakSet<CompiledHighlightRule>();
+
 function findMatches(segment: string, rule: CompiledHighlightRule): HighlightMatch[] {
+  if (slowRules.has(rule)) return [];
   const { regex } = rule;
   const matches: HighlightMatch[] = [];
+  const startedAt = performance.now();
   regex.lastIndex = 0;
   while (matches.length < maxMatchesPerRule) {
     const match = regex.exec(segment);
@@ -25,6 +35,7 @@ function findMatches(segment: string, rule: CompiledHighlightRule): HighlightMat
     if (match[0]) matches.push({ start: match.index, end: regex.lastIndex, rule });
     else regex.lastIndex += 1;
   }
+  if (performance.now() - startedAt > slowRuleMs) slowRules.add(rule);
   return matches;
 }
 

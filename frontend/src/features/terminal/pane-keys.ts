@@ -1,3 +1,4 @@
+import { keyName } from "@/lib/keyboard";
 import { findShortcut } from "../shortcuts/global-shortcuts";
 import { copySelection } from "./pane-actions";
 import { pasteFromClipboard } from "./paste";
@@ -5,7 +6,7 @@ import { pasteFromClipboard } from "./paste";
 function findPaneCommand(event: KeyboardEvent, paneId: string, openSearch: () => void): (() => unknown) | undefined {
   // Ctrl with Alt is AltGr on Windows, which types characters.
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return undefined;
-  const key = event.key.toLowerCase();
+  const key = keyName(event);
   if (!event.shiftKey) return key === "f" ? openSearch : undefined;
   if (key === "c") return () => copySelection(paneId);
   return key === "v" ? () => pasteFromClipboard(paneId) : undefined;

@@ -1,5 +1,6 @@
+import { type ILink, Terminal } from "@xterm/xterm";
 import { expect, test } from "vitest";
-import { openableTarget } from "./terminal-links";
+import { mailLinkProvider, openableTarget } from "./terminal-links";
 
 test.each([
   ["https://example.com/a?b=c#d", "https://example.com/a?b=c#d"],
@@ -16,4 +17,15 @@ test.each([
   ["", null],
 ])("the terminal opens %j at %j", (address, target) => {
   expect(openableTarget(address)).toBe(target);
+});
+
+test("a plain mailto: address is a link over exactly its cells, wide characters before it too", async () => {
+  const term = new Terminal({ cols: 60, allowProposedApi: true });
+  await new Promise<void>((resolve) => term.write("写信 mailto:ops@example.com. or https://x.example", resolve));
+  const links = await new Promise<ILink[] | undefined>((resolve) =>
+    mailLinkProvider(() => term).provideLinks(1, resolve),
+  );
+  expect(links?.map(({ text, range }) => [text, range.start.x, range.end.x])).toEqual([
+    ["mailto:ops@example.com", 6, 27],
+  ]);
 });

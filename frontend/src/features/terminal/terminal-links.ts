@@ -1,4 +1,4 @@
-import type { ILinkHandler, Terminal } from "@xterm/xterm";
+import type { IBufferLine, ILink, ILinkHandler, ILinkProvider, Terminal } from "@xterm/xterm";
 import { toast } from "sonner";
 import { backend } from "@/platform";
 import { confirmDialog, reportAs } from "@/ui";
@@ -80,3 +80,37 @@ export function embeddedLinkHandler(term: () => Terminal | undefined): ILinkHand
 }
 
 export const textLinkHover = linkHover;
+
+/** A mail address written out with its scheme; the terminal's own finder knows only addresses with a host. */
+const mailAddress = /mailto:[^\s"'<>()[\]{}|\\^`]+[^\s"'<>()[\]{}|\\^`:,.!?;]/gi;
+
+/** The text of a row and, for each of its characters, the column it is drawn in (from 1). */
+function rowText(line: IBufferLine): { text: string; columns: number[] } {
+  let text = "";
+  const columns: number[] = [];
+  for (let x = 0; x < line.length; x++) {
+    const chars = line.getCell(x)?.getChars() ?? "";
+    if (!chars && line.getCell(x)?.getWidth() === 0) continue;
+    for (const _ of chars || " ") columns.push(x + 1);
+    text += chars || " ";
+  }
+  return { text, columns };
+}
+
+/** Finds plain `mailto:` addresses, which open as plain addresses do. */
+export function mailLinkProvider(term: () => Terminal | undefined): ILinkProvider {
+  return {
+    provideLinks(y, callback) {
+      const line = term()?.buffer.active.getLine(y - 1);
+      if (!line) return callback(undefined);
+      const { text, columns } = rowText(line);
+      const links: ILink[] = [...text.matchAll(mailAddress)].map((match) => ({
+        text: match[0],
+        range: { start: { x: columns[match.index], y }, end: { x: columns[match.index + match[0].length - 1], y } },
+        activate: openTextLink,
+        ...linkHover(term),
+      }));
+      callback(links.length > 0 ? links : undefined);
+    },
+  };
+}

@@ -48,6 +48,7 @@ export const fileMethods = {
   localListDir: (path: string | null = null) => native("local_list_dir", { path }),
   localListRoots: () => native("local_list_roots", {}),
   localMkdir: (path: string) => native("local_mkdir", { path }),
-  localRename: (oldPath: string, newPath: string) => native("local_rename", { oldPath, newPath }),
+  localRename: (oldPath: string, newPath: string, replace = false) =>
+    native("local_rename", { oldPath, newPath, replace }),
   localDelete: (path: string, isDir: boolean) => native("local_delete", { path, isDir }),
 };

@@ -15,7 +15,14 @@ import { native, nativeOr, ops, session } from "./routes";
 const aiChat = (req: AiChatRequest) => native("ai_chat", { req });
 
 /** Only the desktop streams; elsewhere the whole reply is the one delta. */
-async function aiChatStream(req: AiChatRequest, onDelta: (delta: string) => void): Promise<AiChatReply> {
+/** Ends a stream early: its call then fails. Ignored by a service that answers whole. */
+export type StopStream = () => void;
+
+async function aiChatStream(
+  req: AiChatRequest,
+  onDelta: (delta: string) => void,
+  onStoppable?: (stop: StopStream) => void,
+): Promise<AiChatReply> {
   if (!isDesktopShell()) {
     const answer = await aiChat(req);
     if (answer.reply) onDelta(answer.reply);
@@ -25,7 +32,19 @@ async function aiChatStream(req: AiChatRequest, onDelta: (delta: string) => void
   const stopListening = listenToBackend("ai-stream-chunk", (chunk) => {
     if (chunk.streamId === streamId && chunk.delta) onDelta(chunk.delta);
   });
-  return invokeBackend("ai_chat_stream", { req, streamId }).finally(stopListening);
+  const reply = invokeBackend("ai_chat_stream", { req, streamId }).finally(stopListening);
+  let settled = false;
+  reply.then(
+    () => (settled = true),
+    () => (settled = true),
+  );
+  onStoppable?.(() => {
+    stopListening();
+    // A stop that overtakes the start of the stream finds nothing: it is asked once more.
+    const stop = () => invokeBackend("ai_stop_stream", { streamId }).catch(() => true);
+    void stop().then((stopped) => stopped || settled || setTimeout(() => void stop(), 500));
+  });
+  return reply;
 }
 
 /** Server operations, the assistant and the MCP endpoint's administration. */

@@ -107,6 +107,12 @@ export const shellMethods = {
   async toggleMaximizeWindow() {
     await shellOperation("toggle_maximize");
   },
+  /** Fills the screen with the window, or gives it back its place. */
+  async setWindowFullscreen(on: boolean) {
+    if (isDesktopShell()) await shellOperation("set_fullscreen", { on });
+    else if (on) await document.documentElement.requestFullscreen?.();
+    else if (document.fullscreenElement) await document.exitFullscreen();
+  },
   async closeWindow() {
     harmonyBridge()?.closeWindow?.();
     await shellOperation("close");

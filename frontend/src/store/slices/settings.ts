@@ -55,7 +55,7 @@ export const settingsSlice: Slice<SettingsSlice> = (set, get) => {
 
   async function load() {
     const settings = overDefaults(await backend.getSettings());
-    applyUiTheme(settings.theme || "light");
+    backend.setWindowTheme(applyUiTheme(settings.theme || "light"));
     set({ settings, settingsLoaded: true });
   }
 
@@ -64,7 +64,7 @@ export const settingsSlice: Slice<SettingsSlice> = (set, get) => {
     const current = get().settings;
     const patch = typeof change === "function" ? change(current) : change;
     const next = { ...current, ...patch, mcp: { ...current.mcp, ...patch.mcp } };
-    applyUiTheme(next.theme);
+    backend.setWindowTheme(applyUiTheme(next.theme));
     set({ settings: await backend.saveSettings(next) });
     return patch;
   }

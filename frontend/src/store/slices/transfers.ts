@@ -20,8 +20,16 @@ export interface TransfersSlice {
 
 type TransferState = Pick<AppState, "transfers" | "transferDrawerOpen" | "sftpRefreshTick">;
 
-function applyEvent({ transfers, transferDrawerOpen, sftpRefreshTick }: TransferState, task: TransferTask) {
-  const earlier = transfers.find(({ taskId }) => taskId === task.taskId);
+/** A task that ends unfinished is reported with nothing transferred; it shows how far it got. */
+function withProgressKept(task: TransferTask, earlier: TransferTask | undefined): TransferTask {
+  const endedShort = task.status === "cancelled" || task.status === "failed";
+  if (!endedShort || !earlier || task.bytesTransferred > 0) return task;
+  return { ...task, bytesTransferred: Math.min(earlier.bytesTransferred, task.totalBytes || earlier.bytesTransferred) };
+}
+
+function applyEvent({ transfers, transferDrawerOpen, sftpRefreshTick }: TransferState, reported: TransferTask) {
+  const earlier = transfers.find(({ taskId }) => taskId === reported.taskId);
+  const task = withProgressKept(reported, earlier);
   const started = task.status === "running" && earlier?.status !== "running";
   const uploaded = task.status === "completed" && task.direction === "upload";
   return {

@@ -1,11 +1,12 @@
 /** Where the side panel's downloads go: a local folder in the dual mode, otherwise a strip to drop on. */
 import { ArrowUp, Download, HardDrive } from "lucide-react";
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
+import { toast } from "sonner";
 import { formatBytes } from "@/lib/format";
 import { parentPathAny, readablePath } from "@/lib/paths";
 import { appStore, useStoreFields } from "@/store";
 import { Button, cx, IconButton, PanelHeader, WindowedList } from "@/ui";
-import { useDropZone } from "../drag-and-drop";
+import { dropFolder, useDropZone, useNativeDrop } from "../drag-and-drop";
 import { EntryIcon } from "../fields";
 import { useLocalRefreshAfterDownloads } from "../follow-store";
 import { draggedEntry, type PanelActions, remoteDragType } from "./panel-actions";
@@ -64,16 +65,25 @@ export function LocalPane({ actions, remoteFolder }: { actions: PanelActions; re
   );
 }
 
-export function DownloadStrip({ actions }: { actions: PanelActions }) {
+/** Takes remote rows to download, and local files to upload into the folder the panel shows. */
+export function DownloadStrip({ actions, remoteFolder }: { actions: PanelActions; remoteFolder: string }) {
+  const strip = useRef<HTMLDivElement>(null);
+  const nativeHover = useNativeDrop(strip, (paths, folder) => {
+    toast.info(`开始上传 ${paths.length} 个项目至 ${folder}`);
+    return actions.upload(paths, folder);
+  });
   const zone = useDropZone({
     [remoteDragType]: (data) => actions.download(draggedEntry(data), (folder) => `已下载至 ${folder}`),
   });
+  const hovered = zone.hover !== null || nativeHover !== null;
   return (
     <div
+      ref={strip}
       className={cx(
         "m-2 flex shrink-0 items-center justify-center gap-1.5 rounded-md border border-dashed px-2 py-2 text-2xs",
-        zone.hover === null ? "border-strong text-muted" : "border-accent bg-accent/10 text-accent",
+        hovered ? "border-accent bg-accent/10 text-accent" : "border-strong text-muted",
       )}
+      {...dropFolder(remoteFolder)}
       {...zone.props}
     >
       <Download size={12} className="shrink-0" />

@@ -154,7 +154,11 @@ function Browser({ session, dualMode }: { session: SessionRecord; dualMode: bool
         />
       )}
       <Tree tree={tree} actions={actions} menuOf={(entry) => entryMenu(entry, session, actions, askName)} />
-      {dualMode ? <LocalPane actions={actions} remoteFolder={tree.current} /> : <DownloadStrip actions={actions} />}
+      {dualMode ? (
+        <LocalPane actions={actions} remoteFolder={tree.current} />
+      ) : (
+        <DownloadStrip actions={actions} remoteFolder={tree.current} />
+      )}
       <TransferQueue />
     </div>
   );

@@ -1,6 +1,7 @@
 import { ShieldCheck } from "lucide-react";
 import { useState } from "react";
 import { formatBytes } from "@/lib/format";
+import { readablePath } from "@/lib/paths";
 import { backend, type SftpEntry } from "@/platform";
 import type { SessionRecord } from "@/store";
 import { Button, CodeBlock, copyWithToast, Dialog, FieldGroup, Notice, TextField, useLoaded } from "@/ui";
@@ -71,8 +72,8 @@ export function ChecksumDialog({ session, entry, onClose }: ChecksumDialogProps)
   const outcome = useLoaded<Outcome | null>(() => computeLogged(session, entry), null);
   return (
     <Dialog
-      title={`文件完整性校验 · ${entry.name}`}
-      subtitle={`${entry.path} · ${formatBytes(entry.size)}`}
+      title={`文件完整性校验 · ${readablePath(entry.name)}`}
+      subtitle={`${readablePath(entry.path)} · ${formatBytes(entry.size)}`}
       icon={ShieldCheck}
       onClose={onClose}
     >

@@ -41,7 +41,8 @@ export function FileTable<E extends Entry>(props: FileTableProps<E>) {
     return (
       <span title={readablePath(entry.name)} className="flex items-center gap-1.5">
         <EntryIcon entry={entry} />
-        <span className="truncate">
+        {/* A run of spaces in a name is drawn as a run. */}
+        <span className="truncate" style={{ whiteSpace: "pre" }}>
           {readablePath(entry.name)}
           {"isSymlink" in entry && entry.isSymlink && " ↗"}
         </span>

@@ -3,7 +3,7 @@ import { useRef } from "react";
 import { toast } from "sonner";
 import { backend, isHarmonyBridge, type LocalFileEntry, type SftpEntry } from "@/platform";
 import { useAppStore } from "@/store";
-import { attempt, type Column, copyWithToast, IconButton, type MenuItem } from "@/ui";
+import { attempt, type Column, confirmDialog, copyWithToast, IconButton, type MenuItem } from "@/ui";
 import { dragSource, useDropZone } from "../drag-and-drop";
 import { confirmDeleting, FilePane } from "./file-pane";
 import { type Difference, extensionOf } from "./listing";
@@ -38,7 +38,12 @@ function submitName(pane: Files, request: NameRequest, name: string) {
   return attemptLogged("LOCAL", "本地操作失败", async () => {
     if (request.mode === "rename") {
       const [from, to] = [request.entry.path, joinPath(parentPath(request.entry.path) || pane.path, name)];
-      await backend.localRename(from, to);
+      // The listing may be old: the back end refuses to replace what it was not asked to.
+      const other = pane.entries.find((entry) => entry.name === name && entry.path !== from);
+      if (other && !(await confirmDialog({ title: "替换文件", message: `已存在 ${name}，是否替换？`, danger: true }))) {
+        return;
+      }
+      await backend.localRename(from, to, other !== undefined);
       log("L_RENAME", `${from} → ${to}`);
       toast.success(`已重命名为 ${name}`);
     } else {

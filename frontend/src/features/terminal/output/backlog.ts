@@ -18,10 +18,12 @@ function countPlainLines(chunk: OutputChunk): number | null {
   return lines;
 }
 
-/** A chunk and the bytes it arrived as. */
+/** A chunk and the bytes it arrived as, or a notice of the program's own that follows the output before it. */
 export interface Waiting {
   data: OutputChunk;
   size: number;
+  /** Gives the notice's text once everything before it has been drawn. */
+  notice?: () => string;
 }
 
 /** Chunks of output that wait for a terminal which has fallen behind. */
@@ -31,6 +33,10 @@ export class Backlog {
 
   add(data: OutputChunk, size: number): void {
     this.#chunks.push({ data, size });
+  }
+
+  addNotice(notice: () => string): void {
+    this.#chunks.push({ data: "", size: 0, notice });
   }
 
   take(): Waiting | undefined {
@@ -49,6 +55,8 @@ export class Backlog {
   }
 
   #linesOf(chunk: Waiting): number | null {
+    // A notice is never skipped, nor what comes after it.
+    if (chunk.notice) return null;
     if (!this.#plainLines.has(chunk)) this.#plainLines.set(chunk, countPlainLines(chunk.data));
     return this.#plainLines.get(chunk) ?? null;
   }

@@ -118,6 +118,17 @@ describe("pane output", () => {
     expect([drawn(false), drawn(true)]).toEqual(["abcdef\x1bghi$", "abef\x1bghi$"]);
   });
 
+  test("a notice waits for the output before it to be drawn, and the output after it for the notice", () => {
+    const { output, written, completions } = openOutput();
+    const lines = [...Array(40)].map((_, index) => `${String(index).repeat(2000)}\r\n`);
+    for (const line of lines) output.push(line, plain);
+    output.push("half a li", plain);
+    output.notice(() => `[notice after ${written.length} writes]`);
+    output.push("ne", plain);
+    for (let index = 0; index < completions.length; index++) completions[index]();
+    expect(written.join("")).toBe(`${lines.join("")}half a li[notice after 42 writes]ne`);
+  });
+
   test("the audit capture drops its oldest text and marks its end", () => {
     const { output } = openOutput();
     output.audit.start("utf-8");

@@ -26,6 +26,9 @@ export interface TransferFilter {
   reset(): void;
 }
 
+/** What a notice may look at: where the output before it left the cursor, and which screen it is on. */
+export type NoticeTerminal = Pick<Terminal, "buffer" | "cols">;
+
 /** How much the terminal is given at a time. The rest waits in the backlog, where it can still be skipped. */
 const terminalShare = 64 * 1024;
 const catchUpMs = 3000;
@@ -39,13 +42,15 @@ export class PaneOutput {
   #bytesInTerminal = 0;
   #options: OutputOptions = { highlightRules: [] };
   #catchUpUntil = 0;
+  /** A notice is being drawn: nothing behind it may overtake it. */
+  #holding = false;
   #encoding: PaneEncoding;
   #decoder: ChunkDecoder;
   /** Unknown after raw bytes went to the terminal unread. */
   #altScreen: boolean | undefined = false;
 
   constructor(
-    private readonly term: Pick<Terminal, "write" | "buffer" | "rows" | "options">,
+    private readonly term: Pick<Terminal, "write" | "buffer" | "rows" | "cols" | "options">,
     encoding: PaneEncoding,
     setPaused: (paused: boolean) => void,
   ) {
@@ -78,6 +83,15 @@ export class PaneOutput {
   }
 
   /**
+   * Shows a notice of the program's own after all output received so far, at the start of a line of its own.
+   * `text` is asked for it then, with the terminal's cursor where that output left it.
+   */
+  notice(text: (term: NoticeTerminal) => string): void {
+    this.#backlog.addNotice(() => text(this.term));
+    this.#feed();
+  }
+
+  /**
    * The user has interrupted a program and wants the prompt, but megabytes may still be on their way. For a moment,
    * text that would only pass through the scrollback is not drawn. The terminal ends up holding the same.
    */
@@ -96,16 +110,34 @@ export class PaneOutput {
 
   dispose(): void {
     this.#backlog = new Backlog();
+    this.#holding = false;
     this.reset();
   }
 
   #feed(share = terminalShare): void {
-    while (this.#bytesInTerminal < share) {
+    while (!this.#holding && this.#bytesInTerminal < share) {
       if (Date.now() < this.#catchUpUntil) this.#skipUnseen();
       const waiting = this.#backlog.take();
       if (!waiting) return;
-      this.#write(this.#prepare(waiting.data), waiting.size);
+      if (waiting.notice) this.#showNotice(waiting.notice);
+      else this.#write(this.#prepare(waiting.data), waiting.size);
     }
+  }
+
+  /** The terminal parses in order, but only once it has parsed what came before is the cursor known. */
+  #showNotice(notice: () => string): void {
+    const backlog = this.#backlog;
+    this.#holding = true;
+    this.term.write("", () => {
+      const release = () => {
+        if (this.#backlog !== backlog) return;
+        this.#holding = false;
+        this.#feed();
+      };
+      if (this.#backlog !== backlog) return;
+      this.#altScreen = undefined;
+      this.term.write(notice(), release);
+    });
   }
 
   #skipUnseen(): void {

@@ -7,6 +7,8 @@ import { type FrameEvent, frames } from "./frame-reader";
 
 export const zmodemReceiveLimit = 64 * 1024 * 1024;
 export const silenceLimitMs = 10_000;
+/** A sender answers at once: one that has not after this long was none. */
+export const firstReplyMs = 5000;
 /** How often the same data is asked for again. */
 const retryLimit = 10;
 const furtherFilesNamed = 5;
@@ -32,20 +34,33 @@ export class Download extends Exchange {
   /** Whether the data on its way is to be ignored, because we have asked the sender to go back. */
   #outOfStep = false;
   #retries = 0;
+  #answered = false;
 
-  start(): void {
+  protected override begin(): void {
     toast.info("检测到 ZMODEM (sz) 文件传输，正在自动接收至下载目录...");
+    this.notify("正在接收 ZMODEM 文件，按 Ctrl+C 取消");
+    this.awaitReply();
+    this.#watchSilence();
     this.#send(backend.zmodemSendZrinit(this.paneId), "ZMODEM 初始化失败");
   }
 
   protected override received(bytes: Uint8Array): void {
     this.#capture.push(bytes);
     this.#captureSize += bytes.length;
-    this.whenQuiet(silenceLimitMs, () => this.#fail("远端长时间无响应"));
+    this.#watchSilence();
     if (this.#captureSize >= zmodemReceiveLimit) this.#fail("传输已达 64 MiB 上限，请改用 SFTP 下载");
   }
 
+  #watchSilence(): void {
+    if (this.#answered) this.whenQuiet(silenceLimitMs, () => this.#fail("远端长时间无响应"));
+    else this.whenQuiet(firstReplyMs, () => this.giveUp("ZMODEM 发送方没有回应，终端已恢复"));
+  }
+
   protected override answer(event: FrameEvent): void {
+    if (!this.#answered && event.kind === "header") {
+      this.#answered = true;
+      this.#watchSilence();
+    }
     if (event.kind === "header") this.#answerHeader(event.type, event.position);
     if (event.kind === "subpacket") this.#answerSubpacket(event.type, event.size, event.wantsAck);
     if (event.kind === "damaged" && event.type !== frames.zdata) this.#askForFile();

@@ -4,14 +4,26 @@ import { type FrameEvent, FrameReader, frames } from "./frame-reader";
 
 export type ExchangeEnd = "completed" | "cancelled here" | "cancelled there";
 
+/**
+ * A real peer says nothing more until it is answered, so output that follows its first header within this time
+ * shows that the header was only text, such as a file that holds one being listed.
+ */
+export const settleMs = 250;
+/** What may follow a first header from a real peer: the rest of its hex digits, its line end, XON and its repeats. */
+const settlingBytes = new Set([...new TextEncoder().encode("0123456789abcdef*B\r\n"), 0x18, 0x8a, 0x11]);
+/** At most this often a key typed during a session is answered with a line in the pane. */
+const remindIntervalMs = 3000;
 /** After our abort, this much quiet means that the other side has gone without a word. */
 const quietAfterAbortMs = 2000;
+/** Output on its way after an abort is kept off the screen for this long at most, however fast it comes. */
+const longestDrainMs = 4000;
 /** Scraps of data may follow even its cancellation. */
 const quietAfterCancelMs = 300;
 const lastWordsSize = 512;
 /** What trails the last header: its line end, XON and padding. */
 const trailerBytes = new Set([0x0d, 0x0a, 0x8a, 0x11, 0x00]);
 const letterO = 0x4f;
+const zpad = 0x2a;
 
 /** The end of `bytes` as far back as it is text: an error message and the prompt, if the shell has come back. */
 function trailingText(bytes: Uint8Array): string {
@@ -24,21 +36,39 @@ function trailingText(bytes: Uint8Array): string {
  * or has gone quiet after either side gave up.
  */
 export abstract class Exchange {
-  /** Draining: given up, while data is still on its way. Closing: completed, but for the trailer. */
-  #phase: "running" | "draining" | "closing" | "over" = "running";
+  /**
+   * Settling: not yet known to be more than text. Draining: given up, while data is still on its way. Closing:
+   * completed, but for the trailer.
+   */
+  #phase: "settling" | "running" | "draining" | "closing" | "over" = "settling";
+  /** What came while settling: shown as output if the session turns out to be none. */
+  #held: Uint8Array[] = [];
+  #remindedAt = 0;
+  /** Answered, but the other side has not yet begun its reply, whose first byte is a ZPAD. */
+  #awaitingReply = false;
   #completed = false;
   /** A sender's last word is "OO". */
   #lettersToSkip = 2;
   #drainQuietMs = quietAfterAbortMs;
+  #drainUntil = 0;
   #lastWords: Uint8Array = new Uint8Array();
   #quietTimer?: ReturnType<typeof setTimeout>;
   readonly #reader = new FrameReader();
 
   constructor(
     protected readonly paneId: string,
-    /** Writes to the terminal. */
+    /** Writes to the terminal, after the output that it has been given. */
     private readonly show: (text: string) => void,
+    /** Says something to the user in the pane, on a line of its own. */
+    protected readonly notify: (line: string) => void,
+    /** The output that announced the session, which is shown after all if it was only text. */
+    private readonly leadIn: Uint8Array,
   ) {}
+
+  /** Waits a moment before answering, for output that shows the header to be text. */
+  start(): void {
+    this.whenQuiet(settleMs, () => this.#confirm());
+  }
 
   get isOver(): boolean {
     return this.#phase === "over";
@@ -49,17 +79,34 @@ export abstract class Exchange {
     return this.#completed;
   }
 
-  /** Whether anything typed now would disturb the session. */
+  /**
+   * Whether anything typed now would disturb the session. Once it is given up the keys go to the remote side
+   * again, whatever is still on its way.
+   */
   get holdsInput(): boolean {
-    return this.#phase === "running" || this.#phase === "draining";
+    return this.#phase === "running";
+  }
+
+  /** A key that goes to the remote side: the user wants to see it again, whatever is still on its way. */
+  typedInto(): void {
+    if (this.#phase === "draining") this.#endDraining();
+  }
+
+  /** A key that the session keeps from the remote side: the user is told so, now and then. */
+  heldBack(): void {
+    if (Date.now() - this.#remindedAt < remindIntervalMs) return;
+    this.#remindedAt = Date.now();
+    this.notify("ZMODEM 传输进行中，输入未发送；按 Ctrl+C 取消传输");
   }
 
   /** Takes the pane's next output, and gives back what lies beyond the session. */
   consume(bytes: Uint8Array): Uint8Array {
+    if (this.#phase === "settling") return this.#settle(bytes);
+    if (this.#awaitingReply && this.#isNoReply(bytes)) return bytes;
     if (this.isRunning) this.received?.(bytes);
     this.#lastWords = concatBytes([this.#lastWords, bytes.subarray(-lastWordsSize)]).subarray(-lastWordsSize);
     let at = 0;
-    while (at < bytes.length && this.holdsInput) {
+    while (at < bytes.length && (this.isRunning || this.#phase === "draining")) {
       const event = this.#reader.read(bytes[at++]);
       if (event) this.#handle(event);
     }
@@ -69,14 +116,12 @@ export abstract class Exchange {
     return bytes.subarray(at);
   }
 
-  /** The user has pressed Ctrl+C. A second press stops waiting for quiet, which a busy shell never gives. */
+  /** The user has pressed Ctrl+C: the pane is theirs again at once. */
   cancel(): void {
-    if (this.isRunning) {
-      this.abort();
-      this.ended("cancelled here");
-    } else {
-      this.#endDraining();
-    }
+    if (!this.isRunning) return;
+    this.abort();
+    this.notify("已取消 ZMODEM 传输");
+    this.ended("cancelled here");
   }
 
   /** Drops the session without a word to anyone. */
@@ -88,11 +133,25 @@ export abstract class Exchange {
     return this.#phase === "running";
   }
 
+  /** Starts the session's side of the dialogue, once the header has turned out to be no text. */
+  protected abstract begin(): void;
   /** Gets each chunk of the running session, before its frames. */
   protected received?(bytes: Uint8Array): void;
   protected answer?(event: FrameEvent): void;
   /** Called at most once, and not for a session that the subclass has aborted itself. */
   protected abstract ended(how: ExchangeEnd): void;
+
+  /** Output other than the start of a reply, from now until one begins, shows that nobody takes part. */
+  protected awaitReply(): void {
+    this.#awaitingReply = true;
+  }
+
+  /** Ends a session whose other side never answered: there is nobody to tell, and nothing to drain. */
+  protected giveUp(line: string): void {
+    if (!this.isRunning) return;
+    this.#enter("over");
+    this.notify(line);
+  }
 
   /** Tells the other side to give up, unless the session has ended. */
   protected abort(): void {
@@ -112,8 +171,33 @@ export abstract class Exchange {
     this.#quietTimer = setTimeout(action, ms);
   }
 
-  #enter(phase: "draining" | "closing" | "over"): void {
+  #settle(bytes: Uint8Array): Uint8Array {
+    if (bytes.every((byte) => settlingBytes.has(byte))) {
+      this.#held.push(bytes);
+      return new Uint8Array();
+    }
+    this.#enter("over");
+    return concatBytes([this.leadIn, ...this.#held.splice(0), bytes]);
+  }
+
+  #isNoReply(bytes: Uint8Array): boolean {
+    const end = bytes.findIndex((byte) => byte === zpad || !settlingBytes.has(byte));
+    if (end < 0) return false;
+    this.#awaitingReply = false;
+    if (bytes[end] === zpad) return false;
+    this.giveUp("这不是 ZMODEM 传输，终端已恢复");
+    return true;
+  }
+
+  #confirm(): void {
+    this.#phase = "running";
+    this.consume(concatBytes(this.#held.splice(0)));
+    if (this.isRunning) this.begin();
+  }
+
+  #enter(phase: "running" | "draining" | "closing" | "over"): void {
     clearTimeout(this.#quietTimer);
+    if (phase === "draining" && this.#phase !== "draining") this.#drainUntil = Date.now() + longestDrainMs;
     this.#phase = phase;
   }
 
@@ -137,7 +221,8 @@ export abstract class Exchange {
   }
 
   #keepDraining(): void {
-    this.whenQuiet(this.#drainQuietMs, () => this.#endDraining());
+    if (Date.now() >= this.#drainUntil) this.#endDraining();
+    else this.whenQuiet(this.#drainQuietMs, () => this.#endDraining());
   }
 
   #endDraining(): void {

@@ -2,7 +2,8 @@ import { crc32 } from "node:zlib";
 import { toast } from "sonner";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { backend } from "@/platform";
-import { silenceLimitMs, zmodemReceiveLimit } from "./download";
+import { firstReplyMs, silenceLimitMs, zmodemReceiveLimit } from "./download";
+import { settleMs } from "./exchange";
 import { TransferDetector } from "./transfer-detector";
 
 const word = (value: number) => Buffer.from(Uint32Array.of(value).buffer).toString("latin1");
@@ -19,7 +20,7 @@ const zeof = (position: number) => header("\x0b", position);
 const zfin = "**\x18B0800000000022d\r\x8a";
 
 function openPane() {
-  const pane = { shown: "", calls: [] as string[], asText: false, feed };
+  const pane = { shown: "", said: [] as string[], calls: [] as string[], asText: false, feed, type };
   const note = async (call: string) => void pane.calls.push(call);
   vi.spyOn(backend, "zmodemSendZrinit").mockImplementation(() => note("zrinit"));
   vi.spyOn(backend, "zmodemSendZrpos").mockImplementation((_, offset) => note(`zrpos ${offset}`));
@@ -28,13 +29,21 @@ function openPane() {
   function show(text: string) {
     pane.shown += text;
   }
-  const detector = new TransferDetector("pane", show);
-  /** The desktop sends a chunk that is UTF-8 as text, which for these chunks means ASCII. */
+  const detector = new TransferDetector("pane", show, (line) => pane.said.push(line));
+  /**
+   * The desktop sends a chunk that is UTF-8 as text, which for these chunks means ASCII. A real peer's chunks come
+   * apart in time, and waits for an answer to its first header.
+   */
   function feed(...chunks: string[]) {
     for (const chunk of chunks) {
       const shown = detector.filter(pane.asText && /^[\0-\x7f]*$/.test(chunk) ? chunk : Buffer.from(chunk, "latin1"));
       show(typeof shown === "string" ? shown : Buffer.from(shown).toString("latin1"));
+      vi.advanceTimersByTime(settleMs);
     }
+  }
+  /** Gives what reaches the remote side. */
+  function type(...keys: string[]) {
+    return keys.filter((key) => !detector.takesInput(key)).join("");
   }
   return pane;
 }
@@ -46,19 +55,53 @@ afterEach(() => {
 });
 
 test("a download goes the same wherever its chunks are cut, and data that looks like a header is data", () => {
-  const session = `${zrqinit}${zfile}${zdata(0)}${subpacket("*\x0208", "h")}${zeof(4)}${zfin}OO`;
-  const output = `before\n${session}after`;
+  // The sender waits for an answer to its first header, so the rest comes after it in time.
+  const [opening, rest] = [
+    `before\n${zrqinit}`,
+    `${zfile}${zdata(0)}${subpacket("*\x0208", "h")}${zeof(4)}${zfin}OOafter`,
+  ];
   for (const [chunks, asText] of [
-    [[output], false],
-    [[...output], false],
-    [[...output], true],
+    [[opening, rest], false],
+    [[...opening, ...rest], false],
+    [[...opening, ...rest], true],
   ] as const) {
     const pane = openPane();
     pane.asText = asText;
     pane.feed(...chunks);
     expect(pane.calls).toEqual(["zrinit", "zrpos 0", "zrinit", "finish"]);
-    expect(pane.shown).toMatch(chunks.length === 1 ? /^before\nafter$/ : /^before\n.{0,8}after$/s);
+    expect(pane.shown).toMatch(chunks.length === 2 ? /^before\nafter$/ : /^before\n.{0,8}after$/s);
   }
+});
+
+test("a header that is only text is shown as it came and answers nothing, and the keys are never dropped unsaid", () => {
+  // Listed with the prompt behind it, or alone and then nothing: either way no sender is there.
+  const listed = openPane();
+  listed.feed(`cat file\r\n${zrqinit}test$ `);
+  expect(listed.shown).toBe(`cat file\r\n${zrqinit}test$ `);
+  expect([listed.calls, listed.type("ls")]).toEqual([[], "ls"]);
+
+  const late = openPane();
+  late.feed(zrqinit, "\r\ntest$ ");
+  expect([late.calls, late.shown, late.type("ls")]).toEqual([["zrinit"], "\r\ntest$ ", "ls"]);
+
+  const alone = openPane();
+  alone.feed(zrqinit);
+  expect([alone.type("a", "b"), alone.said]).toEqual(["", [expect.stringContaining("Ctrl+C"), expect.any(String)]]);
+  vi.advanceTimersByTime(firstReplyMs);
+  expect([alone.calls, alone.type("c")]).toEqual([["zrinit"], "c"]);
+  expect(alone.said.at(-1)).toContain("没有回应");
+});
+
+test("Ctrl+C ends a transfer at once, and the next key reaches the shell and brings its output back", () => {
+  const info = vi.spyOn(toast, "info");
+  const pane = openPane();
+  pane.feed(zrqinit, zfile, zdata(0), subpacket("part", "g"));
+  expect(pane.type("\x03")).toBe("");
+  expect(info).toHaveBeenLastCalledWith("已取消 ZMODEM 接收");
+  pane.feed(subpacket("late", "g"), "\x18\x18\x18\x18\x18\r\nhost$ ");
+  expect(pane.type("l", "s")).toBe("ls");
+  expect(pane.shown).toBe("\r\nhost$ ");
+  expect(pane.calls).toEqual(["zrinit", "zrpos 0", "abort", "abort"]);
 });
 
 test("damaged data is asked for again, once", () => {

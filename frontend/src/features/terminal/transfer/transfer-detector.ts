@@ -44,8 +44,10 @@ export class TransferDetector implements TransferFilter {
 
   constructor(
     private readonly paneId: string,
-    /** Writes to the terminal. */
+    /** Writes to the terminal, after the output that it has been given. */
     private readonly show: (text: string) => void,
+    /** Says something to the user in the pane, on a line of its own. */
+    private readonly notify: (line: string) => void,
   ) {}
 
   filter(chunk: OutputChunk): OutputChunk {
@@ -59,16 +61,22 @@ export class TransferDetector implements TransferFilter {
   #filterBytes(chunk: Uint8Array): Uint8Array {
     const bytes = this.#exchange?.consume(chunk) ?? chunk;
     if (this.#exchange?.isOver) {
-      // The other side repeats no header after its goodbye, so the next one starts a new transfer.
-      if (this.#exchange.completed) this.#ignoreUntil = 0;
+      // The other side repeats no header after its goodbye, so the next one starts a new transfer. Output that
+      // showed a header to be text is given back with that header, which must not start another.
+      this.#ignoreUntil = this.#exchange.completed ? 0 : Date.now() + debounceMs;
       this.#exchange = undefined;
     }
     return this.#exchange ? nothing : this.#detect(bytes);
   }
 
   takesInput(data: string): boolean {
-    if (!this.#exchange?.holdsInput) return false;
-    if (data === interrupt) this.#exchange.cancel();
+    const exchange = this.#exchange;
+    if (!exchange?.holdsInput) {
+      exchange?.typedInto();
+      return false;
+    }
+    if (data === interrupt) exchange.cancel();
+    else exchange.heldBack();
     return true;
   }
 
@@ -92,8 +100,8 @@ export class TransferDetector implements TransferFilter {
         toast.info("检测到 trzsz 传输协议：请确认已使用内置 SFTP 双栏传输或经典 rz/sz ZMODEM 传输");
         return bytes;
       }
-      this.#begin(kind);
       const before = withoutLeadIn(recent.subarray(seen, at));
+      this.#begin(kind, recent.slice(seen + before.length, at + signature.length));
       const after = this.#filterBytes(recent.subarray(at + signature.length));
       return concatBytes([before, kind === "rz" ? lineEnd : nothing, after]);
     }
@@ -108,10 +116,10 @@ export class TransferDetector implements TransferFilter {
     return signatureTexts.some((signature) => recent.includes(signature));
   }
 
-  #begin(kind: "sz" | "rz"): void {
-    const exchange = new (kind === "sz" ? Download : Upload)(this.paneId, this.show);
+  #begin(kind: "sz" | "rz", leadIn: Uint8Array): void {
+    const exchange = new (kind === "sz" ? Download : Upload)(this.paneId, this.show, this.notify, leadIn);
     this.#exchange = exchange;
     this.#tail = nothing;
-    void exchange.start();
+    exchange.start();
   }
 }

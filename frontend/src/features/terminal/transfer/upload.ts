@@ -8,8 +8,13 @@ const cancelledText = "已取消 ZMODEM 上传";
 export class Upload extends Exchange {
   #end?: ExchangeEnd;
 
-  async start(): Promise<void> {
+  protected override begin(): void {
+    void this.#run();
+  }
+
+  async #run(): Promise<void> {
     toast.info("检测到 ZMODEM (rz) 上传请求，请选择要发送的本地文件");
+    this.notify("远端等待 ZMODEM 上传，请选择本地文件；按 Ctrl+C 取消");
     const paths = (await backend.pickLocalFiles().catch(() => null)) ?? [];
     if (paths.length === 0) toast.info(cancelledText);
     for (const [index, path] of paths.entries()) {

@@ -1,0 +1,271 @@
+#include "safety/own_places.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/text.h"
+#include "base/word_list.h"
+#include "safety/sensitive_remote_paths.h"
+#include "safety/shell_syntax.h"
+
+namespace tessaron {
+namespace {
+
+/// Programs that run a text of their arguments as a command.
+constexpr std::string_view command_runners =
+    "sh bash dash zsh ksh mksh ash busybox fish csh tcsh eval ssh su sudo doas runuser watch xargs env nohup setsid";
+
+/// What a shell reads before the program's name.
+constexpr std::string_view reserved_words = "do then else elif if while until ! { time";
+
+/// Options of `find` that read, change or run something; without them it shows names alone.
+constexpr std::string_view find_actions = "-exec -execdir -ok -okdir -delete -fprint -fprint0 -fprintf -fls";
+
+/// Programs that show names, sizes and times, or nothing of a file at all: they may be given the folder that holds the
+/// places, or a pattern, without reading what is inside. What they redirect to is judged all the same.
+constexpr std::string_view names_only_programs =
+    "ls cd pwd du df stat test [ realpath readlink dirname basename echo printf which type true false sleep date "
+    "whoami id uname hostname uptime free ps";
+
+/// How deep quoted command texts, substitutions and here-documents are followed.
+constexpr int depth_limit = 6;
+
+using Names = std::vector<std::string>;
+
+/// "/a/b/" as its names.
+Names components(std::string_view normal) {
+    Names names;
+    for (const std::string_view name : split(normal, "/")) {
+        if (!name.empty()) names.emplace_back(name);
+    }
+    return names;
+}
+
+/// A shell pattern against a name, without case. A bracket matches any one character and a brace any text, which can
+/// only make more names match.
+bool matches(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+/// The pattern a shell would expand a word's name to, in the `*` and `?` that `matches` reads.
+std::string as_pattern(std::string_view name) {
+    std::string pattern;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '[' || c == '{') {
+            const size_t end = name.find(c == '[' ? ']' : '}', i + 1);
+            pattern += c == '[' ? '?' : '*';
+            if (c == '{') pattern += '*';
+            i = end == std::string_view::npos ? name.size() : end;
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+/// Whether the two paths are one, or one lies in the other: every name of the shorter matches the longer's.
+bool on_one_branch(const Names& word, const Names& place, bool patterns) {
+    const size_t shared = std::min(word.size(), place.size());
+    for (size_t i = 0; i < shared; ++i) {
+        if (patterns ? !matches(as_pattern(word[i]), place[i]) : word[i] != place[i]) return false;
+    }
+    return true;
+}
+
+struct Places {
+    std::vector<Names> paths;
+    Names names;  ///< the final name of each
+};
+
+/// A name such as "data" or "logs" is an ordinary word too; the folder of that name is still found by its path.
+bool is_distinct_name(std::string_view name) {
+    return name.find_first_of(".-_") != std::string_view::npos;
+}
+
+Places read_places(std::span<const std::string> places) {
+    Places read;
+    for (const std::string& place : places) {
+        Names names = components(remote_path_key(place));
+        if (names.empty()) continue;
+        read.names.push_back(names.back());
+        read.paths.push_back(std::move(names));
+    }
+    return read;
+}
+
+bool has_pattern(std::string_view text) {
+    return text.find_first_of("*?[{") != std::string_view::npos;
+}
+
+/// Where a word of a command leads: from `cwd` when relative, from the home folder after `~`.
+Names word_place(std::string_view word, std::string_view home, std::string_view cwd) {
+    const std::string text = replace_all(word, "\\", "/");
+    const bool from_cwd = !text.starts_with('/') && !text.starts_with('~');
+    return components(remote_path_key(from_cwd ? std::string(cwd) + '/' + text : text, home));
+}
+
+class CommandWalk {
+public:
+    CommandWalk(const Places& places, std::string_view home) : places_(places), home_(home) {}
+
+    /// `guessed`: a quoted text that some shell may run, though the text itself does not say so; its own variables
+    /// are then those of whatever reads it.
+    bool reaches(std::string_view text, std::string cwd, int depth, bool guessed = false) {
+        if (depth > depth_limit) return false;
+        for (const CommandSegment& segment : split_command_segments(text)) {
+            for (const HereDocument& document : segment.documents) {
+                if (reaches(document.body, cwd, depth + 1, guessed)) return true;
+            }
+            for (const ShellCommand& command : split_shell_words(segment.text)) {
+                if (command_reaches(command, cwd, depth, guessed)) return true;
+            }
+        }
+        const auto inner = find_substitutions(text);
+        return std::ranges::any_of(inner,
+                                   [&](std::string_view part) { return reaches(part, cwd, depth + 1, guessed); });
+    }
+
+private:
+    bool command_reaches(const ShellCommand& command, std::string& cwd, int depth, bool guessed) {
+        // The program follows the shell's own words, as in `do echo "$f"`.
+        size_t start = 0;
+        while (start < command.words.size() && is_one_of(command.words[start], reserved_words)) ++start;
+        if (start == command.words.size()) return false;
+        const std::string& first = command.words[start];
+        const std::string program = ascii_lower(std::string_view(first).substr(first.rfind('/') + 1));
+        const bool names_only = is_one_of(program, names_only_programs) ||
+                                (program == "find" && std::ranges::none_of(command.words, [](const std::string& word) {
+                                     return is_one_of(word, find_actions);
+                                 }));
+        const bool runs_text = is_one_of(program, command_runners);
+        bool target_follows = false;
+        for (size_t i = start; i < command.words.size(); ++i) {
+            const std::string& word = command.words[i];
+            const uint8_t mark = command.marks[i];
+            const bool redirection = (mark & WordMark::redirection) != 0;
+            const bool judged = !names_only || redirection || target_follows || i == start;
+            target_follows = redirection && word.find_first_not_of("<>&|0123456789") == std::string::npos;
+            if (!judged) continue;
+            // A quoted text with blanks in it may be a command for a shell, `sh -c` or `ssh host` to run, or be read
+            // as one by a shell that quotes otherwise.
+            if (word.find_first_of(" \t\n;|&") != std::string::npos &&
+                reaches(word, cwd, depth + 1, guessed || !runs_text)) {
+                return true;
+            }
+            if (word_reaches(word, mark, cwd, guessed)) return true;
+        }
+        if (program == "cd" && command.words.size() == start + 2 &&
+            !(command.marks[start + 1] & (WordMark::expands | WordMark::globs))) {
+            cwd = "/" + join_names(word_place(command.words[start + 1], home_, cwd));
+        }
+        return false;
+    }
+
+    bool word_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
+        if (mark & WordMark::redirection) word = trim_start(word, "<>&|0123456789");
+        if (word.starts_with('-')) {
+            const size_t equals = word.find('=');
+            if (equals == std::string_view::npos) return false;
+            word = word.substr(equals + 1);
+        }
+        if (word.empty()) return false;
+        // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
+        // `$` and `*` are more often another language's.
+        if ((mark & WordMark::expands) && !guessed) return true;
+        const bool patterns = (mark & WordMark::globs) && has_pattern(word) && !guessed;
+        if (patterns && !word.starts_with('/') && !word.starts_with('~')) {
+            // A relative pattern may be read from a folder that is not known here, so each of its names is held
+            // against each distinct name of the places too.
+            for (const std::string& part : components(ascii_lower(replace_all(word, "\\", "/")))) {
+                if (!has_pattern(part)) continue;
+                const std::string pattern = as_pattern(part);
+                const auto matched = [&](const std::string& own) {
+                    return is_distinct_name(own) && matches(pattern, own);
+                };
+                if (std::ranges::any_of(places_.names, matched)) return true;
+            }
+        }
+        const Names place = word_place(word, home_, cwd);
+        return std::ranges::any_of(places_.paths,
+                                   [&](const Names& own) { return on_one_branch(place, own, patterns); });
+    }
+
+    static std::string join_names(const Names& names) {
+        std::string joined;
+        for (const std::string& name : names) joined += name + '/';
+        return joined;
+    }
+
+    const Places& places_;
+    const std::string home_;
+};
+
+/// The text as a shell would see its names once quotes and escapes are gone.
+std::string without_quoting(std::string_view text) {
+    std::string plain;
+    for (const char c : text) {
+        if (c != '\'' && c != '"' && c != '\\') plain += c;
+    }
+    return ascii_lower(plain);
+}
+
+bool is_name_character(char c) {
+    return is_ascii_alphanumeric(c) || c == '.' || c == '_' || c == '-';
+}
+
+/// Whether `name` stands in `text` as a whole name, not as a piece of a longer one.
+bool names(std::string_view text, std::string_view name) {
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const size_t end = at + name.size();
+        if ((at == 0 || !is_name_character(text[at - 1])) && (end == text.size() || !is_name_character(text[end])))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool reaches_own_place(std::string_view path, std::string_view home_dir, std::span<const std::string> places,
+                       bool whole_tree) {
+    if (is_blank(path)) return false;
+    const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
+    const Places own = read_places(places);
+    for (const std::string& reading : {std::string(trim(path)), replace_all(trim(path), "\\", "/")}) {
+        const Names names = components(remote_path_key(reading, home));
+        for (const Names& place : own.paths) {
+            if (!on_one_branch(names, place, false)) continue;
+            if (names.size() >= place.size() || whole_tree) return true;
+        }
+    }
+    return false;
+}
+
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
+                               std::span<const std::string> places) {
+    const Places own = read_places(places);
+    if (own.paths.empty()) return false;
+    const std::string plain = without_quoting(command);
+    const auto named = [&](const std::string& name) { return is_distinct_name(name) && names(plain, name); };
+    if (std::ranges::any_of(own.names, named)) return true;
+    const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
+    return CommandWalk(own, home).reaches(command, home, 0);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// The program's own files on a server that is this machine: its data folder, what the folder holds, and its installed
+// programs. On such a server the vault key and the records are ordinary files to any tool, so reaching them is
+// reaching every secret the user saved. A place is an absolute path; the tests read paths as
+// `sensitive_remote_paths.h` does, through case, "." and ".." and `~`, but not through links.
+
+namespace tessaron {
+
+/// Whether `path` lies in one of `places`, or, with `whole_tree`, holds one in its tree.
+bool reaches_own_place(std::string_view path, std::string_view home_dir, std::span<const std::string> places,
+                       bool whole_tree);
+
+/// Whether a command may reach one of `places`: its text names one by its final name in any quoting, a pattern in it
+/// matches such a name, or it hands a folder that holds one, or a variable, to a program that may read or change
+/// what is inside.
+/// Only programs that show names and sizes alone may be given such a folder, a pattern or a variable.
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
+                               std::span<const std::string> places);
+
+}  // namespace tessaron

@@ -1,0 +1,104 @@
+#include "safety/secret_stores.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+
+namespace tessaron {
+namespace {
+
+// Names of files that hold keys, tokens, passwords or sessions, in lower case. A browser's, a mail client's and a
+// messenger's stores keep the names their programs give them wherever the profile was copied or sandboxed to.
+constexpr std::string_view store_names[] = {
+    // Keys and logins of shells and network clients.
+    "id_rsa", "id_dsa", "id_ecdsa", "id_ed25519", "id_ecdsa_sk", "id_ed25519_sk", "identity", "_netrc", "credentials",
+    "secring.gpg", "pubring.kbx", "trustdb.gpg", "rclone.conf", "application_default_credentials.json",
+    "credentials.json", "credentials.toml", "credentials.tfrc.json", "access_tokens.db", "credentials.db",
+    "legacy_credentials", "shadow", "gshadow", "master.passwd", "keys.txt", "secrets.yml", "secrets.yaml",
+    "secrets.json", "secrets.toml", "token", "token.json", "accesstokens.json", "cookies.txt", "wallet.dat",
+    // Browsers and mail clients of both families.
+    "key3.db", "key4.db", "logins.json", "logins-backup.json", "signons.sqlite", "cookies.sqlite", "cert9.db",
+    "cert8.db", "sessionstore.jsonlz4", "recovery.jsonlz4", "login data", "login data for account", "web data",
+    "cookies", "extension cookies", "local state", "trust tokens"};
+// Name endings of keys, key stores and the files of password managers.
+constexpr std::string_view store_endings[] = {
+    ".ppk",      ".key",         ".p12",           ".pfx",    ".jks",     ".keystore", ".kdbx",   ".kdb",
+    ".env",      ".tfvars",      ".ovpn",          ".keytab", ".psafe3",  ".opvault",  ".1pux",   ".1pif",
+    ".keychain", ".keychain-db", ".agilekeychain", ".bwdb",   ".kwallet", ".gpg-key",  ".age-key"};
+// Names that tickets, caches and copies of credentials start with.
+constexpr std::string_view store_starts[] = {"krb5cc_", "credentials.", "secrets.", ".env.",
+                                             "id_rsa",  "id_ed25519",   "id_ecdsa", "id_dsa"};
+// Folders whose whole content is a store, wherever they lie, in lower case with a slash before and after.
+constexpr std::string_view store_folders[] = {
+    "/authorized_keys/",   "/keyrings/",      "/git-crypt/", "/user data/",     "/tdata/",
+    "/private-keys-v1.d/", "/google-chrome/", "/chromium/",  "/bravesoftware/", "/microsoft-edge/",
+    "/vivaldi/",           "/mozilla/",       "/firefox/",   "/thunderbird/",   "/signal/",
+    "/telegram desktop/",  "/keepassxc/",     "/bitwarden/", "/1password/",     "/keychains/"};
+// Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
+// read.
+constexpr std::string_view plain_dot_names[] = {
+    ".gitignore", ".gitattributes", ".gitkeep",  ".keep",         ".editorconfig", ".htaccess", ".nojekyll",
+    ".ds_store",  ".prettierrc",    ".eslintrc", ".eslintignore", ".dockerignore", ".nvmrc",    ".browserslistrc"};
+// Dot-folders that sites publish: their well-known files.
+constexpr std::string_view plain_dot_folders[] = {".well-known"};
+
+/// A shell's, a client's or an editor's history: what was typed, passwords on command lines too.
+bool is_history_name(std::string_view name) {
+    const std::string_view bare = trim_start(name, ".");
+    return bare == "history" || bare == "lesshst" || bare == "viminfo" || bare.ends_with("_history") ||
+           bare.ends_with("-history") || bare.contains("_history.") || bare == "zhistory";
+}
+
+/// A file that hands a vault, a deployment tool's or a backup's, its password: `vault_pass.txt`, `.vault-password`,
+/// `vault.key`, `restic-password`.
+bool is_password_file_name(std::string_view name) {
+    const bool about_vault = name.contains("vault") || name.contains("restic") || name.contains("borg");
+    const bool holds_password = name.contains("pass") || name.contains("key") || name.contains("secret") ||
+                                name.contains("token") || name.contains("pwd");
+    return about_vault && holds_password;
+}
+
+bool is_store_name(std::string_view name) {
+    // A public key goes where its private one may not.
+    if (name.ends_with(".pub")) return false;
+    return std::ranges::find(store_names, name) != std::end(store_names) ||
+           std::ranges::any_of(store_endings, [&](std::string_view ending) { return name.ends_with(ending); }) ||
+           std::ranges::any_of(store_starts, [&](std::string_view start) { return name.starts_with(start); }) ||
+           is_history_name(name) || is_password_file_name(name) ||
+           (name.starts_with('.') && std::ranges::find(plain_dot_names, name) == std::end(plain_dot_names));
+}
+
+/// In lower case, with "." and ".." read: the names from the root.
+std::vector<std::string> path_names(std::string_view path) {
+    std::vector<std::string> names;
+    for (const std::string_view name : split(replace_all(path, "\\", "/"), "/")) {
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(ascii_lower(name));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+bool is_secret_store_path(std::string_view path) {
+    const std::vector<std::string> names = path_names(trim(path));
+    if (names.empty()) return false;
+    std::string joined = "/";
+    for (const std::string& name : names) joined += name + '/';
+    if (std::ranges::any_of(store_folders, [&](std::string_view folder) { return joined.contains(folder); }))
+        return true;
+    // Every folder on the way, and the name itself: a dot-folder is a program's settings wherever it lies.
+    const auto is_dot_folder = [](const std::string& name) {
+        return name.starts_with('.') && std::ranges::find(plain_dot_folders, name) == std::end(plain_dot_folders);
+    };
+    if (std::ranges::any_of(names.begin(), names.end() - 1, is_dot_folder)) return true;
+    const std::string& name = names.back();
+    return is_store_name(name) && std::ranges::find(plain_dot_folders, name) == std::end(plain_dot_folders);
+}
+
+}  // namespace tessaron

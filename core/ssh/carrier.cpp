@@ -1,0 +1,105 @@
+#include "ssh/carrier.h"
+
+#include <fmt/format.h>
+
+#include "crypto/random.h"
+
+namespace tessaron::ssh {
+namespace {
+
+/// The program that `/bin/sh` runs. It goes to the login shell in single quotes, so it holds no quote, no `!` (csh's
+/// history), no line feed and no backslash before a backslash or a quote (fish's escapes in single quotes).
+///
+/// `$1` is the call's value, `$2` says whether a script follows. `tessaron_read` prints one frame of standard input:
+/// its lines up to the one that is the value, or the value and a dot where the text did not end with a line feed. It
+/// reads no byte beyond the frame, as `read` does on a pipe. `tessaron_pids` lists what the call runs: every process
+/// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
+/// tree under this shell; never the watcher itself, `$s`. A stop holds every process still while it is told, and
+/// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
+/// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
+/// saved standard input.
+constexpr std::string_view program =
+    "n=$1; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
+    "tessaron_read() { h=; while IFS= read -r l; do case $l in "
+    "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
+    "\"$n.\") [ -z \"$h\" ] || printf %s \"$p\"; return 0;; esac; "
+    "[ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; p=$l; h=1; done; return 1; }; "
+    "tessaron_tree() { [ \"$1\" = \"$s\" ] || { echo \"$1\"; "
+    "for d in $(cat /proc/\"$1\"/task/*/children 2>/dev/null); do tessaron_tree \"$d\"; done; }; }; "
+    "tessaron_pids() { if [ -r /proc/self/environ ]; then "
+    "for f in $(grep -l -F -e \"TESSARON_CALL=$n\" /proc/[0-9]*/environ 2>/dev/null); do "
+    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; "
+    "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $$ \"; for i in 1 2 3 4; do set -- $o; "
+    "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
+    "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
+    "tessaron_heeds() { [ -r /proc/$1/status ] || return 0; while read -r k v; do [ \"$k\" = SigIgn: ] || continue; "
+    "v=${v%???}; case ${v#${v%?}} in [4567cdefCDEF]) return 1;; esac; done < /proc/$1/status; return 0; }; "
+    "tessaron_stop() { s=$(exec /bin/sh -c \"echo \\$PPID\"); for k in TERM TERM KILL KILL; do "
+    "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
+    "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
+    "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $$ 2>/dev/null || exit 0; tessaron_stop; }; "
+    "c=$(tessaron_read && echo .) || { echo \"tessaron: {cut}\" >&2; exit {status}; }; "
+    "if [ \"$2\" = s ]; then "
+    "{ if tessaron_read; then {watch} else tessaron_stop >/dev/null 2>&1; fi; } | "
+    "{ exec 3<&-; {forget}; eval \"unset c; set --; ${c%.}\"; }; "
+    "else {watch} exec 3<&-; {forget}; eval \"unset c; set --; ${c%.}\" </dev/null; fi";
+
+/// The watcher, in the background. `exec` moves its descriptors for good: a redirection of a command would keep the
+/// old ones open under other numbers, and with them the channel's output.
+constexpr std::string_view watch = "( exec <&3 >/dev/null 2>&1 3<&-; tessaron_watch ) & ";
+
+/// The command sees none of the program's own names.
+constexpr std::string_view forget =
+    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_heeds tessaron_stop tessaron_watch; unset n h l p";
+
+std::string fresh_value(std::string_view text) {
+    for (;;) {
+        const std::string bytes = random_bytes(16);
+        std::string value;
+        for (const unsigned char c : bytes) value += fmt::format("{:02x}", c);
+        if (!text.contains(value)) return value;
+    }
+}
+
+/// The text as lines ending with the value alone, or with the value and a dot where its last line had no line feed.
+std::string frame(std::string_view text, std::string_view value) {
+    return text.ends_with('\n') ? fmt::format("{}{}\n", text, value) : fmt::format("{}\n{}.\n", text, value);
+}
+
+std::string filled_program() {
+    std::string text(program);
+    const auto fill = [&](std::string_view name, std::string_view with) {
+        for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), with);
+    };
+    fill("{cut}", cut_input_text);
+    fill("{status}", std::to_string(cut_input_status));
+    fill("{forget}", forget);
+    fill("{watch}", watch);
+    return text;
+}
+
+CarriedCommand carry(std::string_view value, std::string input, bool script, std::string_view shell) {
+    static const std::string filled = filled_program();
+    // The first `sh` puts the value into the environment of the one that it becomes, and so of all that it starts.
+    std::string line =
+        fmt::format("{0} -c 'export TESSARON_CALL=\"$1\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' sh {1} '{2}' {3}", shell,
+                    value, filled, script ? "s" : "c");
+    return {std::move(line), std::move(input), fmt::format("\036\037{}", value)};
+}
+
+}  // namespace
+
+CarriedCommand carry_command(std::string_view command, std::string_view shell) {
+    const std::string value = fresh_value(command);
+    return carry(value, frame(command, value), false, shell);
+}
+
+CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell) {
+    // A shell drops NUL bytes from what it reads; they are gone from the text that was judged too.
+    std::string text(script);
+    std::erase(text, '\0');
+    const std::string value = fresh_value(std::string(line) + '\n' + text);
+    return carry(value, frame(line, value) + frame(text, value), true, shell);
+}
+
+}  // namespace tessaron::ssh

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaron::ssh {
+
+/// A command for the server's `/bin/sh`, whatever the account's login shell and however long the command.
+///
+/// An exec request's text is run by the login shell, which may be fish, zsh, csh or any other, each with quoting of its
+/// own, and a server may refuse a long one outright. So the request holds only a short, fixed program, in single
+/// quotes of letters and marks that every shell passes on unchanged, and the command itself comes on standard input,
+/// byte for byte, framed by a value fresh for each call:
+///
+/// - the program first prints `mark`, its process id in decimal and `mark`'s first byte, so that a result without the
+///   announcement comes from a server on which `/bin/sh` did not start;
+/// - it reads the command (and a script's text, for its interpreter) up to the end of its frame, and runs nothing of a
+///   frame that did not arrive whole;
+/// - every process that the command starts carries the value in its environment, so that the whole of it can be found
+///   again, also what has left the process tree;
+/// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
+///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
+///   needs no other channel, which a server may refuse.
+struct CarriedCommand {
+    std::string line;   ///< For the exec request.
+    std::string input;  ///< Written first; the channel's end of file is not sent after it.
+    std::string mark;   ///< Starts the announcement. Made with escapes, so that neither the line shows it nor
+                        ///< anything printed before the command can pose as it.
+};
+
+/// What stops a carried command once its input has gone out.
+inline constexpr std::string_view stop_input = "x\n";
+
+/// Exit status and error output of a carried command whose input did not arrive whole, so that nothing of it ran.
+inline constexpr int cut_input_status = 125;
+inline constexpr std::string_view cut_input_text = "the command did not reach /bin/sh whole";
+
+/// Where the shell is that every server with a POSIX shell has.
+inline constexpr std::string_view posix_shell = "/bin/sh";
+
+/// `command` run by `shell` as its own script, with standard input from the null device.
+CarriedCommand carry_command(std::string_view command, std::string_view shell = posix_shell);
+
+/// `line` (such as `cd /srv && bash -s`) run by `shell`, with `script` on its standard input.
+CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell = posix_shell);
+
+}  // namespace tessaron::ssh

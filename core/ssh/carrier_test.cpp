@@ -1,0 +1,240 @@
+#include "ssh/carrier.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/uuid.h"
+#include "platform/known_folders.h"
+
+namespace tessaron::ssh {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+/// A shell started as a server starts an exec request's text: `login -c line`, with a pipe on its standard input.
+class Shell {
+public:
+    Shell(const std::string& login, const std::string& line, const fs::path& home) {
+        int input[2];
+        int output[2];
+        EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+            const std::string home_variable = "HOME=" + home.string();
+            const char* environment[] = {home_variable.c_str(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", nullptr};
+            execle(login.c_str(), login.c_str(), "-c", line.c_str(), nullptr, environment);
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+
+    ~Shell() {
+        if (input_ >= 0) close(input_);
+        close(output_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t count = ::write(input_, bytes.data(), bytes.size());
+            ASSERT_GT(count, 0);
+            bytes.remove_prefix(static_cast<size_t>(count));
+        }
+    }
+
+    void end_input() {
+        close(input_);
+        input_ = -1;
+    }
+
+    /// Everything until the end, and the exit status.
+    std::pair<std::string, int> finish() {
+        std::string out;
+        char piece[65536];
+        for (ssize_t count; (count = read(output_, piece, sizeof piece)) > 0;) out.append(piece, count);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return {out, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+/// Runs a carried command to its end: its standard output without the announcement, and its exit status.
+std::pair<std::string, int> run_whole(const std::string& login, const CarriedCommand& carried, const fs::path& home) {
+    Shell shell(login, carried.line, home);
+    shell.write(carried.input);
+    auto [out, status] = shell.finish();
+    const size_t at = out.find(carried.mark);
+    if (at == std::string::npos) return {"(no announcement) " + out, status};
+    out.erase(at, out.find('\036', at + carried.mark.size()) + 1 - at);
+    return {out, status};
+}
+
+/// The processes that carry `mark`'s value in their environment.
+std::vector<pid_t> carrying(std::string_view mark) {
+    const std::string needle = fmt::format("TESSARON_CALL={}", mark.substr(2));
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(environ), {}};
+        if (text.contains(needle)) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+class Carrier : public testing::Test {
+protected:
+    Carrier() { fs::create_directories(home_); }
+    ~Carrier() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    /// A program under a name of its own, as busybox and `sh` emulation need.
+    std::string named(const std::string& program, const std::string& name) {
+        const fs::path folder = folder_ / new_uuid();
+        fs::create_directories(folder);
+        fs::create_symlink(program, folder / name);
+        return folder / name;
+    }
+
+    const fs::path folder_ = platform::temporary_folder() / new_uuid();
+    const fs::path home_ = folder_ / "home";
+};
+
+/// Lines that begin and end with each byte value, with the marks that printf, options and the shells read.
+std::string every_byte() {
+    std::string text;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        text += fmt::format("{0}-%s\\{0}\n{0}\n-{0}%\n", c);
+    }
+    return text + "-n\n-e -v x\n%s%d%%\n--\n\\\\\\'\\n";
+}
+
+std::string single_quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+TEST_F(Carrier, WhatTheShellRunsIsTheTextByteForByteInEveryShellThroughEveryLoginShell) {
+    const std::vector<std::pair<std::string, std::string>> shells = {{"dash", "/usr/bin/dash"},
+                                                                     {"bash", "/usr/bin/bash"},
+                                                                     {"busybox ash", "/usr/bin/busybox"},
+                                                                     {"zsh", "/usr/bin/zsh"},
+                                                                     {"ksh", "/usr/bin/ksh93"}};
+    const std::vector<std::pair<std::string, std::string>> logins = {
+        {"bash", "/usr/bin/bash"}, {"dash", "/usr/bin/dash"}, {"fish", "/usr/bin/fish"},
+        {"zsh", "/usr/bin/zsh"},   {"tcsh", "/usr/bin/tcsh"}, {"busybox sh", "/usr/bin/busybox"}};
+    const std::string text = every_byte();
+    for (const auto& [shell_name, shell_program] : shells) {
+        ASSERT_TRUE(fs::exists(shell_program)) << shell_name << " is missing: see scripts/packages/test.txt";
+        const std::string shell = named(shell_program, "sh");
+        for (const auto& [login_name, login_program] : logins) {
+            ASSERT_TRUE(fs::exists(login_program)) << login_name;
+            const std::string login = login_name == "busybox sh" ? named(login_program, "sh") : login_program;
+            const std::string where = fmt::format("{} as sh, login shell {}", shell_name, login_name);
+            for (const std::string& sample : {text, text + "no line feed at the end", std::string()}) {
+                EXPECT_EQ(run_whole(login, carry_command("printf %s " + single_quoted(sample), shell), home_),
+                          std::pair(sample, 0))
+                    << where;
+                EXPECT_EQ(run_whole(login, carry_script("cat", sample, shell), home_), std::pair(sample, 0)) << where;
+            }
+            // The command is a script of its own: quotes and here-documents span its lines, and it ends as it ends.
+            EXPECT_EQ(
+                run_whole(login, carry_command("cat <<'END_OF_TEXT'\n" + text + "\nEND_OF_TEXT\nexit 3", shell), home_),
+                std::pair(text + "\n", 3))
+                << where;
+        }
+    }
+}
+
+TEST_F(Carrier, RunsNothingOfATextThatDidNotArriveWhole) {
+    const fs::path made = folder_ / "made";
+    const CarriedCommand carried = carry_command(fmt::format("touch {}\necho ran", made.string()));
+    Shell shell("/usr/bin/dash", carried.line, home_);
+    shell.write(carried.input.substr(0, carried.input.size() - 3));
+    shell.end_input();
+    EXPECT_EQ(shell.finish().second, cut_input_status);
+    EXPECT_FALSE(fs::exists(made));
+}
+
+TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingOfWhatItLeft) {
+    // What ignores TERM, what runs in the background, what has left the tree when its parent ended, and what has
+    // cleared its environment.
+    const std::string stubborn =
+        "(trap '' TERM; sleep 60; echo late) & sleep 60 & (sh -c 'sleep 60' &) ; env -i /bin/sleep 61 & echo started";
+    for (const bool by_end_of_input : {false, true}) {
+        const CarriedCommand carried = carry_command(stubborn + "; wait");
+        auto shell = std::make_unique<Shell>("/usr/bin/bash", carried.line, home_);
+        shell->write(carried.input);
+        for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_GE(carrying(carried.mark).size(), 5u);
+        const auto find_cleared = [] {
+            for (const auto& entry : fs::directory_iterator("/proc")) {
+                std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+                const std::string text{std::istreambuf_iterator<char>(cmdline), {}};
+                if (text == std::string("/bin/sleep\0"
+                                        "61\0",
+                                        14))
+                    return std::stoi(entry.path().filename());
+            }
+            return 0;
+        };
+        pid_t cleared = 0;
+        for (int tries = 0; cleared == 0 && tries < 200; ++tries) {
+            cleared = find_cleared();
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(cleared, 0);
+        if (by_end_of_input) {
+            shell->end_input();
+        } else {
+            shell->write(stop_input);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(shell->finish().first.find("late"), std::string::npos);
+        for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries) std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
+        EXPECT_NE(kill(cleared, 0), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    }
+
+    // A command that has ended leaves what it meant to leave running when its channel closes.
+    const CarriedCommand carried = carry_command("sleep 60 >/dev/null 2>&1 &");
+    Shell shell("/usr/bin/dash", carried.line, home_);
+    shell.write(carried.input);
+    EXPECT_EQ(shell.finish().second, 0);
+    shell.end_input();
+    std::this_thread::sleep_for(300ms);
+    const auto left = carrying(carried.mark);
+    EXPECT_EQ(left.size(), 1u);  // the sleep; the watcher has seen the end and gone
+    for (const pid_t pid : left) kill(pid, SIGKILL);
+}
+
+}  // namespace
+}  // namespace tessaron::ssh

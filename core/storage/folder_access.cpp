@@ -1,0 +1,83 @@
+#include "storage/folder_access.h"
+
+#include "base/log.h"
+#include "crypto/vault_key.h"
+#include "platform/file_system.h"
+#include "storage/file_names.h"
+
+namespace tessaron {
+namespace {
+
+using platform::FileStatus;
+using platform::Owner;
+
+/// The entries of the folder that the program reads back, and whose content decides what it does.
+constexpr std::string_view guarded_entries[] = {
+    vault_key_file, hosts_file,     snippets_file,   known_hosts_file, settings_file,
+    account_file,   audit_log_file, owner_lock_file, runtime_file,     keys_folder,
+};
+
+constexpr uint32_t sticky = 01000;
+
+Failure refuse(const Path& path, std::string_view why) {
+    return fail(CoreError(fmt::format("refusing data folder entry {}: {}. Only the user that runs Tessaron may own and "
+                                      "change it (chmod go-w, and chown to that user), or choose another data folder; "
+                                      "nothing has been changed",
+                                      path, why),
+                          std::make_error_code(std::errc::permission_denied)));
+}
+
+Result<void> check_owned(const Path& path, const FileStatus& status) {
+    if (status.owner != Owner::user) return refuse(path, "it belongs to another account");
+    if (status.others_may_write()) return refuse(path, "other accounts may change it");
+    return ok();
+}
+
+/// A folder on the way may be the system's, and may be shared if only owners can remove what they put in it.
+Result<void> check_on_the_way(const Path& folder) {
+    const FileStatus status = TRY(with_context(platform::file_status(folder), "failed checking folder {}", folder));
+    if (status.owner == Owner::other) {
+        return refuse(folder, "a folder on the way to the data folder belongs to another account");
+    }
+    if (status.others_may_write() && (status.permissions & sticky) == 0) {
+        return refuse(folder, "other accounts may replace what a folder on the way to the data folder holds");
+    }
+    return ok();
+}
+
+}  // namespace
+
+Result<std::vector<Path>> check_folder_access(const Path& data_dir) {
+    const FileStatus folder =
+        TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));
+    TRY(check_owned(data_dir, folder));
+    if (const auto real = platform::canonical_path(data_dir)) {
+        for (Path up = real->parent_path(); !up.empty(); up = up.parent_path()) {
+            TRY(check_on_the_way(up));
+            if (up == up.parent_path()) break;
+        }
+    }
+    std::vector<Path> readable;
+    for (const std::string_view name : guarded_entries) {
+        const Path path = data_dir / name;
+        // What is not a file, or a folder where one belongs, is refused by name when it is read.
+        const auto status = platform::file_status(path);
+        if (!status || !(status->is_file() || (status->is_directory() && name == keys_folder))) continue;
+        TRY(check_owned(path, *status));
+        if (status->others_may_read()) readable.push_back(path);
+    }
+    return readable;
+}
+
+void narrow_to_user(const std::vector<Path>& readable) {
+    for (const Path& path : readable) {
+        if (const auto narrowed = platform::restrict_to_owner(path); !narrowed) {
+            log_warn("tessaron_core::storage", "{} can be read by other accounts, and could not be narrowed: {}", path,
+                     CoreError(narrowed.error()));
+        } else {
+            log_warn("tessaron_core::storage", "{} could be read by other accounts; it is now the user's alone", path);
+        }
+    }
+}
+
+}  // namespace tessaron

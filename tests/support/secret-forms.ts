@@ -1,0 +1,45 @@
+// The forms that a secret takes in output, files and command lines, each with the part that must never be shown.
+
+const key = [
+  "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW",
+  "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAMPLEAAAAmGVYRk5lWE",
+  "ZOAAAAC3NzaC1lZDI1NTE5AAAAIOZWFccHOlZyYs0e7tHqfAWCH1Hr7IGpZb9nMAUwAAAA",
+  {
+    text: `GET /?k=${encodeURIComponent("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAx9")} HTTP/1.1`,
+    secret: "MIIEowIBAAKCAQEAx9",
+  },
+  { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
+];
+
+export const secretForms: { text: string; secret: string }[] = [
+  { text: "Authorization: Basic dXNlcjpodW50ZXIy", secret: "dXNlcjpodW50ZXIy" },
+  { text: "DB_PASS=hunter2a", secret: "hunter2a" },
+  { text: "db.pass = hunter2b", secret: "hunter2b" },
+  { text: "<password>hunter2c</password>", secret: "hunter2c" },
+  { text: "define('DB_PASSWORD', 'hunter2d');", secret: "hunter2d" },
+  { text: "amqp://app:hunter2e@mq:5672/ ftp://u:hunter2e@files ldap://admin:hunter2e@dir", secret: "hunter2e" },
+  { text: "mysql -uroot -phunter2f app", secret: "hunter2f" },
+  { text: "pg_dump --password hunter2g app", secret: "hunter2g" },
+  { text: "sshpass -p hunter2h ssh u@h", secret: "hunter2h" },
+  { text: "curl -s -u admin:hunter2i https://api.example.invalid/", secret: "hunter2i" },
+  { text: "CREATE USER 'app'@'%' IDENTIFIED BY 'hunter2j';", secret: "hunter2j" },
+  { text: '{"pass\\u0077ord": "hunter2k"}', secret: "hunter2k" },
+  { text: "  pass: hunter2l", secret: "hunter2l" },
+  { text: "db.example.com:5432:app:appuser:hunter2m", secret: "hunter2m" },
+  { text: "machine api.example login bot password hunter2n", secret: "hunter2n" },
+  { text: '{"auths": {"r.example": {"auth": "Ym90Omh1bnRlcjI="}}}', secret: "Ym90Omh1bnRlcjI=" },
+  { text: "    client-key-data: LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0t", secret: "LS0tLS1CRUdJTiBFQyBQUklWQVRFIEtFWS0t" },
+  { text: "userPassword: {SSHA}W6ph5Mm5Pz8GgiULbPgzG37mj9g=", secret: "W6ph5Mm5Pz8GgiULbPgzG37mj9g=" },
+  { text: "admin pbkdf2_sha256$600000$c2FsdHNhbHQ$aGFzaGhhc2hoYXNoaGFzaA=", secret: "aGFzaGhhc2hoYXNoaGFzaA=" },
+  { text: "| root | *2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19 |", secret: "2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19" },
+  { text: `${key.join("\n")}\n-----END OPENSSH PRIVATE KEY-----`, secret: "QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6nwFgh9R6" },
+  {
+    text: Buffer.from(`-----BEGIN OPENSSH PRIVATE KEY-----\n${key[0]}\n`).toString("base64"),
+    secret: "LS0tLS1CRUdJTiBPUEVOU1NI",
+  },
+  {
+    text: `GET /?k=${encodeURIComponent("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAx9")} HTTP/1.1`,
+    secret: "MIIEowIBAAKCAQEAx9",
+  },
+  { text: "FUWS2LJNIJCUOSKOEBHVARKOKNJUQICQKJEVMQKUIUQEWRKZFUWS2LJN", secret: "FUWS2LJNIJCUOSKOEBHVARKO" },
+];
