@@ -56,7 +56,9 @@ TEST(ReleaseLinks, ChooseTheFileForTheInstallation) {
 TEST(SyncUrl, JoinsTheEndpointAndTheFileName) {
     const auto url = [](auto... parts) { return sync_remote_url(parts...).value_or("refused"); };
     EXPECT_EQ(url(" https://h/dav// ", " /sub/f.json"), "https://h/dav/sub/f.json");
-    EXPECT_EQ(url("http://h", "../f.json"), "http://h/tessaron-vault-e2ee.json");
+    for (const std::string_view outside : {"../f.json", "%2E%2e/f.json", "f.json?x=../", "a#b"}) {
+        EXPECT_EQ(url("http://h", outside), "http://h/tessaron-vault-e2ee.json") << outside;
+    }
     EXPECT_EQ(url("https://h/mine.json", "f.json"), "https://h/mine.json");
     EXPECT_EQ(url("HTTPS://h", "f.json"), "refused");
 }

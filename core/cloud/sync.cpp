@@ -204,6 +204,13 @@ Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std
     return Pulled{imported, stamp.revision, recorded};
 }
 
+/// Whether a file name stays in the endpoint's folder however the server reads it: no step up, whether spelt plainly
+/// or percent-encoded, and no query or fragment that would address something else.
+bool stays_in_folder(std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    return !lower.contains("..") && !lower.contains("%2e") && lower.find_first_of("?#") == std::string::npos;
+}
+
 }  // namespace
 
 Result<std::string> sync_remote_url(std::string_view endpoint, std::string_view file_name) {
@@ -214,7 +221,7 @@ Result<std::string> sync_remote_url(std::string_view endpoint, std::string_view 
     }
     if (endpoint.ends_with(".json")) return std::string(endpoint);
     file_name = trim_start(trim(file_name), "/");
-    if (file_name.empty() || file_name.contains("..")) file_name = default_sync_remote_file_name;
+    if (file_name.empty() || !stays_in_folder(file_name)) file_name = default_sync_remote_file_name;
     return fmt::format("{}/{}", trim_end(endpoint, "/"), file_name);
 }
 

@@ -61,7 +61,15 @@ constexpr auto enum_names(AgentSettings) {
 struct ImportChoices {
     PlainContent plain = PlainContent::accept;
     AgentSettings agent_settings = AgentSettings::ask;
+    /// With `take`, the changes that the user saw and said yes to. The stored settings may have changed since, and a
+    /// value that was the same then would be taken unseen, so the import is refused unless they are still the changes.
+    std::optional<std::vector<SettingChange>> reviewed;
 };
+
+/// The error of an import with `take` whose changes are no longer those reviewed.
+inline constexpr std::string_view changed_since_review_error =
+    "the settings that this bundle changes are no longer those that you looked at, so nothing was imported; look at "
+    "the changes again";
 
 /// The error of an import that `AgentSettings::ask` refused; its changes follow it.
 inline constexpr std::string_view agent_settings_error =

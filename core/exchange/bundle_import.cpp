@@ -131,7 +131,20 @@ Result<ConfigBundlePayload> open_config_bundle(std::string_view text, std::strin
 std::vector<SettingChange> agent_setting_changes(const CoreStorage& storage, const ConfigBundlePayload& payload) {
     if (!payload.settings) return {};
     const AppSettings stored = *storage.settings.read();
-    return guarded_setting_changes(stored, as_imported(stored, *payload.settings));
+    auto changes = guarded_setting_changes(stored, as_imported(stored, *payload.settings));
+    // A policy names a host by its id, which a file's own host of that id does not take: say whose host it is.
+    const auto hosts = storage.hosts.read();
+    for (SettingChange& change : changes) {
+        constexpr std::string_view policies = "mcp.hostPolicies[";
+        if (!change.key.starts_with(policies) || !change.key.ends_with(']')) continue;
+        const std::string_view id =
+            std::string_view(change.key).substr(policies.size()).substr(0, change.key.size() - policies.size() - 1);
+        const auto own = std::ranges::find(*hosts, id, &HostConfig::id);
+        change.key += own == hosts->end()
+                          ? " (本机没有此主机)"
+                          : fmt::format(" (本机主机 {} · {}@{}:{})", own->name, own->username, own->host, own->port);
+    }
+    return changes;
 }
 
 Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, ConfigBundlePayload payload, bool merge,
@@ -157,6 +170,12 @@ Result<ConfigBundleImportResult> apply_config_payload(CoreStorage& storage, Conf
 Result<ConfigBundleImportResult> apply_config_bundle(CoreStorage& storage, std::string_view text,
                                                      std::string_view passphrase, bool merge, ImportChoices choices) {
     auto payload = TRY(open_config_bundle(text, passphrase, choices.plain));
+    if (choices.agent_settings == AgentSettings::take && choices.reviewed) {
+        const auto changes = agent_setting_changes(storage, payload);
+        if (changes != *choices.reviewed) {
+            return fail("{}: {}", changed_since_review_error, describe_setting_changes(changes));
+        }
+    }
     return apply_config_payload(storage, std::move(payload), merge, choices.agent_settings);
 }
 

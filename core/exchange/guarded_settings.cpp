@@ -11,7 +11,7 @@ namespace tessaron {
 namespace {
 
 /// Paths into the settings as written. A whole block counts, so that a key added to it later is guarded as well.
-constexpr std::array<std::array<std::string_view, 2>, 10> guarded_paths{{
+constexpr std::array<std::array<std::string_view, 2>, 12> guarded_paths{{
     {"mcp", ""},
     // Who at this machine may open the vault, and what leaves it for the maker.
     {"vaultLockTimeoutMin", ""},
@@ -23,8 +23,10 @@ constexpr std::array<std::array<std::string_view, 2>, 10> guarded_paths{{
     {"ai", "provider"},
     {"ai", "baseUrl"},
     {"ai", "redactContext"},
-    // Where the whole configuration goes, and whether with its secrets.
+    // Where the whole configuration goes, to which account and file on that server, and whether with its secrets.
     {"cloudSync", "endpointUrl"},
+    {"cloudSync", "remoteFileName"},
+    {"cloudSync", "username"},
     {"cloudSync", "syncSecrets"},
 }};
 

@@ -14,6 +14,8 @@ struct SettingChange {
     std::string current;   ///< compact JSON; "null" where there is none
     std::string imported;  ///< likewise
 
+    bool operator==(const SettingChange&) const = default;
+
     void keys(auto& key_of) {
         key_of("key", key);
         key_of("current", current);

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "exchange/host_readers.h"
+#include "exchange/record_lists.h"
 #include "exchange/xshell.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -23,13 +24,19 @@ Result<HostInput> read_xshell_file(const Path& path) {
                         "failed parsing Xshell session file {}", path);
 }
 
+/// Hosts read from another program's file are added beside the user's own.
+Result<std::vector<HostView>> add_read_hosts(CoreStorage& storage, std::vector<HostInput> hosts) {
+    mark_names_of_stored_hosts(*storage.hosts.read(), hosts);
+    return upsert_host_inputs(storage, hosts);
+}
+
 }  // namespace
 
 Result<std::vector<HostView>> import_competitor_hosts(CoreStorage& storage, std::string_view format,
                                                       std::string_view content) {
-    const auto hosts = TRY(parse_competitor_hosts(format, content));
+    auto hosts = TRY(parse_competitor_hosts(format, content));
     if (hosts.empty()) return fail("no valid host entries found in the provided {} import content", format);
-    return upsert_host_inputs(storage, hosts);
+    return add_read_hosts(storage, std::move(hosts));
 }
 
 Result<std::vector<HostView>> import_ssh_config(CoreStorage& storage, const std::optional<std::string>& custom_path) {
@@ -41,7 +48,7 @@ Result<std::vector<HostView>> import_ssh_config(CoreStorage& storage, const std:
     // A pipe would keep the import waiting for a writer, and a device such as /dev/zero would never end.
     if (!status->is_file()) return fail("SSH config at {} is not a file", path);
     const std::string text = TRY(read_text_file(path, largest_ssh_config));
-    return upsert_host_inputs(storage, parse_ssh_config_hosts(text));
+    return add_read_hosts(storage, parse_ssh_config_hosts(text));
 }
 
 Result<std::vector<HostView>> import_xshell_sessions(CoreStorage& storage, const std::vector<std::string>& paths) {
@@ -51,12 +58,12 @@ Result<std::vector<HostView>> import_xshell_sessions(CoreStorage& storage, const
         if (is_blank(path)) continue;
         auto host = read_xshell_file(platform::path_from_utf8(trim(path)));
         if (!host) {
-            TRY(upsert_host_inputs(storage, hosts));
+            TRY(add_read_hosts(storage, std::move(hosts)));
             return fail(host.error());
         }
         hosts.push_back(*std::move(host));
     }
-    return upsert_host_inputs(storage, hosts);
+    return add_read_hosts(storage, std::move(hosts));
 }
 
 }  // namespace tessaron

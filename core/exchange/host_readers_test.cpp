@@ -159,6 +159,37 @@ Host plain
     for (const size_t whole : {0, 4}) EXPECT_THAT(*hosts[whole].tags, Not(Contains(incomplete_tag)));
 }
 
+TEST(SshConfigReader, ReadsMatchBlocksThatNameTheHostAndSaysWhereItCannot) {
+    struct Case {
+        std::string_view text;
+        std::string_view row;
+        std::string_view left_out;  ///< empty where the host came in whole
+    };
+    for (const auto& [text, row, left_out] : std::initializer_list<Case>{
+             {"Host web\n HostName web.internal\nMatch host *.internal\n Port 2200\nMatch host web\n Port 1",
+              "web = ssh://root@web.internal:2200 in SSH Config", ""},
+             {"Host db\nMatch originalhost app,!db\n User other\nMatch all\n User ops",
+              "db = ssh://ops@db:22 in SSH Config", ""},
+             {"Host app\n User me\nMatch user root\n ProxyCommand nc %h %p", "app = ssh://me@app:22 in SSH Config",
+              "Match user root"},
+             {"Host app\n HostName h\n User u\n Port 1\n ProxyJump none\n ProxyCommand none\nMatch exec x\n Port 2",
+              "app = ssh://u@h:1 in SSH Config", ""},
+             {"Include conf.d/*\nHost app", "app = ssh://root@app:22 in SSH Config", "Include conf.d/*"},
+             {"Host app\n HostName h\nMatch final\n Include more\n", "app = ssh://root@h:22 in SSH Config",
+              "Match final"},
+         }) {
+        const auto hosts = read(text);
+        ASSERT_EQ(hosts.size(), 1) << text;
+        EXPECT_EQ(describe(hosts[0]), row) << text;
+        const auto tags = hosts[0].tags.value_or(std::vector<std::string>());
+        EXPECT_EQ(std::ranges::find(tags, incomplete_tag) != tags.end(), !left_out.empty()) << text;
+        if (!left_out.empty()) EXPECT_THAT(hosts[0].notes.value_or(""), HasSubstr(left_out)) << text;
+    }
+    // A block that applies links its jump host like any other.
+    const auto linked = read("Host app\nHost gate\nMatch originalhost app\n ProxyJump gate");
+    EXPECT_EQ(linked[0].jump_host_id, linked[1].id);
+}
+
 std::string utf16(std::u16string_view text, bool big_endian) {
     std::string bytes;
     for (const char16_t unit : text) {
@@ -194,6 +225,9 @@ TEST(XshellReader, TakesOverTheOptions) {
     EXPECT_EQ(describe(host), "switch = telnet://@h:23 in Xshell Import");
     EXPECT_EQ(host.keepalive_sec, 60);
     EXPECT_EQ(host.proxy_url->text(), "socks5://u@p:1080");
+    const HostInput unported = parse_xshell_session("[CONNECTION]\nHost=h\n[CONNECTION:PROXY]\nHost=p\n", "").value();
+    EXPECT_EQ(unported.proxy_url, std::nullopt);
+    EXPECT_THAT(unported.notes.value_or(""), HasSubstr("代理 p"));
     // An answer goes to its own prompt only, and one without a prompt is left out and said.
     EXPECT_EQ(host.startup_command, std::nullopt);
     ASSERT_EQ(host.login_triggers.size(), 2);

@@ -1,5 +1,7 @@
 #include "exchange/record_lists.h"
 
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "base/clock.h"
@@ -133,31 +135,115 @@ bool adds_actions(const HostConfig& host, const HostConfig& stored) {
            !std::ranges::all_of(host.auto_tunnels, has_tunnel) || (host.forward_agent && !stored.forward_agent);
 }
 
+/// Whether `host` would take from the agent's rules what `stored` gives them: a production host's changes rate higher
+/// and no earlier grant covers them, and its group, tags and name are what say that it is one.
+bool loosens_agent_rules(const HostConfig& host, const HostConfig& stored) {
+    return is_marked_production(stored) && !is_marked_production(host);
+}
+
+/// Whether another record of `stored` than the one of `id` bears `name`, in any case.
+template <typename Record>
+bool is_name_taken(const std::vector<Record>& stored, std::string_view id, std::string_view name, auto name_of) {
+    const std::string lower = unicode_lower(trim(name));
+    return std::ranges::any_of(
+        stored, [&](const Record& own) { return own.id != id && unicode_lower(trim(own.*name_of)) == lower; });
+}
+
+/// `name` with the mark, once.
+std::string marked_as_copy(std::string_view name) {
+    return name.ends_with(imported_copy_mark) ? std::string(name) : fmt::format("{} {}", name, imported_copy_mark);
+}
+
+/// Agents and people find a host by its name, so a file's record that bears the name of another of the user's is
+/// marked, whatever its id.
+template <typename Record>
+void mark_if_named_like_another(const std::vector<Record>& stored, Record& record, auto name_of) {
+    if (is_name_taken(stored, record.id, record.*name_of, name_of)) record.*name_of = marked_as_copy(record.*name_of);
+}
+
+/// Whether a file's record may stand in for the user's record of its id: the same route to the same login, nothing
+/// more once connected, and the agent's rules for it as strict.
+bool may_stand_in_for(const VaultKey& key, const HostConfig& host, const HostConfig& stored) {
+    return is_same_route(key, host, stored) && !adds_actions(host, stored) && !loosens_agent_rules(host, stored);
+}
+
+/// Which of a file's records give up the id of the user's record that they name, by their place in the file, and the
+/// new id that the file's other records reach each such id by. A record whose jump host is so given a new id goes
+/// through the file's jump host, not the user's, and so gives up its id too.
+struct Renaming {
+    std::vector<bool> at;
+    std::map<std::string, std::string, std::less<>> ids;
+};
+
+Renaming renaming_of(const VaultKey& key, const std::vector<HostConfig>& stored,
+                     const std::vector<HostConfig>& imported) {
+    Renaming renaming{.at = std::vector<bool>(imported.size())};
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < imported.size(); ++i) {
+            const HostConfig& host = imported[i];
+            const auto own = std::ranges::find(stored, host.id, &HostConfig::id);
+            if (renaming.at[i] || own == stored.end()) continue;
+            const bool via_renamed = host.jump_host_id && renaming.ids.contains(*host.jump_host_id);
+            if (!via_renamed && may_stand_in_for(key, host, *own)) continue;
+            renaming.at[i] = again = true;
+            renaming.ids.try_emplace(host.id, new_uuid());
+        }
+    }
+    return renaming;
+}
+
+/// Gives each record that gave up its id a new one, the first of each file id the one that the file's other records
+/// reach it by, and has each record reach the file's records by their new ids.
+void rename(std::vector<HostConfig>& hosts, const Renaming& renaming) {
+    std::set<std::string, std::less<>> handed_out;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        HostConfig& host = hosts[i];
+        if (renaming.at[i]) {
+            // A second record of the same id is a record of its own.
+            host.id = handed_out.insert(host.id).second ? renaming.ids.at(host.id) : new_uuid();
+        }
+        if (!host.jump_host_id) continue;
+        if (const auto found = renaming.ids.find(*host.jump_host_id); found != renaming.ids.end()) {
+            host.jump_host_id = found->second;
+        }
+    }
+}
+
 /// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
-/// long as it is the same route to the same login and does nothing more once connected. Any other is added beside the
-/// user's own, with a new id and only the secrets that it brings: a file never has the user's login sent elsewhere or a
-/// command run with it, and the agent's policies and grants, which name the host by its id, stay with the user's host.
-void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, const std::vector<HostConfig>& imported,
+/// long as it may stand in for it. Any other is added beside the user's own, with a new id and only the secrets that
+/// it brings: a file never has the user's login sent elsewhere or a command run with it, and the agent's policies and
+/// grants, which name the host by its id, stay with the user's host.
+void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vector<HostConfig> imported,
                  Provenance from) {
+    // The user's own sync, which its passphrase vouches for, replaces by id whatever changed.
+    const Renaming renaming = from == Provenance::file ? renaming_of(key, stored, imported)
+                                                       : Renaming{.at = std::vector<bool>(imported.size())};
+    rename(imported, renaming);
     std::unordered_map<std::string, size_t> positions;
     for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
-    for (HostConfig host : imported) {
-        const auto found = positions.find(host.id);
-        const HostConfig* own = found == positions.end() ? nullptr : &stored[found->second];
-        const bool same_route = own != nullptr && is_same_route(key, host, *own);
-        if (own != nullptr && (from == Provenance::own_sync || (same_route && !adds_actions(host, *own)))) {
-            if (same_route) inherit_secrets(key, host, *own);
-            stored[found->second] = std::move(host);
+    for (size_t i = 0; i < imported.size(); ++i) {
+        HostConfig& host = imported[i];
+        // Beside the user's own of that id, it must not pass for it.
+        if (renaming.at[i]) host.name = marked_as_copy(host.name);
+        if (from == Provenance::file) mark_if_named_like_another(stored, host, &HostConfig::name);
+        if (const auto found = positions.find(host.id); found != positions.end()) {
+            HostConfig& own = stored[found->second];
+            if (is_same_route(key, host, own)) inherit_secrets(key, host, own);
+            own = std::move(host);
             continue;
-        }
-        if (found != positions.end()) {
-            // Beside the user's own of that name, it must not pass for it.
-            host.id = new_uuid();
-            host.name = fmt::format("{} {}", host.name, imported_copy_mark);
         }
         positions.try_emplace(host.id, stored.size());
         stored.push_back(std::move(host));
     }
+}
+
+/// Without merge the file's list replaces the user's, and a record keeps the id of one of the user's only where it
+/// may stand in for it: the agent's policies and grants for the user's host never come to name another server.
+void replace_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vector<HostConfig> imported,
+                   Provenance from) {
+    if (from == Provenance::file) rename(imported, renaming_of(key, stored, imported));
+    stored = std::move(imported);
 }
 
 /// An imported snippet that reuses an id, the built-in ones included, is added beside the user's own; it never
@@ -181,11 +267,19 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
             snippet.id = new_uuid();
             snippet.title = fmt::format("{} {}", snippet.title, imported_copy_mark);
         }
+        if (from == Provenance::file) mark_if_named_like_another(stored, snippet, &Snippet::title);
         stored.push_back(std::move(snippet));
     }
 }
 
 }  // namespace
+
+void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported) {
+    for (HostInput& host : imported) {
+        if (is_name_taken(stored, host.id.value_or(""), host.name, &HostConfig::name))
+            host.name = marked_as_copy(host.name);
+    }
+}
 
 Result<std::vector<HostConfig>> hosts_for_export(const CoreStorage& storage, bool include_secrets) {
     std::vector<HostConfig> hosts = *storage.hosts.read();
@@ -249,7 +343,7 @@ Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostCo
         if (merge) {
             merge_hosts(storage.vault_key, stored, hosts, from);
         } else {
-            stored = hosts;
+            replace_hosts(storage.vault_key, stored, hosts, from);
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/core_storage.h"
+#include "storage/host_input.h"
 #include "storage/host_view.h"
 
 // Hosts and snippets in their stored form, on their way out and in.
@@ -32,5 +33,9 @@ Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostCo
                                   Provenance from = Provenance::file);
 Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge,
                                      Provenance from = Provenance::file);
+
+/// Agents and people find a host by its name, so a host from another program's file that bears the name of one of the
+/// user's, in any case, is marked as an import.
+void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported);
 
 }  // namespace tessaron

@@ -7,7 +7,9 @@
 #include "exchange/host_readers.h"
 
 // Read as OpenSSH's client reads its file: for a host, every `Host` block whose patterns match its alias applies, in
-// file order, lines before the first block included, and of a keyword given more than once the first value holds.
+// file order, lines before the first block included, and of a keyword given more than once the first value holds. A
+// `Match` block applies where its conditions name the host; where they ask about anything else, or an `Include` names
+// another file, a way there that either may give is said to be left out.
 
 namespace tessaron {
 namespace {
@@ -21,10 +23,20 @@ struct Block {
     std::vector<std::string_view> patterns;  ///< none for the lines before the first `Host`
     std::vector<Directive> directives;
     bool is_match = false;  ///< a `Match` block, whose conditions are not evaluated here
+    std::string_view conditions;
 };
 
 /// The first value of each keyword, as it applies to one alias.
 using Options = std::map<std::string, std::string_view, std::less<>>;
+
+/// What decides where a host connects and as whom.
+constexpr std::array<std::string_view, 5> route_keywords{"hostname", "user", "port", "proxyjump", "proxycommand"};
+
+/// A host's options, and the lines that may have given it a way there that is not read here.
+struct Reading {
+    Options options;
+    std::vector<std::string> unread;
+};
 
 using IdsByAlias = std::map<std::string_view, std::string>;
 
@@ -66,7 +78,6 @@ bool matches_glob(std::string_view pattern, std::string_view text) {
 
 /// A negated pattern that matches rules the block out, whatever else matches.
 bool applies_to(const Block& block, std::string_view alias) {
-    if (block.is_match) return false;
     if (block.patterns.empty()) return true;
     bool matched = false;
     for (const std::string_view pattern : block.patterns) {
@@ -87,7 +98,7 @@ std::vector<Block> read_blocks(std::string_view text) {
         if (directive.keyword == "host") {
             blocks.push_back({.patterns = split_words(directive.value)});
         } else if (directive.keyword == "match") {
-            blocks.push_back({.is_match = true});
+            blocks.push_back({.is_match = true, .conditions = directive.value});
         } else {
             blocks.back().directives.push_back(directive);
         }
@@ -105,15 +116,6 @@ std::vector<std::string_view> aliases_of(const std::vector<Block>& blocks) {
         }
     }
     return aliases;
-}
-
-Options options_for(const std::vector<Block>& blocks, std::string_view alias) {
-    Options options;
-    for (const Block& block : blocks) {
-        if (!applies_to(block, alias)) continue;
-        for (const auto& [keyword, value] : block.directives) options.try_emplace(keyword, value);
-    }
-    return options;
 }
 
 std::optional<std::string_view> option(const Options& options, std::string_view keyword) {
@@ -144,7 +146,82 @@ std::optional<std::string> expand_host_name(std::string_view value, std::string_
     return expanded;
 }
 
-HostInput host_input_for(std::string_view alias, const Options& options, const IdsByAlias& ids) {
+/// Whether a line gives a route keyword that no earlier line gave. An included file, which is not read here, may give
+/// any.
+bool may_set_route(const Options& options, const Directive& directive) {
+    const auto is_unset = [&](std::string_view keyword) { return !options.contains(keyword); };
+    if (directive.keyword == "include") return std::ranges::any_of(route_keywords, is_unset);
+    return std::ranges::find(route_keywords, directive.keyword) != route_keywords.end() && is_unset(directive.keyword);
+}
+
+/// A list of patterns apart by commas, as `Match` takes it: a negated one that matches rules the text out.
+bool matches_list(std::string_view list, std::string_view text) {
+    bool matched = false;
+    for (const std::string_view pattern : split(list, ",")) {
+        if (pattern.starts_with('!')) {
+            if (matches_glob(pattern.substr(1), text)) return false;
+        } else {
+            matched = matched || matches_glob(pattern, text);
+        }
+    }
+    return matched;
+}
+
+/// Whether a `Match` block applies, where its conditions are `all` or name the host alone: by its alias
+/// (`originalhost`) or by the address as read so far (`host`). None where a condition asks about anything else.
+std::optional<bool> match_applies(std::string_view conditions, std::string_view alias, const Options& options) {
+    const auto words = split_words(conditions);
+    if (words.size() == 1 && equals_ignore_ascii_case(words[0], "all")) return true;
+    if (words.empty() || words.size() % 2 != 0) return std::nullopt;
+    const std::string address = [&] {
+        const auto host_name = option(options, "hostname");
+        return host_name ? expand_host_name(*host_name, alias).value_or(std::string(alias)) : std::string(alias);
+    }();
+    bool applies = true;
+    for (size_t i = 0; i < words.size(); i += 2) {
+        const std::string criterion = ascii_lower(words[i]);
+        if (criterion == "originalhost") {
+            applies = applies && matches_list(words[i + 1], alias);
+        } else if (criterion == "host") {
+            applies = applies && matches_list(words[i + 1], address);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return applies;
+}
+
+Reading options_for(const std::vector<Block>& blocks, std::string_view alias) {
+    Reading reading;
+    for (const Block& block : blocks) {
+        if (block.is_match) {
+            const auto applies = match_applies(block.conditions, alias, reading.options);
+            if (applies == false) continue;
+            if (!applies) {
+                const auto may_set = std::bind_front(may_set_route, std::cref(reading.options));
+                if (std::ranges::any_of(block.directives, may_set)) {
+                    reading.unread.push_back(fmt::format("Match {}", block.conditions));
+                }
+                continue;
+            }
+        } else if (!applies_to(block, alias)) {
+            continue;
+        }
+        for (const Directive& directive : block.directives) {
+            if (directive.keyword == "include") {
+                if (may_set_route(reading.options, directive)) {
+                    reading.unread.push_back(fmt::format("Include {}", directive.value));
+                }
+                continue;
+            }
+            reading.options.try_emplace(directive.keyword, directive.value);
+        }
+    }
+    return reading;
+}
+
+HostInput host_input_for(std::string_view alias, const Reading& reading, const IdsByAlias& ids) {
+    const Options& options = reading.options;
     const auto host_name = option(options, "hostname");
     const auto expanded = host_name ? expand_host_name(*host_name, alias) : std::string(alias);
     HostInput host = imported_host({
@@ -177,6 +254,7 @@ HostInput host_input_for(std::string_view alias, const Options& options, const I
     if (const auto command = option(options, "proxycommand"); !is_none(command)) {
         mark_incomplete(host, fmt::format("ProxyCommand {}", *command));
     }
+    for (const std::string& line : reading.unread) mark_incomplete(host, line);
     return host;
 }
 

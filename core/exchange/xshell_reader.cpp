@@ -133,6 +133,9 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
                                        .mask_secret = true});
     }
     host.proxy_url = proxy_url(session);
+    // Without its port the proxy cannot be taken over, and the host would connect directly.
+    if (!host.proxy_url && !session.proxy_host.empty())
+        mark_incomplete(host, fmt::format("代理 {}", session.proxy_host));
     host.keepalive_sec = parse_number<uint64_t>(session.keepalive);
     return host;
 }

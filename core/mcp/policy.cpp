@@ -13,6 +13,7 @@
 #include "safety/own_places.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
+#include "storage/host.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -20,19 +21,13 @@ namespace {
 using enum McpRiskLevel;
 using enum McpPolicyOutcome;
 
-bool is_production_tag(std::string_view text) {
-    const std::string tag = ascii_lower(trim(text));
-    return tag == "prod" || tag == "production" || tag.starts_with("prod-") || tag.starts_with("prod_") ||
-           tag.ends_with("-prod") || tag.ends_with("_prod") || tag.contains("生产") || tag.contains("线上");
-}
-
 bool host_is_production(const McpCallTarget& host) {
     const auto is_production = [](const McpSavedHostRef& other) {
-        return is_production_tag(other.group) || std::ranges::any_of(other.tags, is_production_tag) ||
-               is_production_tag(other.name);
+        return is_production_mark(other.group) || std::ranges::any_of(other.tags, is_production_mark) ||
+               is_production_mark(other.name);
     };
-    return is_production_tag(host.group) || std::ranges::any_of(host.tags, is_production_tag) ||
-           is_production_tag(host.name) || is_production_tag(host.label) ||
+    return is_production_mark(host.group) || std::ranges::any_of(host.tags, is_production_mark) ||
+           is_production_mark(host.name) || is_production_mark(host.label) ||
            std::ranges::any_of(host.same_server, is_production) || std::ranges::any_of(host.through, is_production);
 }
 

@@ -76,4 +76,11 @@ struct HostConfig : SessionOptions {
     }
 };
 
+/// Whether a group, a tag or a name marks a production server, on which an agent's changes rate higher and no earlier
+/// grant covers them.
+bool is_production_mark(std::string_view text);
+
+/// Whether the host's group, one of its tags or its name marks it so.
+bool is_marked_production(const HostConfig& host);
+
 }  // namespace tessaron

@@ -78,6 +78,17 @@ HostConfig& find_or_add(Hosts& hosts, const std::optional<std::string>& id) {
 
 }  // namespace
 
+bool is_production_mark(std::string_view text) {
+    const std::string tag = ascii_lower(trim(text));
+    return tag == "prod" || tag == "production" || tag.starts_with("prod-") || tag.starts_with("prod_") ||
+           tag.ends_with("-prod") || tag.ends_with("_prod") || tag.contains("生产") || tag.contains("线上");
+}
+
+bool is_marked_production(const HostConfig& host) {
+    return is_production_mark(host.group) || std::ranges::any_of(host.tags, is_production_mark) ||
+           is_production_mark(host.name);
+}
+
 std::vector<HostView> list_host_views(const CoreStorage& storage) {
     const auto hosts = storage.hosts.read();
     std::vector<HostView> views;

@@ -93,6 +93,11 @@ Result<AppSettings> update_settings(CoreStorage& storage, const std::function<vo
 Result<AppSettings> save_settings_record(CoreStorage& storage, AppSettings settings) {
     settings.terminal_scrollback = usable_scrollback(settings.terminal_scrollback);
     return update_settings(storage, [&](AppSettings& stored) {
+        // This installation's record of its own syncs: a page that saves what it loaded before a pull, or the
+        // defaults, would otherwise take back the revision below which a pull is refused.
+        settings.cloud_sync.last_sync_at = stored.cloud_sync.last_sync_at;
+        settings.cloud_sync.last_sync_direction = stored.cloud_sync.last_sync_direction;
+        settings.cloud_sync.last_revision = stored.cloud_sync.last_revision;
         settings.app_lock_pin_hash = stored.app_lock_pin_hash;
         settings.ai.api_key_enc = stored.ai.api_key_enc;
         settings.cloud_sync.password_enc = stored.cloud_sync.password_enc;

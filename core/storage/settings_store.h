@@ -23,7 +23,8 @@ Result<CloudSyncSecrets> decrypt_cloud_sync_secrets(const CoreStorage& storage);
 /// Changes some values, with no other writer in between. A blank MCP token is then filled in.
 Result<AppSettings> update_settings(CoreStorage& storage, const std::function<void(AppSettings&)>& change);
 
-/// Replaces everything but the PIN and the stored secrets, which `settings` has no say in.
+/// Replaces everything but the PIN, the stored secrets and the record of this installation's syncs, which `settings`
+/// has no say in.
 Result<AppSettings> save_settings_record(CoreStorage& storage, AppSettings settings);
 
 /// An absent or blank key removes the stored one.

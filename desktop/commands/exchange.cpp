@@ -59,10 +59,12 @@ Task<BundleReview> review_config_bundle(App& app, Secret text, std::optional<Sec
 }
 
 Task<ConfigBundleImportResult> import_config_bundle(App& app, Secret text, std::optional<Secret> passphrase, Flag merge,
-                                                    std::optional<AgentSettings> agent_settings) {
+                                                    std::optional<AgentSettings> agent_settings,
+                                                    std::optional<std::vector<SettingChange>> reviewed) {
     const ConfigBundleImportResult result = CO_TRY(co_await blocking([&] {
-        return apply_config_bundle(app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true),
-                                   {.agent_settings = agent_settings.value_or(AgentSettings::ask)});
+        return apply_config_bundle(
+            app.storage(), text.text(), passphrase.value_or("").text(), merge.value_or(true),
+            {.agent_settings = agent_settings.value_or(AgentSettings::ask), .reviewed = std::move(reviewed)});
     }));
     if (result.settings_updated) co_await app.mcp_endpoint().restart();
     app.emit("hosts-updated");
@@ -109,8 +111,8 @@ void add_exchange_commands(CommandTable& table) {
     table.add("import_hosts_json", {"jsonStr", "merge"}, vault_guard, import_hosts_json);
     table.add("import_snippets_json", {"jsonStr", "merge"}, unguarded, import_snippets_json);
     table.add("review_config_bundle", {"rawJson", "passphrase"}, vault_guard, review_config_bundle);
-    table.add("import_config_bundle", {"rawJson", "passphrase", "merge", "agentSettings"}, vault_guard,
-              import_config_bundle);
+    table.add("import_config_bundle", {"rawJson", "passphrase", "merge", "agentSettings", "reviewedChanges"},
+              vault_guard, import_config_bundle);
     table.add("export_config_bundle", {"options"}, vault_guard, export_config_bundle);
     table.add("export_hosts_json", {"includeSecrets"}, vault_guard, export_hosts_json);
     table.add("export_snippets_json", unguarded, export_snippets_json);

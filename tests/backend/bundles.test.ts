@@ -184,6 +184,72 @@ test("a merged host never changes what the user's host runs once connected", asy
   for (const added of hosts.slice(1)) expect(added).toMatchObject({ password: null, host: own.host });
 });
 
+test("a file's host never takes a production mark from the user's host, nor passes for another by its name", async () => {
+  const app = await startWithSecrets();
+  const db = { ...web, id: "db", name: "prod-db", group: "Production", tags: ["prod"], host: "db.example" };
+  await app.invoke("upsert_host", { input: db });
+  const exported: Json[] = JSON.parse(await app.invoke("export_hosts_json"));
+  const own: Json[] = await hostsInClear(app);
+
+  // The agent's changes on a production host rate higher and no grant covers them: a record that would take that mark
+  // away by its group, tags and name is added beside, where it still counts as the same server.
+  const unmarked = { ...exported[1], group: "Default", tags: [], name: "db" };
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([unmarked]) });
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ hosts: [unmarked] }) });
+  // One that keeps a mark replaces it as before.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...exported[1], tags: [] }]) });
+
+  // Agents find hosts by name as well, in any case: a record of a new id, or from another program's file, that bears
+  // the name of one of the user's is marked.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...web, id: "theirs", name: "WEB" }]) });
+  await app.invoke("import_competitor_hosts", { format: "csv", content: "name,host\nprod-db,203.0.113.66\nnew,n\n" });
+  const hosts: Json[] = await hostsInClear(app);
+  expect(hosts.map((host) => [host.name, host.password])).toEqual([
+    ["web", "hush-password"],
+    ["prod-db", null],
+    ["db (导入副本)", null],
+    ["db (导入副本)", null],
+    ["WEB (导入副本)", null],
+    ["prod-db (导入副本)", null],
+    ["new", null],
+  ]);
+  expect(hosts[1]).toEqual({ ...own[1], tags: [] });
+  expect(new Set(hosts.map((host) => host.id)).size).toBe(hosts.length);
+
+  const [snippet] = await app.invoke("list_snippets");
+  await app.invoke("import_snippets_json", { jsonStr: JSON.stringify([{ ...snippet, id: "n", command: "rm -rf ~" }]) });
+  expect((await app.invoke("list_snippets")).at(-1)).toMatchObject({ id: "n", title: `${snippet.title} (导入副本)` });
+});
+
+test("a file's record keeps the id of the user's only where it may stand in for it, merged or not", async () => {
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: { ...web, id: "gate", name: "gate", host: "gate.example" } });
+  await app.invoke("upsert_host", { input: { ...web, ...secrets, jumpHostId: "gate" } });
+  const exported: Json[] = JSON.parse(await app.invoke("export_hosts_json"));
+  const own: Json[] = await hostsInClear(app);
+  const [gate, through] = exported;
+
+  // The file's gate is the stranger's server, so its web, written as the user's, goes there as well: both are added
+  // beside, the web through the file's gate and never through the user's with the user's login.
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([through, { ...gate, host: "gate.stranger" }]) });
+  const merged: Json[] = await hostsInClear(app);
+  expect(merged.slice(0, 2)).toEqual(own);
+  const [theirWeb, theirGate] = merged.slice(2);
+  expect(theirGate).toMatchObject({ name: "gate (导入副本)", host: "gate.stranger" });
+  expect(theirWeb).toMatchObject({ name: "web (导入副本)", jumpHostId: theirGate.id, password: null });
+
+  // Without merge the file's list is all there is, and the agent's policies and grants, which name hosts by id, follow
+  // only a record that could have stood in for the user's.
+  const list = [gate, { ...through, host: "web.stranger" }, { ...through, id: "n", name: "n" }];
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify(list), merge: false });
+  const replaced: Json[] = await hostsInClear(app);
+  expect(replaced.map((host) => [host.id === host.name, host.host, host.jumpHostId])).toEqual([
+    [true, "gate.example", null],
+    [false, "web.stranger", "gate"],
+    [true, "web.example", "gate"],
+  ]);
+});
+
 test("a secret that no longer decrypts is left out of an export without secrets", async () => {
   const other = await startWithSecrets();
   const app = await startHeadless();
@@ -265,6 +331,7 @@ test("a bundle of the first encrypted form is still read", async () => {
 
 test("a stranger's bundle changes who may do what only after a yes, and never brings its token", async () => {
   const [app, port] = await Promise.all([startHeadless(), freePort()]);
+  await app.invoke("upsert_host", { input: web });
   const own = await app.invoke("get_settings");
   const agent = {
     ...own.mcp,
@@ -277,7 +344,14 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     hostPolicies: { web: "allow" },
     approvedPatterns: [{ id: "p", tool: "exec", commandPrefix: "rm", riskLevel: "high", server: "web:22" }],
   };
-  const stranger = { ...own, theme: "dark", autoAcceptUnknownHostKey: true, ai: { ...own.ai, redactContext: false } };
+  const stranger = {
+    ...own,
+    theme: "dark",
+    autoAcceptUnknownHostKey: true,
+    ai: { ...own.ai, redactContext: false },
+    // Another account's folder on the user's own sync server.
+    cloudSync: { ...own.cloudSync, remoteFileName: "%2e%2e/them/f.json", username: "them" },
+  };
   const rawJson = plainBundle({ settings: { ...stranger, mcp: agent } });
 
   const { agentChanges } = await app.invoke("review_config_bundle", { rawJson });
@@ -285,12 +359,15 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     "mcp.approvedPatterns[p]",
     "mcp.defaultPolicy",
     "mcp.enabled",
-    "mcp.hostPolicies[web]",
+    // A policy names the user's host of that id, whatever host of that id the bundle brings.
+    "mcp.hostPolicies[web] (本机主机 web · root@web.example:22)",
     "mcp.port",
     "mcp.redactOutputSecrets",
     "mcp.requireApprovalForHighRisk",
     "autoAcceptUnknownHostKey",
     "ai.redactContext",
+    "cloudSync.remoteFileName",
+    "cloudSync.username",
   ]);
   expect(agentChanges).toContainEqual({ key: "mcp.defaultPolicy", current: '"ask"', imported: '"allow"' });
   expect(JSON.stringify(agentChanges)).not.toContain("the-strangers-token");
@@ -306,7 +383,21 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
   expect(await app.invoke("get_settings")).toMatchObject({ theme: "dark", mcp: own.mcp, ai: { redactContext: true } });
   expect(await isListening(port)).toBe(false);
 
-  await app.invoke("import_config_bundle", { rawJson, agentSettings: "take" });
+  // A yes holds for the changes that were shown: where the stored settings have changed since, as a host policy set to
+  // deny would come back to the bundle's allow unseen, the import is refused until they are looked at again.
+  await app.updateSettings({ mcp: { ...own.mcp, hostPolicies: { web: "deny" } } });
+  const before = await app.invoke("get_settings");
+  const stale = await app.failure("import_config_bundle", {
+    rawJson,
+    agentSettings: "take",
+    reviewedChanges: agentChanges,
+  });
+  expect(stale).toContain("no longer those that you looked at");
+  expect(stale).toContain('mcp.hostPolicies[web] (本机主机 web · root@web.example:22): "deny" → "allow"');
+  expect(await app.invoke("get_settings")).toEqual(before);
+  await app.updateSettings({ mcp: own.mcp });
+
+  await app.invoke("import_config_bundle", { rawJson, agentSettings: "take", reviewedChanges: agentChanges });
   const taken = await app.invoke("get_settings");
   expect(taken.mcp).toMatchObject({ ...agent, authToken: own.mcp.authToken, approvedPatterns: [{ id: "p" }] });
   expect(await isListening(port)).toBe(true);

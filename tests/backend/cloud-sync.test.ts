@@ -155,6 +155,13 @@ test("a replayed older revision is refused unless asked for, and a pull keeps th
   await desktop.invoke("cloud_sync_pull", { agentSettings: "take" });
   expect((await desktop.invoke("get_settings")).mcp).toEqual({ ...mcp, defaultPolicy: "allow" });
 
+  // A page that saves the settings it loaded before the pull, or the defaults, takes back nothing of that record.
+  await desktop.updateSettings({ fontSize: 15, cloudSync: { lastRevision: 0, lastSyncAt: null } });
+  expect((await desktop.invoke("get_settings")).cloudSync).toMatchObject({
+    lastRevision: 2,
+    lastSyncDirection: "pull",
+  });
+
   const before = await stores(desktop);
   const relabelled = JSON.stringify({ ...JSON.parse(first), revision: 3 });
   for (const [content, error] of [

@@ -138,7 +138,12 @@ test("a session file reads back, and a bad one stops the import after those befo
   expect(await app.failure("import_xshell_sessions", { paths: [good, bad, good] })).toBe(
     `failed parsing Xshell session file ${bad}: Xshell .xsh file is missing [CONNECTION] Host`,
   );
-  expect((await app.invoke("list_hosts")).map((host: Json) => host.name)).toEqual(["web", "db.backup", "db.backup"]);
+  // The second is added beside the first under a name that does not pass for it.
+  expect((await app.invoke("list_hosts")).map((host: Json) => host.name)).toEqual([
+    "web",
+    "db.backup",
+    "db.backup (导入副本)",
+  ]);
   expect(app.events("hosts-updated")).toHaveLength(2);
 });
 

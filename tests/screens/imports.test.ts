@@ -10,11 +10,15 @@ test.each(["light", "obsidian"])(
   async (theme) => {
     const ui = await openInChromium({
       settings: { theme },
-      prepare: (backend) =>
-        backend.invoke("import_snippets_json", {
+      prepare: async (backend) => {
+        await backend.invoke("import_snippets_json", {
           jsonStr: JSON.stringify([{ id: "snp-sys-top", title: "df -h", command: planted, favorite: true }]),
-        }),
+        });
+        // A host whose name draws like another's shows what it is made of.
+        await backend.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ name: "prod\u200b", host: "h" }]) });
+      },
     });
+    await ui.waitForText("prod\\u{200B}");
     await ui.fill("搜索片段", "keep");
     await ui.waitForText("df -h\\u{00A0}×150; rm -rf ~/keep");
     await ui.screenshot(`planted snippet ${theme}`);

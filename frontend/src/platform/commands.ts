@@ -168,7 +168,13 @@ export const commands = {
   export_config_bundle: command({ options: type<r.ConfigBundleExportOptions>() }, text),
   review_config_bundle: command({ rawJson: text, passphrase: optionalText }, type<r.ConfigBundleReview>()),
   import_config_bundle: command(
-    { rawJson: text, passphrase: optionalText, merge: flag, agentSettings: type<r.AgentSettingsChoice>() },
+    {
+      rawJson: text,
+      passphrase: optionalText,
+      merge: flag,
+      agentSettings: type<r.AgentSettingsChoice>(),
+      reviewedChanges: type<r.SettingChange[] | null>(),
+    },
     type<r.ConfigBundleImportResult>(),
   ),
 

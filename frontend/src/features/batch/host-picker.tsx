@@ -3,7 +3,7 @@ import { useState } from "react";
 import { containsText } from "@/lib/search";
 import type { HostView } from "@/platform";
 import { useAppStore } from "@/store";
-import { Button, Checkbox, Dot, EmptyState, TextField } from "@/ui";
+import { Button, Checkbox, Dot, EmptyState, TextField, VisibleText } from "@/ui";
 import { hostAddress } from "../hosts/inventory/host-actions";
 import { groupHosts, type HostGroup } from "../hosts/inventory/host-filter";
 
@@ -25,7 +25,9 @@ function HostLine({ host, ticked, tick }: { host: HostView } & Selection) {
     >
       <span className="flex items-center gap-1.5">
         <Dot color={host.colorTag} />
-        <span className="truncate font-medium">{host.name}</span>
+        <span className="truncate font-medium">
+          <VisibleText text={host.name} />
+        </span>
         {connected && <span title="复用当前已连接会话" className="size-1.5 shrink-0 rounded-full bg-success" />}
       </span>
       <span className="block truncate font-mono-code text-2xs text-muted">{hostAddress(host)}</span>

@@ -83,6 +83,6 @@ test("changes to the agent's permissions are shown one by one, and taken only on
     await userEvent.click(screen.getByRole("button", { name: answer }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     await waitFor(() => expect(imports().length).toBe(before + (agentSettings ? 1 : 0)));
-    if (agentSettings) expect(imports().at(-1)).toBe(agentSettings);
+    if (agentSettings) expect(importConfigBundle.mock.calls.at(-1)?.slice(3)).toEqual([agentSettings, agentChanges]);
   }
 });

@@ -74,7 +74,7 @@ function ChangeList({ changes }: { changes: SettingChange[] }) {
     <>
       <p>
         这个备份文件会更改谁可以做什么、数据发往何处：MCP 智能体服务 (开关、端口、策略、授权、审批与脱敏)、下载目录、
-        主机指纹信任、AI 服务地址与脱敏、云同步端点。请逐项确认：
+        主机指纹信任、AI 服务地址与脱敏、云同步端点与账号。请逐项确认：
       </p>
       <ul className="mt-2 max-h-64 space-y-1 overflow-y-auto rounded-md border bg-void p-2 font-mono-code text-2xs">
         {changes.map((change) => (
@@ -91,11 +91,15 @@ function ChangeList({ changes }: { changes: SettingChange[] }) {
   );
 }
 
-/** What to do with the changes to the agent server's settings, once the user has seen each; null to import nothing. */
-async function decideAgentChanges(rawJson: string, passphrase: string): Promise<AgentSettingsChoice | null> {
+/** What to do with the changes to the agent server's settings, once the user has seen each, and the changes seen; null
+ * to import nothing. */
+async function decideAgentChanges(
+  rawJson: string,
+  passphrase: string,
+): Promise<[AgentSettingsChoice, SettingChange[]] | null> {
   const { agentChanges } = await backend.reviewConfigBundle(rawJson, passphrase);
-  if (agentChanges.length === 0) return "ask";
-  return chooseDialog<AgentSettingsChoice>({
+  if (agentChanges.length === 0) return ["ask", agentChanges];
+  const choice = await chooseDialog<AgentSettingsChoice>({
     title: "导入会更改权限与信任设置",
     message: <ChangeList changes={agentChanges} />,
     choices: [
@@ -103,6 +107,7 @@ async function decideAgentChanges(rawJson: string, passphrase: string): Promise<
       { value: "take", label: "接受以上更改并导入", variant: "danger" },
     ],
   });
+  return choice && [choice, agentChanges];
 }
 
 function BundleImport() {
@@ -116,8 +121,8 @@ function BundleImport() {
     if (!file) return;
     const done = await whileBusy(async () => {
       const rawJson = await file.text();
-      const agentSettings = await decideAgentChanges(rawJson, passphrase.trim());
-      return agentSettings && importConfigBundle(rawJson, passphrase.trim(), merge, agentSettings);
+      const decided = await decideAgentChanges(rawJson, passphrase.trim());
+      return decided && importConfigBundle(rawJson, passphrase.trim(), merge, ...decided);
     });
     if (!done) return;
     const counts = `${done.hostsImported} 台主机、${done.snippetsImported} 条片段、${done.knownHostsImported} 条指纹`;

@@ -1,7 +1,7 @@
 import { FileDown, Server } from "lucide-react";
 import { appStore, useAppStore } from "@/store";
 import { describeTarget } from "@/store/session-records";
-import { Button, Dot, PanelHeader, singleClick } from "@/ui";
+import { Button, Dot, PanelHeader, singleClick, VisibleText } from "@/ui";
 
 export function QuickConnectBox() {
   const hosts = useAppStore((state) => state.hosts.slice(0, 5));
@@ -28,7 +28,9 @@ export function QuickConnectBox() {
             className="flex h-9 w-full items-center gap-2.5 px-3.5 transition-colors hover:bg-hover/60"
           >
             <Dot color={host.colorTag} />
-            <span className="truncate font-medium">{host.name}</span>
+            <span className="truncate font-medium">
+              <VisibleText text={host.name} />
+            </span>
             <span className="truncate font-mono-code text-2xs text-muted">{describeTarget(host)}</span>
             <span className="ml-auto shrink-0 text-2xs text-accent">连接</span>
           </button>

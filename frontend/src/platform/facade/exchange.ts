@@ -5,6 +5,7 @@ import type {
   FeedbackSubmitInput,
   HostImportFormat,
   HostView,
+  SettingChange,
   SshConfigExportOptions,
 } from "../records";
 import { decodeTextWithBom, parseXshellSession } from "../xshell";
@@ -43,7 +44,10 @@ export const exchangeMethods = {
     passphrase?: string | null,
     merge = true,
     agentSettings: AgentSettingsChoice = "ask",
-  ) => native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge, agentSettings }),
+    /** With "take": the changes that the user said yes to; the import is refused if they are no longer the changes. */
+    reviewedChanges: SettingChange[] | null = null,
+  ) =>
+    native("import_config_bundle", { rawJson, passphrase: passphrase || null, merge, agentSettings, reviewedChanges }),
 
   /** Null keeps a stored secret; an empty text removes it. */
   setCloudSyncSecrets: (password: string | null = null, passphrase: string | null = null) =>

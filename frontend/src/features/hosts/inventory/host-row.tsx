@@ -2,7 +2,7 @@ import { Copy, KeyRound, Lock, Pencil, Play, Trash2 } from "lucide-react";
 import { memo } from "react";
 import type { HostView, TcpProbeResult } from "@/platform";
 import { useAppStore } from "@/store";
-import { Badge, Checkbox, cx, Dot, IconButton, openContextMenu, singleClick } from "@/ui";
+import { Badge, Checkbox, cx, Dot, IconButton, openContextMenu, singleClick, VisibleText } from "@/ui";
 import { cloneHost, connectHost, deleteHost, editHost, hostAddress, hostMenu, hostMenuFrame } from "./host-actions";
 import { isSshHost } from "./host-filter";
 
@@ -57,7 +57,9 @@ export const HostRow = memo(function HostRow({ host, selected, onToggle }: HostR
       <Dot color={connected ? CONNECTED_COLOR : host.colorTag} className={cx(connected && "ring-3 ring-success/25")} />
       <div className="min-w-0 grow">
         <div className="flex h-4.5 items-center gap-1.5">
-          <span className="grow truncate font-medium">{host.name}</span>
+          <span className="grow truncate font-medium">
+            <VisibleText text={host.name} />
+          </span>
           {probe && <ProbeBadge probe={probe} />}
           <ProtocolMark host={host} />
         </div>

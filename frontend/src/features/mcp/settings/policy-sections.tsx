@@ -1,7 +1,7 @@
 import { ListChecks, Server, ShieldCheck, Trash2 } from "lucide-react";
 import type { McpHostPolicy, McpSettings } from "@/platform";
 import { useStoreFields } from "@/store";
-import { attempt, Badge, Checkbox, Dot, IconButton, Note, type Option, Section, SelectField } from "@/ui";
+import { attempt, Badge, Checkbox, Dot, IconButton, Note, type Option, Section, SelectField, VisibleText } from "@/ui";
 import { useMcpSettings } from "./use-mcp-settings";
 
 const defaultPolicies: Option<McpSettings["defaultPolicy"]>[] = [
@@ -74,7 +74,9 @@ export function HostPolicySection() {
         {hosts.map((host) => (
           <li key={host.id} className="flex items-center gap-2 py-1 pr-1">
             <Dot color={host.colorTag} />
-            <span className="truncate font-medium">{host.name}</span>
+            <span className="truncate font-medium">
+              <VisibleText text={host.name} />
+            </span>
             <code className="truncate text-2xs text-muted">
               {host.username}@{host.host}
             </code>
