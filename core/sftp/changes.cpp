@@ -35,6 +35,18 @@ Task<void> chmod_recursive_step(Client& client, const std::string& path, Mode mo
                            path);
 }
 
+/// Below the root each entry is changed where it was listed: one that another account has made a link since is not
+/// followed.
+Task<void> chmod_listed(Client& client, const std::string& path, Mode mode, const NamedEntry& listed) {
+    const Result<void> changed = co_await client.set_permissions_here(path, mode.bits);
+    if (changed) co_return ok();
+    if (const auto now = co_await client.lstat(path); now && now->is_symlink()) {
+        co_return fail("'{}' is a link now, not the {} that was listed: the SFTP chmod stops there", shown_path(path),
+                       listed.attributes.is_directory() ? "folder" : "file");
+    }
+    co_return with_context(changed, "failed chmod {} on '{}'", mode.text, path);
+}
+
 /// Changes each directory before listing it, so that a mode which grants listing takes effect first.
 Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode, bool recursive) {
     CO_TRY(co_await chmod_recursive_step(client, root, mode));
@@ -52,7 +64,7 @@ Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode,
             CO_TRY(validate_remote_entry_name(entry.name));
             if (entry.attributes.is_symlink()) continue;
             const std::string child = join_remote_path(directory.path, entry.name);
-            CO_TRY(co_await chmod_recursive_step(client, child, mode));
+            CO_TRY(co_await chmod_listed(client, child, mode, entry));
             if (entry.attributes.is_directory()) work.push_back({child, directory.depth + 1});
         }
     }

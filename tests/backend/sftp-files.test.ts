@@ -158,6 +158,21 @@ test.each([
   expect(readdirSync(local, { recursive: true })).not.toContain("tree/sub/secret");
 });
 
+test.each(["swaps-file", "swaps-file-plain"])(
+  "a recursive chmod leaves alone what a listed file became a link to (%s)",
+  async (trick) => {
+    const { files, server } = await startSftp(tampering(trick));
+    const home = server.home;
+    writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "s" });
+    chmodSync(join(home, "victim/secret"), 0o600);
+    const tree = join(home, "shared/tree");
+    expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
+      `'${tree}/f' is a link now, not the file that was listed: the SFTP chmod stops there`,
+    );
+    expect(modeOf(join(home, "victim/secret"))).toBe("600");
+  },
+);
+
 test("a name that ends in a blank is not taken for its sibling", async () => {
   const { files, remote } = await startSftp();
   writeFiles(remote, { a: "plain", "a ": "blank", "d/x": "", "d /y": "" });

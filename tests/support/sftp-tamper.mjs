@@ -26,6 +26,16 @@ function renamesPartial({ type, body }) {
   return typeof from === "string" && from.endsWith(".tessaron.part");
 }
 
+/** Once a listing names "f", makes ~/shared/tree/f a link to ~/victim/secret. */
+function swapFile({ type, asked, whole }) {
+  const file = `${process.env.HOME}/shared/tree/f`;
+  if (type === NAME && asked === READDIR && whole.includes("f") && lstatSync(file).isFile()) {
+    renameSync(file, `${file}.old`);
+    symlinkSync(`${process.env.HOME}/victim/secret`, file);
+  }
+  return false;
+}
+
 /** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
 const HOSTILE_NAMES = [
   "\x1b]0;owned\x07/x",
@@ -255,6 +265,9 @@ const tricks = {
       return false;
     },
   },
+  // Once a listing names "f", the file ~/shared/tree/f becomes a link to ~/victim/secret.
+  "swaps-file": { reply: swapFile },
+  "swaps-file-plain": { reply: (p) => swapFile(p) || withoutExtensions(p) },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
     request({ type }) {

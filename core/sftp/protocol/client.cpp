@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view limits_extension = "limits@openssh.com";
 constexpr std::string_view posix_rename_extension = "posix-rename@openssh.com";
+constexpr std::string_view lsetstat_extension = "lsetstat@openssh.com";
 
 constexpr size_t most_readdirs_at_once = 32;
 /// The memory that all listings at once may take.
@@ -115,6 +116,7 @@ Task<void> Client::negotiate() {
         CO_TRY(extensions.text());
         has_limits |= name == limits_extension;
         can_replace_ |= name == posix_rename_extension;
+        can_set_here_ |= name == lsetstat_extension;
     }
     if (!has_limits) co_return ok();
     // A server that offers its limits and then refuses them, or answers in nonsense, is used with the usual pieces.
@@ -190,6 +192,17 @@ Task<RemoteHandle> Client::open_handle(Request request) {
 
 Task<void> Client::set_permissions(std::string_view path, uint32_t mode) {
     return expect_ok(send(PacketType::setstat, path, Attributes{.permissions = mode}));
+}
+
+Task<void> Client::set_permissions_here(std::string_view path, uint32_t mode) {
+    if (can_set_here_) {
+        co_return co_await expect_ok(
+            send(PacketType::extended, lsetstat_extension, path, Attributes{.permissions = mode}));
+    }
+    // Looking first is all that such a server allows: it leaves the moment between the two answers.
+    const Attributes found = CO_TRY(co_await lstat(path));
+    if (found.is_symlink()) co_return fail("'{}' is a link now, not what was listed", path);
+    co_return co_await set_permissions(path, mode);
 }
 
 Task<void> Client::set_attributes(std::string_view path, const Attributes& attributes) {

@@ -71,6 +71,8 @@ public:
     /// one, the server's default.
     Task<RemoteHandle> open(std::string_view path, uint32_t flags, std::optional<uint32_t> mode = std::nullopt);
     Task<void> set_permissions(std::string_view path, uint32_t mode);
+    /// The same of the entry at `path` itself: a link put there fails the request rather than pass it to its target.
+    Task<void> set_permissions_here(std::string_view path, uint32_t mode);
     /// SETSTAT: what `Request` can carry of them.
     Task<void> set_attributes(std::string_view path, const Attributes& attributes);
     Task<void> make_directory(std::string_view path, std::optional<uint32_t> mode = std::nullopt);
@@ -100,6 +102,7 @@ private:
     const std::shared_ptr<Multiplexer> requests_;
     size_t largest_piece_ = 32 * 1024;  // what every server must take
     bool can_replace_ = false;
+    bool can_set_here_ = false;
 };
 
 using ClientPtr = std::shared_ptr<Client>;
