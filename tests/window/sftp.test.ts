@@ -195,7 +195,8 @@ test("the workspace moves files by button, drag and retry", async () => {
 test("a local rename keeps a name that was not edited, and replaces another file only when asked", async () => {
   const { ui, local } = await detached({}, { "report.txt ": "spaced", "report.txt": "real", draft: "draft" });
   const names = () => readdirSync(local).sort();
-  await ui.click(row(LOCAL, "report.txt "));
+  // The trailing space is shown as a code, so that the name cannot pass for the other one.
+  await ui.click(row(LOCAL, "report.txt\\u{0020}"));
   await ui.press("F2");
   await ui.press("Enter");
   await ui.click(row(LOCAL, "draft"));
