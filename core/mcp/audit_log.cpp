@@ -80,8 +80,12 @@ public:
 
     /// Once every record has been counted: the time before which a record is out of the window.
     int64_t cutoff() const {
-        if (days_ == 0) return std::numeric_limits<int64_t>::min();
-        return std::min(steady_now_ms(), latest_) - int64_t{days_} * 86'400'000;
+        constexpr int64_t earliest = std::numeric_limits<int64_t>::min();
+        const int64_t window = int64_t{days_} * 86'400'000;
+        const int64_t newest = std::min(steady_now_ms(), latest_);
+        // An empty log, or times near the start of the scale, put nothing out of the window.
+        if (days_ == 0 || newest < earliest + window) return earliest;
+        return newest - window;
     }
 
 private:
