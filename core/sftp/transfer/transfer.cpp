@@ -82,7 +82,9 @@ Task<void> Transfer::end_step(size_t bytes) {
     CO_TRY(co_await request_->rate_limiter.throttle_transfer(bytes, request_->limits.bytes_per_second));
     if (since_report_.elapsed() >= report_interval) {
         TransferTask task = record(TransferStatus::running);
-        task.speed_bps = static_cast<uint64_t>((transferred_ - kept_) / std::max(since_start_.seconds(), 0.05));
+        // A copy started again from the beginning has moved less than the part it once kept.
+        const uint64_t moved = transferred_ > kept_ ? transferred_ - kept_ : 0;
+        task.speed_bps = static_cast<uint64_t>(static_cast<double>(moved) / std::max(since_start_.seconds(), 0.05));
         request_->sink(task);
         since_report_ = {};
     }
