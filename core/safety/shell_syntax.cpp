@@ -181,37 +181,30 @@ struct Substitution {
     size_t end;  ///< just past the closing character
 };
 
-size_t closing_parenthesis(std::string_view text, size_t from) {
+/// The `close` that ends what an `open` before `from` began, past quotes and nested pairs.
+size_t closing_of(std::string_view text, size_t from, char open, char close) {
     size_t depth = 1;
     for (size_t i = from; i < text.size(); ++i) {
         if (text[i] == '\\') {
             ++i;
         } else if (text[i] == '\'') {
             i = std::min(text.find('\'', i + 1), text.size());
-        } else if (text[i] == '(') {
+        } else if (text[i] == open) {
             ++depth;
-        } else if (text[i] == ')' && --depth == 0) {
+        } else if (text[i] == close && --depth == 0) {
             return i;
         }
     }
     return text.size();
 }
 
+size_t closing_parenthesis(std::string_view text, size_t from) {
+    return closing_of(text, from, '(', ')');
+}
+
 /// The `}` that ends a `${ ...; }` opened before `from`.
 size_t closing_brace(std::string_view text, size_t from) {
-    size_t depth = 1;
-    for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '\'') {
-            i = std::min(text.find('\'', i + 1), text.size());
-        } else if (text[i] == '{') {
-            ++depth;
-        } else if (text[i] == '}' && --depth == 0) {
-            return i;
-        }
-    }
-    return text.size();
+    return closing_of(text, from, '{', '}');
 }
 
 size_t closing_backquote(std::string_view text, size_t from) {
