@@ -90,6 +90,11 @@ std::optional<File> open_beside_lock(const Path& data_dir) {
     if (!file) return std::nullopt;
     const auto status = file->status();
     if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
+    // It takes the contact, token and all, and lies in a folder that others may enter: a copy left open to them is
+    // the user's alone before a byte is written.
+    if (status->others_may_read() || status->others_may_write()) {
+        if (!file->set_permissions(0600)) return std::nullopt;
+    }
     return *std::move(file);
 }
 
@@ -170,7 +175,8 @@ std::optional<FolderOwner::Contact> FolderOwner::contact(const Path& data_dir) {
         const auto file = File::open(note, OpenMode::read, {.links = platform::Links::no_follow});
         if (!file) continue;
         const auto status = file->status();
-        if (!status || status->owner != platform::Owner::user) continue;
+        // What another account wrote, or could have, might send the token to its own socket.
+        if (!status || status->owner != platform::Owner::user || status->others_may_write()) continue;
         const std::string text = read_lock_file(*file);
         const auto lines = split_lines(text);
         if (lines.size() < 2) continue;

@@ -229,6 +229,45 @@ time.sleep(120)`);
     expect(await app.nextEvent("shell:open-window")).toMatchObject({ label: "main" });
   });
 
+  test("the contact that a second start follows is the user's alone, and leads to no socket of the other account", async () => {
+    // A home open to every account, with a lock beside the data folder left from before, open to others as well.
+    const home = tempDir("home");
+    chmodSync(home, 0o755);
+    const beside = join(home, ".data.lock");
+    writeFileSync(beside, "", { mode: 0o644 });
+    chmodSync(beside, 0o644);
+    const app = await startHeadless({ home, dataDir: join(home, "data") });
+    const lock = join(app.dataDir, ".tessaron.lock");
+    const contact = () => readFileSync(lock, "utf8").split("\n")[1] ?? "";
+    const [, , token] = (await waitFor(() => contact().startsWith("window ") && contact())).split(" ");
+    expect(readFileSync(beside, "utf8")).toContain(token);
+    expect(await openToOther([beside, lock])).toEqual({});
+
+    // The owner's socket taken by the other account, as it may be once the owner is gone, under the name in the note.
+    const name = `tessaron-taken-${process.pid}`;
+    const taker = other.python(`
+import socket
+s = socket.socket(socket.AF_UNIX); s.bind("\\0${name}"); s.listen(8)
+print("listening", flush=True)
+while True:
+    peer, _ = s.accept(); peer.settimeout(2)
+    try:
+        print("heard", peer.recv(200), flush=True)
+    except OSError:
+        pass
+    peer.close()`);
+    await taker.waitForOutput("listening");
+    const [pidLine] = readFileSync(lock, "utf8").split("\n");
+    writeFileSync(lock, `${pidLine}\nwindow ${name} ${token}\n`);
+    const second = new Process(programPath("tessaron-headless"), ["--data-dir", app.dataDir], {
+      env: privateEnvironment(home),
+    });
+    await second.waitForExit();
+    // It may connect, and sends nothing.
+    expect(taker.output).not.toMatch(/heard b'.+'/);
+    expect(app.events("shell:open-window")).toEqual([]);
+  });
+
   test("no token, password or crontab is on a command line or in an environment that the other account can read", async () => {
     const { app, server, endpoint } = await startWithAgent({ defaultPolicy: "allow" }, { unprivileged: true });
     const tools = installServerTools(server);
