@@ -1,6 +1,7 @@
 // A real second account of the machine, and of the user's server on it, tries to read, change or hold up what the
 // program makes: files, folders, sockets, ports and command lines. It gets nothing.
 
+import { randomBytes } from "node:crypto";
 import {
   chmodSync,
   chownSync,
@@ -63,28 +64,29 @@ while True:
   return watcher;
 }
 
-/** Opens every entry of `folder` as soon as it is there, and says when one held `secret`. */
-function raceFolder(folder: string, secret: string): Process {
+/** Opens every entry of each folder as soon as it is there, and says when one began with `secret`. */
+function raceFolders(secret: string, ...folders: string[]): Process {
   return other.python(
     `
 import os, sys
-folder, secret = sys.argv[1], sys.argv[2].encode()
+secret, folders = sys.argv[1].encode(), sys.argv[2:]
 told = set()
 print("racing", flush=True)
 while True:
-    try:
-        names = os.listdir(folder)
-    except OSError:
-        continue
-    for name in names:
+    for folder in folders:
         try:
-            with open(os.path.join(folder, name), "rb") as copy:
-                if secret in copy.read() and name not in told:
-                    told.add(name)
-                    print("read", name, flush=True)
+            names = os.listdir(folder)
         except OSError:
-            pass`,
-    [folder, secret],
+            continue
+        for name in names:
+            try:
+                with open(os.path.join(folder, name), "rb") as copy:
+                    if copy.read(len(secret) + 32).startswith(secret) and name not in told:
+                        told.add(name)
+                        print("read", name, flush=True)
+            except OSError:
+                pass`,
+    [secret, ...folders],
   );
 }
 
@@ -337,7 +339,7 @@ while True:
   });
 
   test("on the user's server, backups and transferred files are the account's alone from their first byte", async () => {
-    const { app, server, succeed, connect } = await startWithAgent(
+    const { app, server, succeed, answered, connect } = await startWithAgent(
       { defaultPolicy: "allow", requireApprovalForHighRisk: false },
       { unprivileged: true },
     );
@@ -351,7 +353,7 @@ while True:
     const folder = join(server.home, ".tessaron-mcp-backups");
     const conf = join(server.home, "app.conf");
     const secret = `old-contents-${process.pid}`;
-    const racer = raceFolder(folder, secret);
+    const racer = raceFolders(secret, folder);
     await racer.waitForOutput("racing");
     // It does read a copy that is open to it.
     mkdirSync(folder, { mode: 0o755 });
@@ -368,16 +370,25 @@ while True:
     expect(racer.output.split("\n").filter((line) => line.startsWith("read "))).toEqual(["read open"]);
     await racer.kill();
 
-    // An upload and a download of private files, and a backup that stays.
+    // An upload and a download of large private files, raced in the folders where their copies are made.
     const local = join(app.home, "out");
     mkdirSync(local, { mode: 0o755 });
     chmodSync(app.home, 0o755);
-    writeFileSync(join(local, "notes.txt"), "private notes", { mode: 0o600 });
     mkdirSync(join(server.home, "in"));
     chownSync(join(server.home, "in"), uid, uid);
-    await succeed("sftp_upload", { session_id, local_paths: [join(local, "notes.txt")], remote_dir: "in" });
-    ownedByServer(join(server.home, "id_app"), "PRIVATE KEY", 0o600);
+    const large = Buffer.concat([Buffer.from(secret), randomBytes(32 << 20)]);
+    writeFileSync(join(local, "notes.txt"), large, { mode: 0o600 });
+    writeFileSync(join(server.home, "id_app"), large, { mode: 0o600 });
+    chownSync(join(server.home, "id_app"), uid, uid);
+    const transfers = raceFolders(secret, local, join(server.home, "in"));
+    await transfers.waitForOutput("racing");
+    // Random bytes are asked about: nothing shows that they hold no key.
+    const upload = { session_id, local_paths: [join(local, "notes.txt")], remote_dir: "in" };
+    expect((await answered("once", "sftp_upload", upload)).isError).toBe(false);
     await succeed("sftp_download", { session_id, remote_path: "id_app", local_dir: local });
+    expect(readFileSync(join(local, "id_app")).equals(large)).toBe(true);
+    expect(transfers.output).not.toContain("read ");
+    await transfers.kill();
     ownedByServer(conf, secret, 0o600);
     const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
     const paths = [join(server.home, "in/notes.txt"), join(local, "id_app"), folder, backupPath];
