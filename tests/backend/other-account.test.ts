@@ -14,7 +14,7 @@ import {
   statSync,
   writeFileSync,
 } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { describe, expect, test } from "vitest";
 import {
   freePort,
@@ -307,6 +307,15 @@ while True:
     await fromEnvironment.waitForOutput('"isError":false');
     fromEnvironment.child.stdin.end();
     await fromEnvironment.waitForExit();
+    // A token file that the other account made chooses the token for the user's agent: it is refused.
+    const theirs = join(tempDir(), "token");
+    chmodSync(dirname(theirs), 0o777);
+    await other.run("/bin/sh", ["-c", `umask 077; cat > ${theirs}`], endpoint.token);
+    const refused = new Process(programPath("tessaron-mcp"), ["--endpoint", endpoint.url, "--token-file", theirs], {
+      env: privateEnvironment(tempDir("home")),
+    });
+    expect(await refused.waitForExit()).toBe(1);
+    expect(refused.output).toContain(`the token file ${theirs} belongs to another account`);
 
     // Five crontab saves, each with a password in a job, on the server the other account shares.
     const { sessionId } = await app.connect(server);
