@@ -398,6 +398,23 @@ while True:
     expect(readFileSync(join(local, "id_app")).equals(large)).toBe(true);
     expect(transfers.output).not.toContain("read ");
     await transfers.kill();
+
+    // Private folders whose files others could read but for them stay as closed when copied either way.
+    const box = join(local, "box");
+    mkdirSync(box, { mode: 0o700 });
+    writeFileSync(join(box, "plain.txt"), "behind a closed folder", { mode: 0o644 });
+    const remoteBox = join(server.home, "rbox");
+    mkdirSync(remoteBox, { mode: 0o700 });
+    ownedByServer(join(remoteBox, "plain.txt"), "behind a closed folder", 0o644);
+    chownSync(remoteBox, uid, uid);
+    await succeed("sftp_upload", { session_id, local_paths: [box], remote_dir: "in" });
+    await succeed("sftp_download", { session_id, remote_path: "rbox", local_dir: local });
+    const copies = [join(server.home, "in/box"), join(local, "rbox")];
+    expect(copies.map((copy) => readFileSync(join(copy, "plain.txt"), "utf8"))).toEqual(
+      Array(2).fill("behind a closed folder"),
+    );
+    expect(copies.map((copy) => statSync(copy).mode & 0o777)).toEqual([0o700, 0o700]);
+    expect(await openToOther(copies.flatMap((copy) => [copy, join(copy, "plain.txt")]))).toEqual({});
     ownedByServer(conf, secret, 0o600);
     const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
     const paths = [join(server.home, "in/notes.txt"), join(local, "id_app"), folder, backupPath];
