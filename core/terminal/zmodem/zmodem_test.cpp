@@ -99,19 +99,18 @@ TEST_F(ZmodemSaving, AFileThatIsNotWholeIsAFailureThatLeavesNothingAndSparesTheO
 
 TEST_F(ZmodemSaving, AFileHasTheSendersPermissionsFromItsFirstByte) {
     // The sender's words after the name: length, time and mode, in octal.
-    const std::pair<std::string, uint32_t> cases[] = {
-        {"key\0"s "3 14615507460 100600 0 1 3", 0600},
-        {"shared\0"s "3 0 100640", 0640},
-        {"locked\0"s "3 0 0", 0600},
+    const std::tuple<std::string, std::string, uint32_t> cases[] = {
+        {"key", "3 14615507460 100600 0 1 3", 0600},
+        {"shared", "3 0 100640", 0640},
+        {"locked", "3 0 0", 0600},
     };
-    for (const auto& [info, permissions] : cases) {
-        const std::string name = info.substr(0, info.find('\0'));
-        const std::string capture =
-            header(Frame::zfile) + data(info, SubpacketEnd::zcrcw) + header(Frame::zdata) + data("abc") +
-            header(Frame::zeof, 3);
+    for (const auto& [name, words, permissions] : cases) {
+        const std::string capture = header(Frame::zfile) + data(name + '\0' + words, SubpacketEnd::zcrcw) +
+                                    header(Frame::zdata) + data("abc") + header(Frame::zeof, 3);
         ASSERT_TRUE(save_received_files(capture, folder)) << name;
         // Windows has no such bits: the file takes its folder's access there.
-        if (platform::os_name() != "windows") EXPECT_EQ(platform::file_status(folder / name)->permissions, permissions) << name;
+        if (platform::os_name() != "windows")
+            EXPECT_EQ(platform::file_status(folder / name)->permissions, permissions) << name;
         EXPECT_EQ(platform::read_file(folder / name), "abc");
     }
 }
