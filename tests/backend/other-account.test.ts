@@ -358,6 +358,8 @@ while True:
       chmodSync(path, mode);
       chownSync(path, uid, uid);
     };
+    // A home that others may enter, as many are, and change nothing in.
+    chmodSync(server.home, 0o755);
     const session_id = await connect();
     const folder = join(server.home, ".tessaron-mcp-backups");
     const conf = join(server.home, "app.conf");
@@ -384,6 +386,7 @@ while True:
     mkdirSync(local, { mode: 0o755 });
     chmodSync(app.home, 0o755);
     mkdirSync(join(server.home, "in"));
+    chmodSync(join(server.home, "in"), 0o755);
     chownSync(join(server.home, "in"), uid, uid);
     const large = Buffer.concat([Buffer.from(secret), randomBytes(32 << 20)]);
     writeFileSync(join(local, "notes.txt"), large, { mode: 0o600 });
@@ -407,6 +410,9 @@ while True:
     mkdirSync(remoteBox, { mode: 0o700 });
     ownedByServer(join(remoteBox, "plain.txt"), "behind a closed folder", 0o644);
     chownSync(remoteBox, uid, uid);
+    // Nor does a server's folder open to all make one here that others may put things in.
+    mkdirSync(join(remoteBox, "wide"));
+    chmodSync(join(remoteBox, "wide"), 0o777);
     await succeed("sftp_upload", { session_id, local_paths: [box], remote_dir: "in" });
     await succeed("sftp_download", { session_id, remote_path: "rbox", local_dir: local });
     const copies = [join(server.home, "in/box"), join(local, "rbox")];
@@ -414,6 +420,7 @@ while True:
       Array(2).fill("behind a closed folder"),
     );
     expect(copies.map((copy) => statSync(copy).mode & 0o777)).toEqual([0o700, 0o700]);
+    expect(statSync(join(local, "rbox/wide")).mode & 0o022).toBe(0);
     expect(await openToOther(copies.flatMap((copy) => [copy, join(copy, "plain.txt")]))).toEqual({});
     ownedByServer(conf, secret, 0o600);
     const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });

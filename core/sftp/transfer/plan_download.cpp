@@ -57,9 +57,10 @@ private:
 };
 
 /// A copy of a folder is as closed as the folder from its creation: a private folder may hold files that others could
-/// read but for it. The user may always enter and change it.
+/// read but for it. The user may always enter and change it, and the server never lets others put things in it; one
+/// that tells no permissions gets a folder of the user's alone.
 uint32_t copy_permissions(const Attributes& folder) {
-    return (folder.permissions.value_or(0700) & 0777) | 0700;
+    return (folder.permissions.value_or(0700) & 0755) | 0700;
 }
 
 Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolders& folders_made) {
