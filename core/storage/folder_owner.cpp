@@ -76,7 +76,7 @@ std::optional<Path> beside_lock_path(const Path& data_dir) {
            platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
 }
 
-std::optional<File> open_beside_lock(const Path& data_dir) {
+std::optional<File> open_beside_lock(const Path& data_dir, bool again = false) {
     const auto found = beside_lock_path(data_dir);
     if (!found) return std::nullopt;
     const Path& path = *found;
@@ -90,10 +90,12 @@ std::optional<File> open_beside_lock(const Path& data_dir) {
     if (!file) return std::nullopt;
     const auto status = file->status();
     if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
-    // It takes the contact, token and all, and lies in a folder that others may enter: a copy left open to them is
-    // the user's alone before a byte is written.
+    // It takes the contact, token and all, and lies in a folder that others may enter. A copy left open to them may
+    // be held open by them, which no change of its modes undoes: unless a live owner holds it, it is made anew.
     if (status->others_may_read() || status->others_may_write()) {
-        if (!file->set_permissions(0600)) return std::nullopt;
+        if (again || !file->try_lock().value_or(false)) return *std::move(file);
+        if (!platform::remove_file(path)) return std::nullopt;
+        return open_beside_lock(data_dir, true);
     }
     return *std::move(file);
 }

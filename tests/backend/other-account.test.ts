@@ -238,12 +238,26 @@ time.sleep(120)`);
     const beside = join(home, ".data.lock");
     writeFileSync(beside, "", { mode: 0o644 });
     chmodSync(beside, 0o644);
+    // The other account holds it open from before, and reads through that what is written later.
+    const holder = other.python(
+      `
+import sys
+held = open(sys.argv[1], "rb")
+print("holding", flush=True)
+for line in sys.stdin:
+    held.seek(0); print("read", held.read(), flush=True)`,
+      [beside],
+    );
+    await holder.waitForOutput("holding");
     const app = await startHeadless({ home, dataDir: join(home, "data") });
     const lock = join(app.dataDir, ".tessaron.lock");
     const contact = () => readFileSync(lock, "utf8").split("\n")[1] ?? "";
     const [, , token] = (await waitFor(() => contact().startsWith("window ") && contact())).split(" ");
     expect(readFileSync(beside, "utf8")).toContain(token);
     expect(await openToOther([beside, lock])).toEqual({});
+    holder.child.stdin.write("\n");
+    await holder.waitForOutput("read b");
+    expect(holder.output).not.toContain(token);
 
     // The owner's socket taken by the other account, as it may be once the owner is gone, under the name in the note.
     const name = `tessaron-taken-${process.pid}`;
