@@ -18,9 +18,21 @@ using platform::OpenMode;
 
 constexpr std::errc in_use = std::errc::device_or_resource_busy;
 
-platform::IoResult<File> open_lock_file(const Path& data_dir) {
+/// A lock file takes the contact, token and all. One that others could read may be held open by them, which no change
+/// of its modes undoes: unless a live owner holds it, it is to be made anew.
+bool is_to_make_anew(const File& file) {
+    const auto status = file.status();
+    return status && status->owner == platform::Owner::user &&
+           (status->others_may_read() || status->others_may_write()) && file.try_lock().value_or(false);
+}
+
+platform::IoResult<File> open_lock_file(const Path& data_dir, bool again = false) {
     const Path path = data_dir / owner_lock_file;
     auto file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+    if (file && !again && is_to_make_anew(*file)) {
+        if (const auto removed = platform::remove_file(path); !removed) return std::unexpected(removed.error());
+        return open_lock_file(data_dir, true);
+    }
     if (file || file.error() != std::errc::no_such_file_or_directory) return file;
     file = File::open(path, OpenMode::create_new, {.access = platform::Access::owner_only});
     if (file || file.error() != std::errc::file_exists) return file;
@@ -90,10 +102,7 @@ std::optional<File> open_beside_lock(const Path& data_dir, bool again = false) {
     if (!file) return std::nullopt;
     const auto status = file->status();
     if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
-    // It takes the contact, token and all, and lies in a folder that others may enter. A copy left open to them may
-    // be held open by them, which no change of its modes undoes: unless a live owner holds it, it is made anew.
-    if (status->others_may_read() || status->others_may_write()) {
-        if (again || !file->try_lock().value_or(false)) return *std::move(file);
+    if (!again && is_to_make_anew(*file)) {
         if (!platform::remove_file(path)) return std::nullopt;
         return open_beside_lock(data_dir, true);
     }

@@ -236,17 +236,23 @@ time.sleep(120)`);
     const home = tempDir("home");
     chmodSync(home, 0o755);
     const beside = join(home, ".data.lock");
-    writeFileSync(beside, "", { mode: 0o644 });
-    chmodSync(beside, 0o644);
-    // The other account holds it open from before, and reads through that what is written later.
+    // The same of the folder's own lock, in a data folder that others could enter until it opened.
+    const inside = join(home, "data/.tessaron.lock");
+    mkdirSync(join(home, "data"), { mode: 0o755 });
+    for (const path of [beside, inside]) {
+      writeFileSync(path, "", { mode: 0o644 });
+      chmodSync(path, 0o644);
+    }
+    // The other account holds them open from before, and reads through them what is written later.
     const holder = other.python(
       `
 import sys
-held = open(sys.argv[1], "rb")
+held = [open(path, "rb") for path in sys.argv[1:]]
 print("holding", flush=True)
 for line in sys.stdin:
-    held.seek(0); print("read", held.read(), flush=True)`,
-      [beside],
+    for file in held:
+        file.seek(0); print("read", file.read(), flush=True)`,
+      [beside, inside],
     );
     await holder.waitForOutput("holding");
     const app = await startHeadless({ home, dataDir: join(home, "data") });
@@ -256,7 +262,7 @@ for line in sys.stdin:
     expect(readFileSync(beside, "utf8")).toContain(token);
     expect(await openToOther([beside, lock])).toEqual({});
     holder.child.stdin.write("\n");
-    await holder.waitForOutput("read b");
+    await holder.waitForOutput(/(read b[^\n]*\n){2}/);
     expect(holder.output).not.toContain(token);
 
     // The owner's socket taken by the other account, as it may be once the owner is gone, under the name in the note.
