@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/paths.h"
 #include "base/text.h"
+#include "base/uuid.h"
 
 namespace tessaron {
 
@@ -29,12 +31,69 @@ HostInput imported_host(const ForeignLogin& login) {
     return input;
 }
 
+void mark_incomplete(std::vector<std::string>& tags, std::optional<std::string>& notes, std::string_view left_out) {
+    if (std::ranges::find(tags, incomplete_tag) == tags.end()) tags.emplace_back(incomplete_tag);
+    const std::string line = fmt::format("导入不完整，未能沿用: {}", left_out);
+    notes = notes ? fmt::format("{}\n{}", *notes, line) : line;
+}
+
 void mark_incomplete(HostInput& host, std::string_view left_out) {
     std::vector<std::string> tags = host.tags.value_or(std::vector<std::string>());
-    if (std::ranges::find(tags, incomplete_tag) == tags.end()) tags.emplace_back(incomplete_tag);
+    mark_incomplete(tags, host.notes, left_out);
     host.tags = std::move(tags);
-    const std::string line = fmt::format("导入不完整，未能沿用: {}", left_out);
-    host.notes = host.notes ? fmt::format("{}\n{}", *host.notes, line) : line;
+}
+
+void take_key_path(HostInput& host, std::string_view path) {
+    path = trim(path);
+    if (path.empty()) return;
+    if (const auto refusal = foreign_path_refusal(path)) {
+        mark_incomplete(host, fmt::format("私钥路径 {} ({})", path, *refusal));
+        return;
+    }
+    host.private_key_path = std::string(path);
+}
+
+std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, const ForeignLogin& gateway) {
+    HostInput jump = imported_host(gateway);
+    const auto same_login = [&](const HostInput& other) {
+        return other.protocol == HostProtocol::ssh && ascii_lower(other.host) == ascii_lower(jump.host) &&
+               other.port == jump.port && other.username == jump.username;
+    };
+    if (const auto found = std::ranges::find_if(hosts, same_login); found != hosts.end()) {
+        if (!found->id) found->id = new_uuid();
+        return *found->id;
+    }
+    jump.id = new_uuid();
+    jump.name = fmt::format("跳板 {}@{}:{}", jump.username, jump.host, jump.port);
+    jump.group = host.group;
+    jump.tags = host.tags;
+    if (jump.tags) std::erase(*jump.tags, std::string(incomplete_tag));
+    jump.color_tag = host.color_tag;
+    jump.notes = fmt::format("导入时作为 {} 的跳板机创建", host.name);
+    hosts.push_back(jump);
+    return *jump.id;
+}
+
+bool names_route_or_action(std::string_view field) {
+    constexpr auto words = names("proxy", "jump", "gateway", "bastion", "tunnel", "forward", "socks", "relay",
+                                 "privatekey", "userkey", "keyfile", "keypath", "secretkey", "publickey", "identity",
+                                 "cert", "agent", "command", "script", "exec", "startup", "macro", "x11");
+    std::string lower = ascii_lower(field);
+    std::erase_if(lower, [](char c) { return !is_ascii_letter(c) && !(c >= '0' && c <= '9'); });
+    return std::ranges::any_of(words, [&](std::string_view word) { return lower.contains(word); });
+}
+
+std::string describe_field(std::string_view field, std::string_view value) {
+    const std::string lower = ascii_lower(field);
+    const bool secret = std::ranges::any_of(names("pass", "secret", "token", "pwd"),
+                                            [&](std::string_view word) { return lower.contains(word); });
+    return fmt::format("{} = {}", field, secret ? std::string_view("(已设置)") : trim(value));
+}
+
+bool is_unset_value(std::string_view value) {
+    const std::string lower = ascii_lower(trim(trim(value), "\""));
+    constexpr auto unset = names("", "0", "-1", "false", "no", "none", "off", "null", "[]", "{}", "<none>");
+    return std::ranges::find(unset, lower) != unset.end();
 }
 
 }  // namespace tessaron

@@ -77,6 +77,82 @@ TEST(MobaXtermReader, FollowsTheFolders) {
         ElementsAre("web = ssh://deploy@10.0.0.7:22 in Servers/Prod", "switch = telnet://@sw:23 in MobaXterm Import"));
 }
 
+bool is_incomplete(const HostInput& host) {
+    const auto tags = host.tags.value_or(std::vector<std::string>());
+    return std::ranges::find(tags, incomplete_tag) != tags.end();
+}
+
+/// The host of that name, and what its notes say was left out.
+std::pair<const HostInput*, std::string> named(const std::vector<HostInput>& hosts, std::string_view name) {
+    const auto found = std::ranges::find(hosts, name, &HostInput::name);
+    if (found == hosts.end()) return {nullptr, ""};
+    return {&*found, found->notes.value_or("")};
+}
+
+TEST(MobaXtermReader, MapsTheGatewayAndSaysWhatItCannotTakeOver) {
+    // Fields past the login: 7 command, 8-10 gateway host, port and user, 14 key file, 19-22 proxy.
+    const auto hosts = read(
+        "[Bookmarks]\n"
+        "inner=#109#0%10.0.0.7%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%/keys/id%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "second=#109#0%10.0.0.8%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "run=#109#0%10.0.0.9%22%ops%%-1%-1%sudo -i%%22%%0%0%0%\\\\files\\keys\\id%%-1%0%0%3%px.example%1080%pu%0%0%1\n"
+        "chain=#109#0%10.0.0.10%22%ops%%-1%-1%%a__PIPE__b%22__PIPE__22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n"
+        "plain=#109#0%10.0.0.11%22%ops%%-1%-1%%%22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n");
+    ASSERT_EQ(hosts.size(), 6);
+    const auto [inner, inner_notes] = named(hosts, "inner");
+    const auto [gateway, _] = named(hosts, "跳板 jumper@bastion.example:2222");
+    ASSERT_TRUE(inner && gateway);
+    EXPECT_EQ(inner->jump_host_id, gateway->id);
+    EXPECT_EQ(named(hosts, "second").first->jump_host_id, gateway->id);
+    EXPECT_EQ(inner->private_key_path, "/keys/id");
+    EXPECT_FALSE(is_incomplete(*inner) || is_incomplete(*gateway));
+    EXPECT_EQ(gateway->group, inner->group);
+
+    const auto [run, run_notes] = named(hosts, "run");
+    EXPECT_TRUE(is_incomplete(*run));
+    EXPECT_EQ(run->private_key_path, std::nullopt);
+    EXPECT_EQ(run->startup_command, std::nullopt);
+    for (const std::string_view left_out : {"sudo -i", R"(\\files\keys\id)", "网络共享", "px.example"}) {
+        EXPECT_THAT(run_notes, HasSubstr(left_out));
+    }
+    const auto [chain, chain_notes] = named(hosts, "chain");
+    EXPECT_TRUE(is_incomplete(*chain));
+    EXPECT_EQ(chain->jump_host_id, std::nullopt);
+    EXPECT_THAT(chain_notes, HasSubstr("a__PIPE__b"));
+    EXPECT_FALSE(is_incomplete(*named(hosts, "plain").first));
+}
+
+TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> left_out;  ///< in the first host's notes; none where it came in whole
+    };
+    for (const auto& [text, left_out] : std::initializer_list<Case>{
+             {R"([{"name": "a", "host": "h", "proxy_id": "p1", "port_forwarding_list": [{"a": 1}],
+                  "secret_key_id": "k9", "font_size": 14, "jump_server": 0}])",
+              {"proxy_id = p1", "port_forwarding_list", "secret_key_id"}},
+             {R"({"host": "h", "proxy_id": "", "ssh_tunnel": null, "terminal_font": "x"})", {}},
+             {R"({"host": "h", "proxy": {"host": "p", "password": "hunter2"}})", {"proxy (已设置)"}},
+             {R"({"host": "h", "proxy_password": "hunter2"})", {"proxy_password = (已设置)"}},
+             {"Name,Jump Host,Host,Proxy Password,Startup Command\nweb,gate,10.0.0.5,hunter2,rm -rf ~",
+              {"jump host = gate", "proxy password = (已设置)", "startup command = rm -rf ~"}},
+             {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
+             {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 no",
+              {"localforward = 5432 db:5432", "remotecommand = tmux", "//files/keys/id", "网络共享"}},
+             {"Host app\n IdentityFile ~root/.ssh/id_rsa", {"~root/.ssh/id_rsa"}},
+         }) {
+        const auto hosts = read(text);
+        ASSERT_FALSE(hosts.empty()) << text;
+        EXPECT_EQ(is_incomplete(hosts[0]), !left_out.empty()) << text;
+        for (const std::string_view said : left_out) EXPECT_THAT(hosts[0].notes.value_or(""), HasSubstr(said)) << text;
+        EXPECT_THAT(hosts[0].notes.value_or(""), Not(HasSubstr("hunter2"))) << text;
+        EXPECT_EQ(hosts[0].private_key_path, std::nullopt) << text;
+        EXPECT_EQ(hosts[0].startup_command, std::nullopt) << text;
+    }
+    // A column of the way there is never read as the host's own address.
+    EXPECT_EQ(read("Name,Jump Host\nweb,gate").size(), 0);
+}
+
 TEST(SshConfigReader, ReadsBlocksAndLinksJumpHosts) {
     const std::string_view text = R"(
 Host app other
@@ -219,7 +295,9 @@ TEST(XshellReader, TakesOverTheOptions) {
                                "[CONNECTION:LOGIN_SCRIPTS]\nExpectSend_Count=3\nExpectSend_Expect_0=assword:\n"
                                "ExpectSend_Send_0=hunter2\nExpectSend_Expect_1=\nExpectSend_Send_1=typed anywhere\n"
                                "ExpectSend_Expect_10=$ \nExpectSend_Send_10=sudo -i\n"
-                               "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n",
+                               "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n"
+                               "[CONNECTION:SSH]\nForwardToXmanager=1\nForwardX11=0\n"
+                               "[CONNECTION:PORT_FORWARDING]\nCount=1\n[CONNECTION:PROXY]\nProxy=office\n",
                                "switch")
                                .value();
     EXPECT_EQ(describe(host), "switch = telnet://@h:23 in Xshell Import");
@@ -238,6 +316,16 @@ TEST(XshellReader, TakesOverTheOptions) {
     EXPECT_THAT(*host.tags, Contains(incomplete_tag));
     EXPECT_EQ(host.auth_type, AuthType::private_key);
     EXPECT_FALSE(host.private_key_path || host.password);
+    for (const std::string_view left_out : {"in its own store", "connection:port_forwarding/count = 1",
+                                            "connection:proxy/proxy = office"}) {
+        EXPECT_THAT(host.notes.value_or(""), HasSubstr(left_out));
+    }
+    EXPECT_THAT(host.notes.value_or(""), Not(HasSubstr("xmanager")));
+    const HostInput shared =
+        parse_xshell_session("[CONNECTION]\nHost=h\n[CONNECTION:AUTHENTICATION]\nUserKey=\\\\srv\\k\\id\n", "")
+            .value();
+    EXPECT_EQ(shared.private_key_path, std::nullopt);
+    EXPECT_THAT(shared.notes.value_or(""), HasSubstr("网络共享"));
 }
 
 }  // namespace

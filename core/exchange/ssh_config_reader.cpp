@@ -32,6 +32,13 @@ using Options = std::map<std::string, std::string_view, std::less<>>;
 /// What decides where a host connects and as whom.
 constexpr std::array<std::string_view, 5> route_keywords{"hostname", "user", "port", "proxyjump", "proxycommand"};
 
+/// Keywords that change the way there, the login or what runs on arrival, which a host here cannot take over.
+constexpr auto left_out_keywords =
+    names("localforward", "remoteforward", "dynamicforward", "remotecommand", "localcommand", "certificatefile",
+          "identityagent", "hostkeyalias", "forwardx11", "forwardx11trusted", "bindaddress", "bindinterface",
+          "pkcs11provider", "securitykeyprovider", "setenv", "sendenv", "tunnel", "tunneldevice", "controlpath",
+          "canonicalizehostname");
+
 /// A host's options, and the lines that may have given it a way there that is not read here.
 struct Reading {
     Options options;
@@ -237,7 +244,7 @@ HostInput host_input_for(std::string_view alias, const Reading& reading, const I
     host.color_tag = "#A78BFA";
     const auto identity = option(options, "identityfile");
     host.auth_type = identity ? AuthType::private_key : AuthType::password;
-    if (identity) host.private_key_path = expand_home_path(*identity);
+    if (identity) take_key_path(host, expand_home_path(*identity));
     const std::string agent = ascii_lower(option(options, "forwardagent").value_or(""));
     host.forward_agent = agent == "yes" || agent == "on" || agent == "true" || agent == "1";
 
@@ -253,6 +260,11 @@ HostInput host_input_for(std::string_view alias, const Reading& reading, const I
     }
     if (const auto command = option(options, "proxycommand"); !is_none(command)) {
         mark_incomplete(host, fmt::format("ProxyCommand {}", *command));
+    }
+    for (const std::string_view keyword : left_out_keywords) {
+        if (const auto value = option(options, keyword); value && !is_unset_value(*value)) {
+            mark_incomplete(host, describe_field(keyword, *value));
+        }
     }
     for (const std::string& line : reading.unread) mark_incomplete(host, line);
     return host;
