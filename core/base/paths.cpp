@@ -51,8 +51,7 @@ bool is_device_name(std::string_view component) {
     const std::string base = ascii_lower(trim_end(component.substr(0, component.find('.')), " "));
     constexpr std::array<std::string_view, 6> plain{"con", "prn", "aux", "nul", "conin$", "conout$"};
     if (std::ranges::find(plain, base) != plain.end()) return true;
-    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) && base[3] >= '0' &&
-           base[3] <= '9';
+    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) && base[3] >= '0' && base[3] <= '9';
 }
 
 struct PathForm {
@@ -61,10 +60,14 @@ struct PathForm {
 };
 
 constexpr std::array path_forms{
-    PathForm{[](std::string_view p) { return std::ranges::any_of(p, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }); },
+    PathForm{[](std::string_view p) {
+                 return std::ranges::any_of(p,
+                                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+             },
              "含有控制字符"},
-    PathForm{[](std::string_view p) { return p.starts_with(R"(\\.\)") || p.starts_with(R"(\\?\)") ||
-                                             p.starts_with(R"(\??\)"); },
+    PathForm{[](std::string_view p) {
+                 return p.starts_with(R"(\\.\)") || p.starts_with(R"(\\?\)") || p.starts_with(R"(\??\)");
+             },
              "是设备命名空间路径"},
     PathForm{[](std::string_view p) { return p.starts_with(R"(\\)"); }, "是网络共享路径"},
     PathForm{[](std::string_view p) { return p.contains(R"(:\\)") || ascii_lower(p).starts_with("file:"); },
@@ -83,8 +86,10 @@ constexpr std::array path_forms{
                  return rest.contains(':');
              },
              "含有多余的冒号 (文件流或设备)"},
-    PathForm{[](std::string_view p) { return !(p == "~" || p.starts_with(R"(~\)") || p.starts_with('\\') ||
-                                               (starts_with_drive(p) && p.size() > 2 && p[2] == '\\')); },
+    PathForm{[](std::string_view p) {
+                 return !(p == "~" || p.starts_with(R"(~\)") || p.starts_with('\\') ||
+                          (starts_with_drive(p) && p.size() > 2 && p[2] == '\\'));
+             },
              "是相对路径，所指的文件取决于程序的工作目录"},
 };
 

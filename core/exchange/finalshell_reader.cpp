@@ -25,9 +25,9 @@ std::optional<uint16_t> port_of(const json::Value& value) {
 }
 
 /// The keys read above; what else an entry says of the way there or of what runs there is said, not dropped.
-constexpr auto read_keys = names("name", "label", "host", "hostname", "ip", "port", "user_name", "username", "user",
-                                 "group", "folder", "description", "notes", "charset", "encoding",
-                                 "authentication_type", "password");
+constexpr auto read_keys =
+    names("name", "label", "host", "hostname", "ip", "port", "user_name", "username", "user", "group", "folder",
+          "description", "notes", "charset", "encoding", "authentication_type", "password");
 
 bool is_unset(const json::Value& value) {
     if (value.is_null()) return true;

@@ -39,8 +39,8 @@ void mark_incomplete(std::vector<std::string>& tags, std::optional<std::string>&
 /// then the host comes without it, marked, and its notes say why.
 void take_key_path(HostInput& host, std::string_view path);
 
-/// The id of the host through which `host` is reached at `gateway`: one of `hosts` with that login, or else one added to
-/// them, named for it, in the group of `host` and with its tags.
+/// The id of the host through which `host` is reached at `gateway`: one of `hosts` with that login, or else one added
+/// to them, named for it, in the group of `host` and with its tags.
 std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, const ForeignLogin& gateway);
 
 /// Whether a field that a reader does not take over, by its name, decides the way to a host, the login or what runs

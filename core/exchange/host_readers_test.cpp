@@ -93,7 +93,8 @@ TEST(MobaXtermReader, MapsTheGatewayAndSaysWhatItCannotTakeOver) {
     // Fields past the login: 7 command, 8-10 gateway host, port and user, 14 key file, 19-22 proxy.
     const auto hosts = read(
         "[Bookmarks]\n"
-        "inner=#109#0%10.0.0.7%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%/keys/id%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "inner=#109#0%10.0.0.7%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%/keys/"
+        "id%%-1%0%0%0%%1080%%0%0%1#F#0\n"
         "second=#109#0%10.0.0.8%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
         "run=#109#0%10.0.0.9%22%ops%%-1%-1%sudo -i%%22%%0%0%0%\\\\files\\keys\\id%%-1%0%0%3%px.example%1080%pu%0%0%1\n"
         "chain=#109#0%10.0.0.10%22%ops%%-1%-1%%a__PIPE__b%22__PIPE__22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n"
@@ -137,7 +138,8 @@ TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
              {"Name,Jump Host,Host,Proxy Password,Startup Command\nweb,gate,10.0.0.5,hunter2,rm -rf ~",
               {"jump host = gate", "proxy password = (已设置)", "startup command = rm -rf ~"}},
              {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
-             {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 no",
+             {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 "
+              "no",
               {"localforward = 5432 db:5432", "remotecommand = tmux", "//files/keys/id", "网络共享"}},
              {"Host app\n IdentityFile ~root/.ssh/id_rsa", {"~root/.ssh/id_rsa"}},
          }) {
@@ -316,14 +318,13 @@ TEST(XshellReader, TakesOverTheOptions) {
     EXPECT_THAT(*host.tags, Contains(incomplete_tag));
     EXPECT_EQ(host.auth_type, AuthType::private_key);
     EXPECT_FALSE(host.private_key_path || host.password);
-    for (const std::string_view left_out : {"in its own store", "connection:port_forwarding/count = 1",
-                                            "connection:proxy/proxy = office"}) {
+    for (const std::string_view left_out :
+         {"in its own store", "connection:port_forwarding/count = 1", "connection:proxy/proxy = office"}) {
         EXPECT_THAT(host.notes.value_or(""), HasSubstr(left_out));
     }
     EXPECT_THAT(host.notes.value_or(""), Not(HasSubstr("xmanager")));
     const HostInput shared =
-        parse_xshell_session("[CONNECTION]\nHost=h\n[CONNECTION:AUTHENTICATION]\nUserKey=\\\\srv\\k\\id\n", "")
-            .value();
+        parse_xshell_session("[CONNECTION]\nHost=h\n[CONNECTION:AUTHENTICATION]\nUserKey=\\\\srv\\k\\id\n", "").value();
     EXPECT_EQ(shared.private_key_path, std::nullopt);
     EXPECT_THAT(shared.notes.value_or(""), HasSubstr("网络共享"));
 }

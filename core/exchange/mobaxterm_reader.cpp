@@ -42,9 +42,9 @@ void read_ssh_options(std::vector<HostInput>& hosts, HostInput& host, const std:
         }
     }
     if (!is_unset_value(field(SshField::proxy_type)) || !field(SshField::proxy_host).empty()) {
-        mark_incomplete(host, fmt::format("代理 (类型 {}) {}@{}:{}", field(SshField::proxy_type),
-                                          field(SshField::proxy_user), field(SshField::proxy_host),
-                                          field(SshField::proxy_port)));
+        mark_incomplete(host,
+                        fmt::format("代理 (类型 {}) {}@{}:{}", field(SshField::proxy_type), field(SshField::proxy_user),
+                                    field(SshField::proxy_host), field(SshField::proxy_port)));
     }
 }
 
