@@ -51,6 +51,7 @@ void take_key_path(HostInput& host, std::string_view path) {
         return;
     }
     host.private_key_path = std::string(path);
+    host.auth_type = AuthType::private_key;
 }
 
 std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, const ForeignLogin& gateway) {

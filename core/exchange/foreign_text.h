@@ -36,7 +36,7 @@ void mark_incomplete(HostInput& host, std::string_view left_out);
 void mark_incomplete(std::vector<std::string>& tags, std::optional<std::string>& notes, std::string_view left_out);
 
 /// Takes a key file's path as a file names it, unless it is no local file of this machine (`foreign_path_refusal`):
-/// then the host comes without it, marked, and its notes say why.
+/// then the host comes without it, marked, and its notes say why. A key file that is taken is how the host logs in.
 void take_key_path(HostInput& host, std::string_view path);
 
 /// The id of the host through which `host` is reached at `gateway`: one of `hosts` with that login, or else one added
