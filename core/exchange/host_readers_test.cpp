@@ -216,7 +216,7 @@ TEST(SshConfigReader, SaysWhichHostsCameInIncomplete) {
 Host direct
     HostName %h.example
 Host jumped
-    ProxyJump me@gate:2222
+    ProxyJump gate%h
 Host piped
     ProxyCommand ssh -W %h:%p gate
 Host tokens
@@ -235,6 +235,53 @@ Host plain
     }
     EXPECT_THAT(hosts[2].notes.value_or(""), HasSubstr("ProxyCommand ssh -W %h:%p gate"));
     for (const size_t whole : {0, 4}) EXPECT_THAT(*hosts[whole].tags, Not(Contains(incomplete_tag)));
+}
+
+TEST(SshConfigReader, ReachesEveryHopOfAJumpListThroughTheOneBeforeIt) {
+    const auto hosts = read(R"(
+Host app
+    ProxyJump me@gate:2222,[2001:db8::1]:2200,ssh://inner
+Host gate
+    HostName 10.0.0.1
+    IdentityFile /keys/gate
+Host inner
+    ProxyJump elsewhere
+Host db
+    ProxyJump gate,me@gate:2222
+Host self
+    ProxyJump self
+Host loop
+    ProxyJump inner:22
+)");
+    const auto by_id = [&](const std::optional<std::string>& id) -> const HostInput& {
+        return *std::ranges::find(hosts, id, &HostInput::id);
+    };
+    const auto chain = [&](std::string_view name) {
+        std::vector<std::string> hops;
+        const HostInput* host = &*std::ranges::find(hosts, name, &HostInput::name);
+        while (host->jump_host_id) {
+            host = &by_id(host->jump_host_id);
+            hops.push_back(fmt::format("{}@{}:{}", host->username, host->host, host->port));
+            if (hops.size() > 5) break;
+        }
+        return hops;
+    };
+    // Each hop is reached through the one before it; one that names a block takes its address and key.
+    EXPECT_THAT(chain("app"), ElementsAre("root@inner:22", "root@2001:db8::1:2200", "me@10.0.0.1:2222"));
+    const HostInput& first_hop = by_id(by_id(by_id(hosts[0].jump_host_id).jump_host_id).jump_host_id);
+    EXPECT_EQ(first_hop.private_key_path, "/keys/gate");
+    EXPECT_EQ(first_hop.name, "跳板 me@10.0.0.1:2222");
+    // A hop that names a block alone is that block, whose own jump host then applies as OpenSSH has it.
+    EXPECT_THAT(chain("db"), ElementsAre("me@10.0.0.1:2222", "root@10.0.0.1:22"));
+    EXPECT_EQ(by_id(by_id(std::ranges::find(hosts, "db", &HostInput::name)->jump_host_id).jump_host_id).id,
+              std::ranges::find(hosts, "gate", &HostInput::name)->id);
+    for (const std::string_view unlinked : {"self", "loop"}) {
+        const HostInput& host = *std::ranges::find(hosts, unlinked, &HostInput::name);
+        EXPECT_EQ(host.jump_host_id, std::nullopt) << unlinked;
+        EXPECT_THAT(*host.tags, Contains(incomplete_tag)) << unlinked;
+    }
+    // "inner" is reached through a host that the file does not name, which is added for it.
+    EXPECT_THAT(chain("inner"), ElementsAre("root@elsewhere:22"));
 }
 
 TEST(SshConfigReader, ReadsMatchBlocksThatNameTheHostAndSaysWhereItCannot) {
