@@ -338,11 +338,17 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
     if (remote.passphrase().size() < shortest_passphrase) {
         co_return fail("请先设置至少 6 位的端到端加密同步口令 (E2EE Passphrase)，云端仅存储密文");
     }
+    const auto seal = [&](uint64_t revision) {
+        return blocking([&, revision] { return seal_configuration(storage, remote, revision); });
+    };
+    // Sealed before the server is read, so that little time passes between the read and the write that rests on it:
+    // not every server refuses a write whose condition no longer holds.
+    CloudSyncEnvelope envelope = CO_TRY(co_await seal(remote.next_revision()));
     const Found found = CO_TRY(co_await look_before_push(remote));
     CO_TRY(check_push_base(remote, found, overwrite));
-    const uint64_t revision = remote.next_revision(found.revision.value_or(0));
-    const CloudSyncEnvelope envelope =
-        CO_TRY(co_await blocking([&] { return seal_configuration(storage, remote, revision); }));
+    if (const uint64_t revision = remote.next_revision(found.revision.value_or(0)); revision != envelope.revision) {
+        envelope = CO_TRY(co_await seal(revision));
+    }
     const std::string text = json::to_text(envelope, json::Style::pretty);
     CO_TRY(co_await upload(remote, found, text));
     CO_TRY(co_await confirm_stored(remote, text));
