@@ -75,9 +75,16 @@ constexpr std::array path_forms{
     PathForm{[](std::string_view p) { return p.starts_with('~') && p.size() > 1 && p[1] != '\\'; },
              "指向其他用户的主目录"},
     PathForm{[](std::string_view p) {
-                 const std::string lower = ascii_lower(p);
-                 return lower.starts_with(R"(\dev\)") || lower.starts_with(R"(\proc\)") ||
-                        lower.starts_with(R"(\sys\)") || std::ranges::any_of(split(p, "\\"), is_device_name);
+                 // Where it ends up depends on links that the path may pass, which are not known here.
+                 return std::ranges::any_of(split(p, "\\"), [](std::string_view part) { return part == ".."; });
+             },
+             "含有上级目录 (..)"},
+    PathForm{[](std::string_view p) {
+                 std::vector<std::string_view> parts = split(p, "\\");
+                 std::erase_if(parts, [](std::string_view part) { return part.empty() || part == "."; });
+                 const std::string first = parts.empty() ? "" : ascii_lower(parts.front());
+                 return (p.starts_with('\\') && (first == "dev" || first == "proc" || first == "sys")) ||
+                        std::ranges::any_of(parts, is_device_name);
              },
              "指向设备"},
     PathForm{[](std::string_view p) {

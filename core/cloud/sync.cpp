@@ -211,7 +211,7 @@ Task<void> upload(const Remote& remote, const Found& found, std::string text) {
 }
 
 /// A server may answer that it stored what it did not: the push counts only once the file reads back as it was sent.
-Task<void> confirm_stored(const Remote& remote, std::string_view sent) {
+Task<void> confirm_stored(const Remote& remote, const CloudSyncEnvelope& sent) {
     constexpr std::string_view unconfirmed =
         "云端应答已写入，但读回的同步密库与本次推送的不同（服务器没有保存，或已被其他设备覆盖），本机的同步记录未作更"
         "改";
@@ -219,7 +219,9 @@ Task<void> confirm_stored(const Remote& remote, std::string_view sent) {
     auto response = CO_TRY(with_context(std::move(read), "推送后读回云端同步密库失败"));
     if (!response.is_success()) co_return fail("{} (HTTP {})", unconfirmed, response.status);
     const std::string stored = CO_TRY(with_context(co_await response.read_all(), "推送后读回云端同步密库失败"));
-    if (stored != sent) co_return fail("{}", unconfirmed);
+    // A server may lay the JSON out anew; what counts is that it holds this push, sealed content and all.
+    const auto read_back = json::from_text<CloudSyncEnvelope>(stored);
+    if (!read_back || json::to_text(*read_back) != json::to_text(sent)) co_return fail("{}", unconfirmed);
     co_return ok();
 }
 
@@ -351,7 +353,7 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
     }
     const std::string text = json::to_text(envelope, json::Style::pretty);
     CO_TRY(co_await upload(remote, found, text));
-    CO_TRY(co_await confirm_stored(remote, text));
+    CO_TRY(co_await confirm_stored(remote, envelope));
     co_await record_sync(storage, "push", envelope.revision);
 
     CloudSyncResult result = describe_local_stores(storage, remote);

@@ -78,9 +78,11 @@ std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, 
 bool names_route_or_action(std::string_view field) {
     constexpr auto words = names("proxy", "jump", "gateway", "bastion", "tunnel", "forward", "socks", "relay",
                                  "privatekey", "userkey", "keyfile", "keypath", "secretkey", "publickey", "identity",
-                                 "cert", "agent", "command", "script", "exec", "startup", "macro", "x11");
+                                 "cert", "agent", "command", "script", "exec", "startup", "macro", "x11", "代理",
+                                 "跳板", "堡垒", "网关", "隧道", "转发", "私钥", "密钥", "证书", "命令", "脚本");
     std::string lower = ascii_lower(field);
-    std::erase_if(lower, [](char c) { return !is_ascii_letter(c) && !(c >= '0' && c <= '9'); });
+    // "Proxy_ID", "proxy-id" and "proxyId" are one name; letters of other scripts stay.
+    std::erase_if(lower, [](char c) { return static_cast<unsigned char>(c) < 0x80 && !is_ascii_alphanumeric(c); });
     return std::ranges::any_of(words, [&](std::string_view word) { return lower.contains(word); });
 }
 

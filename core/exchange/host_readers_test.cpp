@@ -138,6 +138,8 @@ TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
              {"Name,Jump Host,Host,Proxy Password,Startup Command\nweb,gate,10.0.0.5,hunter2,rm -rf ~",
               {"jump host = gate", "proxy password = (已设置)", "startup command = rm -rf ~"}},
              {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
+             {"Name,Host,跳板机\nweb,10.0.0.5,gate", {"跳板机 = gate"}},
+             {R"({"host": "h", "Proxy-Host": "p"})", {"Proxy-Host = p"}},
              {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 "
               "no",
               {"localforward = 5432 db:5432", "remotecommand = tmux", "//files/keys/id", "网络共享"}},
@@ -252,6 +254,15 @@ Host self
     ProxyJump self
 Host loop
     ProxyJump inner:22
+Host web
+    ProxyJump gw.internal
+Host far
+    ProxyJump hop.dmz
+Host *.internal
+    User ops
+    IdentityFile /keys/ops
+Host *.dmz
+    ProxyJump gate
 )");
     const auto by_id = [&](const std::optional<std::string>& id) -> const HostInput& {
         return *std::ranges::find(hosts, id, &HostInput::id);
@@ -275,7 +286,11 @@ Host loop
     EXPECT_THAT(chain("db"), ElementsAre("me@10.0.0.1:2222", "root@10.0.0.1:22"));
     EXPECT_EQ(by_id(by_id(std::ranges::find(hosts, "db", &HostInput::name)->jump_host_id).jump_host_id).id,
               std::ranges::find(hosts, "gate", &HostInput::name)->id);
-    for (const std::string_view unlinked : {"self", "loop"}) {
+    // A hop that no block names alone is read as OpenSSH reads it, by the blocks whose patterns match it.
+    const HostInput& gateway = by_id(std::ranges::find(hosts, "web", &HostInput::name)->jump_host_id);
+    EXPECT_EQ(fmt::format("{}@{} {}", gateway.username, gateway.host, gateway.private_key_path.value_or("")),
+              "ops@gw.internal /keys/ops");
+    for (const std::string_view unlinked : {"self", "loop", "far"}) {
         const HostInput& host = *std::ranges::find(hosts, unlinked, &HostInput::name);
         EXPECT_EQ(host.jump_host_id, std::nullopt) << unlinked;
         EXPECT_THAT(*host.tags, Contains(incomplete_tag)) << unlinked;

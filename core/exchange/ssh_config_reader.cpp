@@ -227,7 +227,7 @@ Reading options_for(const std::vector<Block>& blocks, std::string_view alias) {
     return reading;
 }
 
-HostInput host_input_for(std::string_view alias, const Reading& reading, const IdsByAlias& ids) {
+HostInput host_input_for(std::string_view alias, const Reading& reading, std::string id) {
     const Options& options = reading.options;
     const auto host_name = option(options, "hostname");
     const auto expanded = host_name ? expand_host_name(*host_name, alias) : std::string(alias);
@@ -238,7 +238,7 @@ HostInput host_input_for(std::string_view alias, const Reading& reading, const I
     });
     // Port 0 is kept as written; the host store decides what it means.
     host.port = parse_number<uint16_t>(option(options, "port").value_or("")).value_or(default_port(HostProtocol::ssh));
-    host.id = ids.at(alias);
+    host.id = std::move(id);
     host.group = "SSH Config";
     host.tags = std::vector<std::string>{imported_tag};
     host.color_tag = "#A78BFA";
@@ -302,12 +302,13 @@ std::optional<Hop> read_hop(std::string_view text) {
     return hop;
 }
 
-/// The hosts through which others are reached: one read from the file where a hop names it alone, else one added for
-/// the hop, from the file's own block where the hop names one, as OpenSSH applies that block to the hop too.
+/// The hosts through which others are reached: the file's own host where a hop names it alone, else one added for the
+/// hop, with what the file's blocks say of it, as OpenSSH applies them to a hop too.
 struct JumpHosts {
+    const std::vector<Block>& blocks;
     std::vector<HostInput>& hosts;
     const IdsByAlias& ids;
-    std::map<std::string_view, std::string_view> pending;  ///< the `ProxyJump` value of each alias
+    std::map<std::string_view, std::string_view> pending;  ///< the `ProxyJump` value of each host of the file
     std::vector<std::string> added;
 
     /// The id of the last hop, each reached through the one before it; none where a hop cannot be taken over.
@@ -328,12 +329,11 @@ struct JumpHosts {
         const bool as_written = hop.user.empty() && !hop.port && !via;
         if (block != ids.end() && as_written) return block->second;
 
-        HostInput jump = imported_host({.host = hop.host});
-        if (block != ids.end()) {
-            // A jump host of its own is taken over only once it is linked, and a hop after another replaces it.
-            if (!via && pending.contains(block->first)) return std::nullopt;
-            jump = *std::ranges::find(hosts, std::optional(block->second), &HostInput::id);
-        }
+        const Reading reading = options_for(blocks, hop.host);
+        // A hop's own jump host is taken over only where the hop is a host of the file, linked as it is; a hop after
+        // another is reached through that one instead.
+        if (!via && !is_none(option(reading.options, "proxyjump"))) return std::nullopt;
+        HostInput jump = host_input_for(hop.host, reading, "");
         if (!hop.user.empty()) jump.username = hop.user;
         if (hop.port) jump.port = *hop.port;
         if (via) jump.jump_host_id = via;
@@ -362,10 +362,10 @@ std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
     IdsByAlias ids;
     for (const std::string_view alias : aliases) ids[alias] = new_uuid();
     std::vector<HostInput> hosts;
-    JumpHosts jumps{.hosts = hosts, .ids = ids};
+    JumpHosts jumps{.blocks = blocks, .hosts = hosts, .ids = ids};
     for (const std::string_view alias : aliases) {
         const Reading reading = options_for(blocks, alias);
-        hosts.push_back(host_input_for(alias, reading, ids));
+        hosts.push_back(host_input_for(alias, reading, ids.at(alias)));
         if (const auto jump = option(reading.options, "proxyjump"); !is_none(jump)) jumps.pending[alias] = *jump;
     }
     for (size_t index = 0; index < aliases.size(); ++index) {

@@ -270,6 +270,14 @@ test("a push counts only once the server holds it, whatever the server answers",
   // What it gives back then bears another time than is sealed inside, so it vouches for no revision.
   expect(await app.failure("cloud_sync_push")).toContain(UNVERIFIABLE);
   expect((await app.invoke("get_settings")).cloudSync).toMatchObject({ lastRevision: 0, lastSyncAt: null });
+
+  // One that keeps what it was given but lays the JSON out its own way holds the push all the same.
+  server.overrides["/vault.json"] = ({ method, body }) => {
+    if (method === "PUT") stored = body;
+    return method === "PUT" ? { status: 201 } : { body: stored };
+  };
+  expect(await app.invoke("cloud_sync_push", { overwrite: true })).toMatchObject({ revision: 1 });
+  expect(await app.invoke("cloud_sync_push")).toMatchObject({ revision: 2 });
 });
 
 test("a revision that went back on the server is pushed over, and the next pull takes the newer one", async () => {
