@@ -140,6 +140,8 @@ TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
              {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
              {"Name,Host,跳板机\nweb,10.0.0.5,gate", {"跳板机 = gate"}},
              {R"({"host": "h", "Proxy-Host": "p"})", {"Proxy-Host = p"}},
+             {R"({"host": "h", "advanced": {"list": [{"jumpHost": "gate"}]}, "ui": {"font": "x"}})",
+              {"advanced.list[0].jumpHost = gate"}},
              {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 "
               "no",
               {"localforward = 5432 db:5432", "remotecommand = tmux", "//files/keys/id", "网络共享"}},
