@@ -98,8 +98,12 @@ TEST(MobaXtermReader, MapsTheGatewayAndSaysWhatItCannotTakeOver) {
         "second=#109#0%10.0.0.8%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
         "run=#109#0%10.0.0.9%22%ops%%-1%-1%sudo -i%%22%%0%0%0%\\\\files\\keys\\id%%-1%0%0%3%px.example%1080%pu%0%0%1\n"
         "chain=#109#0%10.0.0.10%22%ops%%-1%-1%%a__PIPE__b%22__PIPE__22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n"
-        "plain=#109#0%10.0.0.11%22%ops%%-1%-1%%%22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n");
-    ASSERT_EQ(hosts.size(), 6);
+        "plain=#109#0%10.0.0.11%22%ops%%-1%-1%%%22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "profile=#109#0%10.0.0.12%22%ops%%-1%-1%0%0%22%%0%0%0%_ProfileDir_\\.ssh\\id%%-1%0%0%0%%1080%%0%0%1\n");
+    ASSERT_EQ(hosts.size(), 7);
+    const auto [profile, profile_notes] = named(hosts, "profile");
+    EXPECT_EQ(profile->private_key_path, R"(~\.ssh\id)");
+    EXPECT_FALSE(is_incomplete(*profile)) << profile_notes;
     const auto [inner, inner_notes] = named(hosts, "inner");
     const auto [gateway, _] = named(hosts, "跳板 jumper@bastion.example:2222");
     ASSERT_TRUE(inner && gateway);

@@ -26,11 +26,16 @@ enum SshField : size_t {
 /// host's jump host, and what cannot be taken over is said.
 void read_ssh_options(std::vector<HostInput>& hosts, HostInput& host, const std::vector<std::string_view>& fields) {
     const auto field = [&](size_t index) { return index < fields.size() ? trim(fields[index]) : std::string_view(); };
-    if (const auto command = field(SshField::command); !command.empty()) {
+    if (const auto command = field(SshField::command); !is_unset_value(command)) {
         mark_incomplete(host, fmt::format("登录后执行的命令 {}", command));
     }
-    take_key_path(host, field(SshField::key_path));
-    if (const auto gateway = field(SshField::gateway_host); !gateway.empty()) {
+    // The program writes the user's profile folder, which is the home folder, as a placeholder of its own.
+    if (const auto key = field(SshField::key_path); !is_unset_value(key)) {
+        constexpr std::string_view profile = "_ProfileDir_";
+        take_key_path(host,
+                      key.starts_with(profile) ? fmt::format("~{}", key.substr(profile.size())) : std::string(key));
+    }
+    if (const auto gateway = field(SshField::gateway_host); !is_unset_value(gateway)) {
         // Several gateways in a row are joined by "__PIPE__", with their ports and users alike.
         if (gateway.contains("__PIPE__")) {
             mark_incomplete(host, fmt::format("多级 SSH 网关 {}", gateway));
