@@ -56,7 +56,7 @@ async function push() {
     if (newerRemote.test(text)) {
       const merge = await confirmDialog({
         title: "云端有更新的版本",
-        message: `${text}。可以先从云端拉取并合并，再把合并后的配置推送上去。`,
+        message: `${text}。继续将先拉取并合并云端的版本，再推送合并后的配置。`,
         confirmLabel: "先拉取合并，再推送",
       });
       if (!merge) throw error;
