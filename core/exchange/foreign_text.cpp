@@ -80,10 +80,27 @@ bool names_route_or_action(std::string_view field) {
                                  "privatekey", "userkey", "keyfile", "keypath", "secretkey", "publickey", "identity",
                                  "cert", "agent", "command", "script", "exec", "startup", "macro", "x11", "代理",
                                  "跳板", "堡垒", "网关", "隧道", "转发", "私钥", "密钥", "证书", "命令", "脚本");
-    std::string lower = ascii_lower(field);
+    // A key is said by a word of its own, as in "SSH Key", "sshKey" or "key_file", and not inside "keepalive".
+    constexpr auto whole_words = names("key", "keys", "pem", "ppk");
+    std::string spaced;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        const bool starts_word = i > 0 && c >= 'A' && c <= 'Z' && field[i - 1] >= 'a' && field[i - 1] <= 'z';
+        spaced += starts_word
+                      ? fmt::format(" {}", c)
+                      : std::string(1, static_cast<unsigned char>(c) < 0x80 && !is_ascii_alphanumeric(c) ? ' ' : c);
+    }
+    spaced = ascii_lower(spaced);
+    const auto split_into_words = split_words(spaced);
+    if (std::ranges::any_of(split_into_words, [&](std::string_view word) {
+            return std::ranges::find(whole_words, word) != whole_words.end();
+        })) {
+        return true;
+    }
     // "Proxy_ID", "proxy-id" and "proxyId" are one name; letters of other scripts stay.
-    std::erase_if(lower, [](char c) { return static_cast<unsigned char>(c) < 0x80 && !is_ascii_alphanumeric(c); });
-    return std::ranges::any_of(words, [&](std::string_view word) { return lower.contains(word); });
+    std::string joined = spaced;
+    std::erase(joined, ' ');
+    return std::ranges::any_of(words, [&](std::string_view word) { return joined.contains(word); });
 }
 
 std::string describe_field(std::string_view field, std::string_view value) {
