@@ -56,9 +56,12 @@ void take_key_path(HostInput& host, std::string_view path) {
 
 std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, const ForeignLogin& gateway) {
     HostInput jump = imported_host(gateway);
+    // One that is itself reached another way, or that came in incomplete, would take the host there another way.
     const auto same_login = [&](const HostInput& other) {
+        const auto tags = other.tags.value_or(std::vector<std::string>());
         return other.protocol == HostProtocol::ssh && ascii_lower(other.host) == ascii_lower(jump.host) &&
-               other.port == jump.port && other.username == jump.username;
+               other.port == jump.port && other.username == jump.username && !other.jump_host_id && !other.proxy_url &&
+               std::ranges::find(tags, incomplete_tag) == tags.end();
     };
     if (const auto found = std::ranges::find_if(hosts, same_login); found != hosts.end()) {
         if (!found->id) found->id = new_uuid();

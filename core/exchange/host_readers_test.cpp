@@ -109,6 +109,13 @@ TEST(MobaXtermReader, MapsTheGatewayAndSaysWhatItCannotTakeOver) {
     ASSERT_TRUE(inner && gateway);
     EXPECT_EQ(inner->jump_host_id, gateway->id);
     EXPECT_EQ(named(hosts, "second").first->jump_host_id, gateway->id);
+    // A session on the gateway's login that is itself reached another way is not taken for the gateway.
+    const auto routed = read(
+        "[Bookmarks]\n"
+        "gw=#109#0%gw.example%22%u%%-1%-1%%%22%%0%0%0%%%-1%0%0%3%px%1080%%0%0%1\n"
+        "via=#109#0%10.0.0.9%22%u%%-1%-1%%gw.example%22%u%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n");
+    ASSERT_EQ(routed.size(), 3);
+    EXPECT_NE(named(routed, "via").first->jump_host_id, named(routed, "gw").first->id);
     EXPECT_EQ(inner->private_key_path, "/keys/id");
     EXPECT_FALSE(is_incomplete(*inner) || is_incomplete(*gateway));
     EXPECT_EQ(gateway->group, inner->group);
