@@ -181,6 +181,7 @@ HostInput read_row(const Cells& cells, const Columns& columns) {
     host.group = non_blank(cell(columns.group)).value_or("CSV Import");
     host.tags = split_tags(cell(columns.tags));
     host.notes = non_blank(cell(columns.notes));
+    mark_other_protocol(host, cell(columns.protocol));
     for (const auto& [index, header] : columns.left_out) {
         if (const std::string_view value = cell(index); !is_unset_value(value)) {
             mark_incomplete(host, describe_field(header, value));

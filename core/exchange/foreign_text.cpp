@@ -106,6 +106,12 @@ bool names_route_or_action(std::string_view field) {
     return std::ranges::any_of(words, [&](std::string_view word) { return joined.contains(word); });
 }
 
+void mark_other_protocol(HostInput& host, std::string_view protocol) {
+    const std::string name = ascii_lower(trim(protocol));
+    if (name.empty() || name == "ssh" || name == "ssh2" || name.contains("telnet")) return;
+    mark_incomplete(host, fmt::format("协议 {} (按 {} 导入)", trim(protocol), enum_name(host.protocol)));
+}
+
 std::string describe_field(std::string_view field, std::string_view value) {
     const std::string lower = ascii_lower(field);
     const bool secret = std::ranges::any_of(names("pass", "secret", "token", "pwd"),

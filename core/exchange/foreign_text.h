@@ -47,6 +47,10 @@ std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, 
 /// there: a proxy, a jump host, a forward, a key, a command. Such a field is said when it is set, never dropped.
 bool names_route_or_action(std::string_view field);
 
+/// Marks a host whose file names a protocol other than SSH or telnet, which it is imported as all the same: it would
+/// not connect the way it did there.
+void mark_other_protocol(HostInput& host, std::string_view protocol);
+
 /// "<field> = <value>" for a note, with the value of a secret field, such as a proxy's password, left out.
 std::string describe_field(std::string_view field, std::string_view value);
 

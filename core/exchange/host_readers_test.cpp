@@ -150,6 +150,8 @@ TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
               {"jump host = gate", "proxy password = (已设置)", "startup command = rm -rf ~"}},
              {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
              {"Name,Host,跳板机\nweb,10.0.0.5,gate", {"跳板机 = gate"}},
+             {"Name,Host,Protocol\nwin,10.0.0.5,RDP", {"协议 RDP (按 ssh 导入)"}},
+             {"Name,Host,Protocol\nweb,10.0.0.5,SSH2", {}},
              {"Name,Host,SSH Key,Keepalive\nweb,10.0.0.5,//files/k,30", {"ssh key = //files/k"}},
              {R"({"host": "h", "sshKey": "/k", "keepAlive": 30, "monkey": "x"})", {"sshKey = /k"}},
              {R"({"host": "h", "Proxy-Host": "p"})", {"Proxy-Host = p"}},

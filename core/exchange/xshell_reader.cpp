@@ -130,6 +130,7 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
     host.auth_type = session.uses_key ? AuthType::private_key : AuthType::password;
     host.notes = non_blank(session.description);
     take_key_path(host, session.key_path);
+    mark_other_protocol(host, session.protocol);
     for (const std::string& line : session.left_out) mark_incomplete(host, line);
     host.term_type = non_blank(session.term_type);
     // An answer is typed only at its own prompt, as a masked trigger: typed at the start, a password would land at the
