@@ -20,10 +20,8 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
     const std::string canonical = CO_TRY(with_context(
         co_await client_.real_path(directory), "failed resolving '{}' in an {}", shown_path(directory), activity_));
     if (depth > 0) {
-        const std::string_view name = remote_name(directory);
-        const auto parent =
-            canonical_.find(std::string(trim_end(directory.substr(0, directory.size() - name.size()), "/")));
-        if (parent == canonical_.end() || canonical != join_remote_path(parent->second, name)) {
+        const std::optional<std::string> parent = this->canonical(remote_parent(directory));
+        if (!parent || canonical != join_remote_path(*parent, remote_name(directory))) {
             co_return fail("'{}' is a link now, not the folder that was listed: the {} stops there",
                            shown_path(directory), activity_);
         }
@@ -34,12 +32,35 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
     memory_ += directory.size() + canonical.size();
 
     std::vector<NamedEntry> entries = CO_TRY(co_await client_.read_directory(directory));
+    CO_TRY(co_await still_at(client_, directory, canonical, activity_));
     drop_repeated_names(entries);
     memory_ += key->size();
     for (const NamedEntry& entry : entries) memory_ += sizeof(std::string) + directory.size() + entry.name.size();
     if (memory_ > memory_budget)
         co_return fail("too many entries for one {} at '{}'", activity_, shown_path(directory));
     co_return entries;
+}
+
+Task<void> TreeWalk::confirm(const std::string& directory) {
+    const std::optional<std::string> known = canonical(directory);
+    if (!known) co_return fail("'{}' was not listed in this {}", shown_path(directory), activity_);
+    co_return co_await still_at(client_, directory, *known, activity_);
+}
+
+std::optional<std::string> TreeWalk::canonical(const std::string& directory) const {
+    const auto found = canonical_.find(std::string(trim_end(directory, "/")));
+    if (found == canonical_.end()) return std::nullopt;
+    return found->second;
+}
+
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity) {
+    const std::string where = CO_TRY(with_context(co_await client.real_path(path), "failed resolving '{}' in an {}",
+                                                  shown_path(path), activity));
+    if (where != canonical) {
+        co_return fail("'{}' leads to '{}' now, not to what was listed at '{}': the {} stops there", shown_path(path),
+                       shown_path(where), shown_path(canonical), activity);
+    }
+    co_return ok();
 }
 
 }  // namespace tessaron::sftp

@@ -416,6 +416,69 @@ test("a download makes each folder as it meets it, takes away those that hold no
   expect(existsSync(join(local, "single"))).toBe(false);
 });
 
+describe("another account that may write to a shared folder", () => {
+  test("swapping a folder for a link as a file in it is opened gets nothing from behind the link", async () => {
+    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+    const home = server.home;
+    writeFiles(home, { "shared/tree/sub/a": "a", "shared/tree/b": "b", "victim/a": "secret" });
+    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+    expect(byName.b.status).toBe("completed");
+    expect(byName.a).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(/^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/),
+    });
+    expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
+  });
+
+  test("a file that became a link since its folder was listed is not downloaded", async () => {
+    const { files, server, local } = await startSftp(tampering("swaps-file"));
+    const home = server.home;
+    writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
+    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+    expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
+      f: `'${home}/shared/tree/f' leads to '${home}/victim/secret' now, not to the file that was listed at '${home}/shared/tree/f'; nothing of it was read`,
+      g: "completed",
+    });
+    expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
+  });
+
+  test("swapping a folder that the upload made for a link puts nothing behind the link", async () => {
+    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+    const home = server.home;
+    writeFiles(local, { "up/sub/a": "new", "up/b": "b" });
+    writeFiles(home, { "shared/": "", "victim/a": "secret" });
+    chmodSync(join(home, "victim/a"), 0o600);
+    const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+    expect(byName.b.status).toBe("completed");
+    expect(byName.a).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(/^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/),
+    });
+    const victim = join(home, "victim/a");
+    expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+  });
+
+  test("an upload writes into no folder that stands as a link where it would make one", async () => {
+    const { files, server, local } = await startSftp();
+    const home = server.home;
+    writeFiles(local, { "up/sub/a": "new" });
+    writeFiles(home, { "shared/up/": "", "victim/a": "secret" });
+    symlinkSync(join(home, "victim"), join(home, "shared/up/sub"));
+    expect(await files.failure("upload", { localPaths: [join(local, "up")], remoteDir: join(home, "shared") })).toBe(
+      `refusing to upload into '${home}/shared/up/sub': it is a link`,
+    );
+    expect(readdirSync(join(home, "victim"))).toEqual(["a"]);
+    // The user's own destination may be a link.
+    symlinkSync(join(home, "shared"), join(home, "door"));
+    rmSync(join(home, "shared/up/sub"));
+    const [task] = await files.transfer("upload", join(local, "up"), join(home, "door"));
+    expect(task.status).toBe("completed");
+    expect(readFileSync(join(home, "shared/up/sub/a"), "utf8")).toBe("new");
+  });
+});
+
 describe("a hostile server", () => {
   test.each([
     ["escaping-name", "unsafe or invalid entry name: '../escaped'"],
