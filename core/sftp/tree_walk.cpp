@@ -54,11 +54,22 @@ std::optional<std::string> TreeWalk::canonical(const std::string& directory) con
 }
 
 Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity) {
-    const std::string where = CO_TRY(with_context(co_await client.real_path(path), "failed resolving '{}' in an {}",
-                                                  shown_path(path), activity));
+    // Asked together, so that the answers take one round trip. LSTAT sees a link put at the folder's own name where a
+    // server's REALPATH only tidies the text.
+    Task<Attributes> kind = client.lstat(path);
+    const Result<std::string> resolved = co_await client.real_path(path);
+    const Result<Attributes> found = co_await std::move(kind);
+    const std::string where =
+        CO_TRY(with_context(resolved, "failed resolving '{}' in an {}", shown_path(path), activity));
+    const Attributes attributes =
+        CO_TRY(with_context(found, "failed examining '{}' in an {}", shown_path(path), activity));
     if (where != canonical) {
         co_return fail("'{}' leads to '{}' now, not to what was listed at '{}': the {} stops there", shown_path(path),
                        shown_path(where), shown_path(canonical), activity);
+    }
+    if (attributes.kind() != EntryKind::directory && attributes.kind() != EntryKind::unknown) {
+        co_return fail("'{}' is {} now, not the folder that was listed: the {} stops there", shown_path(path),
+                       attributes.is_symlink() ? "a link" : "no folder", activity);
     }
     co_return ok();
 }

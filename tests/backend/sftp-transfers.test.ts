@@ -431,13 +431,17 @@ describe("another account that may write to a shared folder", () => {
     expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
   });
 
-  test("a file that became a link since its folder was listed is not downloaded", async () => {
-    const { files, server, local } = await startSftp(tampering("swaps-file"));
+  test.each(["swaps-file", "swaps-file-lexical"])("a file that became a link since its folder was listed is not downloaded (%s)", async (trick) => {
+    const { files, server, local } = await startSftp(tampering(trick));
     const home = server.home;
     writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
     const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+    const f = `${home}/shared/tree/f`;
     expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
-      f: `'${home}/shared/tree/f' leads to '${home}/victim/secret' now, not to the file that was listed at '${home}/shared/tree/f'; nothing of it was read`,
+      f:
+        trick === "swaps-file"
+          ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
+          : `refusing to download '${f}': it is not a regular file`,
       g: "completed",
     });
     expect(readdirSync(join(local, "tree"))).toEqual(["g"]);

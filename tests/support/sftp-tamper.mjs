@@ -1,6 +1,7 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { spawn } from "node:child_process";
 import { appendFileSync, existsSync, lstatSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
+import { posix } from "node:path";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
   2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
@@ -34,6 +35,13 @@ function swapFile({ type, asked, whole }) {
     symlinkSync(`${process.env.HOME}/victim/secret`, file);
   }
   return false;
+}
+
+/** Answers REALPATH with the absolute path tidied, as a server that resolves no link would. */
+function tidiedRealpath({ type, id, body }) {
+  if (type !== REALPATH) return false;
+  const path = posix.resolve(process.env.HOME, firstText(body) || ".");
+  return packet(NAME, id, u32(1), regularFile(path));
 }
 
 /** Puts a link to ~/victim where the folder is, once. */
@@ -281,6 +289,12 @@ const tricks = {
       return false;
     },
   },
+  // The same on a server whose REALPATH only tidies the text of a path, as some do: it follows no link.
+  "swaps-sub-midway-lexical": {
+    request: tidiedRealpath,
+    reply: (p) => tricks["swaps-sub-midway"].reply(p),
+  },
+  "swaps-file-lexical": { request: tidiedRealpath, reply: swapFile },
   // The moment a file inside a folder named sub is opened, the folder becomes a link to ~/victim: the open itself
   // goes through it.
   "swaps-sub-at-open": {
