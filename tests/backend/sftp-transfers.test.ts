@@ -7,6 +7,7 @@ import {
   mkdirSync,
   readdirSync,
   readFileSync,
+  renameSync,
   rmSync,
   statSync,
   symlinkSync,
@@ -462,6 +463,25 @@ describe("another account that may write to a shared folder", () => {
     });
     const victim = join(home, "victim/a");
     expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+  });
+
+  test("a local folder that the download made, swapped for a link before its file is written, gets nothing", async () => {
+    const { app, files, local, remote } = await startSftp();
+    await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 64 });
+    writeFiles(remote, { "tree/big": randomBytes(128 * KIB), "tree/sub/a": "theirs" });
+    writeFiles(local, { "victim/a": "mine" });
+    const ids = await files.start("download", join(remote, "tree"), join(local, "to"), true);
+    await app.nextEvent("transfer-progress", (task) => task.fileName === "big" && task.status === "running");
+    renameSync(join(local, "to/tree/sub"), join(local, "to/tree/sub.old"));
+    symlinkSync(join(local, "victim"), join(local, "to/tree/sub"));
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    const byName = Object.fromEntries((await files.ended(ids)).map((task) => [task.fileName, task]));
+    expect(byName.big.status).toBe("completed");
+    expect(byName.a.error).toBe(
+      `'${local}/to/tree/sub' is not the folder that the download made at '${local}/to/tree/sub' any more; nothing was written there`,
+    );
+    expect(readdirSync(join(local, "victim"))).toEqual(["a"]);
+    expect(readFileSync(join(local, "victim/a"), "utf8")).toBe("mine");
   });
 
   test("an upload writes into no folder that stands as a link where it would make one", async () => {

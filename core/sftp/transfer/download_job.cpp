@@ -36,7 +36,23 @@ Path beside(const Path& destination, const std::string& name) {
     return destination.parent_path() / platform::path_from_utf8(name);
 }
 
-Result<void> prepare_destination(const Path& destination) {
+/// A folder that the download made may since have been swapped for a link by another account that may write to the
+/// folder above it: the file would be made, and replace another, behind it.
+Result<void> check_local_folder(const PlannedFile& file) {
+    if (file.local_folder.empty()) return ok();
+    const Path folder = file.local.parent_path();
+    const auto status = platform::file_status(folder, Links::no_follow);
+    const auto resolved = platform::canonical_path(folder);
+    if (!status || !status->is_directory() || !resolved || *resolved != file.local_folder) {
+        return fail("'{}' is not the folder that the download made at '{}' any more; nothing was written there", folder,
+                    file.local_folder);
+    }
+    return ok();
+}
+
+Result<void> prepare_destination(const PlannedFile& file) {
+    TRY(check_local_folder(file));
+    const Path& destination = file.local;
     if (destination.has_parent_path()) TRY(platform::create_folders(destination.parent_path()));
     const auto status = platform::file_status(destination, Links::no_follow);
     if (status && status->is_symlink()) return fail("refusing to overwrite local symlink '{}'", destination);
@@ -150,7 +166,8 @@ uint32_t copy_permissions(const Attributes& source, const Path& destination) {
     return permissions;
 }
 
-Result<void> commit(File& partial, const Path& destination, uint32_t permissions) {
+Result<void> commit(File& partial, const PlannedFile& file, uint32_t permissions) {
+    const Path& destination = file.local;
     // A partial kept from an earlier attempt was made for the source as it was then.
     const FileStatus status = TRY(partial.status());
     TRY(with_context(partial.set_permissions(status.permissions & 0777 & permissions),
@@ -162,6 +179,7 @@ Result<void> commit(File& partial, const Path& destination, uint32_t permissions
         return fail("the downloaded file '{}' was replaced by another while it was written; '{}' is as it was",
                     partial.path(), destination);
     }
+    TRY(check_local_folder(file));
     return with_context(platform::replace_file(partial.path(), destination),
                         "failed committing downloaded file '{}' -> '{}'", partial.path(), destination);
 }
@@ -254,7 +272,7 @@ SourceState source_state(const Attributes& now) {
 
 Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     const PlannedFile& file = transfer.file();
-    CO_TRY(co_await blocking([&] { return prepare_destination(file.local); }));
+    CO_TRY(co_await blocking([&] { return prepare_destination(file); }));
     Client& client = *transfer.request().client;
     auto [first, attributes] = CO_TRY(co_await open_source(transfer, client));
     std::optional<RemoteHandle> source(std::move(first));
@@ -285,7 +303,7 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
         source.emplace(CO_TRY(co_await open_source(transfer, client)).first);
     }
     CO_TRY(transfer.check_whole());
-    co_return co_await blocking([&] { return commit(partial->file, file.local, permissions); });
+    co_return co_await blocking([&] { return commit(partial->file, file, permissions); });
 }
 
 /// Keeps a partial file that a later attempt may go on from, and says what it left. One that no record would know as
