@@ -121,6 +121,8 @@ public:
         : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), size_(size),
           start_(offset) {}
 
+    bool wanted() const { return wanted_; }
+
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
@@ -213,17 +215,23 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] {
-            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
-            if (read) comparison.sent({buffer.data(), *read});
-            return read;
-        }));
+        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
         if (size == 0) {
             CO_TRY(co_await writer.flush());
             comparison.confirmed(writer.confirmed(), true);
             co_return ok();
         }
-        CO_TRY(co_await writer.write({buffer.data(), size}));
+        const std::string_view bytes(buffer.data(), size);
+        if (comparison.wanted()) {
+            // Worked out while the write waits for room in the window, rather than before it.
+            const auto hash = [&]() -> Task<void> {
+                co_await blocking([&] { comparison.sent(bytes); });
+                co_return ok();
+            };
+            CO_TRY(co_await when_both(hash(), writer.write(bytes)));
+        } else {
+            CO_TRY(co_await writer.write(bytes));
+        }
         offset += size;
         transfer.arrived(writer.confirmed());
         comparison.confirmed(writer.confirmed(), false);
@@ -350,9 +358,10 @@ Result<void> check_unchanged(const platform::File& source, const SourceState& be
     return ok();
 }
 
-/// Where the upload made the folder that the file goes to, that folder must still be there: another account that may
-/// write to a folder on the way could have swapped it for a link, and the file would be made, or replace another,
-/// behind it.
+/// Where the upload made the folder that the file goes to, that folder must still be there when the file takes its
+/// name: another account that may write to a folder on the way could have swapped it for a link, and the file would
+/// replace another behind it. A partial file made behind such a link is a new file of the owner's alone, and its
+/// rename fails here.
 Task<void> guard_folder(Client& client, const PlannedFile& file) {
     if (file.folder.empty()) co_return ok();
     co_return co_await still_at(client, remote_parent(file.remote), file.folder, "upload");
@@ -408,7 +417,6 @@ Task<void> run_upload_job(Transfer& transfer) {
     if (!status.is_file()) co_return fail("{}", skip_reason(path_text(transfer.file().local)));
     transfer.set_total(status.size);
     const SourceState now{status.size, status.modified_ns, status.changed_ns, status.device, status.node};
-    CO_TRY(co_await guard_folder(client, transfer.file()));
     // Asked along with the partial file's requests, so that it costs no round trip of its own.
     Task<Attributes> replaced = client.lstat(transfer.file().remote);
     Result<RemotePartial> opened = co_await open_partial(transfer, client, source, now, status.permissions & 0700);
