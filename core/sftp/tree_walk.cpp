@@ -29,10 +29,11 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
     const auto [key, is_new] = visited_.insert(canonical);
     if (!is_new) co_return std::nullopt;
     canonical_.emplace(trim_end(directory, "/"), canonical);
+    if (depth == 0) root_ = trim_end(directory, "/");
     memory_ += directory.size() + canonical.size();
 
     std::vector<NamedEntry> entries = CO_TRY(co_await client_.read_directory(directory));
-    CO_TRY(co_await still_at(client_, directory, canonical, activity_));
+    CO_TRY(co_await still_at(client_, directory, canonical, activity_, depth == 0));
     drop_repeated_names(entries);
     memory_ += key->size();
     for (const NamedEntry& entry : entries) memory_ += sizeof(std::string) + directory.size() + entry.name.size();
@@ -44,7 +45,7 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
 Task<void> TreeWalk::confirm(const std::string& directory) {
     const std::optional<std::string> known = canonical(directory);
     if (!known) co_return fail("'{}' was not listed in this {}", shown_path(directory), activity_);
-    co_return co_await still_at(client_, directory, *known, activity_);
+    co_return co_await still_at(client_, directory, *known, activity_, trim_end(directory, "/") == root_);
 }
 
 std::optional<std::string> TreeWalk::canonical(const std::string& directory) const {
@@ -53,7 +54,8 @@ std::optional<std::string> TreeWalk::canonical(const std::string& directory) con
     return found->second;
 }
 
-Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity) {
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
+                    bool chosen) {
     // Asked together, so that the answers take one round trip. LSTAT sees a link put at the folder's own name where a
     // server's REALPATH only tidies the text.
     Task<Attributes> kind = client.lstat(path);
@@ -67,7 +69,9 @@ Task<void> still_at(Client& client, std::string path, std::string canonical, std
         co_return fail("'{}' leads to '{}' now, not to what was listed at '{}': the {} stops there", shown_path(path),
                        shown_path(where), shown_path(canonical), activity);
     }
-    if (attributes.kind() != EntryKind::directory && attributes.kind() != EntryKind::unknown) {
+    const bool is_link = attributes.is_symlink() && !chosen;
+    if (is_link || (attributes.kind() != EntryKind::directory && attributes.kind() != EntryKind::unknown &&
+                    !attributes.is_symlink())) {
         co_return fail("'{}' is {} now, not the folder that was listed: the {} stops there", shown_path(path),
                        attributes.is_symlink() ? "a link" : "no folder", activity);
     }

@@ -11,7 +11,9 @@ namespace tessaron::sftp {
 /// that another account swapped for a link, at any depth, answers another path. A change that must not pass through
 /// such a link goes out only once this has been answered, never beside it: a swap made the moment the last change was
 /// seen would be judged too late. `activity` names what stops, as in "SFTP delete".
-Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity);
+/// `chosen` is for a folder that the user named, which may itself be a link.
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
+                    bool chosen = false);
 
 /// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may
 /// put a link where a folder was while the walk goes on.
@@ -36,6 +38,7 @@ private:
     Client& client_;
     const std::string_view activity_;
     std::unordered_map<std::string, std::string> canonical_;  ///< Of each directory entered, by its path in the walk.
+    std::string root_;  ///< The one that the user named, which may be a link.
     std::unordered_set<std::string> visited_;
     size_t memory_ = 0;
 };

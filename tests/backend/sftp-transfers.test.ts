@@ -494,12 +494,17 @@ describe("another account that may write to a shared folder", () => {
       `refusing to upload into '${home}/shared/up/sub': it is a link`,
     );
     expect(readdirSync(join(home, "victim"))).toEqual(["a"]);
-    // The user's own destination may be a link.
+    // The folder that the user chose may be a link, to upload into or to download.
     symlinkSync(join(home, "shared"), join(home, "door"));
     rmSync(join(home, "shared/up/sub"));
-    const [task] = await files.transfer("upload", join(local, "up"), join(home, "door"));
-    expect(task.status).toBe("completed");
+    writeFiles(local, { top: "top" });
+    const localPaths = [join(local, "up"), join(local, "top")];
+    const up = await files.ended(await files.call("upload", { localPaths, remoteDir: join(home, "door") }));
+    expect(up.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
     expect(readFileSync(join(home, "shared/up/sub/a"), "utf8")).toBe("new");
+    const down = await files.transfer("download", join(home, "door"), join(local, "back"), true);
+    expect(down.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+    expect(readFileSync(join(local, "back/door/up/sub/a"), "utf8")).toBe("new");
   });
 });
 

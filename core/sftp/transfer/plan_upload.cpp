@@ -148,7 +148,8 @@ Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std
     }
     for (PlannedFile& file : plan.files) {
         const auto made = canonical.find(folder_key(remote_parent(file.remote)));
-        if (made != canonical.end()) file.folder = made->second;
+        // The user's destination may be a link; below it, the upload made each folder.
+        if (made != canonical.end() && made->first != folder_key(remote_dir)) file.folder = made->second;
     }
     co_return std::move(plan.files);
 }

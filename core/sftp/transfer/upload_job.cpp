@@ -121,8 +121,6 @@ public:
         : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), size_(size),
           start_(offset) {}
 
-    bool wanted() const { return wanted_; }
-
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
@@ -215,23 +213,17 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
+        const size_t size = CO_TRY(co_await blocking([&] {
+            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
+            if (read) comparison.sent({buffer.data(), *read});
+            return read;
+        }));
         if (size == 0) {
             CO_TRY(co_await writer.flush());
             comparison.confirmed(writer.confirmed(), true);
             co_return ok();
         }
-        const std::string_view bytes(buffer.data(), size);
-        if (comparison.wanted()) {
-            // Worked out while the write waits for room in the window, rather than before it.
-            const auto hash = [&]() -> Task<void> {
-                co_await blocking([&] { comparison.sent(bytes); });
-                co_return ok();
-            };
-            CO_TRY(co_await when_both(hash(), writer.write(bytes)));
-        } else {
-            CO_TRY(co_await writer.write(bytes));
-        }
+        CO_TRY(co_await writer.write({buffer.data(), size}));
         offset += size;
         transfer.arrived(writer.confirmed());
         comparison.confirmed(writer.confirmed(), false);
