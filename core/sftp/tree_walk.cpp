@@ -54,8 +54,7 @@ std::optional<std::string> TreeWalk::canonical(const std::string& directory) con
     return found->second;
 }
 
-Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
-                    bool chosen) {
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity, bool chosen) {
     // Asked together, so that the answers take one round trip. LSTAT sees a link put at the folder's own name where a
     // server's REALPATH only tidies the text.
     Task<Attributes> kind = client.lstat(path);

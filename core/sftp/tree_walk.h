@@ -38,7 +38,7 @@ private:
     Client& client_;
     const std::string_view activity_;
     std::unordered_map<std::string, std::string> canonical_;  ///< Of each directory entered, by its path in the walk.
-    std::string root_;  ///< The one that the user named, which may be a link.
+    std::string root_;                                        ///< The one that the user named, which may be a link.
     std::unordered_set<std::string> visited_;
     size_t memory_ = 0;
 };

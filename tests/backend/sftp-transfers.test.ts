@@ -427,26 +427,31 @@ describe("another account that may write to a shared folder", () => {
     expect(byName.b.status).toBe("completed");
     expect(byName.a).toMatchObject({
       status: "failed",
-      error: expect.stringMatching(/^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/),
+      error: expect.stringMatching(
+        /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/,
+      ),
     });
     expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
   });
 
-  test.each(["swaps-file", "swaps-file-lexical"])("a file that became a link since its folder was listed is not downloaded (%s)", async (trick) => {
-    const { files, server, local } = await startSftp(tampering(trick));
-    const home = server.home;
-    writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
-    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
-    const f = `${home}/shared/tree/f`;
-    expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
-      f:
-        trick === "swaps-file"
-          ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
-          : `refusing to download '${f}': it is not a regular file`,
-      g: "completed",
-    });
-    expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
-  });
+  test.each(["swaps-file", "swaps-file-lexical"])(
+    "a file that became a link since its folder was listed is not downloaded (%s)",
+    async (trick) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
+      const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+      const f = `${home}/shared/tree/f`;
+      expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
+        f:
+          trick === "swaps-file"
+            ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
+            : `refusing to download '${f}': it is not a regular file`,
+        g: "completed",
+      });
+      expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
+    },
+  );
 
   test("swapping a folder that the upload made for a link puts nothing behind the link", async () => {
     const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));

@@ -233,8 +233,9 @@ Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const Plan
         for (const Result<std::string>* where : {&led, &leads}) {
             const std::string place = CO_TRY(with_context(*where, "failed resolving '{}'", shown_path(file.remote)));
             if (place != expected) {
-                co_return fail("'{}' leads to '{}' now, not to the file that was listed at '{}'; nothing of it was read",
-                               shown_path(file.remote), shown_path(place), shown_path(expected));
+                co_return fail(
+                    "'{}' leads to '{}' now, not to the file that was listed at '{}'; nothing of it was read",
+                    shown_path(file.remote), shown_path(place), shown_path(expected));
             }
         }
         CO_TRY(check_downloadable(CO_TRY(found), file.remote));

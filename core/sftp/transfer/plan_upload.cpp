@@ -107,14 +107,14 @@ Task<void> check_made(Client& client, std::span<const std::string> folders, Cano
         }
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& folder = batch[i];
-            const Attributes kind = CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'",
-                                                        shown_path(folder)));
+            const Attributes kind =
+                CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'", shown_path(folder)));
             if (!kind.is_directory()) {
                 co_return fail("refusing to upload into '{}': it is {}", shown_path(folder),
                                kind.is_symlink() ? "a link" : "not a folder");
             }
-            const std::string place = CO_TRY(
-                with_context(std::move(leads[i]), "failed resolving remote directory '{}'", shown_path(folder)));
+            const std::string place =
+                CO_TRY(with_context(std::move(leads[i]), "failed resolving remote directory '{}'", shown_path(folder)));
             const std::string expected =
                 join_remote_path(canonical.at(folder_key(remote_parent(folder))), remote_name(folder));
             if (place != expected) {
@@ -139,9 +139,9 @@ Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std
     if (plan.folders_by_depth.empty()) co_return std::move(plan.files);
     CO_TRY(co_await remote_mkdir_all(client, remote_dir));
     Canonical canonical;
-    canonical.emplace(folder_key(remote_dir), CO_TRY(with_context(co_await client.real_path(remote_dir),
-                                                                  "failed resolving remote directory '{}'",
-                                                                  shown_path(remote_dir))));
+    canonical.emplace(folder_key(remote_dir),
+                      CO_TRY(with_context(co_await client.real_path(remote_dir),
+                                          "failed resolving remote directory '{}'", shown_path(remote_dir))));
     for (const auto& folders : plan.folders_by_depth) {
         CO_TRY(co_await create_side_by_side(client, folders));
         CO_TRY(co_await check_made(client, folders, canonical));

@@ -118,7 +118,10 @@ public:
 
     /// `size` is what the source holds: the pieces end so that the last one is small.
     Comparison(RemoteDigest& digest, std::string path, uint64_t offset, uint64_t size, bool wanted)
-        : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), size_(size),
+        : digest_(digest),
+          path_(std::move(path)),
+          wanted_(wanted && digest.may_answer()),
+          size_(size),
           start_(offset) {}
 
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
