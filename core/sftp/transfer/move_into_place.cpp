@@ -55,8 +55,10 @@ Task<void> move_into_place(Client& client, const std::string& partial, const std
         Task<Attributes> placed = client.lstat(destination);
         Result<void> replaced = co_await std::move(replacing);
         if (replaced) {
-            co_return with_context(co_await check_moved(std::move(left), std::move(placed), partial, destination, size),
-                                   "failed committing uploaded file '{}' -> '{}'", partial, destination);
+            Result<void> moved = co_await check_moved(std::move(left), std::move(placed), partial, destination, size);
+            // A server that does not keep to the order of requests may have answered those before the rename.
+            if (!moved) moved = co_await check_moved(client, partial, destination, size);
+            co_return with_context(moved, "failed committing uploaded file '{}' -> '{}'", partial, destination);
         }
         if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
     }
