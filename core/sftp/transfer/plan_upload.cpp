@@ -96,15 +96,15 @@ std::string folder_key(std::string_view path) {
 /// A folder that the upload made, or found where it would have made one, must be a folder where its parent is: a
 /// link put at its name, or at a folder's on the way, would lead the files into another. The user's own destination
 /// may be reached through links.
-Task<void> check_made(Client& client, std::span<const std::string> folders, Canonical& canonical) {
+Task<void> check_made(Client& client, std::span<const PlannedFolder> folders, Canonical& canonical) {
     while (!folders.empty()) {
-        const std::span<const std::string> batch = folders.first(std::min(folders.size(), folders_at_once));
+        const std::span<const PlannedFolder> batch = folders.first(std::min(folders.size(), folders_at_once));
         folders = folders.subspan(batch.size());
         std::vector<Task<Attributes>> found;
         std::vector<Task<std::string>> places;
-        for (const std::string& folder : batch) {
-            found.push_back(client.lstat(folder));
-            places.push_back(client.real_path(folder));
+        for (const PlannedFolder& folder : batch) {
+            found.push_back(client.lstat(folder.remote));
+            places.push_back(client.real_path(folder.remote));
         }
         std::vector<Result<Attributes>> kinds;
         std::vector<Result<std::string>> leads;
@@ -113,7 +113,7 @@ Task<void> check_made(Client& client, std::span<const std::string> folders, Cano
             leads.push_back(co_await std::move(places[i]));
         }
         for (size_t i = 0; i < batch.size(); ++i) {
-            const std::string& folder = batch[i];
+            const std::string& folder = batch[i].remote;
             const Attributes kind =
                 CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'", shown_path(folder)));
             if (!kind.is_directory()) {
