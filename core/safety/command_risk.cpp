@@ -13,6 +13,7 @@
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
+#include "safety/program_files.h"
 #include "safety/program_rules.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
@@ -40,6 +41,7 @@ constexpr size_t most_read_scripts = 8;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
+constexpr std::string_view unread_program_file = "检测到执行脚本或程序文件，其内容无法从命令文本确定";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
 constexpr std::string_view statement_with_values = "检测到数据库语句含变量或命令替换，无法确定其内容";
 
@@ -861,90 +863,97 @@ private:
                is_one_of(name, "tee dd xargs parallel chpasswd");
     }
 
-    /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
-    /// system's folders of programs, runs whatever the file holds now, which the text does not show: an agent may have
-    /// written it in an earlier call.
+    /// The files that a command runs as its program, which the text does not show: a shell's or an interpreter's
+    /// script, a database client's statements, an awk or a sed program, a program run by a path outside the system's
+    /// folders of programs, a build tool's recipe. An agent may have written any of them in an earlier call. One that
+    /// was read from the server is rated by its text; any other is not seen through.
     void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input, int depth) {
         // A comment, such as a script's `#!/bin/sh`, which this rating reads as words all the same.
         if (words[0].starts_with('#')) return;
         const std::string name = program_name(words[0]);
-        const Words arguments = words.subspan(1);
-        const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
-            for (size_t i = 0; i < arguments.size(); ++i) {
-                const std::string& word = arguments[i];
-                if (word == "--")
-                    return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
-                if (word.size() > 1 && (word[0] == '-' || word[0] == '+')) {
-                    if (word.size() == 2 && value_letters.contains(word[1])) ++i;
-                    continue;
+        std::vector<ProgramFile> files = input == CodeInput::none || !is_shell(name) ? program_files_run_by(words)
+                                                                                     : std::vector<ProgramFile>();
+        if (is_one_of(name, database_clients) && files.empty() && reads_a_file(command)) {
+            files.push_back({ProgramFileReader::statements, "<", name});
+        }
+        if (words[0].contains('/') && !is_system_program(words[0])) {
+            files.push_back({ProgramFileReader::executable, words[0], name});
+        }
+        for (const ProgramFile& file : files) {
+            if (file.reader == ProgramFileReader::recipe) {
+                note(high, fmt::format("检测到运行项目的构建/测试配方、模块或安装脚本，其命令无法从命令文本确定 ({})",
+                                       file.program),
+                     true);
+                continue;
+            }
+            const auto path = path_from_root(file.path);
+            const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
+            if (!path || !scripts_ || found == scripts_->end()) {
+                if (path && analysis_.unread_scripts.size() < most_read_scripts &&
+                    std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
+                    analysis_.unread_scripts.push_back(*path);
                 }
-                return word;
+                note(high, unread_program_file, true);
+                continue;
             }
-            return std::nullopt;
-        };
-        std::optional<std::string_view> script;
-        // A shell's options stand before its script: `bash -c '...'` runs no file, `bash x.sh -c y` does.
-        bool runs_option = false;
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& word = arguments[i];
-            if (word.size() < 2 || (word[0] != '-' && word[0] != '+') || word == "--") break;
-            runs_option = runs_option || (word[0] == '-' && word[1] != '-' && word.contains('c'));
-            if (word.size() == 2 && (word[1] == 'o' || word[1] == 'O')) ++i;
+            rate_script(found->second, file, words, depth);
         }
-        if (is_shell(name) && input == CodeInput::none) {
-            if (!runs_option) script = first_operand("oO");
-        } else if ((name == "." || name == "source") && input == CodeInput::none) {
-            script = first_operand("");
-        } else if (is_one_of(name, database_clients)) {
-            for (size_t i = 0; i < arguments.size() && !script; ++i) {
-                const std::string& word = arguments[i];
-                if (is_one_of(word, "-f --file -i --init-file --source") && i + 1 < arguments.size()) {
-                    script = arguments[i + 1];
-                } else if (word.starts_with("--file=") || word.starts_with("--init-file=")) {
-                    script = std::string_view(word).substr(word.find('=') + 1);
-                } else if (word.starts_with("-f") && word.size() > 2) {
-                    script = std::string_view(word).substr(2);
-                }
-            }
-            if (!script && reads_a_file(command)) script = "<";
-        } else if (words[0].contains('/') && !is_system_program(words[0])) {
-            script = words[0];
-        }
-        if (!script || is_one_of(*script, "- /dev/stdin")) return;
-        const auto path = path_from_root(*script);
-        const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
-        if (!path || !scripts_ || found == scripts_->end()) {
-            if (path && analysis_.unread_scripts.size() < most_read_scripts &&
-                std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
-                analysis_.unread_scripts.push_back(*path);
-            }
-            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
-        }
-        rate_script(found->second, name, words, depth);
     }
 
-    /// A script read from the server: a shell's is rated as the shell's text, a database client's as its
-    /// statements; a program of another interpreter, or one that is no text, is not seen through.
-    void rate_script(std::string_view text, const std::string& name, Words words, int depth) {
-        if (is_one_of(name, database_clients)) return check_sql_input(words, text, false);
-        const bool by_shell = is_shell(name) || name == "." || name == "source";
-        if (!by_shell && text.starts_with("#!")) {
-            const std::string_view line = text.substr(2, text.find('\n') - 2);
-            const auto interpreter = split_words(trim(line));
-            std::string reader = interpreter.empty() ? "" : program_name(interpreter[0]);
-            if (reader == "env" && interpreter.size() > 1) reader = program_name(interpreter[1]);
-            if (!is_shell(reader) || is_one_of(reader, "fish csh tcsh elvish nu xonsh pwsh")) {
-                return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+    /// A program file read from the server, rated as its program would rate the same text given inline: a shell's as
+    /// the shell's text, a database client's as its statements, an awk, a sed or an interpreter's program as that
+    /// program's code in its option. What runs a file runs code that no word shows, and is high at least; a file
+    /// that is no text, or the program of a reader that this rating does not know, is not seen through.
+    void rate_script(std::string_view text, ProgramFile file, Words words, int depth) {
+        if (text.contains('\0') || !is_utf8(text)) return note(high, unread_program_file, true);
+        if (file.reader == ProgramFileReader::executable) {
+            const ProgramFile reader = reader_of_executable(text);
+            file.reader = reader.reader;
+            file.program = reader.program;
+            if (file.program.empty()) return note(high, unread_program_file, true);
+        }
+        switch (file.reader) {
+        case ProgramFileReader::statements:
+            return check_sql_input(words, text, false);
+        case ProgramFileReader::shell: {
+            // Shells whose language is not the one that this rating reads.
+            if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es")) {
+                return note(high, unread_program_file, true);
             }
+            note(high, nested_shell);
+            // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
+            const auto folder = cwd_;
+            classify(text, depth + 1);
+            if (file.program != "." && file.program != "source") cwd_ = folder;
+            return;
         }
-        if (text.contains('\0') || !is_utf8(text)) {
-            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+        case ProgramFileReader::awk:
+        case ProgramFileReader::sed:
+        case ProgramFileReader::interpreter: {
+            note(high, fmt::format("检测到执行程序文件 ({})", file.program), true);
+            const std::string inline_option = file.reader == ProgramFileReader::awk ? ""
+                                              : file.reader == ProgramFileReader::sed ? "-e"
+                                                                                      : inline_code_option(file.program);
+            std::vector<std::string> inline_words{file.program};
+            if (!inline_option.empty()) inline_words.push_back(inline_option);
+            inline_words.emplace_back(text);
+            const auto folder = cwd_;
+            classify(quote_words(inline_words), depth + 1);
+            cwd_ = folder;
+            return;
         }
-        note(high, nested_shell);
-        // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
-        const auto folder = cwd_;
-        classify(text, depth + 1);
-        if (name != "." && name != "source") cwd_ = folder;
+        case ProgramFileReader::executable:
+        case ProgramFileReader::recipe:
+            return note(high, unread_program_file, true);
+        }
+    }
+
+    /// The option that hands an interpreter its program as a word: `python -c`, `php -r`, `perl -e`.
+    static std::string inline_code_option(std::string_view program) {
+        const std::string family = interpreter_family(program);
+        if (is_one_of(family, "python python2 python3 pypy pypy3 guile")) return "-c";
+        if (family == "php") return "-r";
+        return "-e";
     }
 
     /// A path as the server takes it from where the command runs, not read any further: none when that is not known.
@@ -1025,6 +1034,7 @@ private:
         if (reads_scripts) {
             runs = runs || std::ranges::any_of(Words(words).subspan(1), was_written);
         }
+        for (const ProgramFile& file : program_files_run_by(words)) runs = runs || was_written(file.path);
         // run-parts runs every program in a folder.
         if (name == "run-parts") {
             for (const std::string& word : Words(words).subspan(1)) {
