@@ -15,6 +15,7 @@
 #include "safety/hidden_code.h"
 #include "safety/program_files.h"
 #include "safety/program_rules.h"
+#include "safety/secret_stores.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
 #include "safety/sql_statements.h"
@@ -36,6 +37,13 @@ constexpr size_t most_kept_segments = 4096;
 constexpr size_t most_functions = 4096;
 /// A command that runs one longer than this in turn is taken to read code from its input, unread.
 constexpr size_t most_followed_input = 64 << 10;
+/// The values of one variable that are remembered; one given more is taken as any value.
+constexpr size_t most_values = 16;
+/// Variables that name a store of their own, or a folder that holds stores.
+constexpr std::string_view store_variables =
+    "XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR GNUPGHOME PASSWORD_STORE_DIR "
+    "AWS_SHARED_CREDENTIALS_FILE AWS_CONFIG_FILE KUBECONFIG DOCKER_CONFIG GOOGLE_APPLICATION_CREDENTIALS NETRC "
+    "RCLONE_CONFIG KRB5CCNAME AZURE_CONFIG_DIR CLOUDSDK_CONFIG OLDPWD SSH_AUTH_SOCK VAULT_CONFIG_PATH CARGO_HOME";
 /// The scripts run by their path that one command names and the server is asked for.
 constexpr size_t most_read_scripts = 8;
 
@@ -297,6 +305,9 @@ public:
 
     CommandRiskAnalysis finish() {
         if (reads_credentials_ && sends_) note(high, "检测到读取凭据或密钥文件并通过网络发送到其他主机");
+        if (reads_unknown_ && sends_ && !reads_credentials_) {
+            note(high, "检测到通过网络发送的文件或目录由变量或命令替换给出，无法确定其中是否含有凭据", true);
+        }
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -752,8 +763,33 @@ private:
                 ? "-E --cert --key --cacert --capath --proxy-cert --proxy-key --certificate --private-key "
                   "--ca-certificate -cert -key -CAfile"
                 : "";
+        // What only goes to a folder or reads names and sizes reads no file's content.
+        if (is_one_of(name, "cd pushd popd ls dir stat du df realpath readlink basename dirname mkdir test [ [[ which "
+                            "type command file")) {
+            return;
+        }
+        // git sends the repository that it works in: `git -C ~/.password-store push`.
+        if (name == "git" && sends_to_network(name, Words(command.words).subspan(start))) {
+            std::string_view repository = ".";
+            for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
+                if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
+            }
+            if (reads_store(repository, false, 0) == Reading::store) {
+                reads_credentials_ = true;
+                return;
+            }
+        }
+        // An archiver, a copier, a backup tool or a search through a tree reads every file in a folder it is given.
+        static const WordSet tree_readers{
+            "tar gtar bsdtar star pax cpio zip 7z 7za 7zr rar afio dar rsync scp sftp rclone restic borg kopia "
+            "duplicity rdiff-backup bup s3cmd gsutil azcopy aws mc cp grep egrep fgrep rg ag ack zgrep diff git-archive "
+            "gzip bzip2 xz zstd lz4 pigz base64 sz rz lftp ncftpput curlftpfs"};
+        const bool reads_trees = tree_readers.contains(name);
+        // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
+        const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
         for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
             std::string_view word = command.words[i];
+            const bool uploaded = i > start && is_one_of(command.words[i - 1], "-T --upload-file");
             if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
                 ++i;
                 continue;
@@ -773,12 +809,91 @@ private:
             }
             if (word.empty() || (word.starts_with('-') && i > start)) continue;
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
-            reads_credentials_ = is_credential(word);
+            const bool names_a_file = !addresses || uploaded || word.size() < command.words[i].size() ||
+                                      (command.marks[i] & redirection);
+            switch (reads_store(word, reads_trees, 0)) {
+            case Reading::store:
+                reads_credentials_ = true;
+                break;
+            case Reading::unknown:
+                reads_unknown_ = reads_unknown_ || names_a_file;
+                break;
+            case Reading::none:
+                break;
+            }
         }
     }
 
-    bool is_credential(std::string_view word) const {
+    enum class Reading { none, store, unknown };
+
+    /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
+    /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
+    /// (`$GNUPGHOME`) and a substitution leave it unknown.
+    Reading reads_store(std::string_view word, bool whole, int depth) const {
+        if (word.contains("$(") || word.contains('`')) return Reading::unknown;
+        size_t at = word.find('$');
+        while (at != std::string_view::npos) {
+            const bool braced = word.substr(at + 1).starts_with('{');
+            const size_t start = at + (braced ? 2 : 1);
+            size_t end = start;
+            while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
+            const std::string name(word.substr(start, end - start));
+            if (name.empty() || name == "HOME") {
+                at = word.find('$', end);
+                continue;
+            }
+            // What follows a braced name up to its brace, as in `${d:-/etc}`, may be any value.
+            if (braced && (end >= word.size() || word[end] != '}')) return Reading::unknown;
+            const std::string_view after = word.substr(braced ? end + 1 : end);
+            const std::string before(word.substr(0, at));
+            std::vector<std::string> values;
+            if (name == "PWD") {
+                if (!cwd_) return Reading::unknown;
+                values.push_back(*cwd_);
+            } else if (const auto found = values_.find(name); found != values_.end()) {
+                values = found->second;
+            } else if (unknown_values_.contains(name) || is_one_of(name, store_variables)) {
+                return Reading::unknown;
+            } else {
+                // The environment's, which this text did not set: read as it stands.
+                at = word.find('$', end);
+                continue;
+            }
+            if (depth >= 4) return Reading::unknown;
+            Reading worst = Reading::none;
+            for (const std::string& value : values) {
+                const Reading reading = reads_store(before + value + std::string(after), whole, depth + 1);
+                if (reading == Reading::store) return reading;
+                if (reading == Reading::unknown) worst = reading;
+            }
+            return worst;
+        }
+        return is_credential(word, whole) ? Reading::store : Reading::none;
+    }
+
+    /// Remembers what the text gives a variable, or that it cannot tell.
+    void remember_value(std::string_view name, std::optional<std::string> value) {
+        name = trim_end(name, "+");
+        if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                                std::string_view::npos) {
+            return;
+        }
+        const std::string key(name);
+        auto found = values_.find(key);
+        if (!value || (found == values_.end() && values_.size() >= most_functions) ||
+            (found != values_.end() && found->second.size() >= most_values)) {
+            if (found != values_.end()) values_.erase(found);
+            if (unknown_values_.size() < most_functions) unknown_values_.insert(key);
+            return;
+        }
+        if (unknown_values_.contains(key)) return;
+        values_[key].push_back(*std::move(value));
+    }
+
+    /// `whole`: the command reads the whole tree of a folder that the word names.
+    bool is_credential(std::string_view word, bool whole) const {
         std::string path(word);
+        if (path.ends_with("/.") || path == ".") path.pop_back();
         path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
         if (path == "~" || path.starts_with("~/")) {
             path = home_ + path.substr(1);
@@ -794,6 +909,8 @@ private:
         // Keys end with a slash.
         const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
         if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
+        // Read whole, a folder that holds a store reads it too: the root, /etc, a home.
+        if (whole ? holds_secret_store(path, home_) : is_secret_store_path(path)) return true;
         return is_credential_store_ && is_credential_store_(path, home_);
     }
 
@@ -812,8 +929,12 @@ private:
                                   (word.contains("://") || word.contains("::") ||
                                    (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
                        }) ||
-                   (name == "git" && words.size() > 1 && words[1] == "push");
+                   (name == "git" && std::ranges::any_of(words.subspan(1), [](const std::string& word) {
+                        return is_one_of(word, "push send-email dcommit request-pull");
+                    }));
         }
+        // The password store's own repository, pushed: `pass git push`.
+        if (name == "pass" && words.size() > 2 && words[1] == "git") return true;
         return false;
     }
 
@@ -1097,21 +1218,45 @@ private:
             if ((i < program_start || declares) && !(mark & redirection)) {
                 if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
                 const std::string_view word = command.words[i];
+                if (const size_t equals = word.find('=');
+                    equals != std::string_view::npos && i != program_start) {
+                    const std::string_view value = word.substr(equals + 1);
+                    const bool known = !(mark & (expands | splits)) || only_home_expands(value);
+                    remember_value(word.substr(0, equals),
+                                   known ? std::optional<std::string>(value) : std::nullopt);
+                }
                 if (declares && i > program_start && (mark & (expands | globs)) && !word.starts_with('-')) {
                     check_assigned(word.substr(0, word.find('=')));
                 }
             }
             if (mark & expands) {
-                for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
+                for (const std::string& name : variables_set_in(command.words[i])) {
+                    check_assigned(name);
+                    remember_value(name, std::nullopt);
+                }
             }
         }
         // Every other way that the shell gives a variable its value; `coproc NAME { ...; }` sets NAME too.
         if (command.words.size() > 2 && command.words[0] == "coproc" && command.words[2] == "{") {
             check_assigned(command.words[1]);
+            remember_value(command.words[1], std::nullopt);
         }
         if (program_start < command.words.size()) {
-            for (const std::string& name : variables_set_by(Words(command.words).subspan(program_start))) {
+            const Words program(Words(command.words).subspan(program_start));
+            for (const std::string& name : variables_set_by(program)) {
                 check_assigned(name);
+                // `for d in ~/.ssh ~/.aws` gives it each of its words in turn.
+                if (program.size() > 2 && program[0] == "for" && program[1] == name && program[2] == "in") {
+                    for (size_t i = program_start + 3; i < command.words.size(); ++i) {
+                        const std::string& value = command.words[i];
+                        if (is_one_of(value, "; do")) break;
+                        const bool known =
+                            !(command.marks[i] & (expands | splits | globs)) || only_home_expands(value);
+                        remember_value(name, known ? std::optional<std::string>(value) : std::nullopt);
+                    }
+                } else {
+                    remember_value(name, std::nullopt);
+                }
             }
         }
     }
@@ -1360,6 +1505,10 @@ private:
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
     bool reads_credentials_ = false;           ///< some command reads a store of credentials
+    bool reads_unknown_ = false;               ///< some command reads a file that the text does not name
+    /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
+    std::map<std::string, std::vector<std::string>, std::less<>> values_;
+    std::unordered_set<std::string> unknown_values_;
     bool sends_ = false;                       ///< some command sends what it reads over the network
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`

@@ -1,5 +1,8 @@
 #include "safety/secret_stores.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -96,7 +99,45 @@ std::vector<std::string> path_names(std::string_view path) {
     return names;
 }
 
+/// Where every system keeps keys and passwords, in lower case: a folder that holds one of these holds a store.
+constexpr std::string_view system_stores[] = {
+    "/etc/shadow", "/etc/gshadow", "/etc/sudoers", "/etc/ssh", "/etc/ssl/private", "/etc/pki", "/etc/letsencrypt",
+    "/etc/kubernetes", "/etc/rancher", "/etc/wireguard", "/etc/ipsec.secrets", "/var/backups", "/var/lib/postgresql",
+    "/var/lib/kubelet", "/var/lib/rancher", "/var/lib/jenkins", "/var/lib/docker", "/var/lib/sss", "/var/lib/samba"};
+/// The folders that hold accounts' homes, a name below each being a home.
+constexpr std::string_view home_folders[] = {"/home", "/users", "/export/home", "/var/home"};
+
+/// Whether the names, from the root, are `folder`'s or a folder's above it.
+bool leads_to(const std::vector<std::string>& names, const std::vector<std::string>& folder) {
+    return names.size() <= folder.size() && std::equal(names.begin(), names.end(), folder.begin());
+}
+
 }  // namespace
+
+bool holds_secret_store(std::string_view path, std::string_view home) {
+    std::string from_root = std::string(trim(path));
+    const std::string_view home_folder = is_blank(home) ? std::string_view("/root") : trim(home);
+    if (from_root == "~" || from_root.starts_with("~/")) {
+        from_root = std::string(home_folder) + from_root.substr(1);
+    } else if (!from_root.starts_with('/') && !from_root.starts_with('\\') &&
+               !(from_root.size() > 1 && from_root[1] == ':')) {
+        from_root = std::string(home_folder) + '/' + from_root;
+    }
+    if (is_secret_store_path(from_root)) return true;
+    const std::vector<std::string> names = path_names(from_root);
+    if (names.empty()) return true;
+    if (leads_to(names, path_names(home_folder)) || leads_to(names, {"root"})) return true;
+    for (const std::string_view store : system_stores) {
+        if (leads_to(names, path_names(store))) return true;
+    }
+    // A home below a folder of homes, and that folder: /home, /home/alice.
+    const std::string joined = "/" + fmt::to_string(fmt::join(names, "/"));
+    return std::ranges::any_of(home_folders, [&](std::string_view folder) {
+        if (joined == folder) return true;
+        return joined.starts_with(std::string(folder) + '/') &&
+               joined.find('/', folder.size() + 1) == std::string::npos;
+    });
+}
 
 bool is_secret_store_path(std::string_view path) {
     const std::vector<std::string> names = path_names(trim(path));
