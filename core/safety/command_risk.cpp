@@ -774,7 +774,7 @@ private:
             for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
                 if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
             }
-            if (reads_store(repository, false, 0) == Reading::store) {
+            if (reads_store(repository, false, false, 0) == Reading::store) {
                 reads_credentials_ = true;
                 return;
             }
@@ -799,7 +799,9 @@ private:
                 continue;
             }
             if (command.marks[i] & redirection) word = trim_start(trim_start(word, "0123456789"), "<>&|");
-            if (word.starts_with('-') && word.contains('=')) word = word.substr(word.find('=') + 1);
+            if ((word.starts_with('-') || (name == "dd" && word.starts_with("if="))) && word.contains('=')) {
+                word = word.substr(word.find('=') + 1);
+            }
             if (const size_t at = word.find("=@"); at != std::string_view::npos) word = word.substr(at + 1);
             word = trim_start(word, "@<");
             // socat's addresses name a file after their kind: FILE:/etc/shadow, OPEN:key,ignoreeof.
@@ -811,7 +813,8 @@ private:
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
             const bool names_a_file = !addresses || uploaded || word.size() < command.words[i].size() ||
                                       (command.marks[i] & redirection);
-            switch (reads_store(word, reads_trees, 0)) {
+            const bool pattern = (command.marks[i] & globs) != 0;
+            switch (reads_store(word, reads_trees, pattern, 0)) {
             case Reading::store:
                 reads_credentials_ = true;
                 break;
@@ -829,7 +832,7 @@ private:
     /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
     /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
     /// (`$GNUPGHOME`) and a substitution leave it unknown.
-    Reading reads_store(std::string_view word, bool whole, int depth) const {
+    Reading reads_store(std::string_view word, bool whole, bool pattern, int depth) const {
         if (word.contains("$(") || word.contains('`')) return Reading::unknown;
         size_t at = word.find('$');
         while (at != std::string_view::npos) {
@@ -862,13 +865,76 @@ private:
             if (depth >= 4) return Reading::unknown;
             Reading worst = Reading::none;
             for (const std::string& value : values) {
-                const Reading reading = reads_store(before + value + std::string(after), whole, depth + 1);
+                const Reading reading = reads_store(before + value + std::string(after), whole, pattern, depth + 1);
                 if (reading == Reading::store) return reading;
                 if (reading == Reading::unknown) worst = reading;
             }
             return worst;
         }
-        return is_credential(word, whole) ? Reading::store : Reading::none;
+        if (pattern && word.contains('{')) {
+            const std::vector<std::string> words = expand_braces(word);
+            if (words.size() > 1 || words[0] != word) {
+                for (const std::string& each : words) {
+                    if (const Reading reading = reads_store(each, whole, true, depth + 1); reading != Reading::none) {
+                        return reading;
+                    }
+                }
+                return Reading::none;
+            }
+        }
+        if (is_credential(word, whole, pattern)) return Reading::store;
+        // A link that the same text made may lead anywhere.
+        return under_link(word) ? Reading::unknown : Reading::none;
+    }
+
+    /// The words that a brace expansion makes of `word`, as far as the first 64; beyond them, or where the braces do
+    /// not close, the word as it stands, whose braces then match anything.
+    static std::vector<std::string> expand_braces(std::string_view word) {
+        std::vector<std::string> words{std::string(word)};
+        for (size_t round = 0; round < 8; ++round) {
+            std::vector<std::string> next;
+            bool expanded = false;
+            for (const std::string& each : words) {
+                const size_t open = each.find('{');
+                size_t close = std::string::npos;
+                std::vector<size_t> commas;
+                int level = 0;
+                for (size_t i = open; open != std::string::npos && i < each.size(); ++i) {
+                    if (each[i] == '{') ++level;
+                    if (each[i] == '}' && --level == 0) {
+                        close = i;
+                        break;
+                    }
+                    if (each[i] == ',' && level == 1) commas.push_back(i);
+                }
+                if (close == std::string::npos || commas.empty()) {
+                    next.push_back(each);
+                    continue;
+                }
+                expanded = true;
+                size_t from = open + 1;
+                commas.push_back(close);
+                for (const size_t comma : commas) {
+                    next.push_back(each.substr(0, open) + each.substr(from, comma - from) + each.substr(close + 1));
+                    from = comma + 1;
+                }
+            }
+            if (next.size() > 64) return {std::string(word)};
+            words = std::move(next);
+            if (!expanded) break;
+        }
+        return words;
+    }
+
+    bool under_link(std::string_view word) const {
+        if (links_.empty()) return false;
+        std::string path = replace_all(replace_all(std::string(word), "${HOME}", "~"), "$HOME", "~");
+        if (!path.starts_with('/') && !path.starts_with('~')) {
+            if (!cwd_) return true;
+            path = *cwd_ + '/' + path;
+        }
+        const std::string key = remote_path_key(path, home_);
+        return std::ranges::any_of(links_, [&](const std::string& link) { return key.starts_with(link); });
     }
 
     /// Remembers what the text gives a variable, or that it cannot tell.
@@ -890,27 +956,46 @@ private:
         values_[key].push_back(*std::move(value));
     }
 
-    /// `whole`: the command reads the whole tree of a folder that the word names.
-    bool is_credential(std::string_view word, bool whole) const {
+    /// `whole`: the command reads the whole tree of a folder that the word names; `pattern`: the word holds the
+    /// shell's wildcards.
+    bool is_credential(std::string_view word, bool whole, bool pattern) const {
         std::string path(word);
         if (path.ends_with("/.") || path == ".") path.pop_back();
         path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
         if (path == "~" || path.starts_with("~/")) {
             path = home_ + path.substr(1);
+        } else if (path.starts_with('~')) {
+            // Another account's home, `~+` the folder where the command is, `~-` the one before it.
+            const size_t slash = std::min(path.find('/'), path.size());
+            const std::string user = path.substr(1, slash - 1);
+            if (user == "+" && !cwd_) return true;
+            const std::string folder = user == "root"  ? std::string("/root")
+                                       : user == "+"   ? *cwd_
+                                       : user == "-"   ? std::string("/")
+                                                       : "/home/" + user;
+            path = folder + path.substr(slash);
         } else if (!path.starts_with('/')) {
             if (!cwd_ || path.contains(':')) return false;
             path = *cwd_ + '/' + path;
         }
         const std::string key = remote_path_key(path, home_);
         // The stores that every host has, whatever else the caller knows of.
-        static constexpr std::string_view system_stores[] = {"/etc/shadow", "/etc/gshadow", "/etc/sudoers",
-                                                             "/etc/ssh",    "/root/.ssh",   "/etc/ssl/private"};
+        static constexpr std::string_view system_stores[] = {
+            "/etc/shadow", "/etc/gshadow", "/etc/sudoers", "/etc/ssh", "/root/.ssh", "/etc/ssl/private",
+            // The processes' memory, environments and roots, and the disks by their devices.
+            "/proc", "/dev/mem", "/dev/kmem", "/dev/disk", "/dev/mapper"};
         const std::string home_ssh = home_ + "/.ssh";
         // Keys end with a slash.
         const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
         if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
+        if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
+            std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
+                                                                        "dm-", "md", "loop", "sr"},
+                                [&](std::string_view disk) { return key.substr(5).starts_with(disk); })) {
+            return true;
+        }
         // Read whole, a folder that holds a store reads it too: the root, /etc, a home.
-        if (whole ? holds_secret_store(path, home_) : is_secret_store_path(path)) return true;
+        if (whole ? holds_secret_store(path, home_, pattern) : is_secret_store_path(path)) return true;
         return is_credential_store_ && is_credential_store_(path, home_);
     }
 
@@ -1000,14 +1085,20 @@ private:
         if (words[0].contains('/') && !is_system_program(words[0])) {
             files.push_back({ProgramFileReader::executable, words[0], name});
         }
+        bool recipe_noted = false;
         for (const ProgramFile& file : files) {
             if (file.reader == ProgramFileReader::recipe) {
+                if (std::exchange(recipe_noted, true)) continue;
                 note(high, fmt::format("检测到运行项目的构建/测试配方、模块或安装脚本，其命令无法从命令文本确定 ({})",
                                        file.program),
                      true);
                 continue;
             }
-            const auto path = path_from_root(file.path);
+            auto path = path_from_root(file.path);
+            // A device's or a process's file gives what it gives when it is read, which may not be what runs.
+            if (path && (path->starts_with("/dev/") || path->starts_with("/proc/") || path->starts_with("/sys/"))) {
+                path.reset();
+            }
             const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
             if (!path || !scripts_ || found == scripts_->end()) {
                 if (path && analysis_.unread_scripts.size() < most_read_scripts &&
@@ -1101,7 +1192,8 @@ private:
         const std::string key = remote_path_key(path, "/");
         if (!path.starts_with('/')) return false;
         for (const std::string_view folder : {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/",
-                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/"}) {
+                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/", "/lib/", "/lib64/",
+                                              "/lib32/", "/usr/lib64/", "/usr/lib32/"}) {
             if (key.starts_with(folder) && key.find('/', folder.size()) == key.size() - 1) return true;
         }
         return key.starts_with("/usr/lib/");

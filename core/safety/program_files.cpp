@@ -60,10 +60,30 @@ constexpr Recipe recipes[] = {
                  "--version -V config fund audit status suggests browse home --help -h"},
     {"dotnet", "--version --info --list-sdks --list-runtimes help --help -h -? sdk nuget"},
     {"mix rebar3 stack cabal dune opam nimble zig swift", reporting_only},
+    {"deno", "--version -V --help -h help version info doc fmt lint check types completions"},
     {"docker-compose podman-compose", "ps ls logs config images top version port events exec --version -v --help -h",
      "-f --file -p --project-name --project-directory --env-file --profile", "", false},
     {"crontab", "-l -e -r -i --help -h -V"},
 };
+
+/// Programs that run the program file that their first operand names, besides the shells and interpreters, and the
+/// options before it that take a value.
+constexpr std::pair<std::string_view, std::string_view> file_runners[] = {
+    {"ipython ipython3 jython micropython coffee raku perl6 rakudo escript runghc runhaskell kotlin dart crystal pwsh "
+     "powershell iex csi gosh chibi-scheme chez scheme petite janet fennel hy pike newlisp regina rexx wren io nim "
+     "elvish nu xonsh",
+     ""},
+    {"ld.so ld-linux.so.2 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 ld-musl-x86_64.so.1 wine wine64 mono qemu-x86_64 "
+     "qemu-aarch64 qemu-arm box64",
+     "--library-path --preload --argv0 --audit"},
+    {"java", "-cp -classpath --class-path -p --module-path --add-modules -d -javaagent"},
+    {"tcc", "-o -I -L -l -D"},
+};
+
+/// Servers and task runners that import the project's modules from the folder they start in.
+constexpr std::string_view module_runners =
+    "gunicorn uvicorn hypercorn daphne uwsgi flask celery streamlit django-admin waitress-serve twistd jupyter "
+    "papermill locust dramatiq rq huey manage.py";
 
 /// docker and podman run a project's compose file as `compose`, with its own options after it.
 constexpr std::string_view compose_hosts = "docker podman nerdctl";
@@ -123,10 +143,11 @@ struct InterpreterOptions {
 constexpr InterpreterOptions interpreter_options[] = {
     {"python", "-c", "-W -X -Q", "", "-m"},
     {"pypy", "-c", "-W -X -Q", "", "-m"},
-    {"perl", "-e -E", "-I -M -m -x -i -l -0 -C -d", "", "-M -m"},
+    // perl's -x, -i, -l, -0 and -C take a value only attached to them.
+    {"perl", "-e -E", "-I", "", "-M -m"},
     {"ruby", "-e", "-I -r -C -E -F -K -x -T", "-r", ""},
     {"node", "-e -p --eval --print", "-r --require --import --loader --experimental-loader -C --conditions "
-     "--input-type --title --env-file --inspect-port --stack-size --max-old-space-size",
+     "--input-type --title --env-file --inspect-port --stack-size --max-old-space-size --run",
      "-r --require --import --loader --experimental-loader", ""},
     {"nodejs", "-e -p --eval --print", "-r --require --import --loader --experimental-loader -C --conditions",
      "-r --require --import --loader --experimental-loader", ""},
@@ -134,6 +155,9 @@ constexpr InterpreterOptions interpreter_options[] = {
     {"lua", "-e", "-l", "", "-l"},
     {"luajit", "-e", "-l -j -O", "", "-l"},
     {"deno", "eval", "", "", ""},
+    {"ipython", "-c", "", "", "-m"},
+    {"ts-node", "-e -p --eval --print", "-r --require -P --project", "-r --require", ""},
+    {"tsx", "-e -p --eval --print", "-r --require --import", "-r --require --import", ""},
     {"bun", "-e -p --eval --print", "-r --preload", "-r --preload", ""},
 };
 
@@ -147,7 +171,23 @@ const InterpreterOptions* options_of(std::string_view name) {
 
 /// The program file of an interpreter, and the files it loads first. An option that hands it inline code, or one that
 /// runs a module from its search path, leaves no file to read: the first is rated as its text, the second cannot be.
+void read_interpreter_words(const std::string& name, Words arguments, std::vector<ProgramFile>& files,
+                            bool& inline_code);
+
 void interpreter_files(const std::string& name, Words arguments, std::vector<ProgramFile>& files) {
+    const size_t before = files.size();
+    bool inline_code = false;
+    read_interpreter_words(name, arguments, files, inline_code);
+    // Options that this table reads wrongly may have taken the program's name as their value: whatever operand there is
+    // may be the program.
+    const bool operands = std::ranges::any_of(arguments, [](const std::string& word) {
+        return !word.starts_with('-') && !is_standard_input(word);
+    });
+    if (files.size() == before && !inline_code && operands) files.push_back({recipe, "", name});
+}
+
+void read_interpreter_words(const std::string& name, Words arguments, std::vector<ProgramFile>& files,
+                            bool& inline_code) {
     const InterpreterOptions* options = options_of(name);
     const auto attached = [](std::string_view word, std::string_view option) {
         // `-Mstrict`, `--require=x`, `-r./x`: a short option's value may follow it at once.
@@ -156,7 +196,7 @@ void interpreter_files(const std::string& name, Words arguments, std::vector<Pro
     };
     // deno and bun name what they do first: `deno run app.ts`, `bun run x.ts`.
     if (is_one_of(interpreter_family(name), "deno bun") && !arguments.empty() &&
-        is_one_of(arguments[0], "run test bench serve x")) {
+        is_one_of(arguments[0], "run test bench serve x task")) {
         arguments = arguments.subspan(1);
     }
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -172,20 +212,28 @@ void interpreter_files(const std::string& name, Words arguments, std::vector<Pro
         }
         if (!options) continue;  // an interpreter whose options are not known: its first operand is its program
         for (const std::string_view option : split_words(options->inline_code)) {
-            if (word == option || attached(word, option)) return;
+            if (word == option || attached(word, option)) {
+                inline_code = true;
+                return;
+            }
         }
         // A cluster such as `perl -ne` ends with the option that takes the program.
         if (word.size() > 2 && word[1] != '-' &&
             std::ranges::any_of(split_words(options->inline_code),
                                 [&](std::string_view option) { return option.size() == 2 && word.ends_with(option[1]); })) {
+            inline_code = true;
             return;
         }
-        for (const std::string_view option : split_words(options->module)) {
-            if (word == option || attached(word, option)) {
-                // A module found on the search path, which starts in the working folder.
-                files.push_back({recipe, "", name});
-                return;
-            }
+        const bool module = std::ranges::any_of(split_words(options->module), [&](std::string_view option) {
+            return word == option || attached(word, option);
+        });
+        if (module) {
+            // A module found on the search path, which may start in the working folder. python's is its program;
+            // perl's and lua's are loaded before it.
+            files.push_back({recipe, "", name});
+            if (is_one_of(options->family, "python pypy ipython")) return;
+            if (word.size() == 2) ++i;
+            continue;
         }
         for (const std::string_view option : split_words(options->valued)) {
             const bool separate = word == option;
@@ -298,9 +346,34 @@ std::vector<ProgramFile> program_files_run_by(Words program_words) {
         option_files(name, arguments, sed, "f", "--file", files);
     } else if ((name == "at" || name == "batch")) {
         option_files(name, arguments, shell, "f", "", files);
-    } else if (is_interpreter(name)) {
+    } else if (is_interpreter(name) || options_of(name)) {
         interpreter_files(name, arguments, files);
+        // node's own runners: `node --test` runs the folder's tests, `node --run x` a script of the project's.
+        if (is_one_of(interpreter_family(name), "node nodejs") &&
+            std::ranges::any_of(arguments, [](const std::string& word) {
+                return word == "--test" || word == "--run" || word.starts_with("--run=");
+            })) {
+            files.push_back({recipe, "", name});
+        }
+    } else if (const auto* runner = std::ranges::find_if(
+                   file_runners, [&](const auto& entry) { return is_one_of(name, entry.first); });
+               runner != std::end(file_runners)) {
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word.starts_with('-')) {
+                if (!word.contains('=') && is_one_of(word, runner->second)) ++i;
+                continue;
+            }
+            // A class by its name is found on the search path, which starts in the working folder.
+            if (name == "java" && !word.contains('/') && !word.contains('.')) {
+                files.push_back({recipe, "", name});
+            } else {
+                files.push_back({interpreter, word, name});
+            }
+            break;
+        }
     }
+    if (is_one_of(name, module_runners)) files.push_back({recipe, "", name});
     // A tool that runs its project's recipe, whether it is named by its path (`./gradlew`) or found on the search path.
     const auto* found = std::ranges::find_if(recipes, [&](const Recipe& entry) { return is_one_of(name, entry.programs); });
     if (found != std::end(recipes) && runs_recipe(*found, name, arguments)) files.push_back({recipe, "", name});
