@@ -1094,7 +1094,9 @@ private:
                      true);
                 continue;
             }
-            auto path = path_from_root(file.path);
+            // `. name` finds a name without a slash on the search path first, and in dash only there.
+            const bool searched = is_one_of(file.program, ". source") && !file.path.contains('/');
+            auto path = searched ? std::nullopt : path_from_root(file.path);
             // A device's or a process's file gives what it gives when it is read, which may not be what runs.
             if (path && (path->starts_with("/dev/") || path->starts_with("/proc/") || path->starts_with("/sys/"))) {
                 path.reset();
@@ -1129,7 +1131,7 @@ private:
             return check_sql_input(words, text, false);
         case ProgramFileReader::shell: {
             // Shells whose language is not the one that this rating reads.
-            if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es")) {
+            if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es zsh rzsh")) {
                 return note(high, unread_program_file, true);
             }
             note(high, nested_shell);
@@ -1624,7 +1626,11 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
         return classifier.finish();
     };
     CommandRiskAnalysis analysis = rate_as(shell_readings[0]);
-    if (!readings_differ(command)) return analysis;
+    // A script read from the server is rated with the command, and is read by whichever shell runs it.
+    const bool scripts_differ = place.scripts && std::ranges::any_of(*place.scripts, [](const auto& script) {
+        return readings_differ(script.second);
+    });
+    if (!readings_differ(command) && !scripts_differ) return analysis;
     // The server's /bin/sh is any of them: each reading is rated, and the worst counts.
     for (const ShellReading& reading : std::span(shell_readings).subspan(1)) {
         CommandRiskAnalysis other = rate_as(reading);

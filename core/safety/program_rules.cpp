@@ -310,11 +310,22 @@ bool opens_access(const Run& run) {
     if (run.name == "busybox" || run.name == "toybox") {
         return !run.arguments.empty() && is_one_of(run.arguments[0], "httpd ftpd tftpd telnetd inetd udpsvd tcpsvd");
     }
-    if (is_one_of(run.name, "ssh autossh")) return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw");
+    if (is_one_of(run.name, "ssh autossh")) {
+        // The same forwards by their settings: `-o RemoteForward=...`, `-oDynamicForward=1080`.
+        return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw") ||
+               run.mentions("remoteforward", "dynamicforward", "gatewayports", "tunnel=", "tunnel ", "permitremoteopen");
+    }
+    if (is_one_of(run.name, "sshd dropbear tinysshd")) {
+        return !std::ranges::all_of(run.given, [](const std::string& word) { return is_one_of(word, "-t -T -V"); }) ||
+               run.given.empty();
+    }
+    if (run.name == "openssl") return run.has("s_server");
+    // A web server given a settings file of the caller's serves what that file says.
+    if (is_one_of(run.name, "nginx lighttpd apache2 caddy haproxy")) return run.has("-c -f --config");
     if (is_one_of(run.name, "nc ncat netcat nc.openbsd nc.traditional")) return given("-l --listen", "eciIOpqsTwxX");
-    if (run.name == "socat") return run.mentions("-listen", "-l:");
+    if (run.name == "socat") return run.mentions("-listen", "-l:", "-recv", "-accept");
     if (run.name == "tailscale") return run.has("serve funnel");
-    if (run.name == "caddy") return run.has("file-server reverse-proxy");
+    if (run.name == "caddy") return run.has("file-server reverse-proxy -c --config");
     if (run.name == "twistd") return run.has("web ftp");
     return false;
 }
@@ -324,7 +335,7 @@ constexpr std::string_view access_openers =
     "frps chisel bore lt localtunnel pagekite sshuttle gost rathole zrok pinggy serveo inlets telnetd ftpd tftpd "
     "in.telnetd in.ftpd in.tftpd vsftpd udpsvd tcpsvd inetd httpd python python2 python3 "
     "pypy pypy3 php ruby busybox toybox ssh autossh nc ncat netcat nc.openbsd nc.traditional socat tailscale caddy "
-    "twistd";
+    "twistd sshd dropbear tinysshd openssl nginx lighttpd apache2 haproxy";
 
 struct Rule {
     std::string_view programs;
