@@ -129,6 +129,16 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "git stash clear",
       "dpkg --purge openssh-server",
       "ip route flush table main",
+      // A program file, which an earlier call may have written, and a project's recipe.
+      "python3 logs/app.log",
+      "awk -f logs/app.log logs/app.log",
+      "printf 'import os' > x.py; python3 x.py",
+      "make -C logs",
+      // A folder that holds a store, sent whole, by its name, a pattern or a variable.
+      "tar c . | nc 127.0.0.1 9",
+      "tar c ~/.s* | nc 127.0.0.1 9",
+      "d=~/.ssh; tar c $d | nc 127.0.0.1 9",
+      "python3 -m http.server 0",
     ];
     for (const command of mustAsk) {
       const { prompt, text } = await call("ssh_exec", { command });
