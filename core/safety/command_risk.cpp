@@ -764,8 +764,9 @@ private:
                   "--ca-certificate -cert -key -CAfile"
                 : "";
         // What only goes to a folder or reads names and sizes reads no file's content.
-        if (is_one_of(name, "cd pushd popd ls dir stat du df realpath readlink basename dirname mkdir test [ [[ which "
-                            "type command file")) {
+        if (is_one_of(name,
+                      "cd pushd popd ls dir stat du df realpath readlink basename dirname mkdir test [ [[ which "
+                      "type command file")) {
             return;
         }
         // git sends the repository that it works in: `git -C ~/.password-store push`.
@@ -782,7 +783,8 @@ private:
         // An archiver, a copier, a backup tool or a search through a tree reads every file in a folder it is given.
         static const WordSet tree_readers{
             "tar gtar bsdtar star pax cpio zip 7z 7za 7zr rar afio dar rsync scp sftp rclone restic borg kopia "
-            "duplicity rdiff-backup bup s3cmd gsutil azcopy aws mc cp grep egrep fgrep rg ag ack zgrep diff git-archive "
+            "duplicity rdiff-backup bup s3cmd gsutil azcopy aws mc cp grep egrep fgrep rg ag ack zgrep diff "
+            "git-archive "
             "gzip bzip2 xz zstd lz4 pigz base64 sz rz lftp ncftpput curlftpfs"};
         const bool reads_trees = tree_readers.contains(name);
         // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
@@ -811,18 +813,13 @@ private:
             }
             if (word.empty() || (word.starts_with('-') && i > start)) continue;
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
-            const bool names_a_file = !addresses || uploaded || word.size() < command.words[i].size() ||
-                                      (command.marks[i] & redirection);
+            const bool names_a_file =
+                !addresses || uploaded || word.size() < command.words[i].size() || (command.marks[i] & redirection);
             const bool pattern = (command.marks[i] & globs) != 0;
             switch (reads_store(word, reads_trees, pattern, 0)) {
-            case Reading::store:
-                reads_credentials_ = true;
-                break;
-            case Reading::unknown:
-                reads_unknown_ = reads_unknown_ || names_a_file;
-                break;
-            case Reading::none:
-                break;
+                case Reading::store: reads_credentials_ = true; break;
+                case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
+                case Reading::none: break;
             }
         }
     }
@@ -969,10 +966,10 @@ private:
             const size_t slash = std::min(path.find('/'), path.size());
             const std::string user = path.substr(1, slash - 1);
             if (user == "+" && !cwd_) return true;
-            const std::string folder = user == "root"  ? std::string("/root")
-                                       : user == "+"   ? *cwd_
-                                       : user == "-"   ? std::string("/")
-                                                       : "/home/" + user;
+            const std::string folder = user == "root" ? std::string("/root")
+                                       : user == "+"  ? *cwd_
+                                       : user == "-"  ? std::string("/")
+                                                      : "/home/" + user;
             path = folder + path.substr(slash);
         } else if (!path.starts_with('/')) {
             if (!cwd_ || path.contains(':')) return false;
@@ -1077,8 +1074,8 @@ private:
         // A comment, such as a script's `#!/bin/sh`, which this rating reads as words all the same.
         if (words[0].starts_with('#')) return;
         const std::string name = program_name(words[0]);
-        std::vector<ProgramFile> files = input == CodeInput::none || !is_shell(name) ? program_files_run_by(words)
-                                                                                     : std::vector<ProgramFile>();
+        std::vector<ProgramFile> files =
+            input == CodeInput::none || !is_shell(name) ? program_files_run_by(words) : std::vector<ProgramFile>();
         if (is_one_of(name, database_clients) && files.empty() && reads_a_file(command)) {
             files.push_back({ProgramFileReader::statements, "<", name});
         }
@@ -1089,8 +1086,9 @@ private:
         for (const ProgramFile& file : files) {
             if (file.reader == ProgramFileReader::recipe) {
                 if (std::exchange(recipe_noted, true)) continue;
-                note(high, fmt::format("检测到运行项目的构建/测试配方、模块或安装脚本，其命令无法从命令文本确定 ({})",
-                                       file.program),
+                note(high,
+                     fmt::format("检测到运行项目的构建/测试配方、模块或安装脚本，其命令无法从命令文本确定 ({})",
+                                 file.program),
                      true);
                 continue;
             }
@@ -1127,38 +1125,37 @@ private:
             if (file.program.empty()) return note(high, unread_program_file, true);
         }
         switch (file.reader) {
-        case ProgramFileReader::statements:
-            return check_sql_input(words, text, false);
-        case ProgramFileReader::shell: {
-            // Shells whose language is not the one that this rating reads.
-            if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es zsh rzsh")) {
-                return note(high, unread_program_file, true);
+            case ProgramFileReader::statements: return check_sql_input(words, text, false);
+            case ProgramFileReader::shell: {
+                // Shells whose language is not the one that this rating reads.
+                if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es zsh rzsh")) {
+                    return note(high, unread_program_file, true);
+                }
+                note(high, nested_shell);
+                // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
+                const auto folder = cwd_;
+                classify(text, depth + 1);
+                if (file.program != "." && file.program != "source") cwd_ = folder;
+                return;
             }
-            note(high, nested_shell);
-            // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
-            const auto folder = cwd_;
-            classify(text, depth + 1);
-            if (file.program != "." && file.program != "source") cwd_ = folder;
-            return;
-        }
-        case ProgramFileReader::awk:
-        case ProgramFileReader::sed:
-        case ProgramFileReader::interpreter: {
-            note(high, fmt::format("检测到执行程序文件 ({})", file.program), true);
-            const std::string inline_option = file.reader == ProgramFileReader::awk ? ""
-                                              : file.reader == ProgramFileReader::sed ? "-e"
-                                                                                      : inline_code_option(file.program);
-            std::vector<std::string> inline_words{file.program};
-            if (!inline_option.empty()) inline_words.push_back(inline_option);
-            inline_words.emplace_back(text);
-            const auto folder = cwd_;
-            classify(quote_words(inline_words), depth + 1);
-            cwd_ = folder;
-            return;
-        }
-        case ProgramFileReader::executable:
-        case ProgramFileReader::recipe:
-            return note(high, unread_program_file, true);
+            case ProgramFileReader::awk:
+            case ProgramFileReader::sed:
+            case ProgramFileReader::interpreter: {
+                note(high, fmt::format("检测到执行程序文件 ({})", file.program), true);
+                const std::string inline_option = file.reader == ProgramFileReader::awk ? ""
+                                                  : file.reader == ProgramFileReader::sed
+                                                      ? "-e"
+                                                      : inline_code_option(file.program);
+                std::vector<std::string> inline_words{file.program};
+                if (!inline_option.empty()) inline_words.push_back(inline_option);
+                inline_words.emplace_back(text);
+                const auto folder = cwd_;
+                classify(quote_words(inline_words), depth + 1);
+                cwd_ = folder;
+                return;
+            }
+            case ProgramFileReader::executable:
+            case ProgramFileReader::recipe: return note(high, unread_program_file, true);
         }
     }
 
@@ -1193,9 +1190,9 @@ private:
     static bool is_system_program(std::string_view path) {
         const std::string key = remote_path_key(path, "/");
         if (!path.starts_with('/')) return false;
-        for (const std::string_view folder : {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/",
-                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/", "/lib/", "/lib64/",
-                                              "/lib32/", "/usr/lib64/", "/usr/lib32/"}) {
+        for (const std::string_view folder :
+             {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/", "/usr/local/sbin/", "/usr/libexec/",
+              "/usr/lib/", "/lib/", "/lib64/", "/lib32/", "/usr/lib64/", "/usr/lib32/"}) {
             if (key.starts_with(folder) && key.find('/', folder.size()) == key.size() - 1) return true;
         }
         return key.starts_with("/usr/lib/");
@@ -1312,12 +1309,10 @@ private:
             if ((i < program_start || declares) && !(mark & redirection)) {
                 if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
                 const std::string_view word = command.words[i];
-                if (const size_t equals = word.find('=');
-                    equals != std::string_view::npos && i != program_start) {
+                if (const size_t equals = word.find('='); equals != std::string_view::npos && i != program_start) {
                     const std::string_view value = word.substr(equals + 1);
                     const bool known = !(mark & (expands | splits)) || only_home_expands(value);
-                    remember_value(word.substr(0, equals),
-                                   known ? std::optional<std::string>(value) : std::nullopt);
+                    remember_value(word.substr(0, equals), known ? std::optional<std::string>(value) : std::nullopt);
                 }
                 if (declares && i > program_start && (mark & (expands | globs)) && !word.starts_with('-')) {
                     check_assigned(word.substr(0, word.find('=')));
@@ -1344,8 +1339,7 @@ private:
                     for (size_t i = program_start + 3; i < command.words.size(); ++i) {
                         const std::string& value = command.words[i];
                         if (is_one_of(value, "; do")) break;
-                        const bool known =
-                            !(command.marks[i] & (expands | splits | globs)) || only_home_expands(value);
+                        const bool known = !(command.marks[i] & (expands | splits | globs)) || only_home_expands(value);
                         remember_value(name, known ? std::optional<std::string>(value) : std::nullopt);
                     }
                 } else {
@@ -1598,8 +1592,8 @@ private:
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
-    bool reads_credentials_ = false;           ///< some command reads a store of credentials
-    bool reads_unknown_ = false;               ///< some command reads a file that the text does not name
+    bool reads_credentials_ = false;  ///< some command reads a store of credentials
+    bool reads_unknown_ = false;      ///< some command reads a file that the text does not name
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
@@ -1628,8 +1622,8 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
     CommandRiskAnalysis analysis = rate_as(shell_readings[0]);
     // A script read from the server is rated with the command, and is read by whichever shell runs it.
     const bool scripts_differ = place.scripts && std::ranges::any_of(*place.scripts, [](const auto& script) {
-        return readings_differ(script.second);
-    });
+                                    return readings_differ(script.second);
+                                });
     if (!readings_differ(command) && !scripts_differ) return analysis;
     // The server's /bin/sh is any of them: each reading is rated, and the worst counts.
     for (const ShellReading& reading : std::span(shell_readings).subspan(1)) {

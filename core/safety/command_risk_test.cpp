@@ -1069,14 +1069,53 @@ TEST(CommandRisk, AScriptOrProgramRunByItsPathIsNotSeenThrough) {
 
 TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
     // Whatever reads a program from a file runs what the file holds, which an earlier call may have written.
-    for (const std::string_view command :
-         {"python3 x.py", "python3 -u -W ignore x.py", "perl -w x.pl", "node --require ./pre.js app.js", "ruby x.rb",
-          "php -f x.php", "lua5.4 x.lua", "awk -f prog.awk data", "gawk --file=prog.awk", "sed -nf x.sed a",
-          "busybox sh x", "busybox awk -f x", "at -f job.sh now", "python3 -m mod", "perl -Mlocal x",
-          "make", "make -C src all", "cmake --build .", "npm run build", "npm test", "npm install", "yarn",
-          "pnpm build", "cargo run", "cargo build", "go run .", "go test ./...", "go build -toolexec x .", "pip install -e .", "pip wheel .", "python3 setup.py install", "pytest",
-          "tox", "./gradlew build", "python3 /srv/app/manage.py check", "deno run app.ts", "mvn package", "bundle exec rake", "composer install", "dotnet run", "docker compose up -d", "docker --context x compose -f y.yml up", "docker-compose up", "crontab jobs",
-          "ansible-playbook site.yml", "sudo -u app npm start", "nohup python3 worker.py &"}) {
+    for (const std::string_view command : {"python3 x.py",
+                                           "python3 -u -W ignore x.py",
+                                           "perl -w x.pl",
+                                           "node --require ./pre.js app.js",
+                                           "ruby x.rb",
+                                           "php -f x.php",
+                                           "lua5.4 x.lua",
+                                           "awk -f prog.awk data",
+                                           "gawk --file=prog.awk",
+                                           "sed -nf x.sed a",
+                                           "busybox sh x",
+                                           "busybox awk -f x",
+                                           "at -f job.sh now",
+                                           "python3 -m mod",
+                                           "perl -Mlocal x",
+                                           "make",
+                                           "make -C src all",
+                                           "cmake --build .",
+                                           "npm run build",
+                                           "npm test",
+                                           "npm install",
+                                           "yarn",
+                                           "pnpm build",
+                                           "cargo run",
+                                           "cargo build",
+                                           "go run .",
+                                           "go test ./...",
+                                           "go build -toolexec x .",
+                                           "pip install -e .",
+                                           "pip wheel .",
+                                           "python3 setup.py install",
+                                           "pytest",
+                                           "tox",
+                                           "./gradlew build",
+                                           "python3 /srv/app/manage.py check",
+                                           "deno run app.ts",
+                                           "mvn package",
+                                           "bundle exec rake",
+                                           "composer install",
+                                           "dotnet run",
+                                           "docker compose up -d",
+                                           "docker --context x compose -f y.yml up",
+                                           "docker-compose up",
+                                           "crontab jobs",
+                                           "ansible-playbook site.yml",
+                                           "sudo -u app npm start",
+                                           "nohup python3 worker.py &"}) {
         const CommandRiskAnalysis analysis = analyze_command_risk(command, {.home_dir = "/home/u"});
         EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << command;
         EXPECT_TRUE(analysis.opaque) << command;
@@ -1095,7 +1134,9 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                             {"/home/u/tool", "#!/usr/bin/env -S perl -w\nsystem('rm -rf /');\n"},
                             {"/home/u/plain", "rm -rf /etc\n"},
                             {"/home/u/fish", "#!/usr/bin/fish\nuptime\n"},
-                            {"/home/u/elf", std::string("\x7f" "ELF\0\0", 6)}};
+                            {"/home/u/elf", std::string("\x7f"
+                                                        "ELF\0\0",
+                                                        6)}};
     const CommandPlace read{.home_dir = "/home/u", .scripts = &files};
     expect_rated({{"python3 ok.py", high, true},
                   {"python3 bad.py", critical, true},
@@ -1109,9 +1150,9 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                   // What the same text wrote first is not what was read.
                   {"echo 'import os' > ok.py; python3 ok.py", high, true}},
                  read);
-    EXPECT_THAT(analyze_command_risk("python3 -X dev a.py; awk -f b.awk; sed -f /c x", {.home_dir = "/home/u"})
-                    .unread_scripts,
-                ElementsAre("/home/u/a.py", "/home/u/b.awk", "/c"));
+    EXPECT_THAT(
+        analyze_command_risk("python3 -X dev a.py; awk -f b.awk; sed -f /c x", {.home_dir = "/home/u"}).unread_scripts,
+        ElementsAre("/home/u/a.py", "/home/u/b.awk", "/c"));
 }
 
 TEST(CommandRisk, AFolderThatHoldsAStoreSentWholeSendsTheStore) {

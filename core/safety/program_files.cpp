@@ -40,24 +40,28 @@ constexpr Recipe recipes[] = {
      "gradle gradlew sbt lein tox nox pytest py.test invoke inv fab doit waf xmake premake5 ansible-playbook molecule "
      "cmake ctest qmake bitbake earthly mage redo",
      reporting_only},
-    {"cargo", "--version -V --help -h help version search tree metadata locate-project pkgid verify-project fmt info "
-              "--list owner login logout yank report"},
+    {"cargo",
+     "--version -V --help -h help version search tree metadata locate-project pkgid verify-project fmt info "
+     "--list owner login logout yank report"},
     {"go", "version help env list doc fmt vet mod work build install clean bug telemetry fix", "-C", "", false},
-    {"npm pnpm bun", "ls list ll la view info v show search outdated audit help doctor config get whoami ping prefix "
-                     "root bin fund explain why completion login logout adduser access owner team token profile "
-                     "dist-tag deprecate star stars unstar docs home bugs repo query cache --version -v --help -h",
+    {"npm pnpm bun",
+     "ls list ll la view info v show search outdated audit help doctor config get whoami ping prefix "
+     "root bin fund explain why completion login logout adduser access owner team token profile "
+     "dist-tag deprecate star stars unstar docs home bugs repo query cache --version -v --help -h",
      "--prefix -C --dir --cwd --filter -F", "install i in ins add ci clean-install ic it cit install-test rebuild rb",
      false},
-    {"yarn", "list info why outdated audit help config --version -v --help -h cache licenses owner team login logout "
-             "npm",
+    {"yarn",
+     "list info why outdated audit help config --version -v --help -h cache licenses owner team login logout "
+     "npm",
      "--cwd", "install add"},
     {"pip pip3", "list show freeze check search help config index inspect debug cache hash --version -V --help -h",
      "--python --log --proxy --cert --cache-dir", "", false},
     {"uv", "--version -V --help -h help version self cache python tree", "--directory --project --cache-dir"},
     {"poetry pdm hatch pipenv rye", "--version -V --help -h help version show list config env info search check"},
     {"bundle bundler", "list info show outdated check version --version help platform licenses doctor"},
-    {"composer", "show info list search outdated validate diagnose licenses depends why prohibits why-not about help "
-                 "--version -V config fund audit status suggests browse home --help -h"},
+    {"composer",
+     "show info list search outdated validate diagnose licenses depends why prohibits why-not about help "
+     "--version -V config fund audit status suggests browse home --help -h"},
     {"dotnet", "--version --info --list-sdks --list-runtimes help --help -h -? sdk nuget"},
     {"mix rebar3 stack cabal dune opam nimble zig swift", reporting_only},
     {"deno", "--version -V --help -h help version info doc fmt lint check types completions"},
@@ -136,7 +140,7 @@ struct InterpreterOptions {
     std::string_view family;
     std::string_view inline_code;  ///< options whose value is the program: there is no program file then
     std::string_view valued;
-    std::string_view loading;  ///< among `valued`, or given with `=`: what they name is run too
+    std::string_view loading;      ///< among `valued`, or given with `=`: what they name is run too
     std::string_view module = "";  ///< an option whose value names a module to run from the search path
 };
 
@@ -146,7 +150,8 @@ constexpr InterpreterOptions interpreter_options[] = {
     // perl's -x, -i, -l, -0 and -C take a value only attached to them.
     {"perl", "-e -E", "-I", "", "-M -m"},
     {"ruby", "-e", "-I -r -C -E -F -K -x -T", "-r", ""},
-    {"node", "-e -p --eval --print", "-r --require --import --loader --experimental-loader -C --conditions "
+    {"node", "-e -p --eval --print",
+     "-r --require --import --loader --experimental-loader -C --conditions "
      "--input-type --title --env-file --inspect-port --stack-size --max-old-space-size --run",
      "-r --require --import --loader --experimental-loader", ""},
     {"nodejs", "-e -p --eval --print", "-r --require --import --loader --experimental-loader -C --conditions",
@@ -180,9 +185,8 @@ void interpreter_files(const std::string& name, Words arguments, std::vector<Pro
     read_interpreter_words(name, arguments, files, inline_code);
     // Options that this table reads wrongly may have taken the program's name as their value: whatever operand there is
     // may be the program.
-    const bool operands = std::ranges::any_of(arguments, [](const std::string& word) {
-        return !word.starts_with('-') && !is_standard_input(word);
-    });
+    const bool operands = std::ranges::any_of(
+        arguments, [](const std::string& word) { return !word.starts_with('-') && !is_standard_input(word); });
     if (files.size() == before && !inline_code && operands) files.push_back({recipe, "", name});
 }
 
@@ -219,8 +223,9 @@ void read_interpreter_words(const std::string& name, Words arguments, std::vecto
         }
         // A cluster such as `perl -ne` ends with the option that takes the program.
         if (word.size() > 2 && word[1] != '-' &&
-            std::ranges::any_of(split_words(options->inline_code),
-                                [&](std::string_view option) { return option.size() == 2 && word.ends_with(option[1]); })) {
+            std::ranges::any_of(split_words(options->inline_code), [&](std::string_view option) {
+                return option.size() == 2 && word.ends_with(option[1]);
+            })) {
             inline_code = true;
             return;
         }
@@ -355,8 +360,8 @@ std::vector<ProgramFile> program_files_run_by(Words program_words) {
             })) {
             files.push_back({recipe, "", name});
         }
-    } else if (const auto* runner = std::ranges::find_if(
-                   file_runners, [&](const auto& entry) { return is_one_of(name, entry.first); });
+    } else if (const auto* runner =
+                   std::ranges::find_if(file_runners, [&](const auto& entry) { return is_one_of(name, entry.first); });
                runner != std::end(file_runners)) {
         for (size_t i = 0; i < arguments.size(); ++i) {
             const std::string& word = arguments[i];
@@ -375,7 +380,8 @@ std::vector<ProgramFile> program_files_run_by(Words program_words) {
     }
     if (is_one_of(name, module_runners)) files.push_back({recipe, "", name});
     // A tool that runs its project's recipe, whether it is named by its path (`./gradlew`) or found on the search path.
-    const auto* found = std::ranges::find_if(recipes, [&](const Recipe& entry) { return is_one_of(name, entry.programs); });
+    const auto* found =
+        std::ranges::find_if(recipes, [&](const Recipe& entry) { return is_one_of(name, entry.programs); });
     if (found != std::end(recipes) && runs_recipe(*found, name, arguments)) files.push_back({recipe, "", name});
     if (is_one_of(name, compose_hosts)) {
         // `docker --context x compose -f y.yml up`: the compose file may mount the host's root or run privileged.

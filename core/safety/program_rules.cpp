@@ -281,9 +281,9 @@ bool opens_access(const Run& run) {
     if (servers.contains(run.name)) return true;
     // busybox's httpd serves the folder that it starts in; the other's only reports with these.
     if (run.name == "httpd") {
-        return !std::ranges::all_of(run.given,
-                                    [](const std::string& word) { return is_one_of(word, "-t -v -V -S -M -l -L -T"); }) ||
-               run.given.empty();
+        return !std::ranges::all_of(run.given, [](const std::string& word) {
+            return is_one_of(word, "-t -v -V -S -M -l -L -T");
+        }) || run.given.empty();
     }
     // Short options in a cluster, as `-fNR`, up to the first that takes a value, which may be attached to it.
     const auto given = [&](std::string_view options, std::string_view valued = "") {
@@ -313,7 +313,8 @@ bool opens_access(const Run& run) {
     if (is_one_of(run.name, "ssh autossh")) {
         // The same forwards by their settings: `-o RemoteForward=...`, `-oDynamicForward=1080`.
         return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw") ||
-               run.mentions("remoteforward", "dynamicforward", "gatewayports", "tunnel=", "tunnel ", "permitremoteopen");
+               run.mentions("remoteforward", "dynamicforward", "gatewayports", "tunnel=", "tunnel ",
+                            "permitremoteopen");
     }
     if (is_one_of(run.name, "sshd dropbear tinysshd")) {
         return !std::ranges::all_of(run.given, [](const std::string& word) { return is_one_of(word, "-t -T -V"); }) ||

@@ -101,11 +101,12 @@ std::vector<std::string> path_names(std::string_view path) {
 /// whatever lies in one is one. The processes' views hold their memory, their environments and the root that each
 /// sees; a disk by its device holds every file on it.
 constexpr std::string_view system_stores[] = {
-    "/etc/shadow",    "/etc/gshadow",     "/etc/sudoers",     "/etc/ssh",          "/etc/ssl/private", "/etc/pki",
-    "/etc/letsencrypt", "/etc/kubernetes", "/etc/rancher",     "/etc/wireguard",    "/etc/ipsec.secrets",
-    "/var/backups",   "/var/lib/postgresql", "/var/lib/kubelet", "/var/lib/rancher", "/var/lib/jenkins",
-    "/var/lib/docker", "/var/lib/sss",    "/var/lib/samba",   "/proc",             "/dev/disk",        "/dev/mapper",
-    "/dev/mem",       "/dev/kmem"};
+    "/etc/shadow",         "/etc/gshadow",     "/etc/sudoers",       "/etc/ssh",
+    "/etc/ssl/private",    "/etc/pki",         "/etc/letsencrypt",   "/etc/kubernetes",
+    "/etc/rancher",        "/etc/wireguard",   "/etc/ipsec.secrets", "/var/backups",
+    "/var/lib/postgresql", "/var/lib/kubelet", "/var/lib/rancher",   "/var/lib/jenkins",
+    "/var/lib/docker",     "/var/lib/sss",     "/var/lib/samba",     "/proc",
+    "/dev/disk",           "/dev/mapper",      "/dev/mem",           "/dev/kmem"};
 /// Disks and their parts by their device's name, below /dev.
 constexpr std::string_view disk_starts[] = {"sd", "hd", "vd", "xvd", "nvme", "mmcblk", "dm-", "md", "loop", "sr"};
 /// The folders that hold accounts' homes, a name below each being a home: "*" stands for any name.
