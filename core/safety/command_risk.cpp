@@ -306,7 +306,9 @@ public:
     CommandRiskAnalysis finish() {
         if (reads_credentials_ && sends_) note(high, "检测到读取凭据或密钥文件并通过网络发送到其他主机");
         if (reads_unknown_ && sends_ && !reads_credentials_) {
-            note(high, "检测到通过网络发送的文件或目录由变量或命令替换给出，无法确定其中是否含有凭据", true);
+            note(high,
+                 "检测到通过网络发送的文件或目录无法从命令文本确定 (变量、命令替换、文件列表或链接)，可能含有凭据",
+                 true);
         }
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
@@ -787,6 +789,23 @@ private:
             "git-archive "
             "gzip bzip2 xz zstd lz4 pigz base64 sz rz lftp ncftpput curlftpfs"};
         const bool reads_trees = tree_readers.contains(name);
+        // Archivers that take the names of what they read from a list, or from their input, as `find ~ | cpio -o`
+        // does: what they send is not named here.
+        const Words arguments_of = Words(command.words).subspan(start + 1);
+        const bool listed = std::ranges::any_of(arguments_of, [&](const std::string& word) {
+            return (is_one_of(name, "tar gtar bsdtar star") &&
+                    (word == "-T" || word.starts_with("--files-from") ||
+                     (word.size() > 1 && word[0] != '-' && &word == &arguments_of[0] && word.contains('T')))) ||
+                   (name == "rsync" && word.starts_with("--files-from")) ||
+                   (name == "zip" && (word == "-@" || word == "--names-stdin")) ||
+                   (is_one_of(name, "7z 7za 7zr") && word.starts_with('@'));
+        });
+        if (listed || (name == "cpio" && std::ranges::any_of(arguments_of, [](const std::string& word) {
+                           return word == "-o" || word == "--create" ||
+                                  (word.size() > 1 && word[0] == '-' && word[1] != '-' && word.contains('o'));
+                       }))) {
+            reads_unknown_ = true;
+        }
         // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
         const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
         for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
@@ -815,7 +834,8 @@ private:
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
             const bool names_a_file =
                 !addresses || uploaded || word.size() < command.words[i].size() || (command.marks[i] & redirection);
-            const bool pattern = (command.marks[i] & globs) != 0;
+            // curl expands braces and ranges in the files it uploads itself, quoted or not.
+            const bool pattern = (command.marks[i] & globs) != 0 || (uploaded && name == "curl");
             switch (reads_store(word, reads_trees, pattern, 0)) {
                 case Reading::store: reads_credentials_ = true; break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
