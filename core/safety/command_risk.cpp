@@ -956,6 +956,8 @@ private:
 
     /// Remembers what the text gives a variable, or that it cannot tell.
     void remember_value(std::string_view name, std::optional<std::string> value) {
+        // `d+=tc` joins a value to the one before, and `d=(/etc)` makes an array: neither is kept as a whole.
+        if (name.ends_with('+') || (value && value->starts_with('('))) value.reset();
         name = trim_end(name, "+");
         if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
                                 std::string_view::npos) {
