@@ -229,6 +229,11 @@ void read_interpreter_words(const std::string& name, Words arguments, std::vecto
             inline_code = true;
             return;
         }
+        // perl's and ruby's -S look for the program on the search path, not in the folder where the file was read.
+        if (is_one_of(options->family, "perl ruby") && word[1] != '-' && word.contains('S')) {
+            files.push_back({recipe, "", name});
+            return;
+        }
         const bool module = std::ranges::any_of(split_words(options->module), [&](std::string_view option) {
             return word == option || attached(word, option);
         });
