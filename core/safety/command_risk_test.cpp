@@ -1084,6 +1084,7 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                                            "at -f job.sh now",
                                            "python3 -m mod",
                                            "perl -Mlocal x",
+                                           "perl -S x.pl",
                                            "make",
                                            "make -C src all",
                                            "cmake --build .",
