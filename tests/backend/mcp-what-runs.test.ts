@@ -22,6 +22,7 @@ const loginShells: [string, () => string][] = [
   ["tcsh", () => "/usr/bin/tcsh"],
   ["dash", () => "/usr/bin/dash"],
   ["busybox sh", busyboxAsh],
+  ["ksh", () => "/usr/bin/ksh93"],
 ];
 
 /** On an "allow" host of an account whose login shell is `shell`, with a folder of data and a small database. */
