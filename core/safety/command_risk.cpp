@@ -217,6 +217,7 @@ public:
           is_credential_store_(place.is_credential_store),
           scripts_(place.scripts) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
+        home_ssh_key_ = remote_path_key(home_ + "/.ssh", home_);
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
             cwd_ = place.cwd->starts_with('/') ? *place.cwd : home_ + '/' + *place.cwd;
@@ -999,14 +1000,19 @@ private:
         }
         const std::string key = remote_path_key(path, home_);
         // The stores that every host has, whatever else the caller knows of.
-        static constexpr std::string_view system_stores[] = {
-            "/etc/shadow", "/etc/gshadow", "/etc/sudoers", "/etc/ssh", "/root/.ssh", "/etc/ssl/private",
-            // The processes' memory, environments and roots, and the disks by their devices.
-            "/proc", "/dev/mem", "/dev/kmem", "/dev/disk", "/dev/mapper"};
-        const std::string home_ssh = home_ + "/.ssh";
-        // Keys end with a slash.
-        const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
-        if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
+        // Keys end with a slash; these are worked out once, as this runs for every word that a command reads.
+        static const std::vector<std::string> system_stores = [] {
+            std::vector<std::string> keys;
+            for (const std::string_view store :
+                 {"/etc/shadow", "/etc/gshadow", "/etc/sudoers", "/etc/ssh", "/root/.ssh", "/etc/ssl/private",
+                  // The processes' memory, environments and roots, and the disks by their devices.
+                  "/proc", "/dev/mem", "/dev/kmem", "/dev/disk", "/dev/mapper"}) {
+                keys.push_back(remote_path_key(store, "/"));
+            }
+            return keys;
+        }();
+        const auto within = [&](std::string_view folder) { return key.starts_with(folder); };
+        if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return true;
         if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
             std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
                                                                         "dm-", "md", "loop", "sr"},
@@ -1014,7 +1020,10 @@ private:
             return true;
         }
         // Read whole, a folder that holds a store reads it too: the root, /etc, a home.
-        if (whole ? holds_secret_store(path, home_, pattern) : is_secret_store_path(path)) return true;
+        // The caller's test, where it gives one, holds the table of stores already.
+        if (whole ? holds_secret_store(path, home_, pattern) : !is_credential_store_ && is_secret_store_path(path)) {
+            return true;
+        }
         return is_credential_store_ && is_credential_store_(path, home_);
     }
 
@@ -1623,6 +1632,7 @@ private:
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     std::string home_;
+    std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them
     bool home_changed_ = false;                                ///< HOME may have been set to another folder

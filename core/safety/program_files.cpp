@@ -338,9 +338,26 @@ void option_files(const std::string& name, Words arguments, ProgramFileReader re
 
 }  // namespace
 
+/// Every name that some rule above reads, for the many commands that none does.
+static bool may_run_files(std::string_view name) {
+    static const WordSet names = [] {
+        WordSet all = WordSet::of(recipes, &Recipe::programs);
+        all.add(module_runners);
+        for (const auto& [programs, options] : file_runners) all.add(programs);
+        for (const InterpreterOptions& options : interpreter_options) all.add(options.family);
+        all.add(database_clients);
+        all.add(awk_names);
+        all.add(compose_hosts);
+        all.add(". source sed gsed at batch busybox");
+        return all;
+    }();
+    return names.contains(name) || is_shell(name) || is_interpreter(name);
+}
+
 std::vector<ProgramFile> program_files_run_by(Words program_words) {
     std::vector<ProgramFile> files;
     const std::string name = program_name(program_words[0]);
+    if (!may_run_files(name)) return files;
     const Words arguments = program_words.subspan(1);
     // busybox runs its applet: `busybox sh x`, `busybox awk -f x`.
     if (name == "busybox" && !arguments.empty() && !arguments[0].starts_with('-')) {
