@@ -86,6 +86,8 @@ private:
     std::bitset<256> first_bytes_;
 };
 
+bool is_no_secret(std::string_view text, const Finding& finding);
+
 /// Looks at the text around a word, which lies from `start` to `end`.
 using Rule = std::optional<Finding> (*)(std::string_view text, size_t start, size_t end);
 
@@ -119,9 +121,10 @@ struct Pass {
         }
     }
 
+    /// Whether it finds a secret: a value that is no more than a placeholder, a name in code or a label is none.
     bool finds_any(std::string_view text) const {
         bool any = false;
-        scan(text, [&](const Finding& finding) { return !(any = !finding.marker.empty()); });
+        scan(text, [&](const Finding& finding) { return !(any = !finding.marker.empty() && !is_no_secret(text, finding)); });
         return any;
     }
 
@@ -568,14 +571,25 @@ bool starts_an_entry(std::string_view text, size_t key) {
         while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
         return at;
     };
+    // `?key=` starts a query's member; `? "key" :` is the choice of an expression.
+    if (key > 0 && text[key - 1] == '?') return true;
     size_t before = key;
     if (before > 0 && is_quote_at(text, before - 1)) --before;
     before = skip_blanks(before);
-    if (before >= 7 && text.substr(before - 7, 7) == "export ") before = skip_blanks(before - 7);
+    // `export KEY=`, `cd /x && export KEY=`, `local KEY=`: the words that give a shell's variables.
+    for (const std::string_view word : {"export", "local", "readonly", "declare -x", "typeset -x"}) {
+        const bool after_word = before < key && before >= word.size() &&
+                                text.substr(before - word.size(), word.size()) == word &&
+                                is_word_start(text, before - word.size());
+        if (after_word) {
+            before = skip_blanks(before - word.size());
+            break;
+        }
+    }
     if (before >= 2 && text.substr(before - 2, 2) == "- ") before -= 2;
     // `${TOKEN:-x}` is a shell's expansion, not a member of an object.
     if (before >= 2 && text.substr(before - 2, 2) == "${") return false;
-    if (before == 0 || std::string_view("\n\r{,;&?(").contains(text[before - 1])) return true;
+    if (before == 0 || std::string_view("\n\r{,;&(|").contains(text[before - 1])) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
     constexpr size_t longest_word = 256;
@@ -642,10 +656,13 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     // Markup names a value by its element, `<password>x</password>`, and code by a quoted name and a comma, as in
     // `define('DB_PASSWORD', 'x')`; a comma after a bare word is prose or a table.
     if (text[separator] == '>' && (key->start == 0 || text[key->start - 1] != '<')) return std::nullopt;
+    // The name is quoted on both sides there, and one of the short names, `("pwd", "pane")`, is no secret's.
     if (text[separator] == ',') {
         const size_t end = text.find_last_not_of(' ', separator - 1);
         const size_t value = text.find_first_not_of(' ', separator + 1);
         if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
+        if (key->start == 0 || !is_quote_at(text, key->start - 1)) return std::nullopt;
+        if (std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names)) return std::nullopt;
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
@@ -967,6 +984,80 @@ void scan_lines(std::string_view text, auto found) {
         if (!line.empty() && !line.contains(": ")) previous = line;
     }
     if (run) close_run("", 0);
+}
+
+// What a form, a type or a test gives where a secret would stand, in lower case: the secret's own name, a type, a word
+// that shows there is none.
+constexpr std::string_view stand_in_values[] = {
+    "password", "passwd",  "passphrase", "pass",      "secret",    "token",    "text",   "hidden",  "redacted",
+    "masked",   "example", "dummy",      "undefined", "string",    "str",      "boolean", "bool",   "number",
+    "bigint",   "int",     "any",        "unknown",   "never",     "object",   "bytes",  "private_key", "api_key",
+    "apikey",   "empty",   "required",   "optional",  "placeholder", "nil",    "void"};
+// Types that a name is declared with, `apiKey: string`, whatever follows.
+constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
+                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
+
+/// A name in code, as a value given to a secret-named member: `passphrase || undefined`, `mcp.authToken }`,
+/// `PasswordField,`, `apiKey: string`. A settings file's value stays one: `password: hunter2` and `PASS=x;` are kept.
+bool is_code_value(std::string_view text, size_t start, size_t end) {
+    size_t before = start;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+    if (before == 0 || text[before - 1] != ':') return false;
+    // The whole name, with its member accesses, as far as it goes past what the rule hid.
+    const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '$' || c == '.' || c == '?'; };
+    const size_t name_end = skip_while(text, start, is_name_char);
+    if (name_end < end) return false;
+    const std::string_view name = text.substr(start, name_end - start);
+    if (name.empty() || is_ascii_digit(name.front()) || name.ends_with('.')) return false;
+    if (std::ranges::find(type_names, ascii_lower(name)) != std::end(type_names)) return true;
+    const size_t next = skip_while(text, name_end, [](char c) { return c == ' ' || c == '\t'; });
+    const std::string_view after = text.substr(next, 2);
+    if (after == "||" || after == "??" || after == "&&") return true;
+    if (after.empty() || !std::string_view(",)};").contains(after.front())) return false;
+    // Followed by what ends a member in code, the name must also look like one: a member access, or words joined
+    // in camel case.
+    const bool member = name.contains('.');
+    bool camel = false;
+    for (size_t at = 1; at < name.size(); ++at) {
+        if (std::isupper(static_cast<unsigned char>(name[at])) && std::islower(static_cast<unsigned char>(name[at - 1])))
+            camel = true;
+    }
+    return member || (camel && std::ranges::all_of(name, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+}
+
+/// Whether what a rule found stands where a secret would without being one: empty, a placeholder (`<your-token>`, `****`, `__CLEAR__`), the secret's own name or a type, a name in code, a
+/// label in a language written outside ASCII, the user alone of a URL, or a key's header with nothing after it but
+/// the quote that closes a string. Tokens, hashes and keys of a known form are always secrets.
+bool is_no_secret(std::string_view text, const Finding& finding) {
+    const std::string_view marker = finding.marker;
+    const std::string_view found = text.substr(finding.start, finding.end - finding.start);
+    if (marker == "[REDACTED_PRIVATE_KEY]") {
+        const size_t header_end = found.find("-----", 11);
+        if (header_end == npos || header_end + 5 != found.size()) return false;
+        const size_t next = skip_while(text, finding.end, [](char c) { return c == ' ' || c == '\t'; });
+        return next == text.size() || std::string_view("\"'`").contains(text[next]);
+    }
+    if (!marker.contains("[REDACTED]") && !marker.contains("[REDACTED_SECRET]")) return false;
+    const std::string_view value = trim(found, " \t\"'`");
+    if (value.empty()) return true;
+    if (value.size() >= 3 && std::string_view("*xX.#-_").contains(value.front()) &&
+        std::ranges::all_of(value, [&](char c) { return c == value.front(); })) {
+        return true;
+    }
+    if (value.starts_with('<') && value.ends_with('>')) return true;
+    if (value.starts_with("__") && value.ends_with("__")) return true;
+    const std::string lower = ascii_lower(value);
+    if (lower.starts_with("your_") || lower.starts_with("your-") || lower.starts_with("your ") ||
+        lower.ends_with("_here") || std::ranges::find(stand_in_values, lower) != std::end(stand_in_values)) {
+        return true;
+    }
+    // A label: mostly letters of a script other than Latin's.
+    const auto outside_ascii = std::ranges::count_if(value, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (size_t(outside_ascii) * 2 >= value.size()) return true;
+    // `postgres://deploy@db`: a user's name, no password.
+    if (finding.end < text.size() && text[finding.end] == '@' && !value.contains(':')) return true;
+    const bool quoted = is_quote_at(text, finding.start) || (finding.start > 0 && is_quote_at(text, finding.start - 1));
+    return !quoted && is_code_value(text, finding.start, finding.end);
 }
 
 // Django's and the usual libraries' hashes, labelled by their algorithm and parted by `$`.

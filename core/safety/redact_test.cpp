@@ -199,7 +199,7 @@ TEST(Redact, CanRunTwice) {
 TEST(Redact, GetsThroughHostileText) {
     // These hold secrets of a sort; what matters is that telling so takes one look at each position.
     for (const std::string_view piece :
-         {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', "}) {
+         {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', 'x', "}) {
         EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
     }
     for (const std::string_view piece :
