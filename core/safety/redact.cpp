@@ -811,6 +811,194 @@ std::optional<Finding> dashed_option(std::string_view text, size_t start, size_t
     return hidden_value(text, value);
 }
 
+/// Whether `position` starts a line or a command: after a line break, `;`, `&&`, `||`, `|` or `(`, past blanks.
+bool starts_a_command(std::string_view text, size_t position) {
+    while (position > 0 && (text[position - 1] == ' ' || text[position - 1] == '\t')) --position;
+    return position == 0 || std::string_view("\n\r;&|(").contains(text[position - 1]);
+}
+
+/// A secret-named variable given its value after a blank rather than `=`, by the words that set one so:
+/// a container file's `ENV DB_PASSWORD x`, csh's `setenv`, fish's `set -gx`, a web server's `SetEnv` and
+/// `fastcgi_param`.
+std::optional<Finding> spaced_assignment(std::string_view text, size_t start, size_t end) {
+    if (!starts_a_command(text, start) || end == text.size() || (text[end] != ' ' && text[end] != '\t'))
+        return std::nullopt;
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    const std::string word = ascii_lower(text.substr(start, end - start));
+    size_t name = skip_while(text, end, is_blank);
+    // fish's scopes and exports: `set -x`, `set -gx`, `set --export`.
+    bool options = false;
+    for (int option = 0; option < 4 && name < text.size() && text[name] == '-'; ++option) {
+        options = true;
+        name = skip_while(text, skip_while(text, name, [](char c) { return !std::string_view(" \t\r\n").contains(c); }),
+                          is_blank);
+    }
+    const size_t name_end = skip_while(text, name, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+    if (name_end == name || name_end == text.size() || !is_blank(text[name_end])) return std::nullopt;
+    const std::string_view given = text.substr(name, name_end - name);
+    // `set` is a word of prose too: a variable's name there is in capitals, or follows an option.
+    if (word == "set" && !options && std::ranges::any_of(given, [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    std::string key = ascii_lower(given);
+    if (!is_secret_key(key) && !names_stored_secret(key)) return std::nullopt;
+    const size_t value = skip_while(text, name_end, is_blank);
+    if (value == text.size() || std::string_view("=\r\n").contains(text[value])) return std::nullopt;
+    return hidden_value(text, value);
+}
+
+/// A program that reads a password on its standard input, and the option that makes it do so, if one must.
+struct StdinPassword {
+    std::string_view program;
+    std::string_view option;
+};
+
+constexpr StdinPassword stdin_passwords[] = {
+    {"sudo", "-S"},
+    {"sudo", "--stdin"},
+    {"chpasswd", ""},
+    {"chgpasswd", ""},
+    {"passwd", ""},
+    {"smbpasswd", "-s"},
+    {"htpasswd", "-i"},
+    {"cryptsetup", ""},
+    {"kinit", ""},
+    {"docker", "--password-stdin"},
+    {"podman", "--password-stdin"},
+    {"nerdctl", "--password-stdin"},
+    {"buildah", "--password-stdin"},
+    {"skopeo", "--password-stdin"},
+    {"helm", "--password-stdin"},
+    {"oras", "--password-stdin"},
+    {"gpg", "--passphrase-fd"},
+    {"openssl", "stdin"},
+    {"expect", ""},
+    {"mysql_config_editor", ""},
+    {"vault", "login"},
+    {"ldappasswd", ""},
+};
+
+/// Whether the command that starts at `from` and ends before `to` is one of those above, past assignments and the
+/// wrappers that run what follows them: `sudo -S` is a wrapper and a reader at once, `echo u:pw | sudo chpasswd` has
+/// the reader behind the wrapper.
+bool reads_password_on_stdin(std::string_view text, size_t from, size_t to) {
+    constexpr std::string_view wrappers[] = {"env", "exec", "command", "time", "nohup", "nice", "doas", "sudo", "run0"};
+    // The options of `sudo` and `doas` that take the next word.
+    constexpr std::string_view with_argument[] = {"-u", "-g", "-p", "-C", "-D", "-r", "-t", "-U", "-h", "-T", "-n"};
+    std::string program;
+    bool taking_argument = false;
+    for (const std::string_view word : split(text.substr(from, to - from), " ")) {
+        const std::string_view bare = trim(word, "\t'\"");
+        if (bare.empty()) continue;
+        if (std::exchange(taking_argument, false)) continue;
+        const bool wrapped = program.empty() || std::ranges::find(wrappers, program) != std::end(wrappers);
+        if (wrapped && bare.starts_with('-')) {
+            if (program == "sudo" &&
+                (bare == "--stdin" || (!bare.starts_with("--") && bare.find('S') != std::string_view::npos)))
+                return true;
+            taking_argument = std::ranges::find(with_argument, bare) != std::end(with_argument) && program != "env";
+            continue;
+        }
+        if (wrapped && bare.contains('=')) continue;
+        if (wrapped) {
+            program = ascii_lower(bare.substr(bare.find_last_of('/') + 1));
+            if (std::ranges::any_of(stdin_passwords, [&](const StdinPassword& form) {
+                    return form.program == program && form.option.empty();
+                })) {
+                return true;
+            }
+            continue;
+        }
+        if (std::ranges::any_of(stdin_passwords, [&](const StdinPassword& form) {
+                return form.program == program && !form.option.empty() &&
+                       (bare == form.option || bare.starts_with(std::string(form.option) + "="));
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// What `echo` or `printf` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`, or
+/// what a here-string gives it, `chpasswd <<< 'u:pw'`.
+std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
+    // A command's length, so that a line of nothing but pipes costs no more than its length.
+    constexpr size_t longest_look = 256;
+    const size_t line_start = [&] {
+        size_t at = start;
+        while (at > 0 && start - at < longest_look && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+        return at;
+    }();
+    const size_t line_end = end + first_of(text.substr(end, longest_look), "\r\n", 0);
+    if (text.substr(start, end - start) == "<<") {
+        // A here-document: its lines, up to the one that ends it, as in `chpasswd <<EOF`.
+        size_t command = start;
+        while (command > line_start && !std::string_view(";&|(<").contains(text[command - 1])) --command;
+        if ((end < text.size() && text[end] == '<') || (start > 0 && text[start - 1] == '<')) return std::nullopt;
+        if (!reads_password_on_stdin(text, command, start)) return std::nullopt;
+        size_t word = skip_while(text, end, [](char c) { return c == ' ' || c == '\t' || c == '-'; });
+        const size_t word_end = first_of(text, " \t\r\n;&|<>", word);
+        const std::string delimiter(trim(text.substr(word, word_end - word), "'\""));
+        const size_t body = text.find('\n', word_end);
+        if (delimiter.empty() || body == npos) return std::nullopt;
+        size_t body_end = body + 1;
+        while (body_end < text.size()) {
+            const size_t next = first_of(text, "\n", body_end);
+            if (trim(text.substr(body_end, next - body_end), " \t\r") == delimiter) break;
+            body_end = next == text.size() ? next : next + 1;
+        }
+        const size_t last = body_end > body + 1 && text[body_end - 1] == '\n' ? body_end - 1 : body_end;
+        if (last <= body + 1 || text.substr(body + 1).starts_with("[REDACTED")) return std::nullopt;
+        return Finding{body + 1, last, "[REDACTED]"};
+    }
+    if (text.substr(start, end - start) == "<<<") {
+        // The reader is the command that the here-string is given to, back to an earlier redirection at most.
+        size_t command = start;
+        while (command > line_start && !std::string_view(";&|(<").contains(text[command - 1])) --command;
+        if (!reads_password_on_stdin(text, command, start)) return std::nullopt;
+        const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+        if (value >= line_end) return std::nullopt;
+        return hidden_value(text, value);
+    }
+    // A pipe, not `||`.
+    if ((start > 0 && text[start - 1] == '|') || (end < text.size() && text[end] == '|')) return std::nullopt;
+    size_t reader_end = end;
+    while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
+    if (!reads_password_on_stdin(text, end, reader_end)) return std::nullopt;
+    // The writer: `echo`, `printf` or `print`, with their options, at the start of the command before the pipe.
+    size_t writer = start;
+    while (writer > line_start && !std::string_view(";&|(").contains(text[writer - 1])) --writer;
+    writer = skip_while(text, writer, [](char c) { return c == ' ' || c == '\t'; });
+    const size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    const std::string_view program = text.substr(writer, program_end - writer);
+    const std::string_view name = program.substr(program.find_last_of('/') + 1);
+    if (name != "echo" && name != "printf" && name != "print") return std::nullopt;
+    size_t value = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
+    while (value < start && text[value] == '-') {
+        value = skip_while(text, skip_while(text, value, [](char c) { return c != ' ' && c != '\t'; }),
+                           [](char c) { return c == ' ' || c == '\t'; });
+    }
+    // `printf '%s\n' pw`: the format is no secret when it takes one.
+    if (name == "printf" && value < start) {
+        const size_t format_end =
+            is_quote_at(text, value) ? closing_quote(text, value, "\r\n") + 1 : first_of(text, " \t", value);
+        if (text.substr(value, format_end - value).contains('%')) {
+            value = skip_while(text, std::min(format_end, start), [](char c) { return c == ' ' || c == '\t'; });
+        }
+    }
+    size_t value_end = start;
+    while (value_end > value && (text[value_end - 1] == ' ' || text[value_end - 1] == '\t')) --value_end;
+    if (value_end <= value || text.substr(value).starts_with("[REDACTED") ||
+        text.substr(value + 1).starts_with("[REDACTED"))
+        return std::nullopt;
+    // What is quoted keeps its quotes, so that the command still reads as one.
+    const bool quoted = is_quote_at(text, value) && value_end - value >= 2 && text[value_end - 1] == text[value];
+    // Code that writes the password is no secret to hide, and shows what ran: `echo "$PW" | sudo -S`.
+    const std::string_view written = text.substr(value, value_end - value);
+    if (written.find_first_of("$`") != npos && !(quoted && text[value] == '\'')) return std::nullopt;
+    if (quoted) return Finding{value + 1, value_end - 1, "[REDACTED]", value_end};
+    return Finding{value, value_end, "[REDACTED]"};
+}
+
 /// `--password X`, `--db-pass=X`, `--api-key X`, `--user name:X`.
 std::optional<Finding> long_option(std::string_view text, size_t start, size_t end) {
     if (start > 0 && !std::string_view(" \t'\"").contains(text[start - 1])) return std::nullopt;
@@ -916,6 +1104,21 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
     if (words.size() == 2 && !words[1].empty() && !words[1].starts_with("[REDACTED")) {
         const size_t value = static_cast<size_t>(words[1].data() - text.data());
         return LineFinding{value, value + trim_end(words[1], "\r").size(), "[REDACTED]"};
+    }
+    // A mail relay's `sasl_passwd`: `[smtp.example]:587 user:password`, the relay in brackets or with its port.
+    if (const auto fields = split(trim(trim_end(bare, "\r")), " "); fields.size() == 2 && bare.find('\t') == npos) {
+        const std::string_view relay = fields[0];
+        const size_t port = relay.rfind(':');
+        const bool bracketed = relay.starts_with('[') && relay.contains(']');
+        const bool with_port = port != npos && port + 1 < relay.size() &&
+                               std::ranges::all_of(relay.substr(port + 1), is_ascii_digit) && !relay.contains('/');
+        const size_t colon = fields[1].find(':');
+        if ((bracketed || with_port) && colon != npos && colon > 0 && colon + 1 < fields[1].size() &&
+            !fields[1].contains('/') && !fields[1].substr(colon + 1).starts_with("[REDACTED")) {
+            const size_t value = static_cast<size_t>(fields[1].data() - text.data()) + colon + 1;
+            return LineFinding{value, static_cast<size_t>(fields[1].data() - text.data()) + fields[1].size(),
+                               "[REDACTED]"};
+        }
     }
     // `.pgpass`: five fields, the second a port, the first four without blanks; a field of an address is no name.
     const auto fields = split(trim_end(line, "\r"), ":");
@@ -1090,6 +1293,10 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
         {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
         {{Words::any_case, {"key=", "name="}}, named_markup_secret},
+        {{Words::any_case, {"env", "setenv", "set", "fastcgi_param"}},
+         spaced_assignment,
+         true},
+        {{Words::exact, {"|", "<<<", "<<"}}, stdin_password},
     };
     return passes;
 }

@@ -204,7 +204,8 @@ TEST(Redact, GetsThroughHostileText) {
     }
     for (const std::string_view piece :
          {"by ", "--password '", "mysql -p", "-p ", "Authorization: ", "0x2d, ", "*", "{SSHA}", "a:1:b:c:", "x://",
-          "machine x password '", "IDENTIFIED BY '", "\\u0077", "curl -u a:"}) {
+          "machine x password '", "IDENTIFIED BY '", "\\u0077", "curl -u a:", "echo x | sudo -S ",
+          "sudo chpasswd <<< ", "x <<< ", "chpasswd <<E\n", "[a]:1 b:c\n", "ENV PASSWORD ", "set -x -x "}) {
         const std::string text = repeated(piece, 200'000);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);
@@ -304,6 +305,25 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {R"(<entry key="db.password">hunter2</entry>)", "hunter2"},
         {hex_dump(dumped_key, false), "4547 494e"},
         {hex_dump(dumped_key, true), "4745 4e49"},
+        // Given after a blank, by the words that set a variable so.
+        {"ENV DB_PASSWORD hunter2\n", "hunter2"},
+        {"setenv DB_PASSWORD hunter2", "hunter2"},
+        {"set -gx GITHUB_TOKEN hunter2", "hunter2"},
+        {"fastcgi_param DB_PASSWORD hunter2;", "hunter2"},
+        {"cd /srv && export AWS_SECRET_ACCESS_KEY=hunter2", "hunter2"},
+        // A mail relay's logins.
+        {"[smtp.example.com]:587 alice@example.com:hunter2\n", "hunter2"},
+        {"smtp.example.com:465 alice:hunter2\n", "hunter2"},
+        // Written into a program that reads a password on its standard input.
+        {"echo hunter2 | sudo -S apt-get update", "hunter2"},
+        {"echo 'hunter2' | sudo -u root -kS id", "hunter2"},
+        {"printf '%s\\n' hunter2 | sudo --stdin id", "hunter2"},
+        {"echo -e 'alice:hunter2' | sudo chpasswd", "hunter2"},
+        {"echo -n hunter2 | docker login -u bot --password-stdin registry.example", "hunter2"},
+        {"chpasswd <<< 'alice:hunter2'", "hunter2"},
+        {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
+        {"htpasswd -b /etc/nginx/.htpasswd alice hunter2", "hunter2"},
+        {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
     };
     return cases;
 }
@@ -340,8 +360,50 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "\x1b[01;34mbin\x1b[0m  \x1b[01;34metc\x1b[0m  \x1b[01;32mrun.sh\x1b[0m\n",
              R"(<input type="password" name="password"> <a href="/forgot">Forgot?</a>)",
              R"(<input type="hidden" name="csrf_token" value="{{ csrf_token }}">)",
+             "echo hello | grep h",
+             "echo \"$PW\" | sudo -S id",
+             "echo done || sudo -S true",
+             "echo x | sudo tee /etc/motd",
+             "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
+    }
+}
+
+// What source code and its tests hold where a secret would stand: names, types, labels and placeholders. A file of
+// them leaves without a question; the same names given values still ask.
+TEST(Redact, CountsNoStandInAsAStoredSecret) {
+    for (const std::string_view text : {
+             "function save(apiKey: string) {}",
+             "  hasApiKey: boolean;\n  maskSecret: boolean;",
+             "const fields = { password: PasswordField, private_key: PrivateKeyFields };",
+             "  passphrase: passphrase || undefined,",
+             "  token: mcpStatus?.authToken || mcp.authToken || \"<your-token>\",",
+             "return { ...settings, mcp: { authToken: status.authToken } };",
+             "type={masked ? \"password\" : \"text\"}",
+             "authType: usesKey ? \"private_key\" : \"password\",",
+             "  password: \"输入登录密码\",",
+             "[\"maskSecret\", \"密文存储\"],",
+             "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\"",
+             "DATABASE_URL=postgres://ops@10.0.4.12:5432/app",
+             "run(\"pwd\", \"pane\", true)",
+             "{ includeSecrets: true, encryptPassphrase: \"pass\" }",
+             "password: \"****\"\ntoken: __CLEAR__\napi_key: your_api_key_here\n",
+             "(password: string | null = null, passphrase: string | null = null) =>",
+         }) {
+        EXPECT_FALSE(holds_secret_form(text)) << text;
+    }
+    for (const std::string_view text : {
+             "password: hunter2",
+             "{user: a, password: hunter2}",
+             "PASSWORD=hunter2;",
+             "  password: \"Tr0ub4dor&3\",",
+             "db = {\"password\": \"correct horse\"}",
+             "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUA\"",
+             "postgres://ops:hunter2@db/app",
+             "define('DB_PASSWORD', 'jumpHost');",
+         }) {
+        EXPECT_TRUE(holds_secret_form(text)) << text;
     }
 }
 
