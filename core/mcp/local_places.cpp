@@ -29,15 +29,19 @@ constexpr size_t head_bytes = 64 << 10;
 constexpr size_t overlap_bytes = 256;
 
 // Lower case, a slash before and after every name.
-constexpr std::string_view known_pieces[] = {
-    // Credentials, wherever they lie.
+// Credentials and a system's settings, wherever they lie: a copy of a home or of a system's folders holds them too.
+constexpr std::string_view credential_pieces[] = {
     "/.ssh/", "/authorized_keys/", "/.gnupg/", "/.aws/", "/.kube/", "/.docker/", "/.azure/", "/.password-store/",
-    "/.vault.key/", "/keyrings/",
-    // What starts at login or boot, and the programs that run.
-    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/etc/", "/usr/bin/", "/usr/sbin/",
-    "/usr/local/bin/", "/usr/local/sbin/", "/bin/", "/sbin/", "/lib/systemd/", "/usr/lib/systemd/", "/var/spool/cron/",
-    "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
-    "/.bash_logout/"};
+    "/.vault.key/", "/keyrings/", "/etc/", "/var/spool/cron/"};
+// What starts at login or boot, wherever it lies.
+constexpr std::string_view start_up_pieces[] = {
+    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/launchagents/", "/launchdaemons/",
+    "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/", "/.bash_logout/"};
+// The system's folders of programs, from the root only: a project's `bin` is the project's, and the folders on the
+// search path are found as they are (`LocalPlaces::sensitive`).
+constexpr std::string_view program_folders[] = {"/bin/",       "/sbin/",           "/usr/bin/",
+                                                "/usr/sbin/",  "/usr/local/bin/",  "/usr/local/sbin/",
+                                                "/lib/systemd/", "/usr/lib/systemd/"};
 
 /// The programs that are installed together, beside one another.
 constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
@@ -105,6 +109,13 @@ std::string normalise(std::string_view path) {
         }
     }
     return normal;
+}
+
+/// Whether a path lies where credentials are kept: what it is read for. The folders of programs and of what starts at
+/// login hold code, which is judged by what it holds.
+bool lies_with_credentials(std::string_view path) {
+    const std::string normal = normalise(trim(path));
+    return std::ranges::any_of(credential_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
 /// Compared without case, which may only make more places sensitive.
@@ -198,7 +209,9 @@ bool is_sensitive_local_path(std::string_view path) {
     path = trim(path);
     if (path.empty()) return false;
     const std::string normal = normalise(path);
-    return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
+    const auto holds = [&](std::string_view piece) { return normal.contains(piece); };
+    return std::ranges::any_of(credential_pieces, holds) || std::ranges::any_of(start_up_pieces, holds) ||
+           std::ranges::any_of(program_folders, [&](std::string_view folder) { return normal.starts_with(folder); });
 }
 
 namespace {
@@ -370,7 +383,7 @@ bool holds_secret(std::string_view bytes) {
 
 bool is_credential_place(const Path& path) {
     const std::string text = platform::path_to_utf8(path);
-    if (is_sensitive_local_path(text) || is_secret_store_path(text)) return true;
+    if (lies_with_credentials(text) || is_secret_store_path(text)) return true;
     // The system's views of processes and devices show what programs hold, this one's environment too.
     return std::ranges::any_of(std::array{"/proc", "/sys", "/dev"},
                                [&](const char* view) { return platform::is_within(path, view); });

@@ -1110,10 +1110,17 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
         const std::string_view relay = fields[0];
         const size_t port = relay.rfind(':');
         const bool bracketed = relay.starts_with('[') && relay.contains(']');
-        const bool with_port = port != npos && port + 1 < relay.size() &&
-                               std::ranges::all_of(relay.substr(port + 1), is_ascii_digit) && !relay.contains('/');
+        const bool with_port = port != npos && port + 1 < relay.size() && port + 6 >= relay.size() &&
+                               std::ranges::all_of(relay.substr(port + 1), is_ascii_digit);
+        const std::string_view host = bracketed ? relay.substr(1, relay.find(']') - 1) : relay.substr(0, port);
+        const bool host_name = !host.empty() && std::ranges::all_of(host, [](char c) {
+            return is_ascii_alphanumeric(c) || c == '.' || c == '-';
+        });
+        const bool after_host = bracketed ? relay.ends_with(']') || (with_port && port == relay.find(']') + 1)
+                                          : with_port;
+        const bool printable = std::ranges::all_of(fields[1], [](char c) { return c > ' ' && c < '\x7f'; });
         const size_t colon = fields[1].find(':');
-        if ((bracketed || with_port) && colon != npos && colon > 0 && colon + 1 < fields[1].size() &&
+        if (host_name && after_host && printable && colon != npos && colon > 0 && colon + 1 < fields[1].size() &&
             !fields[1].contains('/') && !fields[1].substr(colon + 1).starts_with("[REDACTED")) {
             const size_t value = static_cast<size_t>(fields[1].data() - text.data()) + colon + 1;
             return LineFinding{value, static_cast<size_t>(fields[1].data() - text.data()) + fields[1].size(),
