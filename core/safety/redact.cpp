@@ -716,14 +716,24 @@ std::string program_before(std::string_view text, size_t position) {
     while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&(`").contains(text[start - 1]))
         --start;
     constexpr std::string_view wrappers[] = {"sudo", "env", "exec", "command", "time", "nohup", "nice", "doas"};
+    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `.
+    const auto is_prompt_end = [](std::string_view word) {
+        return word.size() > 1 && (word.ends_with('$') || word.ends_with('#') || word.ends_with('%') ||
+                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')));
+    };
+    std::string program;
     for (const std::string_view word : split(text.substr(start, position - start), " ")) {
         const std::string_view bare = trim(word, "\t'\"");
-        if (bare.empty() || bare.contains('=') || bare.starts_with('-')) continue;
+        if (is_prompt_end(bare) || bare == "$" || bare == "#" || bare == "%" || bare == "\xe2\x9d\xaf") {
+            program.clear();
+            continue;
+        }
+        if (!program.empty() || bare.empty() || bare.contains('=') || bare.starts_with('-')) continue;
         const std::string_view name = bare.substr(bare.find_last_of('/') + 1);
         if (std::ranges::find(wrappers, name) != std::end(wrappers)) continue;
-        return ascii_lower(name);
+        program = ascii_lower(name);
     }
-    return "";
+    return program;
 }
 
 /// How a program takes a password on its command line: after an option of its own, attached to it or as the next
@@ -968,7 +978,14 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     size_t writer = start;
     while (writer > line_start && !std::string_view(";&|(").contains(text[writer - 1])) --writer;
     writer = skip_while(text, writer, [](char c) { return c == ' ' || c == '\t'; });
-    const size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    // Past a prompt that an echo shows before the command: `user@host:~$ echo pw | sudo -S id`.
+    for (int word = 0; word < 4 && program_end < start; ++word) {
+        const std::string_view shown = text.substr(writer, program_end - writer);
+        if (!shown.ends_with('$') && !shown.ends_with('#') && !shown.ends_with('%') && !shown.ends_with('>')) break;
+        writer = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
+        program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    }
     const std::string_view program = text.substr(writer, program_end - writer);
     const std::string_view name = program.substr(program.find_last_of('/') + 1);
     if (name != "echo" && name != "printf" && name != "print") return std::nullopt;
@@ -1460,6 +1477,13 @@ std::string diagnostics_redact(std::string_view text) {
 
 std::string redact_secrets(std::string_view text) {
     std::string redacted = redact_as_given(text);
+    // An echo that rubs out and types again parts a secret in the characters sent, not in what the terminal shows.
+    // Where what it shows is redacted otherwise, it is given as shown.
+    if (edits_its_lines(text)) {
+        const std::string shown = rendered_lines(text);
+        std::string shown_redacted = redact_as_given(shown);
+        if (shown_redacted != shown && shown_redacted != rendered_lines(redacted)) return shown_redacted;
+    }
     // A terminal's codes may part a name from its value, as `grep --color` parts a match. Where the text without them
     // is redacted otherwise than the text with them, it is given without them.
     if (!text.contains('\x1b')) return redacted;
@@ -1507,8 +1531,18 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
     }
     // The longest first, so that a secret that holds another is hidden whole.
     std::ranges::sort(pieces, std::ranges::greater(), &std::string_view::size);
-    std::string masked(text);
-    for (const std::string_view piece : pieces) masked = replace_all(masked, piece, "[REDACTED_SAVED_SECRET]");
+    const auto mask = [&](std::string_view given) {
+        std::string masked(given);
+        for (const std::string_view piece : pieces) masked = replace_all(masked, piece, "[REDACTED_SAVED_SECRET]");
+        return masked;
+    };
+    std::string masked = mask(text);
+    // A secret typed again after a key rubbed out is whole only in what the terminal shows.
+    if (!pieces.empty() && edits_its_lines(masked)) {
+        const std::string shown = rendered_lines(masked);
+        std::string shown_masked = mask(shown);
+        if (shown_masked != shown) return shown_masked;
+    }
     return masked;
 }
 

@@ -44,6 +44,13 @@ TEST(Redact, HidesSecretsInOutput) {
         {"PGPASSWORD='open\nnext line", "PGPASSWORD='[REDACTED_SECRET]\nnext line"},
         {"t=" + web_token + " x", "t=[REDACTED_JWT] x"},
         {"eyJ.x" + web_token, "eyJ.x[REDACTED_JWT]"},
+        // An echo that rubs a key out or moves back parts the secret in what is sent, not in what is shown.
+        {"$ mysql -phuntex\b \br2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        {"$ export API_TOKEN=ghp_" + repeated("a", 10) + "X\b\x1b[K" + repeated("a", 10) + "\r\n",
+         "$ export API_TOKEN=[REDACTED_GH_TOKEN]\r\n"},
+        {"$ mysql -p2\x1b[Dhunter\x1b[2C\r\n", "$ mysql -p[REDACTED_SECRET]\r\n"},
+        {"ann@db:~$ echo hunter2 | sudo -S id\r\n", "ann@db:~$ echo [REDACTED] | sudo -S id\r\n"},
+        {"[root@db ~]# mysql -uroot -phunter2\r\n", "[root@db ~]# mysql -uroot -p[REDACTED_SECRET]\r\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
     EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);
@@ -416,6 +423,7 @@ TEST(Redact, MasksWhatTheProgramKeeps) {
         "$ mysql -uroot -pTr0ub4dor&3\nline " + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) + "\nab is a word\n";
     EXPECT_EQ(mask_known_secrets(text, saved),
               "$ mysql -uroot -p[REDACTED_SAVED_SECRET]\nline [REDACTED_SAVED_SECRET]\nab is a word\n");
+    EXPECT_EQ(mask_known_secrets("$ echo Tr0ub4x\b \bdor&3\r\n", saved), "$ echo [REDACTED_SAVED_SECRET]\r\n");
 }
 
 }  // namespace

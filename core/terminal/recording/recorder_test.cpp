@@ -129,6 +129,23 @@ TEST(RedactedInput, FollowsTheEditingKeysOrShowsNothing) {
     }
 }
 
+// A password that the program keeps is masked by its value, in the keys as in the echo, whatever its form.
+TEST_F(Recording, MasksWhatTheProgramKeeps) {
+    const auto saved = std::make_shared<const std::vector<Secret>>(std::vector<Secret>{"Tr0ub4dor&3", "pw"});
+    Recorder recorder(folder, recording_size_limit, [&] { return saved; });
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    for (const char key : std::string("echo Tr0ub4dx\x7for&3 | su\r")) {
+        recorder.record_input("p", {&key, 1});
+        recorder.record_output("p", key == '\r' ? "\r\n" : key == '\x7f' ? "\b \b" : std::string(1, key));
+    }
+    recorder.record_output("p", "Tr0ub4d");
+    recorder.record_output("p", "or&3\r\npw is short\r\n");
+    recorder.stop_recording("p");
+    EXPECT_THAT(events_of(name), ElementsAre("i echo [REDACTED_SAVED_SECRET] | su\r",
+                                             "o echo [REDACTED_SAVED_SECRET] | su\r\n",
+                                             "o [REDACTED_SAVED_SECRET]\r\npw is short\r\n"));
+}
+
 TEST_F(Recording, KeepsNoAnswerToAPromptForASecret) {
     for (const char* prompt : {"Enter PIN: ", "API token: ", "Verification code: ", "Passwd: ", "OTP code:"}) {
         Recorder recorder(folder);

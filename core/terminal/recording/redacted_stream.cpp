@@ -52,14 +52,14 @@ std::string RedactedOutput::feed(std::string_view text) {
     size_t end = safe_end(std::string_view(held_).substr(0, last_break + 1));
     if (end == 0 && held_.size() > longest_held_block) end = last_break + 1;
     if (end == 0) return "";
-    std::string written = redact_secrets(std::string_view(held_).substr(0, end));
+    std::string written = redact_known(known_, std::string_view(held_).substr(0, end));
     held_.erase(0, end);
     if (held_.size() > longest_held_line && !held_.contains('\n')) written += finish();
     return written;
 }
 
 std::string RedactedOutput::finish() {
-    return redact_secrets(std::exchange(held_, {}));
+    return redact_known(known_, std::exchange(held_, {}));
 }
 
 std::string RedactedInput::feed(std::string_view text) {
@@ -233,7 +233,16 @@ std::string RedactedInput::finish() {
         const bool ended = !line.empty() && std::string_view("\r\n\x03").contains(line.back());
         return ended ? std::string("[REDACTED_UNREADABLE_INPUT]") + line.back() : "[REDACTED_UNREADABLE_INPUT]";
     }
-    return redact_secrets(typed.text());
+    return redact_known(known_, typed.text());
+}
+
+std::string redact_known(const SavedSecretSource& known, std::string_view text) {
+    const auto secrets = known ? known() : nullptr;
+    if (!secrets || secrets->empty()) return redact_secrets(text);
+    std::vector<std::string_view> values;
+    values.reserve(secrets->size());
+    for (const Secret& secret : *secrets) values.emplace_back(secret.text());
+    return redact_secrets(mask_known_secrets(text, values));
 }
 
 }  // namespace tessaron
