@@ -792,8 +792,8 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
     if (form == std::end(password_options)) return std::nullopt;
     // `htpasswd -b file user x`: the password is the last of the words that follow.
     if (form->program == "htpasswd") {
-        const size_t line_end = first_of(text, "\r\n;|&", value);
-        const size_t last = text.substr(value, line_end - value).find_last_of(' ');
+        const std::string_view words = trim_end(text.substr(value, first_of(text, "\r\n;|&", value) - value), " \t");
+        const size_t last = words.find_last_of(' ');
         if (last == npos) return std::nullopt;
         return hidden_value(text, value + last + 1);
     }
@@ -1544,6 +1544,20 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
         if (shown_masked != shown) return shown_masked;
     }
     return masked;
+}
+
+std::vector<std::string> secret_values(std::string_view text, size_t most) {
+    std::vector<std::string> values;
+    for (const Pass& pass : secret_forms()) {
+        if (values.size() >= most) break;
+        pass.scan(text, [&](const Finding& finding) {
+            if (finding.marker.empty() || is_no_secret(text, finding)) return true;
+            const std::string_view value = trim(text.substr(finding.start, finding.end - finding.start), " \t\"'`");
+            if (value.size() >= 4 && std::ranges::find(values, value) == values.end()) values.emplace_back(value);
+            return values.size() < most;
+        });
+    }
+    return values;
 }
 
 RedactedText redact_secrets_counted(std::string_view text) {

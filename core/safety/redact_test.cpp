@@ -329,7 +329,7 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"echo -n hunter2 | docker login -u bot --password-stdin registry.example", "hunter2"},
         {"chpasswd <<< 'alice:hunter2'", "hunter2"},
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
-        {"htpasswd -b /etc/nginx/.htpasswd alice hunter2", "hunter2"},
+        {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
     };
     return cases;
