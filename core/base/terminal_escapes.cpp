@@ -93,26 +93,26 @@ std::string rendered_lines(std::string_view text) {
             }
             const size_t n = std::max<size_t>(count, 1);
             switch (sequence.back()) {
-            case 'D': cursor -= std::min(cursor, n); break;
-            case 'C': cursor = std::min(cursor + n, widest); break;
-            case 'G': cursor = std::min(n - 1, widest); break;
-            case 'K':
-                if (count == 0 && cursor < cells.size()) cells.resize(cursor);
-                if (count == 1) std::fill(cells.begin(), cells.begin() + std::min(cursor + 1, cells.size()), " ");
-                if (count == 2) cells.assign(cells.size(), " ");
-                break;
-            case 'X':
-                for (size_t cell = cursor; cell < std::min(cursor + n, cells.size()); ++cell) cells[cell] = " ";
-                break;
-            case 'P':
-                if (cursor < cells.size())
-                    cells.erase(cells.begin() + cursor, cells.begin() + std::min(cursor + n, cells.size()));
-                break;
-            case '@':
-                if (cursor < cells.size()) cells.insert(cells.begin() + cursor, std::min(n, widest), " ");
-                if (cells.size() > widest) cells.resize(widest);
-                break;
-            default: break;
+                case 'D': cursor -= std::min(cursor, n); break;
+                case 'C': cursor = std::min(cursor + n, widest); break;
+                case 'G': cursor = std::min(n - 1, widest); break;
+                case 'K':
+                    if (count == 0 && cursor < cells.size()) cells.resize(cursor);
+                    if (count == 1) std::fill(cells.begin(), cells.begin() + std::min(cursor + 1, cells.size()), " ");
+                    if (count == 2) cells.assign(cells.size(), " ");
+                    break;
+                case 'X':
+                    for (size_t cell = cursor; cell < std::min(cursor + n, cells.size()); ++cell) cells[cell] = " ";
+                    break;
+                case 'P':
+                    if (cursor < cells.size())
+                        cells.erase(cells.begin() + cursor, cells.begin() + std::min(cursor + n, cells.size()));
+                    break;
+                case '@':
+                    if (cursor < cells.size()) cells.insert(cells.begin() + cursor, std::min(n, widest), " ");
+                    if (cells.size() > widest) cells.resize(widest);
+                    break;
+                default: break;
             }
         } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
             ++at;

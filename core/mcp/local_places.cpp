@@ -30,17 +30,25 @@ constexpr size_t overlap_bytes = 256;
 
 // Lower case, a slash before and after every name.
 // Credentials and a system's settings, wherever they lie: a copy of a home or of a system's folders holds them too.
-constexpr std::string_view credential_pieces[] = {
-    "/.ssh/", "/authorized_keys/", "/.gnupg/", "/.aws/", "/.kube/", "/.docker/", "/.azure/", "/.password-store/",
-    "/.vault.key/", "/keyrings/", "/etc/", "/var/spool/cron/"};
+constexpr std::string_view credential_pieces[] = {"/.ssh/",       "/authorized_keys/", "/.gnupg/", "/.aws/",
+                                                  "/.kube/",      "/.docker/",         "/.azure/", "/.password-store/",
+                                                  "/.vault.key/", "/keyrings/",        "/etc/",    "/var/spool/cron/"};
 // What starts at login or boot, wherever it lies.
-constexpr std::string_view start_up_pieces[] = {
-    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/launchagents/", "/launchdaemons/",
-    "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/", "/.bash_logout/"};
+constexpr std::string_view start_up_pieces[] = {"/start menu/programs/startup/",
+                                                "/windows/system32/",
+                                                "/windows/syswow64/",
+                                                "/launchagents/",
+                                                "/launchdaemons/",
+                                                "/.bashrc/",
+                                                "/.zshrc/",
+                                                "/.profile/",
+                                                "/.bash_profile/",
+                                                "/.bash_login/",
+                                                "/.bash_logout/"};
 // The system's folders of programs, from the root only: a project's `bin` is the project's, and the folders on the
 // search path are found as they are (`LocalPlaces::sensitive`).
-constexpr std::string_view program_folders[] = {"/bin/",       "/sbin/",           "/usr/bin/",
-                                                "/usr/sbin/",  "/usr/local/bin/",  "/usr/local/sbin/",
+constexpr std::string_view program_folders[] = {"/bin/",         "/sbin/",           "/usr/bin/",
+                                                "/usr/sbin/",    "/usr/local/bin/",  "/usr/local/sbin/",
                                                 "/lib/systemd/", "/usr/lib/systemd/"};
 
 /// The programs that are installed together, beside one another.

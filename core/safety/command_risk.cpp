@@ -806,7 +806,8 @@ private:
             "base64 base32 basenc uuencode uuenview xxd od hexdump hd ascii85 btoa gzip bzip2 xz zstd lz4 lzma lzip "
             "lzop compress pigz pbzip2 brotli zip 7z 7za 7zz rar tar cpio pax ar rev tr sed awk gawk mawk nawk busybox "
             "cut fold split csplit dd iconv uconv recode strings sort shuf paste column pr expand unexpand fmt nl tac "
-            "openssl gpg gpg2 age ccrypt mcrypt rot13 caesar jq yq perl ruby python python3 python2 node php lua tclsh"};
+            "openssl gpg gpg2 age ccrypt mcrypt rot13 caesar jq yq perl ruby python python3 python2 node php lua "
+            "tclsh"};
         if (transformers.contains(name)) return true;
         const auto given = [&](std::string_view options) {
             return std::ranges::any_of(words.subspan(1), [&](const std::string& word) {

@@ -1051,9 +1051,8 @@ TEST(CommandRisk, ASecretReadThroughAnEncoderIsHigh) {
           "openssl base64 -in ~/.ssh/id_rsa", "grep -o . ~/.ssh/id_rsa", "cat -n ~/.ssh/id_ed25519"}) {
         EXPECT_GE(analyze_command_risk(command, place).risk_level, McpRiskLevel::high) << command;
     }
-    for (const std::string_view command :
-         {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config", "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x",
-          "xxd /srv/app/bin"}) {
+    for (const std::string_view command : {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config",
+                                           "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x", "xxd /srv/app/bin"}) {
         EXPECT_EQ(enum_name(analyze_command_risk(command, place).risk_level), "medium") << command;
     }
 }

@@ -124,7 +124,8 @@ struct Pass {
     /// Whether it finds a secret: a value that is no more than a placeholder, a name in code or a label is none.
     bool finds_any(std::string_view text) const {
         bool any = false;
-        scan(text, [&](const Finding& finding) { return !(any = !finding.marker.empty() && !is_no_secret(text, finding)); });
+        scan(text,
+             [&](const Finding& finding) { return !(any = !finding.marker.empty() && !is_no_secret(text, finding)); });
         return any;
     }
 
@@ -1133,8 +1134,8 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
         const bool host_name = !host.empty() && std::ranges::all_of(host, [](char c) {
             return is_ascii_alphanumeric(c) || c == '.' || c == '-';
         });
-        const bool after_host = bracketed ? relay.ends_with(']') || (with_port && port == relay.find(']') + 1)
-                                          : with_port;
+        const bool after_host =
+            bracketed ? relay.ends_with(']') || (with_port && port == relay.find(']') + 1) : with_port;
         const bool printable = std::ranges::all_of(fields[1], [](char c) { return c > ' ' && c < '\x7f'; });
         const size_t colon = fields[1].find(':');
         if (host_name && after_host && printable && colon != npos && colon > 0 && colon + 1 < fields[1].size() &&
@@ -1216,9 +1217,9 @@ void scan_lines(std::string_view text, auto found) {
 // What a form, a type or a test gives where a secret would stand, in lower case: the secret's own name, a type, a word
 // that shows there is none.
 constexpr std::string_view stand_in_values[] = {
-    "password", "passwd",  "passphrase", "pass",      "secret",    "token",    "text",   "hidden",  "redacted",
-    "masked",   "example", "dummy",      "undefined", "string",    "str",      "boolean", "bool",   "number",
-    "bigint",   "int",     "any",        "unknown",   "never",     "object",   "bytes",  "private_key", "api_key",
+    "password", "passwd",  "passphrase", "pass",      "secret",      "token",  "text",    "hidden",      "redacted",
+    "masked",   "example", "dummy",      "undefined", "string",      "str",    "boolean", "bool",        "number",
+    "bigint",   "int",     "any",        "unknown",   "never",       "object", "bytes",   "private_key", "api_key",
     "apikey",   "empty",   "required",   "optional",  "placeholder", "nil",    "void"};
 // Types that a name is declared with, `apiKey: string`, whatever follows.
 constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
@@ -1231,7 +1232,9 @@ bool is_code_value(std::string_view text, size_t start, size_t end) {
     while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
     if (before == 0 || text[before - 1] != ':') return false;
     // The whole name, with its member accesses, as far as it goes past what the rule hid.
-    const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '$' || c == '.' || c == '?'; };
+    const auto is_name_char = [](char c) {
+        return is_ascii_alphanumeric(c) || c == '_' || c == '$' || c == '.' || c == '?';
+    };
     const size_t name_end = skip_while(text, start, is_name_char);
     if (name_end < end) return false;
     const std::string_view name = text.substr(start, name_end - start);
@@ -1246,15 +1249,18 @@ bool is_code_value(std::string_view text, size_t start, size_t end) {
     const bool member = name.contains('.');
     bool camel = false;
     for (size_t at = 1; at < name.size(); ++at) {
-        if (std::isupper(static_cast<unsigned char>(name[at])) && std::islower(static_cast<unsigned char>(name[at - 1])))
+        if (std::isupper(static_cast<unsigned char>(name[at])) &&
+            std::islower(static_cast<unsigned char>(name[at - 1])))
             camel = true;
     }
-    return member || (camel && std::ranges::all_of(name, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+    return member ||
+           (camel && std::ranges::all_of(name, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
 }
 
-/// Whether what a rule found stands where a secret would without being one: empty, a placeholder (`<your-token>`, `****`, `__CLEAR__`), the secret's own name or a type, a name in code, a
-/// label in a language written outside ASCII, the user alone of a URL, or a key's header with nothing after it but
-/// the quote that closes a string. Tokens, hashes and keys of a known form are always secrets.
+/// Whether what a rule found stands where a secret would without being one: empty, a placeholder (`<your-token>`,
+/// `****`, `__CLEAR__`), the secret's own name or a type, a name in code, a label in a language written outside ASCII,
+/// the user alone of a URL, or a key's header with nothing after it but the quote that closes a string. Tokens, hashes
+/// and keys of a known form are always secrets.
 bool is_no_secret(std::string_view text, const Finding& finding) {
     const std::string_view marker = finding.marker;
     const std::string_view found = text.substr(finding.start, finding.end - finding.start);
@@ -1279,7 +1285,8 @@ bool is_no_secret(std::string_view text, const Finding& finding) {
         return true;
     }
     // A label: mostly letters of a script other than Latin's.
-    const auto outside_ascii = std::ranges::count_if(value, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const auto outside_ascii =
+        std::ranges::count_if(value, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (size_t(outside_ascii) * 2 >= value.size()) return true;
     // `postgres://deploy@db`: a user's name, no password.
     if (finding.end < text.size() && text[finding.end] == '@' && !value.contains(':')) return true;
@@ -1317,9 +1324,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
         {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
         {{Words::any_case, {"key=", "name="}}, named_markup_secret},
-        {{Words::any_case, {"env", "setenv", "set", "fastcgi_param"}},
-         spaced_assignment,
-         true},
+        {{Words::any_case, {"env", "setenv", "set", "fastcgi_param"}}, spaced_assignment, true},
         {{Words::exact, {"|", "<<<", "<<"}}, stdin_password},
     };
     return passes;

@@ -209,10 +209,27 @@ TEST(Redact, GetsThroughHostileText) {
          {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', 'x', "}) {
         EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
     }
-    for (const std::string_view piece :
-         {"by ", "--password '", "mysql -p", "-p ", "Authorization: ", "0x2d, ", "*", "{SSHA}", "a:1:b:c:", "x://",
-          "machine x password '", "IDENTIFIED BY '", "\\u0077", "curl -u a:", "echo x | sudo -S ",
-          "sudo chpasswd <<< ", "x <<< ", "chpasswd <<E\n", "[a]:1 b:c\n", "ENV PASSWORD ", "set -x -x "}) {
+    for (const std::string_view piece : {"by ",
+                                         "--password '",
+                                         "mysql -p",
+                                         "-p ",
+                                         "Authorization: ",
+                                         "0x2d, ",
+                                         "*",
+                                         "{SSHA}",
+                                         "a:1:b:c:",
+                                         "x://",
+                                         "machine x password '",
+                                         "IDENTIFIED BY '",
+                                         "\\u0077",
+                                         "curl -u a:",
+                                         "echo x | sudo -S ",
+                                         "sudo chpasswd <<< ",
+                                         "x <<< ",
+                                         "chpasswd <<E\n",
+                                         "[a]:1 b:c\n",
+                                         "ENV PASSWORD ",
+                                         "set -x -x "}) {
         const std::string text = repeated(piece, 200'000);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);

@@ -104,8 +104,14 @@ TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {
 TEST(RedactedInput, FollowsTheEditingKeysOrShowsNothing) {
     const std::string token = "ghp_" + std::string(36, 'a');
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"ls\x15" "echo " + token + "\r", "echo [REDACTED_GH_TOKEN]\r"},
-        {"echo x\x17" "API_TOKEN=" + token + "\r", "echo API_TOKEN=[REDACTED_GH_TOKEN]\r"},
+        {"ls\x15"
+         "echo " +
+             token + "\r",
+         "echo [REDACTED_GH_TOKEN]\r"},
+        {"echo x\x17"
+         "API_TOKEN=" +
+             token + "\r",
+         "echo API_TOKEN=[REDACTED_GH_TOKEN]\r"},
         {"mysql -p2\x1b[Dhunter\x1b[F\r", "mysql -p[REDACTED_SECRET]\r"},
         {"mysql -p2\x1bODhunter\x1bOF\r", "mysql -p[REDACTED_SECRET]\r"},
         {"-phunter2\x01mysql \r", "mysql -p[REDACTED_SECRET]\r"},
@@ -141,9 +147,9 @@ TEST_F(Recording, MasksWhatTheProgramKeeps) {
     recorder.record_output("p", "Tr0ub4d");
     recorder.record_output("p", "or&3\r\npw is short\r\n");
     recorder.stop_recording("p");
-    EXPECT_THAT(events_of(name), ElementsAre("i echo [REDACTED_SAVED_SECRET] | su\r",
-                                             "o echo [REDACTED_SAVED_SECRET] | su\r\n",
-                                             "o [REDACTED_SAVED_SECRET]\r\npw is short\r\n"));
+    EXPECT_THAT(events_of(name),
+                ElementsAre("i echo [REDACTED_SAVED_SECRET] | su\r", "o echo [REDACTED_SAVED_SECRET] | su\r\n",
+                            "o [REDACTED_SAVED_SECRET]\r\npw is short\r\n"));
 }
 
 TEST_F(Recording, KeepsNoAnswerToAPromptForASecret) {

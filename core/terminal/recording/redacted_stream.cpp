@@ -100,35 +100,35 @@ private:
     std::optional<size_t> key(std::string_view keys) {
         const char c = keys.front();
         switch (c) {
-        case '\r':
-        case '\n':
-        case '\x03':
-            text_ += c;  // the end of the line, which stays after what was typed
-            cursor_ = text_.size();
-            return 1;
-        case '\x7f':
-        case '\b': erase(previous(cursor_), cursor_); return 1;
-        case '\x15': erase(0, cursor_); return 1;
-        case '\x0b': erase(cursor_, text_.size()); return 1;
-        case '\x17': erase(word_start(" \t"), cursor_); return 1;
-        case '\x01': cursor_ = 0; return 1;
-        case '\x05': cursor_ = text_.size(); return 1;
-        case '\x02': cursor_ = previous(cursor_); return 1;
-        case '\x06': cursor_ = next(cursor_); return 1;
-        case '\x04':
-            if (cursor_ == text_.size()) return std::nullopt;
-            erase(cursor_, next(cursor_));
-            return 1;
-        case '\x16':  // Ctrl+V: the next key as it is
-            if (keys.size() < 2) return std::nullopt;
-            insert(keys.substr(1, 1));
-            return 2;
-        case '\x1b': return escape(keys);
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return std::nullopt;
-            if (c == '\t') return std::nullopt;  // completion brings in what is not in the keys
-            insert(keys.substr(0, 1));
-            return 1;
+            case '\r':
+            case '\n':
+            case '\x03':
+                text_ += c;  // the end of the line, which stays after what was typed
+                cursor_ = text_.size();
+                return 1;
+            case '\x7f':
+            case '\b': erase(previous(cursor_), cursor_); return 1;
+            case '\x15': erase(0, cursor_); return 1;
+            case '\x0b': erase(cursor_, text_.size()); return 1;
+            case '\x17': erase(word_start(" \t"), cursor_); return 1;
+            case '\x01': cursor_ = 0; return 1;
+            case '\x05': cursor_ = text_.size(); return 1;
+            case '\x02': cursor_ = previous(cursor_); return 1;
+            case '\x06': cursor_ = next(cursor_); return 1;
+            case '\x04':
+                if (cursor_ == text_.size()) return std::nullopt;
+                erase(cursor_, next(cursor_));
+                return 1;
+            case '\x16':  // Ctrl+V: the next key as it is
+                if (keys.size() < 2) return std::nullopt;
+                insert(keys.substr(1, 1));
+                return 2;
+            case '\x1b': return escape(keys);
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return std::nullopt;
+                if (c == '\t') return std::nullopt;  // completion brings in what is not in the keys
+                insert(keys.substr(0, 1));
+                return 1;
         }
     }
 
@@ -136,17 +136,17 @@ private:
         if (keys.size() < 2) return std::nullopt;
         // Alt with a key.
         switch (keys[1]) {
-        case 'b':
-        case 'B': cursor_ = word_start(" \t/"); return 2;
-        case 'f':
-        case 'F': cursor_ = word_end(); return 2;
-        case '\x7f':
-        case '\b': erase(word_start(" \t/"), cursor_); return 2;
-        case 'd':
-        case 'D': erase(cursor_, word_end()); return 2;
-        case '[':
-        case 'O': break;
-        default: return std::nullopt;
+            case 'b':
+            case 'B': cursor_ = word_start(" \t/"); return 2;
+            case 'f':
+            case 'F': cursor_ = word_end(); return 2;
+            case '\x7f':
+            case '\b': erase(word_start(" \t/"), cursor_); return 2;
+            case 'd':
+            case 'D': erase(cursor_, word_end()); return 2;
+            case '[':
+            case 'O': break;
+            default: return std::nullopt;
         }
         // A control sequence: parameters, then its final byte.
         size_t end = 2;
@@ -157,12 +157,12 @@ private:
         // With a modifier (`1;5D`, Ctrl+Left) the arrows move by words.
         const bool by_word = parameters.contains(';');
         switch (keys[end]) {
-        case 'D': cursor_ = by_word ? word_start(" \t/") : previous(cursor_); return end + 1;
-        case 'C': cursor_ = by_word ? word_end() : next(cursor_); return end + 1;
-        case 'H': cursor_ = 0; return end + 1;
-        case 'F': cursor_ = text_.size(); return end + 1;
-        case '~': break;
-        default: return std::nullopt;  // Up and Down bring back history
+            case 'D': cursor_ = by_word ? word_start(" \t/") : previous(cursor_); return end + 1;
+            case 'C': cursor_ = by_word ? word_end() : next(cursor_); return end + 1;
+            case 'H': cursor_ = 0; return end + 1;
+            case 'F': cursor_ = text_.size(); return end + 1;
+            case '~': break;
+            default: return std::nullopt;  // Up and Down bring back history
         }
         if (first == "1" || first == "7") {
             cursor_ = 0;
