@@ -929,8 +929,8 @@ bool reads_password_on_stdin(std::string_view text, size_t from, size_t to) {
     return false;
 }
 
-/// What `echo` or `printf` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`, or
-/// what a here-string gives it, `chpasswd <<< 'u:pw'`.
+/// What `echo`, `printf` or `yes` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`,
+/// or what a here-string gives it, `chpasswd <<< 'u:pw'`.
 std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
     // A command's length, so that a line of nothing but pipes costs no more than its length.
     constexpr size_t longest_look = 256;
@@ -989,7 +989,7 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     }
     const std::string_view program = text.substr(writer, program_end - writer);
     const std::string_view name = program.substr(program.find_last_of('/') + 1);
-    if (name != "echo" && name != "printf" && name != "print") return std::nullopt;
+    if (name != "echo" && name != "printf" && name != "print" && name != "yes") return std::nullopt;
     size_t value = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
     while (value < start && text[value] == '-') {
         value = skip_while(text, skip_while(text, value, [](char c) { return c != ' ' && c != '\t'; }),
@@ -1214,13 +1214,12 @@ void scan_lines(std::string_view text, auto found) {
     if (run) close_run("", 0);
 }
 
-// What a form, a type or a test gives where a secret would stand, in lower case: the secret's own name, a type, a word
-// that shows there is none.
+// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
+// none. A secret's own name is not among them: `password` is a password that servers are still found with.
 constexpr std::string_view stand_in_values[] = {
-    "password", "passwd",  "passphrase", "pass",      "secret",      "token",  "text",    "hidden",      "redacted",
-    "masked",   "example", "dummy",      "undefined", "string",      "str",    "boolean", "bool",        "number",
-    "bigint",   "int",     "any",        "unknown",   "never",       "object", "bytes",   "private_key", "api_key",
-    "apikey",   "empty",   "required",   "optional",  "placeholder", "nil",    "void"};
+    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
+    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
+    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
 // Types that a name is declared with, `apiKey: string`, whatever follows.
 constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
                                            "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};

@@ -344,6 +344,8 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"printf '%s\\n' hunter2 | sudo --stdin id", "hunter2"},
         {"echo -e 'alice:hunter2' | sudo chpasswd", "hunter2"},
         {"echo -n hunter2 | docker login -u bot --password-stdin registry.example", "hunter2"},
+        {"yes 'hunter2' | passwd alice", "hunter2"},
+        {"echo hunter2|sudo -S id", "hunter2"},
         {"chpasswd <<< 'alice:hunter2'", "hunter2"},
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
@@ -411,7 +413,6 @@ TEST(Redact, CountsNoStandInAsAStoredSecret) {
              "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\"",
              "DATABASE_URL=postgres://ops@10.0.4.12:5432/app",
              "run(\"pwd\", \"pane\", true)",
-             "{ includeSecrets: true, encryptPassphrase: \"pass\" }",
              "password: \"****\"\ntoken: __CLEAR__\napi_key: your_api_key_here\n",
              "(password: string | null = null, passphrase: string | null = null) =>",
          }) {
@@ -426,6 +427,7 @@ TEST(Redact, CountsNoStandInAsAStoredSecret) {
              "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUA\"",
              "postgres://ops:hunter2@db/app",
              "define('DB_PASSWORD', 'jumpHost');",
+             "DB_PASSWORD=password",
          }) {
         EXPECT_TRUE(holds_secret_form(text)) << text;
     }
