@@ -93,7 +93,12 @@ bool holds_secret_text(std::string_view text, bool narrowed = false) {
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);
-        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+        const std::string_view line = label.substr(0, label.find('\n'));
+        // A header alone in a string, as a form's placeholder shows it, holds no key.
+        const size_t end = line.find("-----", 11);
+        const bool placeholder =
+            end != std::string_view::npos && end + 5 < line.size() && std::string_view("\"'`").contains(line[end + 5]);
+        if (line.contains("PRIVATE KEY") && !placeholder) return true;
     }
     if (std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); })) return true;
     // The forms know a key or a file of passwords in base64 or hex as that key; text in UTF-16 or UTF-32 holds its
