@@ -67,6 +67,16 @@ TEST(LocalPlaces, KnowCredentialPlacesByWhatTheyKeep) {
     }
 }
 
+// Source code that names a secret in its place goes unasked; the same file with a value asks.
+TEST(LocalPlaces, OrdinarySourcesHoldNoSecret) {
+    EXPECT_FALSE(
+        holds_secret("const hint = \"-----BEGIN OPENSSH PRIVATE KEY-----\";\n"
+                     "function save(apiKey: string, password = \"\") {}\n"
+                     "const label = { password: \"输入登录密码\", token: status?.authToken || \"<your-token>\" };\n"));
+    EXPECT_TRUE(holds_secret("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n"));
+    EXPECT_TRUE(holds_secret("const config = { password: \"Tr0ub4dor&3\" };\n"));
+}
+
 TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive) {
     const platform::fixtures::ScopedVariable path("PATH", "/usr/bin::/home/u/.local/bin:relative");
     const platform::fixtures::ScopedVariable data("XDG_DATA_HOME", "/srv/u/share");
