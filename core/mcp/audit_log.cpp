@@ -36,14 +36,20 @@ constexpr size_t longest_export = 64 << 20;
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
 
 /// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
-void make_storable(std::string& text, size_t longest = longest_text) {
-    text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest));
+/// The values of `known` are masked whatever their form: a saved password in a command line, typed or echoed.
+void make_storable(std::string& text, std::span<const std::string_view> known, size_t longest = longest_text) {
+    text = std::string(first_chars(redact_secrets(mask_known_secrets(utf8_lossy(text), known)), longest));
 }
 
-void make_entry_storable(McpAuditEntry& entry) {
-    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
-    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
-    if (entry.error) make_storable(*entry.error);
+void make_entry_storable(McpAuditEntry& entry, const SavedSecretSource& source) {
+    const auto secrets = source ? source() : nullptr;
+    std::vector<std::string_view> known;
+    if (secrets) {
+        for (const Secret& secret : *secrets) known.emplace_back(secret.text());
+    }
+    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text, known);
+    make_storable(entry.summary, known, is_exec_tool(entry.tool) ? longest_summary : longest_text);
+    if (entry.error) make_storable(*entry.error, known);
 }
 
 /// A call that ran has its entry from before it ran, and the outcome after. The later stands for both.
@@ -186,8 +192,8 @@ Result<File> open_for_append(const Path& path) {
 
 }  // namespace
 
-McpAuditLog::McpAuditLog(const Path& data_dir)
-    : path_(data_dir / audit_log_file), lock_path_(data_dir / ".mcp_audit.lock") {}
+McpAuditLog::McpAuditLog(const Path& data_dir, SavedSecretSource known)
+    : path_(data_dir / audit_log_file), known_(std::move(known)), lock_path_(data_dir / ".mcp_audit.lock") {}
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
     return append_through(std::move(entry), nullptr);
@@ -198,7 +204,7 @@ McpAuditEntry McpAuditLog::append(McpAuditEntry entry, McpAuditReservation reser
 }
 
 Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditReservation& reservation) {
-    make_entry_storable(entry);
+    make_entry_storable(entry, known_);
     TRY(write_linked(entry, &reservation));
     return entry;
 }
@@ -211,7 +217,7 @@ Result<McpAuditReservation> McpAuditLog::reserve() const {
 }
 
 McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, McpAuditReservation* reservation) {
-    make_entry_storable(entry);
+    make_entry_storable(entry, known_);
     if (const auto written = write_linked(entry, reservation); !written) {
         log_warn("tessaron_core::mcp", "failed writing the MCP audit log: {}", written.error());
         const auto unwritten = unwritten_.lock();

@@ -29,15 +29,27 @@ constexpr size_t head_bytes = 64 << 10;
 constexpr size_t overlap_bytes = 256;
 
 // Lower case, a slash before and after every name.
-constexpr std::string_view known_pieces[] = {
-    // Credentials, wherever they lie.
-    "/.ssh/", "/authorized_keys/", "/.gnupg/", "/.aws/", "/.kube/", "/.docker/", "/.azure/", "/.password-store/",
-    "/.vault.key/", "/keyrings/",
-    // What starts at login or boot, and the programs that run.
-    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/etc/", "/usr/bin/", "/usr/sbin/",
-    "/usr/local/bin/", "/usr/local/sbin/", "/bin/", "/sbin/", "/lib/systemd/", "/usr/lib/systemd/", "/var/spool/cron/",
-    "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
-    "/.bash_logout/"};
+// Credentials and a system's settings, wherever they lie: a copy of a home or of a system's folders holds them too.
+constexpr std::string_view credential_pieces[] = {"/.ssh/",       "/authorized_keys/", "/.gnupg/", "/.aws/",
+                                                  "/.kube/",      "/.docker/",         "/.azure/", "/.password-store/",
+                                                  "/.vault.key/", "/keyrings/",        "/etc/",    "/var/spool/cron/"};
+// What starts at login or boot, wherever it lies.
+constexpr std::string_view start_up_pieces[] = {"/start menu/programs/startup/",
+                                                "/windows/system32/",
+                                                "/windows/syswow64/",
+                                                "/launchagents/",
+                                                "/launchdaemons/",
+                                                "/.bashrc/",
+                                                "/.zshrc/",
+                                                "/.profile/",
+                                                "/.bash_profile/",
+                                                "/.bash_login/",
+                                                "/.bash_logout/"};
+// The system's folders of programs, from the root only: a project's `bin` is the project's, and the folders on the
+// search path are found as they are (`LocalPlaces::sensitive`).
+constexpr std::string_view program_folders[] = {"/bin/",         "/sbin/",           "/usr/bin/",
+                                                "/usr/sbin/",    "/usr/local/bin/",  "/usr/local/sbin/",
+                                                "/lib/systemd/", "/usr/lib/systemd/"};
 
 /// The programs that are installed together, beside one another.
 constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
@@ -81,7 +93,12 @@ bool holds_secret_text(std::string_view text, bool narrowed = false) {
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);
-        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+        const std::string_view line = label.substr(0, label.find('\n'));
+        // A header alone in a string, as a form's placeholder shows it, holds no key.
+        const size_t end = line.find("-----", 11);
+        const bool placeholder =
+            end != std::string_view::npos && end + 5 < line.size() && std::string_view("\"'`").contains(line[end + 5]);
+        if (line.contains("PRIVATE KEY") && !placeholder) return true;
     }
     if (std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); })) return true;
     // The forms know a key or a file of passwords in base64 or hex as that key; text in UTF-16 or UTF-32 holds its
@@ -105,6 +122,13 @@ std::string normalise(std::string_view path) {
         }
     }
     return normal;
+}
+
+/// Whether a path lies where credentials are kept: what it is read for. The folders of programs and of what starts at
+/// login hold code, which is judged by what it holds.
+bool lies_with_credentials(std::string_view path) {
+    const std::string normal = normalise(trim(path));
+    return std::ranges::any_of(credential_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
 /// Compared without case, which may only make more places sensitive.
@@ -198,7 +222,9 @@ bool is_sensitive_local_path(std::string_view path) {
     path = trim(path);
     if (path.empty()) return false;
     const std::string normal = normalise(path);
-    return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
+    const auto holds = [&](std::string_view piece) { return normal.contains(piece); };
+    return std::ranges::any_of(credential_pieces, holds) || std::ranges::any_of(start_up_pieces, holds) ||
+           std::ranges::any_of(program_folders, [&](std::string_view folder) { return normal.starts_with(folder); });
 }
 
 namespace {
@@ -370,7 +396,7 @@ bool holds_secret(std::string_view bytes) {
 
 bool is_credential_place(const Path& path) {
     const std::string text = platform::path_to_utf8(path);
-    if (is_sensitive_local_path(text) || is_secret_store_path(text)) return true;
+    if (lies_with_credentials(text) || is_secret_store_path(text)) return true;
     // The system's views of processes and devices show what programs hold, this one's environment too.
     return std::ranges::any_of(std::array{"/proc", "/sys", "/dev"},
                                [&](const char* view) { return platform::is_within(path, view); });

@@ -256,9 +256,9 @@ private:
 
     json::Value shape(json::Value result) const {
         if (tool_->redacted && settings_->mcp.redact_output_secrets) {
-            const std::vector<Secret> saved = saved_secrets(service_.core.storage());
+            const auto saved = known_saved_secrets(service_.core.storage());
             std::vector<std::string_view> known;
-            for (const Secret& secret : saved) known.push_back(secret.text());
+            for (const Secret& secret : *saved) known.push_back(secret.text());
             redact_json_strings(result, known);
         }
         // Room for the members added below.

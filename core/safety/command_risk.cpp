@@ -311,6 +311,8 @@ public:
                  "检测到通过网络发送的文件或目录无法从命令文本确定 (变量、命令替换、文件列表或链接)，可能含有凭据",
                  true);
         }
+        // Output is redacted by the forms that a secret takes; a copy encoded, packed or cut up takes none of them.
+        if (reads_credentials_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -604,6 +606,7 @@ private:
             }
             note_credential_reads(command, start);
             sends_ = sends_ || sends_to_network(name, words);
+            transforms_ = transforms_ || transforms_what_it_reads(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_scripts_run_by_path(command, words, input, depth);
@@ -1025,6 +1028,38 @@ private:
             return true;
         }
         return is_credential_store_ && is_credential_store_(path, home_);
+    }
+
+    /// Programs whose output is what they read in another form: encoded (base64, uuencode, hex and octal dumps,
+    /// ascii85), packed, encrypted, reordered, cut up or rewritten, so that no form of a secret in it can be told.
+    /// `cat`, `head`, `tail` and `grep` show lines as they are, but for the options that number, mark or cut them.
+    static bool transforms_what_it_reads(std::string_view name, Words words) {
+        static const WordSet transformers{
+            "base64 base32 basenc uuencode uuenview xxd od hexdump hd ascii85 btoa gzip bzip2 xz zstd lz4 lzma lzip "
+            "lzop compress pigz pbzip2 brotli zip 7z 7za 7zz rar tar cpio pax ar rev tr sed awk gawk mawk nawk busybox "
+            "cut fold split csplit dd iconv uconv recode strings sort shuf paste column pr expand unexpand fmt nl tac "
+            "openssl gpg gpg2 age ccrypt mcrypt rot13 caesar jq yq perl ruby python python3 python2 node php lua "
+            "tclsh"};
+        if (transformers.contains(name)) return true;
+        const auto given = [&](std::string_view options) {
+            return std::ranges::any_of(words.subspan(1), [&](const std::string& word) {
+                if (!word.starts_with('-') || word == "-" || word == "--") return false;
+                if (word.starts_with("--")) {
+                    const std::string_view option = std::string_view(word).substr(0, word.find('='));
+                    return is_one_of(option, options);
+                }
+                // A cluster of short options, as `-nA`.
+                return std::ranges::any_of(std::string_view(word).substr(1), [&](char letter) {
+                    return std::ranges::any_of(split(options, " "), [&](std::string_view option) {
+                        return option.size() == 2 && option[1] == letter;
+                    });
+                });
+            });
+        };
+        if (name == "cat") return given("-n -b -A -v -e -t -E -T --number --number-nonblank --show-all");
+        if (is_one_of(name, "head tail")) return given("-c --bytes");
+        if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
+        return false;
     }
 
     /// Programs that send what they read to another host.
@@ -1629,6 +1664,7 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
     bool sends_ = false;                       ///< some command sends what it reads over the network
+    bool transforms_ = false;                  ///< some command gives what it reads in another form
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     std::string home_;

@@ -1029,6 +1029,25 @@ TEST(CommandRisk, ASecretReadAndSentOffTheHostIsHigh) {
     }
 }
 
+// What the output's redaction could read is shown; a store read through an encoder, a packer or a filter that cuts
+// it up gives what no redaction reads, and asks.
+TEST(CommandRisk, ASecretReadThroughAnEncoderIsHigh) {
+    const auto credential = [](std::string_view path, std::string_view) { return path.contains("/.aws/"); };
+    const CommandPlace place{.home_dir = "/home/u", .is_credential_store = credential};
+    for (const std::string_view command :
+         {"base64 ~/.ssh/id_ed25519", "uuencode ~/.ssh/id_rsa k", "xxd -p ~/.ssh/id_rsa", "od -c /etc/shadow",
+          "base32 ~/.aws/credentials", "gzip -c ~/.ssh/id_rsa | base64", "cat ~/.ssh/id_rsa | tr A-Za-z N-ZA-Mn-za-m",
+          "hexdump -C /etc/ssl/private/k.pem", "cat -A ~/.ssh/id_rsa", "head -c 20 ~/.ssh/id_rsa", "rev < /etc/shadow",
+          "awk -F= '/secret/{print $2}' ~/.aws/credentials", "tar cz ~/.ssh | od -An -tx1", "fold -w 3 ~/.ssh/id_rsa",
+          "openssl base64 -in ~/.ssh/id_rsa", "grep -o . ~/.ssh/id_rsa", "cat -n ~/.ssh/id_ed25519"}) {
+        EXPECT_GE(analyze_command_risk(command, place).risk_level, McpRiskLevel::high) << command;
+    }
+    for (const std::string_view command : {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config",
+                                           "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x", "xxd /srv/app/bin"}) {
+        EXPECT_EQ(enum_name(analyze_command_risk(command, place).risk_level), "medium") << command;
+    }
+}
+
 TEST(CommandRisk, CodeHandedOverInAnOptionIsNotSeenThrough) {
     for (const std::string_view command :
          {"gcc -wrapper sh,-c,id x.c", "dpkg --pre-invoke='id' -l", "rpm --eval '%(id)'", "lldb -o 'platform shell id'",

@@ -43,10 +43,14 @@ constexpr std::string_view store_folders[] = {
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
 constexpr std::string_view plain_dot_names[] = {
-    ".gitignore", ".gitattributes", ".gitkeep",  ".keep",         ".editorconfig", ".htaccess", ".nojekyll",
-    ".ds_store",  ".prettierrc",    ".eslintrc", ".eslintignore", ".dockerignore", ".nvmrc",    ".browserslistrc"};
-// Dot-folders that sites publish: their well-known files.
-constexpr std::string_view plain_dot_folders[] = {".well-known"};
+    ".gitignore",    ".gitattributes",  ".gitkeep",       ".keep",          ".editorconfig",     ".htaccess",
+    ".nojekyll",     ".ds_store",       ".prettierrc",    ".eslintrc",      ".eslintignore",     ".dockerignore",
+    ".nvmrc",        ".browserslistrc", ".clang-format",  ".clang-tidy",    ".prettierignore",   ".npmignore",
+    ".gitmodules",   ".mailmap",        ".gitlab-ci.yml", ".travis.yml",    ".babelrc",          ".stylelintrc",
+    ".node-version", ".python-version", ".ruby-version",  ".tool-versions", ".flake8",           ".pylintrc",
+    ".rubocop.yml",  ".golangci.yml",   ".swcrc",         ".yamllint",      ".markdownlint.json"};
+// Dot-folders that sites and projects publish: their well-known files, and the scripts of their builds and checks.
+constexpr std::string_view plain_dot_folders[] = {".well-known", ".github", ".gitlab", ".circleci", ".ci", ".husky"};
 
 /// A shell's, a client's or an editor's history: what was typed, passwords on command lines too.
 bool is_history_name(std::string_view name) {
