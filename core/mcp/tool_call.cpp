@@ -65,7 +65,7 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
-        co_await find_own_places_if_here();
+        co_await learn_own_places();
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -161,16 +161,23 @@ private:
         }
     }
 
-    /// On this machine the program's own files are the server's too.
-    Async<> find_own_places_if_here() {
-        if (!is_this_machine(target_) || !own_places_.empty()) co_return;
-        own_places_ = co_await blocking([&] { return find_own_places(service_.core.storage().data_dir); });
+    /// On this machine the program's own files are the server's too; any other server may be this machine reached
+    /// another way, or share its home folder, and shows them where a path or a name of the program's own names them.
+    Async<> learn_own_places() {
+        const OwnPlaceReach reach = is_this_machine(target_) ? OwnPlaceReach::here : OwnPlaceReach::named;
+        if (!own_places_.empty() && own_reach_ == reach) co_return;
+        const Path& data_dir = service_.core.storage().data_dir;
+        own_places_ = co_await blocking([&] {
+            return reach == OwnPlaceReach::here ? find_own_places(data_dir) : find_own_places_elsewhere(data_dir);
+        });
+        own_reach_ = reach;
     }
 
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
-        details.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
+        details.own_places = own_places_;
+        details.own_reach = own_reach_;
         return details;
     }
 
@@ -211,9 +218,10 @@ private:
                            now.error.has_value() != target_.error.has_value();
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
-        co_await find_own_places_if_here();
+        co_await learn_own_places();
         request.target = target_;
-        request.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
+        request.own_places = own_places_;
+        request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
@@ -285,6 +293,7 @@ private:
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
     std::vector<std::string> own_places_;
+    OwnPlaceReach own_reach_ = OwnPlaceReach::named;
     /// The command as it runs, once the call has been prepared.
     std::string audited_;
 };
