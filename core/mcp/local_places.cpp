@@ -203,6 +203,27 @@ std::vector<std::string> find_own_places_elsewhere(const Path& data_dir) {
     return texts;
 }
 
+std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::string_view shown_at) {
+    std::vector<std::string> texts = find_own_places_elsewhere(data_dir);
+    const auto add = [&](std::string text) {
+        if (std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    };
+    std::vector<std::string> here = find_own_places(data_dir);
+    const std::string folder = platform::path_to_utf8(data_dir);
+    const std::string real = platform::path_to_utf8(real_or_same(data_dir));
+    if (shown_at == folder || shown_at == real) {
+        for (std::string& place : here) add(std::move(place));
+        return texts;
+    }
+    add(std::string(shown_at));
+    if (const auto entries = platform::list_folder(data_dir)) {
+        for (const auto& entry : *entries) {
+            add(std::string(shown_at) + '/' + platform::path_to_utf8(entry.path.filename()));
+        }
+    }
+    return texts;
+}
+
 LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
     // A file is put in place by a rename, which replaces a link; the folders on the way are followed.
     std::error_code error;
