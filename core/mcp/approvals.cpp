@@ -86,10 +86,9 @@ std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& 
     const auto in_session = grants->session.find({target.grant_key, request.call.tool});
     if (in_session != grants->session.end() && decision.risk_level <= in_session->second) return session;
 
-    std::erase_if(grants->host_until,
-                  [steady = limits_.steady_now(), wall = limits_.wall_now()](const auto& grant) {
-                      return grant.second.steady <= steady || grant.second.wall <= wall;
-                  });
+    std::erase_if(grants->host_until, [steady = limits_.steady_now(), wall = limits_.wall_now()](const auto& grant) {
+        return grant.second.steady <= steady || grant.second.wall <= wall;
+    });
     const bool granted = target.host_id && grants->host_until.contains(*target.host_id);
     return granted && decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
 }

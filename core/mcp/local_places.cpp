@@ -6,9 +6,9 @@
 
 #include "base/paths.h"
 #include "base/product.h"
-#include "crypto/vault_key.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/vault_key.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -43,9 +43,9 @@ constexpr std::string_view known_pieces[] = {
     "/.bash_logout/"};
 
 /// The names of the data folder and of what it holds that no other program gives its files.
-constexpr std::string_view own_names_anywhere[] = {product::identifier, product::former_identifier, vault_key_file,
-                                                   owner_lock_file,     runtime_file,                audit_log_file,
-                                                   account_file};
+constexpr std::string_view own_names_anywhere[] = {
+    product::identifier, product::former_identifier, vault_key_file, owner_lock_file, runtime_file, audit_log_file,
+    account_file};
 
 /// The programs that are installed together, beside one another.
 constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};

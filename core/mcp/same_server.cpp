@@ -13,8 +13,8 @@
 #include "platform/machine.h"
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
-#include "storage/file_names.h"
 #include "ssh/keys/public_key.h"
+#include "storage/file_names.h"
 #include "storage/known_host_store.h"
 
 namespace tessaron::mcp {

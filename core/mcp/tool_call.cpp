@@ -179,8 +179,7 @@ private:
         probed_ = target_.session;
         probed_server_ = target_.server;
         shown_at_ = service_.servers_showing_data_folder.find(target_.server);
-        if (!shown_at_ && target_.session &&
-            service_.servers_showing_data_folder.first_look(target_.session->id())) {
+        if (!shown_at_ && target_.session && service_.servers_showing_data_folder.first_look(target_.session->id())) {
             shown_at_ = co_await shown_data_folder(target_.session->files(), data_dir);
             if (shown_at_) service_.servers_showing_data_folder.add(target_.server, *shown_at_);
         }

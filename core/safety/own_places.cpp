@@ -266,7 +266,8 @@ private:
                 if (std::ranges::any_of(places_.names, matched)) return true;
             }
         }
-        if (cwd.empty() && !word.starts_with('/') && !word.starts_with('~')) return !guessed && here_ && may_lead_in(word);
+        if (cwd.empty() && !word.starts_with('/') && !word.starts_with('~'))
+            return !guessed && here_ && may_lead_in(word);
         const Names place = word_place(word, home_, cwd);
         if (names_anywhere(place, places_.anywhere, patterns)) return true;
         // Elsewhere only a path that names a place counts: a folder that merely holds one there is another server's
@@ -339,8 +340,8 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
     return false;
 }
 
-bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
-                               std::span<const std::string> places, OwnPlaceReach reach) {
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
+                               OwnPlaceReach reach) {
     const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
     const Places own = read_places(places, home);
     if (own.paths.empty() && own.anywhere.empty()) return false;

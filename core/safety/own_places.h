@@ -30,7 +30,7 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
 /// matches such a name, or it hands a folder that holds one, or a variable, to a program that may read or change
 /// what is inside.
 /// Only programs that show names and sizes alone may be given such a folder, a pattern or a variable.
-bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
-                               std::span<const std::string> places, OwnPlaceReach reach = OwnPlaceReach::here);
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
+                               OwnPlaceReach reach = OwnPlaceReach::here);
 
 }  // namespace tessaron

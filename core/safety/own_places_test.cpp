@@ -110,8 +110,11 @@ TEST(OwnPlaces, PathsInsideOrAboveThem) {
 // a name of the program's own names counts, where the data folder lies at this machine's path, at the same place under
 // that server's home, or anywhere by its name.
 const std::vector<std::string> elsewhere{"/home/u/.config/example.tessaron.desktop",
-                                         "~/.config/example.tessaron.desktop", "*/example.tessaron.desktop",
-                                         "*/.vault.key", "*/.tessaron.lock", "*/mcp-runtime.json"};
+                                         "~/.config/example.tessaron.desktop",
+                                         "*/example.tessaron.desktop",
+                                         "*/.vault.key",
+                                         "*/.tessaron.lock",
+                                         "*/mcp-runtime.json"};
 
 TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
     for (const auto* command : {

@@ -286,7 +286,12 @@ test("no setting of the clock makes retention drop what a steady clock would kee
 
 test("an export of a log larger than it holds says in its first row how much it left out", async () => {
   const MiB = 1 << 20;
-  const chain = auditChain(Array.from({ length: 70 }, (_, at) => ({ timestampMs: 1_700_000_000_000 + at, summary: `${at} ${"x".repeat(MiB)}` })));
+  const chain = auditChain(
+    Array.from({ length: 70 }, (_, at) => ({
+      timestampMs: 1_700_000_000_000 + at,
+      summary: `${at} ${"x".repeat(MiB)}`,
+    })),
+  );
   const { app } = await start(chain);
   const lines = (await app.invoke("mcp_export_audit_csv")).split("\n");
   const note = lines[1].split(",");

@@ -295,7 +295,15 @@ test("a server on this machine that neither its address nor its key tells is jud
   // server's key is its own, not the one this machine's SSH server shows.
   const jump = await startTamperingSsh("jump", String(server.port));
   const gate = await app.invoke("upsert_host", {
-    input: { name: "gate", group: "", host: "127.0.0.1", port: jump, username: "u", authType: "password", password: "pw" },
+    input: {
+      name: "gate",
+      group: "",
+      host: "127.0.0.1",
+      port: jump,
+      username: "u",
+      authType: "password",
+      password: "pw",
+    },
   });
   await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
   const key = join(app.dataDir, ".vault.key");

@@ -38,7 +38,8 @@ FileStatus status_from(const auto& record, DWORD reparse_tag) {
 Handle open_to_examine(const Path& path, Links links) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (links == Links::no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     for (const DWORD rights : {DWORD{FILE_READ_ATTRIBUTES | READ_CONTROL}, DWORD{FILE_READ_ATTRIBUTES}}) {
-        Handle file = adopt(::CreateFileW(path.c_str(), rights, share_everything, nullptr, OPEN_EXISTING, flags, nullptr));
+        Handle file =
+            adopt(::CreateFileW(path.c_str(), rights, share_everything, nullptr, OPEN_EXISTING, flags, nullptr));
         if (file || ::GetLastError() != ERROR_ACCESS_DENIED) return file;
     }
     return Handle();

@@ -129,7 +129,8 @@ TEST_F(Windows, TheAccessListTellsWhoElseMayReadOrChangeAFile) {
          }) {
         const Path shared = write("shared.key", "k");
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules, SDDL_REVISION_1, &descriptor, nullptr));
+        ASSERT_TRUE(
+            ::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules, SDDL_REVISION_1, &descriptor, nullptr));
         const windows::LocalMemory owned(descriptor);
         ASSERT_TRUE(::SetFileSecurityW(shared.c_str(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                        descriptor));

@@ -140,9 +140,12 @@ test("a client's snippet names the transport only where the client wants it", ()
 });
 
 test("an audit export that left entries out is told by its first row alone", () => {
-  const header = "\uFEFFtimestamp_utc,client,host,tool,risk,decision,approval_scope,ok,duration_ms,summary,error,entry_hash";
+  const header =
+    "\uFEFFtimestamp_utc,client,host,tool,risk,decision,approval_scope,ok,duration_ms,summary,error,entry_hash";
   const note = "本导出只含审计日志最新的 64 MiB：更早的 3 条记录（1.5 MiB）未导出";
-  expect(exportCutNote(`${header}\n2026-01-01T00:00:00+00:00,,,audit_export,,truncated,,false,0,${note},cut,\n`)).toBe(note);
+  expect(exportCutNote(`${header}\n2026-01-01T00:00:00+00:00,,,audit_export,,truncated,,false,0,${note},cut,\n`)).toBe(
+    note,
+  );
   // An entry of the log with those words is no note, and neither is a row further down.
   expect(exportCutNote(`${header}\n2026-01-01T00:00:00+00:00,a,h,ssh_exec,low,allow,,true,1,audit_export,,x\n`)).toBe(
     undefined,

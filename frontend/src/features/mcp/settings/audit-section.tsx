@@ -34,10 +34,10 @@ const exportCsv = () =>
       return csv;
     }),
     {
-    fileName: `tessaron-mcp-audit-${todayStamp().replaceAll("-", "")}.csv`,
-    filters: [{ name: "CSV Audit Log", extensions: ["csv"] }],
-    success: "已导出 MCP 哈希链审计日志",
-    failure: "导出审计日志失败：",
+      fileName: `tessaron-mcp-audit-${todayStamp().replaceAll("-", "")}.csv`,
+      filters: [{ name: "CSV Audit Log", extensions: ["csv"] }],
+      success: "已导出 MCP 哈希链审计日志",
+      failure: "导出审计日志失败：",
     },
   );
 
