@@ -163,6 +163,29 @@ test.skipIf(!isRoot)("a data folder that another account made, or may change, is
   expect(await refused.waitForExit()).toBe(1);
 });
 
+test("a vault key replaced while the program runs stops every save until the one it opened with is back", async () => {
+  const other = await startHeadless();
+  await other.invoke("upsert_host", { input: withPassword });
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: withPassword });
+  const key = join(app.dataDir, ".vault.key");
+  const own = readFileSync(key);
+  // Another folder's key, put in by a rename as a restore does; then none at all.
+  for (const replace of [() => cpSync(join(other.dataDir, ".vault.key"), key), () => rmSync(key)]) {
+    replace();
+    expect(await app.failure("upsert_host", { input: { ...withPassword, name: "second" } })).toContain(
+      `${key} was replaced or removed while Tessaron ran; nothing was saved`,
+    );
+  }
+  writeFileSync(key, own, { mode: 0o600 });
+  await app.invoke("upsert_host", { input: { ...withPassword, name: "second" } });
+  await app.restart();
+  expect(await app.invoke("list_hosts")).toMatchObject([
+    { name: "web", hasPassword: true },
+    { name: "second", hasPassword: true },
+  ]);
+});
+
 test("files that others could only read are narrowed to the user, and a save is the user's alone from its first byte", async () => {
   const app = await startHeadless();
   await app.invoke("upsert_host", { input: withPassword });
