@@ -33,6 +33,17 @@ constexpr size_t longest_line = 64 << 20;
 constexpr uint64_t longest_tail = 64 << 20;
 /// An export holds the newest records up to this much text, and leaves out older ones.
 constexpr size_t longest_export = 64 << 20;
+
+/// The row that opens an export cut to its newest `longest_export` bytes of rows.
+McpAuditEntry export_cut_note(uint64_t entries, uint64_t bytes, int64_t newest_left_out) {
+    return {.timestamp_ms = newest_left_out,
+            .tool = "audit_export",
+            .summary = fmt::format("本导出只含审计日志最新的 {} MiB：更早的 {} 条记录（{:.1f} MiB）未导出",
+                                   longest_export >> 20, entries, static_cast<double>(bytes) / (1 << 20)),
+            .ok = false,
+            .error = fmt::format("export cut: {} earlier entries ({} bytes of rows) left out", entries, bytes),
+            .decision = "truncated"};
+}
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
 
 /// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
@@ -357,22 +368,35 @@ std::string McpAuditLog::export_csv() const {
     // The newest rows that fit, read a line at a time: a log may be far larger than the memory it would take.
     std::deque<std::string> rows;
     size_t bytes = 0;
+    uint64_t left_out = 0, left_out_bytes = 0;
+    int64_t newest_left_out = 0;
     const size_t header = audit_csv({}).size();
+    std::deque<int64_t> times;
     const auto take = [&](std::string_view line) {
         for (const McpAuditEntry& entry : parse_audit_entries(line)) {
             std::string row = audit_csv(std::span(&entry, 1)).substr(header);
             bytes += row.size();
             rows.push_back(std::move(row));
+            times.push_back(entry.timestamp_ms);
             while (bytes > longest_export && rows.size() > 1) {
                 bytes -= rows.front().size();
+                ++left_out;
+                left_out_bytes += rows.front().size();
+                newest_left_out = times.front();
                 rows.pop_front();
+                times.pop_front();
             }
         }
         return true;
     };
     read_lines(*file, take, [&](std::string_view tail) { take(tail); });
     std::string csv = audit_csv({});
-    csv.reserve(header + bytes);
+    // A cut export says so in its first row, which is no entry of the log: it has no hash.
+    if (left_out > 0) {
+        const McpAuditEntry note = export_cut_note(left_out, left_out_bytes, newest_left_out);
+        csv += audit_csv(std::span(&note, 1)).substr(header);
+    }
+    csv.reserve(csv.size() + bytes);
     for (const std::string& row : rows) csv += row;
     return csv;
 }

@@ -58,7 +58,8 @@ public:
 
     void clear();
     /// The newest records whose rows fit in 64 MiB, oldest first: a log may be larger than the memory of the page
-    /// that saves it.
+    /// that saves it. An export so cut opens with a row of the tool "audit_export" and the decision "truncated", with
+    /// no hash, that tells how many entries and bytes were left out.
     std::string export_csv() const;
 
 private:

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "base/paths.h"
+#include "base/product.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/vault_key.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -14,6 +16,7 @@
 #include "platform/process.h"
 #include "safety/redact.h"
 #include "safety/secret_stores.h"
+#include "storage/file_names.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -50,6 +53,11 @@ constexpr std::string_view start_up_pieces[] = {"/start menu/programs/startup/",
 constexpr std::string_view program_folders[] = {"/bin/",         "/sbin/",           "/usr/bin/",
                                                 "/usr/sbin/",    "/usr/local/bin/",  "/usr/local/sbin/",
                                                 "/lib/systemd/", "/usr/lib/systemd/"};
+
+/// The names of the data folder and of what it holds that no other program gives its files.
+constexpr std::string_view own_names_anywhere[] = {
+    product::identifier, product::former_identifier, vault_key_file, owner_lock_file, runtime_file, audit_log_file,
+    account_file};
 
 /// The programs that are installed together, beside one another.
 constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
@@ -196,6 +204,46 @@ std::vector<std::string> find_own_places(const Path& data_dir) {
     for (const Path& place : places) {
         std::string text = platform::path_to_utf8(place);
         if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::vector<std::string> find_own_places_elsewhere(const Path& data_dir) {
+    const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
+    std::vector<std::string> texts;
+    const auto add = [&](std::string text) {
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    };
+    for (const Path& folder : {data_dir, real_or_same(data_dir)}) {
+        add(platform::path_to_utf8(folder));
+        // A home folder shared with another server holds the folder at the same place under that server's home.
+        if (!home.empty() && platform::is_within(folder, home) && folder != home) {
+            add("~/" + platform::path_to_utf8(folder.lexically_relative(home)));
+        }
+        const std::string name = platform::path_to_utf8(folder.filename());
+        if (name.find_first_of(".-_") != std::string::npos) add("*/" + ascii_lower(name));
+    }
+    for (const std::string_view name : own_names_anywhere) add("*/" + std::string(name));
+    return texts;
+}
+
+std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::string_view shown_at) {
+    std::vector<std::string> texts = find_own_places_elsewhere(data_dir);
+    const auto add = [&](std::string text) {
+        if (std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    };
+    std::vector<std::string> here = find_own_places(data_dir);
+    const std::string folder = platform::path_to_utf8(data_dir);
+    const std::string real = platform::path_to_utf8(real_or_same(data_dir));
+    if (shown_at == folder || shown_at == real) {
+        for (std::string& place : here) add(std::move(place));
+        return texts;
+    }
+    add(std::string(shown_at));
+    if (const auto entries = platform::list_folder(data_dir)) {
+        for (const auto& entry : *entries) {
+            add(std::string(shown_at) + '/' + platform::path_to_utf8(entry.path.filename()));
+        }
     }
     return texts;
 }

@@ -93,6 +93,29 @@ TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive
     EXPECT_TRUE(has(canonical_or_same(platform::executable_path().value().parent_path())));
 }
 
+TEST(LocalPlaces, AnotherServerShowsTheDataFolderByItsPathsAndItsNames) {
+    const platform::fixtures::ScopedVariable home("HOME", "/home/u");
+    const Path data_dir = "/home/u/.local/share/example.tessaron.desktop";
+    const std::vector<std::string> elsewhere = find_own_places_elsewhere(data_dir);
+    for (const std::string_view place :
+         {"/home/u/.local/share/example.tessaron.desktop", "~/.local/share/example.tessaron.desktop",
+          "*/example.tessaron.desktop", "*/example.tessaron.app", "*/.vault.key", "*/.tessaron.lock",
+          "*/mcp-runtime.json"}) {
+        EXPECT_NE(std::ranges::find(elsewhere, place), elsewhere.end()) << place;
+    }
+    // A name that other programs give their files counts only inside the folder.
+    EXPECT_EQ(std::ranges::find(elsewhere, "*/hosts.json"), elsewhere.end());
+    // Nor does the name of a folder chosen elsewhere, when it could be anybody's: its path does.
+    const std::vector<std::string> chosen = find_own_places_elsewhere("/srv/t");
+    EXPECT_NE(std::ranges::find(chosen, "/srv/t"), chosen.end());
+    EXPECT_EQ(std::ranges::find(chosen, "*/t"), chosen.end());
+
+    // A server that shows the folder elsewhere, as a home folder mounted at another place, holds it there.
+    const std::vector<std::string> shown =
+        find_own_places_shown_at(data_dir, "/net/u/.local/share/example.tessaron.desktop");
+    EXPECT_NE(std::ranges::find(shown, "/net/u/.local/share/example.tessaron.desktop"), shown.end());
+}
+
 TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {
     const std::string key_line = "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW";
     const std::vector<std::pair<Path, std::string>> secrets{
