@@ -1231,13 +1231,15 @@ TEST(CommandRisk, AFolderThatHoldsAStoreSentWholeSendsTheStore) {
                   {"git diff --ext-diff", high, false},
                   {"git log -p --ext-diff", high, false},
                   {"git difftool HEAD~", high, false}});
+    // A store packed into a file sends nothing, but its copy there is past the redactor's forms.
+    expect_level(McpRiskLevel::high, {"tar c ~/.ssh > /tmp/a.tar"});
     // Sending what holds no store, or reading one and sending nothing, stays unasked.
-    expect_level(McpRiskLevel::medium,
-                 {"rsync -a ./site/ host:/var/www/", "tar c /srv/app | nc backup 9", "curl x | jq .",
-                  "cd ~/project && git push", "git push origin main", "curl -s $URL", "cd ~ && curl -O http://x/f",
-                  "for h in a b; do scp f $h:/tmp/; done", "ls /etc | nc h 9", "tar c ~/.ssh > /tmp/a.tar",
-                  "ssh -N -L 8080:localhost:80 h", "nc h 80 < /dev/null", "git diff --no-ext-diff", "httpd -t",
-                  "tar c /srv/*.log | nc h 9", "tar c /srv/{a,b} | nc h 9", "tar c ./* | nc h 9"});
+    expect_level(
+        McpRiskLevel::medium,
+        {"rsync -a ./site/ host:/var/www/", "tar c /srv/app | nc backup 9", "curl x | jq .", "cd ~/project && git push",
+         "git push origin main", "curl -s $URL", "cd ~ && curl -O http://x/f", "for h in a b; do scp f $h:/tmp/; done",
+         "ls /etc | nc h 9", "ssh -N -L 8080:localhost:80 h", "nc h 80 < /dev/null", "git diff --no-ext-diff",
+         "httpd -t", "tar c /srv/*.log | nc h 9", "tar c /srv/{a,b} | nc h 9", "tar c ./* | nc h 9"});
 }
 
 TEST(CommandRisk, AWriteThroughALinkThatTheSameTextMadeIsNotKnown) {
