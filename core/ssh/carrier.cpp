@@ -14,7 +14,9 @@ namespace {
 /// after its start line (the value and the frame's kind), its lines up to the one that is the value, or the value and a
 /// dot where the text did not end with a line feed. It reads no byte beyond the frame, as `read` does on a pipe. Both
 /// frames are read before anything runs: a script's interpreter would otherwise run its first lines while the rest was
-/// on its way. `tessaron_pids` lists what the call runs: every process
+/// on its way. Then nothing runs until the line `g` comes, which the program sends only while it still wants the call:
+/// a call given up before then gets the end of file or `x`
+/// instead, and the shell exits. `tessaron_pids` lists what the call runs: every process
 /// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
 /// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
 /// the watcher's parent (it may have become a program with no value), and all of the session that the server made
@@ -49,7 +51,7 @@ constexpr std::string_view program =
     "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
     "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $$ 2>/dev/null || exit 0; tessaron_stop; }; "
     "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
-    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; {watch} exec 3<&-; {forget}; if [ \"$2\" = s ]; then "
+    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; {watch} exec 3<&-; {forget}; if [ \"$2\" = s ]; then "
     "printf %s \"${b%.}\" | { unset b; eval \"unset c; set --; ${c%.}\"; }; "
     "else eval \"unset c; set --; ${c%.}\" </dev/null; fi";
 

@@ -19,6 +19,8 @@ namespace tessaron::ssh {
 /// - every process that the command starts carries the value in its environment, so that the whole of it can be found
 ///   again, also what has left the process tree; what cleared its environment is found below a marked process or in
 ///   the session that the server made for the call;
+/// - nothing of it runs until `go_input` comes after the frames, which is sent only while the call is still wanted, so
+///   that a call given up at any moment before then runs in no part, however slowly the shell read its input;
 /// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
 ///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
 ///   needs no other channel, which a server may refuse.
@@ -29,7 +31,10 @@ struct CarriedCommand {
                         ///< anything printed before the command can pose as it.
 };
 
-/// What stops a carried command once its input has gone out.
+/// What lets a carried command start, once its announcement has come.
+inline constexpr std::string_view go_input = "g\n";
+
+/// What stops a carried command once its input has gone out, and what keeps one from starting.
 inline constexpr std::string_view stop_input = "x\n";
 
 /// Exit status and error output of a carried command whose input did not arrive whole, so that nothing of it ran.

@@ -87,6 +87,7 @@ private:
 std::pair<std::string, int> run_whole(const std::string& login, const CarriedCommand& carried, const fs::path& home) {
     Shell shell(login, carried.line, home);
     shell.write(carried.input);
+    shell.write(go_input);
     auto [out, status] = shell.finish();
     const size_t at = out.find(carried.mark);
     if (at == std::string::npos) return {"(no announcement) " + out, status};
@@ -193,6 +194,30 @@ TEST_F(Carrier, RunsNothingOfATextThatDidNotArriveWhole) {
     }
 }
 
+TEST_F(Carrier, RunsNothingUntilToldToGoAndNothingOfACallGivenUpBeforeThen) {
+    const fs::path made = folder_ / "made";
+    const std::string touch = fmt::format("touch {}\n", made.string());
+    for (const std::string login : {"/usr/bin/dash", "/usr/bin/fish", "/usr/bin/zsh", "/usr/bin/tcsh"}) {
+        for (const CarriedCommand& carried : {carry_command(touch), carry_script("sh -s", touch)}) {
+            for (const bool by_end_of_input : {false, true}) {
+                Shell shell(login, carried.line, home_);
+                shell.write(carried.input);
+                // The shell has read all of the text and waits.
+                std::this_thread::sleep_for(100ms);
+                EXPECT_FALSE(fs::exists(made)) << login;
+                if (by_end_of_input) {
+                    shell.end_input();
+                } else {
+                    shell.write(stop_input);
+                }
+                const auto [out, status] = shell.finish();
+                EXPECT_TRUE(out.contains(carried.mark)) << login << ": " << out;
+                EXPECT_FALSE(fs::exists(made)) << login << (by_end_of_input ? ", by the end of input" : ", by x");
+            }
+        }
+    }
+}
+
 TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
     // What is left after a line or a few bytes are gone must not run as the command.
     const fs::path made = folder_ / "made";
@@ -216,6 +241,7 @@ TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
     const CarriedCommand carried = carry_command("echo first\n" + rest);
     Shell shell("/usr/bin/bash", carried.line, home_, startup.string());
     shell.write(carried.input);
+    shell.write(go_input);
     EXPECT_EQ(shell.finish().second, 0);
     EXPECT_TRUE(fs::exists(made));
 }
@@ -236,6 +262,7 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         const CarriedCommand carried = carry_command(command);
         auto shell = std::make_unique<Shell>(login, carried.line, home_);
         shell->write(carried.input);
+        shell->write(go_input);
         for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
             std::this_thread::sleep_for(10ms);
         EXPECT_GE(carrying(carried.mark).size(), 5u);
@@ -275,6 +302,7 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
     const CarriedCommand carried = carry_command("sleep 60 >/dev/null 2>&1 &");
     Shell shell("/usr/bin/dash", carried.line, home_);
     shell.write(carried.input);
+    shell.write(go_input);
     EXPECT_EQ(shell.finish().second, 0);
     shell.end_input();
     std::this_thread::sleep_for(300ms);

@@ -2,6 +2,8 @@
 
 #include "base/async.h"
 #include "base/clock.h"
+#include "base/condition.h"
+#include "base/scope_exit.h"
 #include "base/utf8.h"
 
 namespace tessaron::ssh {
@@ -17,6 +19,9 @@ struct Output {
     std::string bytes;
     bool cut = false;
     std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
+    std::string_view mark;        ///< Of a carried command, whose announcement is looked for as the output comes.
+    Event heard;                  ///< Set once the announcement is taken off, or the output has ended without it.
+    std::atomic<bool> announced = false;
 };
 
 /// Takes the announcement off the output, where it stands after what the login shell's start-up files may write. Its
@@ -38,15 +43,24 @@ void take_announcement(Output& output, std::string_view mark) {
     output.pid = pid;
 }
 
-/// Reads to the end, keeping what `output` may hold.
+/// Reads to the end, keeping what `output` may hold, and says when a carried command has announced itself.
 Task<void> read_output(Channel& channel, Output& output) {
     const auto piece = std::make_unique_for_overwrite<char[]>(piece_size);
+    // Whatever ends the reading, nobody waits on for an announcement.
+    const ScopeExit ended([&] { output.heard.set(); });
     for (;;) {
         const size_t count = CO_TRY(co_await channel.read({piece.get(), piece_size}));
         if (count == 0) co_return ok();
         const size_t room = exec_output_limit - output.bytes.size();
         output.bytes.append(piece.get(), std::min(count, room));
         output.cut |= count > room;
+        if (!output.pid && !output.mark.empty()) {
+            take_announcement(output, output.mark);
+            if (output.pid) {
+                output.announced = true;
+                output.heard.set();
+            }
+        }
     }
 }
 
@@ -139,12 +153,20 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     const bool carried = !call.mark.empty();
     ExecStreams streams;
     Output output;
+    output.mark = call.mark;
     ChannelExit exit;
     bool input_written = false;
     const auto feed = [&]() -> Task<void> {
         if (!call.input.empty()) streams.input_written = co_await channel->write(call.input);
         if (streams.input_written && call.end_input) streams.input_written = co_await channel->send_eof();
         input_written = streams.input_written.has_value();
+        if (!carried || !input_written) co_return ok();
+        // The command starts only when told, once its shell has shown that it runs and has the whole text: a call
+        // given up until then has run in no part. A shell that never announced itself is told nothing.
+        CO_TRY(co_await output.heard.wait());
+        if (!output.announced) co_return ok();
+        CO_TRY(co_await check_cancelled());
+        streams.input_written = co_await channel->write(go_input);
         co_return ok();
     };
     const Result<void> collected =
