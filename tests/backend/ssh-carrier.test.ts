@@ -53,6 +53,20 @@ describe.skipIf(!hasPrivateAccounts)("on other servers", () => {
   });
 });
 
+test("a server that allows one channel at a time takes commands after its files have been read, and files after them", async () => {
+  const server = await startTinysshd();
+  const { agent, session_id } = await agentOn(server);
+  const host_name = "odd";
+  for (const round of [1, 2]) {
+    const listed = await agent.call("sftp_list_dir", { session_id, path: server.home });
+    expect(listed.value?.count, listed.text).toBeGreaterThan(0);
+    const ran = await agent.call("ssh_exec", { host_name, command: `echo ${round}` });
+    expect(ran.value?.stdout, ran.text).toBe(`${round}\n`);
+    const again = await agent.call("ssh_exec", { host_name, command: `echo again ${round}` });
+    expect(again.value?.stdout, again.text).toBe(`again ${round}\n`);
+  }
+});
+
 test("cancelling more calls at once than the server has sessions for stops every one of them", async () => {
   // OpenSSH's default of 10 sessions a connection: the stop needs none of its own.
   const { agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
