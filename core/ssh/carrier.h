@@ -37,6 +37,7 @@ inline constexpr std::string_view go_input = "g\n";
 /// What stops a carried command once its input has gone out, and what keeps one from starting.
 inline constexpr std::string_view stop_input = "x\n";
 
+
 /// Exit status and error output of a carried command whose input did not arrive whole, so that nothing of it ran.
 inline constexpr int cut_input_status = 125;
 inline constexpr std::string_view cut_input_text = "the command did not reach /bin/sh whole";
@@ -49,5 +50,15 @@ CarriedCommand carry_command(std::string_view command, std::string_view shell = 
 
 /// `line` (such as `cd /srv && bash -s`) run by `shell`, with `script` on its standard input.
 CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell = posix_shell);
+
+/// For a fresh channel, where the call's own stop was not heard (its watcher and guard killed, say): stops what carries
+/// the call's value in its environment, and all below it, as the watcher would, and prints `stopped` when nothing of
+/// it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the line shows
+/// only its half.
+struct Sweep {
+    std::string line;
+    std::string stopped;
+};
+Sweep sweep(std::string_view mark, std::string_view shell = posix_shell);
 
 }  // namespace tessaron::ssh

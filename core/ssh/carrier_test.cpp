@@ -61,6 +61,9 @@ public:
         }
     }
 
+    /// For a shell that may have ended, and closed its input, already.
+    void offer(std::string_view bytes) { std::ignore = ::write(input_, bytes.data(), bytes.size()); }
+
     void end_input() {
         close(input_);
         input_ = -1;
@@ -296,6 +299,47 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>()) << login << ": " << command;
         for (const pid_t pid : cleared) EXPECT_NE(kill(pid, 0), 0) << login << ": " << command;
         EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+    }
+
+    // A command that kills its watcher, found by the command line that it shares with the shell, is stopped all the
+    // same, by the watcher's guard. (One that finds and kills both, by their environments or as its shell's
+    // children, is not: the program then says that it may still run.)
+    const fs::path made = folder_ / "made";
+    for (const std::string& killer :
+         {std::string("for p in $(pgrep -f \"$TESSARON_CALL\"); do [ $p = $$ ] || kill -9 $p; done"),
+          std::string("pgrep -f \"$TESSARON_CALL\" | while read -r p; do [ $p = $$ ] || kill -9 $p; done")}) {
+        const CarriedCommand carried =
+            carry_command(fmt::format("sleep 0.3; {}; sleep 0.3; trap '' TERM; sleep 3; touch {}", killer, made.string()));
+        Shell shell("/usr/bin/dash", carried.line, home_);
+        shell.write(carried.input);
+        shell.write(go_input);
+        std::this_thread::sleep_for(900ms);
+        shell.offer(stop_input);
+        shell.finish();
+        std::this_thread::sleep_for(3s);
+        EXPECT_FALSE(fs::exists(made)) << killer;
+    }
+
+    // One that kills both, as its shell's children, is not heard; a sweep on another channel stops it by its value,
+    // and says so only then.
+    {
+        const CarriedCommand carried =
+            carry_command(fmt::format("sleep 0.3; pkill -9 -P $$; trap '' TERM; sleep 4; touch {}", made.string()));
+        Shell shell("/usr/bin/bash", carried.line, home_);
+        shell.write(carried.input);
+        shell.write(go_input);
+        std::this_thread::sleep_for(900ms);
+        shell.offer(stop_input);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GE(carrying(carried.mark).size(), 1u);
+        const Sweep sweeping = sweep(carried.mark);
+        EXPECT_FALSE(sweeping.line.contains(carried.mark.substr(2)));
+        Shell swept("/usr/bin/fish", sweeping.line, home_);
+        EXPECT_TRUE(swept.finish().first.contains(sweeping.stopped));
+        shell.finish();
+        EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
+        std::this_thread::sleep_for(4s);
+        EXPECT_FALSE(fs::exists(made));
     }
 
     // A command that has ended leaves what it meant to leave running when its channel closes.

@@ -94,6 +94,20 @@ test("cancelling more calls at once than the server has sessions for stops every
   expect(next.value?.stdout, next.text).toBe("up\n");
 });
 
+test("a command that kills what would stop it is stopped on a channel of its own", async () => {
+  const { agent, server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const made = join(server.home, "ran-on");
+  const command = `sleep 0.3; pkill -9 -P $$; trap '' TERM; sleep 11; touch ${made}`;
+  const late = await answered("once", "ssh_exec", { session_id, command, timeout_sec: 1 });
+  expect(late.text).toMatch(/timed out after 1s/);
+  expect(late.text).not.toMatch(/may still be running/);
+  await sleep(12_000 - 9_000);
+  expect(existsSync(made)).toBe(false);
+  const next = await agent.call("ssh_exec", { session_id, command: "echo up" });
+  expect(next.value?.stdout, next.text).toBe("up\n");
+});
+
 test("a cancel that comes before the command has started is kept until it can stop it", async () => {
   const { agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
   const session_id = await connect();

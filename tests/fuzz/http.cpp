@@ -1,9 +1,8 @@
 // The MCP endpoint's reading of a request, from a connection's first byte to the JSON-RPC message and the id that its
-// reply echoes. The same bytes are read whole and as a connection gives them, in pieces, and must come out the same.
+// reply echoes. The same bytes are read whole and in pieces, as a connection gives them, and must come out the same.
+// The endpoint as a whole, through the tools, is the target `endpoint`.
 
-#include "base/async.h"
 #include "base/record.h"
-#include "fuzz/recorded_peer.h"
 #include "fuzz/target.h"
 #include "mcp/http_request.h"
 #include "mcp/jsonrpc.h"
@@ -19,16 +18,32 @@ std::string authorised_post(std::string_view body) {
 
 using Read = mcp::HttpRead<std::pair<mcp::HttpHead, std::string>>;
 
-Async<> read_in_pieces(std::string_view request, Read& read) {
-    RecordedPeer peer(request);
-    mcp::HttpRequestReader reader(peer, {});
-    auto head = co_await reader.read_head();
-    if (!head) {
-        read = std::unexpected(head.error());
-        co_return;
+/// As a connection reads it, in pieces whose size follows from the input's.
+Read read_in_pieces(std::string_view bytes) {
+    mcp::HttpRequestParser parser;
+    const size_t piece = size_t{1} << bytes.size() % 12;
+    const auto fill = [&] {
+        const std::span<char> room = parser.room();
+        const size_t size = bytes.copy(room.data(), std::min(room.size(), piece));
+        parser.filled(size);
+        bytes.remove_prefix(size);
+        return size > 0;
+    };
+    std::optional<mcp::HttpRead<mcp::HttpHead>> head;
+    while (!(head = parser.head())) {
+        if (!fill()) return std::unexpected(mcp::HttpRefusal{});
     }
-    auto body = co_await reader.read_body(*head, true);
-    read = body ? Read(std::pair(*std::move(head), *std::move(body))) : std::unexpected(body.error());
+    if (!*head) return std::unexpected(head->error());
+    if (auto refused = parser.start_body(**head, true)) return std::unexpected(*refused);
+    std::optional<mcp::HttpRead<std::string>> body;
+    while (!(body = parser.body())) {
+        if (!fill()) {
+            body = parser.body_at_end();
+            break;
+        }
+    }
+    if (!*body) return std::unexpected(body->error());
+    return std::pair(**std::move(head), **std::move(body));
 }
 
 bool same(const Read& a, const Read& b) {
@@ -42,9 +57,7 @@ bool same(const Read& a, const Read& b) {
 void fuzz(std::string_view input) {
     const std::string request = input.starts_with('{') ? authorised_post(input) : std::string(input);
     const Read whole = mcp::parse_http_request(request);
-    Read in_pieces = std::unexpected(mcp::HttpRefusal{});
-    block_on(read_in_pieces(request, in_pieces));
-    require(same(whole, in_pieces));
+    require(same(whole, read_in_pieces(request)));
     if (!whole) {
         const int status = whole.error().status;
         require(status == 0 || (status >= 400 && status < 500));
