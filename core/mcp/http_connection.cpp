@@ -237,13 +237,11 @@ std::string full_reply(const json::Value& message, std::string_view body = {}) {
 Async<> take_notifications(McpService& service, const HttpHead& head, const json::Value& message) {
     const json::Array* batch = message.if_array();
     if (!batch || service.core.vault().is_vault_locked() || version_refusal(head)) co_return;
-    json::Array notifications;
+    const std::string scope = cancel_scope(session_id_for(head, message));
+    // One at a time: a version of MCP that refuses batches would refuse them together.
     for (const json::Value& one : *batch) {
-        if (JsonRpcRequest(one).is_notification()) notifications.push_back(one);
+        if (JsonRpcRequest(one).is_notification()) std::ignore = co_await mcp_handle_request(service, one, scope);
     }
-    if (notifications.empty()) co_return;
-    std::ignore = co_await mcp_handle_request(service, json::Value(std::move(notifications)),
-                                              cancel_scope(session_id_for(head, message)));
 }
 
 Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service,
