@@ -64,15 +64,17 @@ test("a receiver's keys are held with a word, and Ctrl+C ends the transfer at on
   const workspace = await Workspace.open(openWindow);
   const { ui, server } = workspace;
   // A sender that does not get to send for a while: its file is a pipe that nobody writes yet.
-  writeFiles(server.home, { "start.sh": "mkfifo pipe; (sleep 4; echo late > pipe) & sz pipe; echo sz-ended\n" });
+  writeFiles(server.home, { "start.sh": "mkfifo pipe; (sleep 6; echo late > pipe) & sz pipe; echo sz-ended\n" });
   await ui.type("clear; sh start.sh\n");
   await workspace.waitForText("正在接收 ZMODEM 文件，按 Ctrl+C 取消");
   await ui.type("x");
   await workspace.waitForText("ZMODEM 传输进行中，输入未发送；按 Ctrl+C 取消传输");
   await ui.press("Control+c");
   await workspace.waitForText("已取消 ZMODEM 传输");
-  // The sender reads the cancellation once its file opens, and gives the shell back.
+  // The sender reads the cancellation once its file opens, long after the pane was given back; what it sends then
+  // stays off the screen, and the shell is back.
   await workspace.waitForText(/sz-ended\ntest\$ *\n*$/);
+  expect(await workspace.text()).not.toMatch(/pipe\W*0 \d/);
   await ui.type("echo free-$((4+4))\n");
   await workspace.waitForText(/^free-8$/m);
 });

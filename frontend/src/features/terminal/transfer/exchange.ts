@@ -1,4 +1,4 @@
-import { concatBytes } from "@/lib/bytes";
+import { concatBytes, indexOfBytes } from "@/lib/bytes";
 import { backend } from "@/platform";
 import { type FrameEvent, FrameReader, frames } from "./frame-reader";
 
@@ -21,12 +21,19 @@ const quietAfterAbortMs = 2000;
 const longestDrainMs = 4000;
 /** Scraps of data may follow even its cancellation. */
 const quietAfterCancelMs = 300;
+/**
+ * A sender that was held up (by a file that would not open, say) sends its next frame only once it moves again, long
+ * after the session was given up: within this time, output that begins as a frame is its own, and is drained too.
+ */
+const lateFrameMs = 30_000;
 const lastWordsSize = 512;
 /** What trails the last header: its line end, XON and padding. */
 const trailerBytes = new Set([0x0d, 0x0a, 0x8a, 0x11, 0x00]);
 const letterO = 0x4f;
 const zpad = 0x2a;
 const zdle = 0x18;
+/** The headers with which either side starts a session: ZRQINIT and ZRINIT. */
+const startHeaders = ["*\x18B00", "*\x18B01"].map((header) => new TextEncoder().encode(header));
 
 /** The end of `bytes` as far back as it is text: an error message and the prompt, if the shell has come back. */
 function trailingText(bytes: Uint8Array): string {
@@ -52,10 +59,13 @@ export abstract class Exchange {
   /** The padding that begins a reply has come, and the next byte tells whether a header follows. */
   #replyPadding = false;
   #completed = false;
+  #endedAsText = false;
   /** A sender's last word is "OO". */
   #lettersToSkip = 2;
   #drainQuietMs = quietAfterAbortMs;
   #drainUntil = 0;
+  /** Until then, output that begins as a frame is late data of the session that was given up. */
+  #lateUntil = 0;
   #lastWords: Uint8Array = new Uint8Array();
   #quietTimer?: ReturnType<typeof setTimeout>;
   readonly #reader = new FrameReader();
@@ -77,6 +87,11 @@ export abstract class Exchange {
 
   get isOver(): boolean {
     return this.#phase === "over";
+  }
+
+  /** Whether the session turned out to be none, so that the output given back may repeat its header. */
+  get endedAsText(): boolean {
+    return this.#endedAsText;
   }
 
   /** Whether the other side said goodbye. */
@@ -107,6 +122,7 @@ export abstract class Exchange {
   /** Takes the pane's next output, and gives back what lies beyond the session. */
   consume(bytes: Uint8Array): Uint8Array {
     if (this.#phase === "settling") return this.#settle(bytes);
+    if (this.#phase === "over" && this.#isLateFrame(bytes)) this.#enter("draining");
     if (this.#awaitingReply && this.#isNoReply(bytes)) return bytes;
     if (this.isRunning) this.received?.(bytes);
     this.#lastWords = concatBytes([this.#lastWords, bytes.subarray(-lastWordsSize)]).subarray(-lastWordsSize);
@@ -156,6 +172,7 @@ export abstract class Exchange {
   protected giveUp(line: string): void {
     if (!this.isRunning) return;
     this.#enter("over");
+    this.#endedAsText = true;
     this.notify(line);
   }
 
@@ -184,6 +201,7 @@ export abstract class Exchange {
       return new Uint8Array();
     }
     this.#enter("over");
+    this.#endedAsText = true;
     return concatBytes([this.leadIn, ...this.#held.splice(0), bytes]);
   }
 
@@ -237,6 +255,20 @@ export abstract class Exchange {
     return trailerBytes.has(byte) || (byte === letterO && this.#lettersToSkip-- > 0);
   }
 
+  /**
+   * Whether output after the session was given up begins as a frame of it. A header that starts a session of its own
+   * is left for the detector.
+   */
+  #isLateFrame(bytes: Uint8Array): boolean {
+    if (Date.now() >= this.#lateUntil) return false;
+    const first = bytes.findIndex((byte) => !trailerBytes.has(byte));
+    if (first < 0 || bytes[first] !== zpad) return false;
+    // The padding, then a ZDLE, unless the chunk was cut in between.
+    const next = bytes.findIndex((byte, at) => at > first && byte !== zpad);
+    if (next >= 0 && bytes[next] !== zdle) return false;
+    return !startHeaders.some((header) => indexOfBytes(bytes, header, first) >= 0);
+  }
+
   #keepDraining(): void {
     if (Date.now() >= this.#drainUntil) this.#endDraining();
     else this.whenQuiet(this.#drainQuietMs, () => this.#endDraining());
@@ -244,6 +276,8 @@ export abstract class Exchange {
 
   #endDraining(): void {
     this.#enter("over");
+    this.#drainQuietMs = quietAfterCancelMs;
+    this.#lateUntil = Date.now() + lateFrameMs;
     this.show(trailingText(this.#lastWords));
   }
 }

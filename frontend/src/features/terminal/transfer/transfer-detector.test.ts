@@ -122,6 +122,27 @@ test("Ctrl+C ends a transfer at once, and the next key reaches the shell and bri
   expect(pane.calls).toEqual(["zrinit", "zrpos 0", "abort", "abort"]);
 });
 
+test("a sender held up past its cancellation sends its next frame late, and that stays off the screen too", () => {
+  const pane = openPane();
+  pane.feed(zrqinit);
+  expect(pane.type("\x03")).toBe("");
+  // Its file opens only seconds later; then it sends what it had begun and reads the cancellation.
+  vi.advanceTimersByTime(10_000);
+  pane.feed(`${zfile}\x11`, "sz-ended\r\nhost$ ");
+  vi.runOnlyPendingTimers();
+  expect(pane.shown).toBe("sz-ended\r\nhost$ ");
+  // Then a transfer of its own starts as ever, and other output that follows a session is shown as it came.
+  vi.advanceTimersByTime(10_000);
+  pane.feed("sz b\r\n", zrqinit);
+  expect(pane.calls.at(-1)).toBe("zrinit");
+  const other = openPane();
+  other.feed(zrqinit);
+  other.type("\x03");
+  vi.advanceTimersByTime(10_000);
+  other.feed("* one\r\n");
+  expect(other.shown).toBe("* one\r\n");
+});
+
 test("damaged data is asked for again, once", () => {
   const pane = openPane();
   pane.feed(zrqinit, zfile, zdata(0), subpacket("good", "i"), subpacket("lost", "i").replace("o", "a"));

@@ -61,9 +61,9 @@ export class TransferDetector implements TransferFilter {
   #filterBytes(chunk: Uint8Array): Uint8Array {
     const bytes = this.#exchange?.consume(chunk) ?? chunk;
     if (this.#exchange?.isOver) {
-      // The other side repeats no header after its goodbye, so the next one starts a new transfer. Output that
+      // A session that ended, or was given up, repeats no header, so the next one starts a new transfer. Output that
       // showed a header to be text is given back with that header, which must not start another.
-      this.#ignoreUntil = this.#exchange.completed ? 0 : Date.now() + debounceMs;
+      this.#ignoreUntil = this.#exchange.endedAsText ? Date.now() + debounceMs : 0;
       this.#exchange = undefined;
     }
     return this.#exchange ? nothing : this.#detect(bytes);
