@@ -249,6 +249,36 @@ TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
     EXPECT_TRUE(fs::exists(made));
 }
 
+TEST_F(Carrier, AStopHoldsWhicheverShellIsSh) {
+    // What ignores TERM, in a session of its own and in the background, and a double fork; and a call not yet told
+    // to go.
+    const fs::path made = folder_ / "made";
+    const std::string command = fmt::format(
+        "(setsid sh -c 'trap \"\" TERM; sleep 3; touch {0}' &); (trap '' TERM; sleep 3; touch {0}) & "
+        "( ( sleep 3; touch {0} ) & ) ; trap '' TERM; sleep 3; touch {0}",
+        made.string());
+    for (const auto& [name, program] : {std::pair("dash", "/usr/bin/dash"), std::pair("bash", "/usr/bin/bash"),
+                                        std::pair("busybox ash", "/usr/bin/busybox"), std::pair("zsh", "/usr/bin/zsh"),
+                                        std::pair("ksh", "/usr/bin/ksh93")}) {
+        const std::string shell = named(program, "sh");
+        for (const std::string login : {"/usr/bin/fish"}) {
+            const CarriedCommand carried = carry_command(command, shell);
+            Shell running(login, carried.line, home_);
+            running.write(carried.input);
+            running.write(go_input);
+            for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
+                std::this_thread::sleep_for(10ms);
+            running.write(stop_input);
+            running.finish();
+            for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries)
+                std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>()) << name << " as sh, login " << login;
+        }
+    }
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_FALSE(fs::exists(made));
+}
+
 TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingOfWhatItLeft) {
     // What ignores TERM, what runs in the background, what has left the tree when its parent ended, and what has
     // cleared its environment.
