@@ -95,52 +95,54 @@ void HttpRequestParser::take() {
 }
 
 std::optional<HttpRead<std::string>> HttpRequestParser::body() {
-    const auto refused = [](std::string_view why) { return refuse(400, fmt::format("invalid chunked request body: {}", why)); };
+    const auto refused = [](std::string_view why) {
+        return refuse(400, fmt::format("invalid chunked request body: {}", why));
+    };
     while (true) {
         switch (part_) {
-        case Part::head:
-        case Part::done:
-            return refuse(500, "no request body is being read");
-        case Part::counted:
-            take();
-            if (left_ > 0) return std::nullopt;
-            part_ = Part::done;
-            return std::move(body_);
-        case Part::chunk_size: {
-            const size_t end = unread().find("\r\n", searched_);
-            if (end == std::string_view::npos) {
-                if (unread().size() > longest_body + body_read_size) return refused("chunked payload exceeds 8 MiB");
-                searched_ = unread().size() - std::min<size_t>(unread().size(), 1);
-                return std::nullopt;
-            }
-            const std::string_view line = unread().substr(0, end);
-            const std::string_view digits = trim(line.substr(0, line.find(';')));
-            const auto size = parse_number<uint64_t>(digits, 16);
-            if (!size) return refused(fmt::format("invalid chunk size '{}'", first_bytes(digits, 256)));
-            consumed_ += end + 2;
-            searched_ = 0;
-            if (*size == 0) {
+            case Part::head:
+            case Part::done: return refuse(500, "no request body is being read");
+            case Part::counted:
+                take();
+                if (left_ > 0) return std::nullopt;
                 part_ = Part::done;
                 return std::move(body_);
+            case Part::chunk_size: {
+                const size_t end = unread().find("\r\n", searched_);
+                if (end == std::string_view::npos) {
+                    if (unread().size() > longest_body + body_read_size)
+                        return refused("chunked payload exceeds 8 MiB");
+                    searched_ = unread().size() - std::min<size_t>(unread().size(), 1);
+                    return std::nullopt;
+                }
+                const std::string_view line = unread().substr(0, end);
+                const std::string_view digits = trim(line.substr(0, line.find(';')));
+                const auto size = parse_number<uint64_t>(digits, 16);
+                if (!size) return refused(fmt::format("invalid chunk size '{}'", first_bytes(digits, 256)));
+                consumed_ += end + 2;
+                searched_ = 0;
+                if (*size == 0) {
+                    part_ = Part::done;
+                    return std::move(body_);
+                }
+                if (*size > space_) return refused("chunked payload exceeds 8 MiB");
+                space_ -= *size;
+                left_ = *size;
+                part_ = Part::chunk_data;
+                break;
             }
-            if (*size > space_) return refused("chunked payload exceeds 8 MiB");
-            space_ -= *size;
-            left_ = *size;
-            part_ = Part::chunk_data;
-            break;
-        }
-        case Part::chunk_data:
-            take();
-            if (left_ > 0) return std::nullopt;
-            // The two bytes after the data are skipped, whatever they are.
-            left_ = 2;
-            part_ = Part::chunk_end;
-            break;
-        case Part::chunk_end:
-            take();
-            if (left_ > 0) return std::nullopt;
-            part_ = Part::chunk_size;
-            break;
+            case Part::chunk_data:
+                take();
+                if (left_ > 0) return std::nullopt;
+                // The two bytes after the data are skipped, whatever they are.
+                left_ = 2;
+                part_ = Part::chunk_end;
+                break;
+            case Part::chunk_end:
+                take();
+                if (left_ > 0) return std::nullopt;
+                part_ = Part::chunk_size;
+                break;
         }
     }
 }
@@ -148,16 +150,12 @@ std::optional<HttpRead<std::string>> HttpRequestParser::body() {
 HttpRead<std::string> HttpRequestParser::body_at_end() const {
     constexpr std::string_view refused = "invalid chunked request body: ";
     switch (part_) {
-    case Part::counted:
-        return body_;
-    case Part::chunk_size:
-        return refuse(400, fmt::format("{}unexpected EOF in chunked body", refused));
-    case Part::chunk_data:
-    case Part::chunk_end:
-        return refuse(400, fmt::format("{}unexpected EOF inside chunk data", refused));
-    case Part::head:
-    case Part::done:
-        break;
+        case Part::counted: return body_;
+        case Part::chunk_size: return refuse(400, fmt::format("{}unexpected EOF in chunked body", refused));
+        case Part::chunk_data:
+        case Part::chunk_end: return refuse(400, fmt::format("{}unexpected EOF inside chunk data", refused));
+        case Part::head:
+        case Part::done: break;
     }
     return refuse();
 }

@@ -51,9 +51,7 @@ public:
     Guarded<MetricsBaseline>& metrics_baseline() { return metrics_baseline_; }
     /// Whether its server, which allows few channels at once, may have none left for anything else while the files
     /// keep theirs: a command is then better run on a connection of its own.
-    bool files_hold_scarce_channel() const {
-        return connection_->refuses_channels() && files_.slot.holds_channel();
-    }
+    bool files_hold_scarce_channel() const { return connection_->refuses_channels() && files_.slot.holds_channel(); }
 
     bool is_alive() const override { return connection_->is_alive(); }
     std::optional<std::string> end_reason() const override;

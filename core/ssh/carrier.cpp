@@ -52,7 +52,8 @@ constexpr std::string_view program =
     "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; IFS= read -r d; [ \"$d\" = d ] || tessaron_stop; exit 0; fi; "
     "n=$1; m=$$; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
     "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
-    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; {watch} exec 3<&-; {forget}; if [ \"$2\" = s ]; then "
+    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; {watch} exec "
+    "3<&-; {forget}; if [ \"$2\" = s ]; then "
     "printf %s \"${b%.}\" | { unset b; eval \"unset c; set --; ${c%.}\"; }; "
     "else eval \"unset c; set --; ${c%.}\" </dev/null; fi";
 
@@ -101,11 +102,10 @@ std::string filled_program() {
 CarriedCommand carry(std::string_view value, std::string input, bool script, std::string_view shell) {
     static const std::string filled = filled_program();
     // The first `sh` puts the value into the environment of the one that it becomes, and so of all that it starts.
-    std::string line =
-        fmt::format("{0} -c 'export TESSARON_CALL=\"$1\" TESSARON_PROGRAM=\"$2\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' "
-                    "sh {1} '{2}' {3}",
-                    shell,
-                    value, filled, script ? "s" : "c");
+    std::string line = fmt::format(
+        "{0} -c 'export TESSARON_CALL=\"$1\" TESSARON_PROGRAM=\"$2\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' "
+        "sh {1} '{2}' {3}",
+        shell, value, filled, script ? "s" : "c");
     return {std::move(line), std::move(input), fmt::format("\036\037{}", value)};
 }
 

@@ -23,7 +23,9 @@ namespace tessaron::ssh {
 ///   that a call given up at any moment before then runs in no part, however slowly the shell read its input;
 /// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
 ///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
-///   needs no other channel, which a server may refuse.
+///   needs no other channel, which a server may refuse. The watcher has a guard, which stops the call when the watcher
+///   ends without saying so (a command that killed it); a command that kills both is not heard, and `sweep` is then
+///   the stop, on a channel of its own where the server gives one.
 struct CarriedCommand {
     std::string line;   ///< For the exec request.
     std::string input;  ///< Written first; the channel's end of file is not sent after it.
@@ -36,7 +38,6 @@ inline constexpr std::string_view go_input = "g\n";
 
 /// What stops a carried command once its input has gone out, and what keeps one from starting.
 inline constexpr std::string_view stop_input = "x\n";
-
 
 /// Exit status and error output of a carried command whose input did not arrive whole, so that nothing of it ran.
 inline constexpr int cut_input_status = 125;

@@ -338,8 +338,8 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
     for (const std::string& killer :
          {std::string("for p in $(pgrep -f \"$TESSARON_CALL\"); do [ $p = $$ ] || kill -9 $p; done"),
           std::string("pgrep -f \"$TESSARON_CALL\" | while read -r p; do [ $p = $$ ] || kill -9 $p; done")}) {
-        const CarriedCommand carried =
-            carry_command(fmt::format("sleep 0.3; {}; sleep 0.3; trap '' TERM; sleep 3; touch {}", killer, made.string()));
+        const CarriedCommand carried = carry_command(
+            fmt::format("sleep 0.3; {}; sleep 0.3; trap '' TERM; sleep 3; touch {}", killer, made.string()));
         Shell shell("/usr/bin/dash", carried.line, home_);
         shell.write(carried.input);
         shell.write(go_input);

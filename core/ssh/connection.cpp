@@ -57,12 +57,11 @@ Connection::Connection(Route route, Limits limits) : route_(std::move(route)), l
 
 Connection::~Connection() = default;
 
-
 Task<ChannelPtr> Connection::open_shell_channel(ShellOptions options) {
     const Duration limit = limits_.channel_request;
     const ChannelOptions terminal{.error_output = ErrorOutput::merge, .is_terminal = true};
-    const auto channel =
-        CO_TRY(co_await with_timeout(limit, open_session(*this, target(), terminal), "opening shell channel timed out"));
+    const auto channel = CO_TRY(
+        co_await with_timeout(limit, open_session(*this, target(), terminal), "opening shell channel timed out"));
     CO_TRY(co_await with_timeout(limit, start_shell(*channel, options, target().forwards_agent()),
                                  "starting the remote shell timed out"));
     co_return channel;
@@ -72,8 +71,8 @@ Task<ChannelPtr> Connection::open_exec_channel(std::string command, std::string_
     // libssh would run only what comes before it, which is another command.
     if (command.contains('\0')) co_return fail("remote command cannot contain a NUL character");
     const Duration limit = limits_.channel_request;
-    const auto channel =
-        CO_TRY(co_await with_timeout(limit, open_session(*this, target(), {ErrorOutput::keep}), std::string(timeout_text)));
+    const auto channel = CO_TRY(
+        co_await with_timeout(limit, open_session(*this, target(), {ErrorOutput::keep}), std::string(timeout_text)));
     const auto exec = [&](ssh_channel raw) { return ssh_channel_request_exec(raw, command.c_str()); };
     CO_TRY(co_await with_timeout(limit, channel->request(exec), "starting the remote command timed out"));
     co_return channel;

@@ -105,15 +105,14 @@ Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::s
     // Nothing heard the stop, or what did was killed: it is made once more on a channel of its own, where the server
     // gives one, by the call's value.
     const Sweep sweeping = sweep(mark);
-    const auto swept = co_await with_timeout(
-        carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
-            const ChannelPtr again = CO_TRY(co_await connection.open_exec_channel(sweeping.line));
-            Output out;
-            const Result<void> read = co_await read_output(*again, out);
-            again->close();
-            CO_TRY(read);
-            co_return std::move(out.bytes);
-        }());
+    const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
+        const ChannelPtr again = CO_TRY(co_await connection.open_exec_channel(sweeping.line));
+        Output out;
+        const Result<void> read = co_await read_output(*again, out);
+        again->close();
+        CO_TRY(read);
+        co_return std::move(out.bytes);
+    }());
     co_return swept && swept->contains(sweeping.stopped);
 }
 
@@ -196,10 +195,9 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     if (!collected) {
         // Cancelling the caller comes this way too.
         stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written))).value_or(false);
-        const CoreError error =
-            stopped ? collected.error()
-                    : CoreError(fmt::format("{}; {}", collected.error().message(), may_still_run),
-                                collected.error().code());
+        const CoreError error = stopped ? collected.error()
+                                        : CoreError(fmt::format("{}; {}", collected.error().message(), may_still_run),
+                                                    collected.error().code());
         if (!timed_out(error, watch, call.limit)) co_return fail(error);
         exit = channel->exit_so_far();
         take_announcement(output, call.mark);
@@ -210,7 +208,8 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     if (!collected) {
         streams.result.timed_out = true;
         if (!streams.result.err.empty() && !streams.result.err.ends_with('\n')) streams.result.err += '\n';
-        streams.result.err += fmt::format("[{}{}]", call.timeout_text, stopped ? "" : fmt::format("; {}", may_still_run));
+        streams.result.err +=
+            fmt::format("[{}{}]", call.timeout_text, stopped ? "" : fmt::format("; {}", may_still_run));
     }
     if (carried) CO_TRY(check_carried(streams.result));
     streams.result.rtt_ms = watch.millis();
