@@ -106,7 +106,13 @@ Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::s
     // gives one, by the call's value.
     const Sweep sweeping = sweep(mark);
     const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
-        const ChannelPtr again = CO_TRY(co_await connection.open_exec_channel(sweeping.line));
+        // A server may refuse a channel opened right after another closed, and take one a moment later.
+        auto opened = co_await connection.open_exec_channel(sweeping.line);
+        if (!opened && connection.is_alive()) {
+            CO_TRY(co_await sleep_for(500ms));
+            opened = co_await connection.open_exec_channel(sweeping.line);
+        }
+        const ChannelPtr again = CO_TRY(std::move(opened));
         Output out;
         const Result<void> read = co_await read_output(*again, out);
         again->close();
