@@ -90,6 +90,7 @@ Result<std::string> endpoint_token(const BridgeOptions& options) {
                                      "cannot read the token file {}", name));
         const auto status = TRY(with_context(file.status(), "cannot read the token file {}", name));
         if (!status.is_file()) return fail("the token file {} is not a regular file", name);
+        if (status.owner != platform::Owner::user) return fail("the token file {} belongs to another account", name);
         // Another account that may read it has the token; one that may write it chooses where it goes.
         if ((status.permissions & 077) != 0) {
             return fail(

@@ -22,6 +22,12 @@ std::string path_text(const Path& path);
 /// Replaces a leading "~/" or "~\" by the home folder, when there is one.
 std::string expand_home_path(std::string_view path);
 
+/// Why a path that came from outside, such as a key file named in another program's export, is not taken as a file of
+/// this machine: a network share, which Windows would reach with the user's credentials, a device, another user's
+/// home, an address, or a path relative to wherever the program happens to run. None for an absolute local path or
+/// one below "~/". Both kinds of slash separate, since the file may come from either kind of system.
+std::optional<std::string_view> foreign_path_refusal(std::string_view path);
+
 /// The path without a final separator or ".", with which the system would reach through a link.
 Path entry_path(Path path);
 

@@ -54,7 +54,11 @@ struct Remote {
 
     std::string_view passphrase() const { return trim(text_of(secrets.passphrase)); }
 
-    uint64_t next_revision() const { return std::max(settings.last_revision, settings.last_revision + 1); }
+    /// One past the newest revision seen, here or on the server, so that no device takes the push for an older one.
+    uint64_t next_revision(uint64_t on_server = 0) const {
+        const uint64_t newest = std::max(settings.last_revision, on_server);
+        return std::max(newest, newest + 1);
+    }
 };
 
 void sync_apply_auth(http::Request& request, std::string_view username, std::string_view password) {
@@ -112,8 +116,8 @@ Async<> record_sync(CoreStorage& storage, std::string_view direction, uint64_t r
 }
 
 /// The revision and the time go inside the encrypted content as well, where the server cannot change them.
-Result<CloudSyncEnvelope> seal_configuration(const CoreStorage& storage, const Remote& remote) {
-    const SyncStamp stamp{.revision = remote.next_revision(), .updated_at = unix_seconds()};
+Result<CloudSyncEnvelope> seal_configuration(const CoreStorage& storage, const Remote& remote, uint64_t revision) {
+    const SyncStamp stamp{.revision = revision, .updated_at = unix_seconds()};
     std::string bundle = TRY(build_config_bundle(storage, {.include_secrets = remote.settings.sync_secrets,
                                                            .encrypt_passphrase = Secret(remote.passphrase()),
                                                            .include_settings = remote.settings.sync_settings,
@@ -126,16 +130,99 @@ Result<CloudSyncEnvelope> seal_configuration(const CoreStorage& storage, const R
     };
 }
 
-Task<void> upload(const Remote& remote, std::string text) {
-    auto sent = co_await send_to(remote, {.method = "PUT",
-                                          .url = remote.file_url,
-                                          .headers = {{"Content-Type", "application/json; charset=utf-8"}},
-                                          .body = std::move(text)});
+/// The first characters of what a server said when it refused, with the credentials masked.
+std::string quoted_refusal(const Remote& remote, const Result<std::string>& body) {
+    return peer_text(without_credentials(remote, utf8_lossy(body.value_or(""))), quoted_refusal_chars);
+}
+
+/// What the server held when a push began. A push is conditional on it: on the entity tag, where the server gives
+/// one, and always on the revision sealed inside, which the server cannot change.
+struct Found {
+    bool exists = false;
+    std::optional<std::string> etag;
+    /// Where the passphrase opens the file and a revision is sealed in it that its envelope does not contradict.
+    std::optional<uint64_t> revision;
+};
+
+/// The revision sealed in a file that the passphrase opens; none for anything else, which is not judged further.
+std::optional<uint64_t> sealed_revision(const Remote& remote, std::string_view text) {
+    const auto read = json::from_text<CloudSyncEnvelope>(text);
+    if (read && read->format != envelope_format) return std::nullopt;
+    const auto opened =
+        open_config_bundle(read ? std::string_view(read->bundle) : text, remote.passphrase(), PlainContent::refuse);
+    if (!opened || !opened->sync) return std::nullopt;
+    if (read && (read->revision != opened->sync->revision || read->updated_at != opened->sync->updated_at)) {
+        return std::nullopt;
+    }
+    return opened->sync->revision;
+}
+
+Task<Found> look_before_push(const Remote& remote) {
+    auto sent = co_await send_to(remote, {.url = remote.file_url});
+    auto response = CO_TRY(with_context(std::move(sent), "推送前读取云端同步密库 {} 失败", remote.file_url));
+    if (response.status == 404) co_return Found{};
+    if (!response.is_success()) {
+        co_return fail("云端拒绝读取现有同步密库 (HTTP {})，未推送: {}", response.status,
+                       quoted_refusal(remote, co_await response.read_all()));
+    }
+    Found found{.exists = true};
+    if (const auto tags = response.values_of("ETag"); !tags.empty()) found.etag = std::string(tags.front());
+    const std::string text = CO_TRY(with_context(co_await response.read_all(), "读取云端同步密库内容失败"));
+    found.revision = co_await blocking([&] { return sealed_revision(remote, text); });
+    co_return found;
+}
+
+/// A push replaces only what this installation has seen: a newer revision from another device, or a file whose
+/// revision the passphrase cannot vouch for, stays unless the user chose to overwrite it.
+Result<void> check_push_base(const Remote& remote, const Found& found, bool overwrite) {
+    if (!found.exists || overwrite) return ok();
+    const uint64_t seen = remote.settings.last_revision;
+    if (!found.revision) {
+        return fail(
+            "{}：云端现有的同步文件无法用本机的同步口令解开并核对版本（口令不同、文件损坏或不是推送所存），推送会覆盖它"
+            "，本次未推送；如确认以本机配置覆盖，请选择覆盖推送",
+            unverifiable_remote_error);
+    }
+    if (*found.revision > seen) {
+        return fail(
+            "{}：云端已有 Rev #{}，新于本机已同步的 Rev "
+            "#{}（可能来自另一台设备），推送会覆盖它，本次未推送；请先拉取合并后再推送",
+            newer_remote_error, *found.revision, seen);
+    }
+    return ok();
+}
+
+Task<void> upload(const Remote& remote, const Found& found, std::string text) {
+    http::Request request{.method = "PUT",
+                          .url = remote.file_url,
+                          .headers = {{"Content-Type", "application/json; charset=utf-8"}},
+                          .body = std::move(text)};
+    // The server that keeps entity tags refuses the write if another device's push came in between.
+    if (!found.exists) request.headers.push_back({"If-None-Match", "*"});
+    if (found.etag) request.headers.push_back({"If-Match", *found.etag});
+    auto sent = co_await send_to(remote, std::move(request));
     auto response = CO_TRY(with_context(std::move(sent), "推送加密同步密库至 {} 失败", remote.file_url));
     if (response.is_success()) co_return ok();
-    const std::string refusal = (co_await response.read_all()).value_or("");
-    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status,
-                   peer_text(without_credentials(remote, utf8_lossy(refusal)), quoted_refusal_chars));
+    if (response.status == 412) {
+        co_return fail("{}：云端同步密库在推送期间已被更改 (HTTP 412)，本次未推送；请先拉取合并后再推送",
+                       newer_remote_error);
+    }
+    co_return fail("云端拒绝写入 (HTTP {}): {}", response.status, quoted_refusal(remote, co_await response.read_all()));
+}
+
+/// A server may answer that it stored what it did not: the push counts only once the file reads back as it was sent.
+Task<void> confirm_stored(const Remote& remote, const CloudSyncEnvelope& sent) {
+    constexpr std::string_view unconfirmed =
+        "云端应答已写入，但读回的同步密库与本次推送的不同（服务器没有保存，或已被其他设备覆盖），本机的同步记录未作更"
+        "改";
+    auto read = co_await send_to(remote, {.url = remote.file_url});
+    auto response = CO_TRY(with_context(std::move(read), "推送后读回云端同步密库失败"));
+    if (!response.is_success()) co_return fail("{} (HTTP {})", unconfirmed, response.status);
+    const std::string stored = CO_TRY(with_context(co_await response.read_all(), "推送后读回云端同步密库失败"));
+    // A server may lay the JSON out anew; what counts is that it holds this push, sealed content and all.
+    const auto read_back = json::from_text<CloudSyncEnvelope>(stored);
+    if (!read_back || json::to_text(*read_back) != json::to_text(sent)) co_return fail("{}", unconfirmed);
+    co_return ok();
 }
 
 Task<std::string> download(const Remote& remote) {
@@ -248,13 +335,25 @@ Task<CloudSyncResult> cloud_sync_test(const CoreStorage& storage) {
     co_return result;
 }
 
-Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage) {
+Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
     const Remote remote = CO_TRY(Remote::of(storage));
     if (remote.passphrase().size() < shortest_passphrase) {
         co_return fail("请先设置至少 6 位的端到端加密同步口令 (E2EE Passphrase)，云端仅存储密文");
     }
-    const CloudSyncEnvelope envelope = CO_TRY(co_await blocking([&] { return seal_configuration(storage, remote); }));
-    CO_TRY(co_await upload(remote, json::to_text(envelope, json::Style::pretty)));
+    const auto seal = [&](uint64_t revision) {
+        return blocking([&, revision] { return seal_configuration(storage, remote, revision); });
+    };
+    // Sealed before the server is read, so that little time passes between the read and the write that rests on it:
+    // not every server refuses a write whose condition no longer holds.
+    CloudSyncEnvelope envelope = CO_TRY(co_await seal(remote.next_revision()));
+    const Found found = CO_TRY(co_await look_before_push(remote));
+    CO_TRY(check_push_base(remote, found, overwrite));
+    if (const uint64_t revision = remote.next_revision(found.revision.value_or(0)); revision != envelope.revision) {
+        envelope = CO_TRY(co_await seal(revision));
+    }
+    const std::string text = json::to_text(envelope, json::Style::pretty);
+    CO_TRY(co_await upload(remote, found, text));
+    CO_TRY(co_await confirm_stored(remote, envelope));
     co_await record_sync(storage, "push", envelope.revision);
 
     CloudSyncResult result = describe_local_stores(storage, remote);

@@ -43,8 +43,14 @@ Result<std::string> sync_remote_url(std::string_view endpoint, std::string_view 
 /// Checks the server and the credentials, and changes nothing.
 Task<CloudSyncResult> cloud_sync_test(const CoreStorage& storage);
 
-/// Replaces the remote file, whatever it holds.
-Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage);
+/// The start of a push's refusal where the server holds a revision newer than the last one seen here.
+inline constexpr std::string_view newer_remote_error = "云端有更新的同步版本";
+/// The start of a push's refusal where the passphrase cannot open what the server holds, so its revision is unknown.
+inline constexpr std::string_view unverifiable_remote_error = "无法核对云端同步版本";
+
+/// Replaces the remote file only where it holds nothing, or a revision sealed with the passphrase that is no newer
+/// than the last one seen here; with `overwrite`, whatever it holds. The push counts once the file reads back whole.
+Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite = false);
 
 /// What a pull takes beyond its merge choice.
 struct PullChoices {

@@ -12,6 +12,8 @@ using Column = std::optional<size_t>;
 
 struct Columns {
     Column name, host, port, username, group, tags, notes, protocol;
+    /// Columns that say something of the way there or of what runs there, by their headers, which no row takes over.
+    std::vector<std::pair<size_t, std::string>> left_out;
 };
 
 struct Role {
@@ -136,6 +138,12 @@ bool is_header(const Cells& cells) {
 /// Each cell serves one role, and a closer match goes before a looser one.
 Columns columns_of(Cells header) {
     Columns columns;
+    // "Jump Host" or "Proxy Port" names no role, however much it looks like one.
+    for (size_t index = 0; index < header.size(); ++index) {
+        if (!names_route_or_action(header[index])) continue;
+        columns.left_out.emplace_back(index, header[index]);
+        header[index].clear();
+    }
     for (const Match match : {is_word, has_word, has_letters_of}) {
         for (const Role& role : roles) {
             if (columns.*role.column) continue;
@@ -173,6 +181,12 @@ HostInput read_row(const Cells& cells, const Columns& columns) {
     host.group = non_blank(cell(columns.group)).value_or("CSV Import");
     host.tags = split_tags(cell(columns.tags));
     host.notes = non_blank(cell(columns.notes));
+    mark_other_protocol(host, cell(columns.protocol));
+    for (const auto& [index, header] : columns.left_out) {
+        if (const std::string_view value = cell(index); !is_unset_value(value)) {
+            mark_incomplete(host, describe_field(header, value));
+        }
+    }
     return host;
 }
 

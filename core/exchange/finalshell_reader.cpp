@@ -24,6 +24,44 @@ std::optional<uint16_t> port_of(const json::Value& value) {
     return number && std::in_range<uint16_t>(*number) ? std::optional<uint16_t>(*number) : std::nullopt;
 }
 
+/// The keys read above; what else an entry says of the way there or of what runs there is said, not dropped.
+constexpr auto read_keys =
+    names("name", "label", "host", "hostname", "ip", "port", "user_name", "username", "user", "group", "folder",
+          "description", "notes", "charset", "encoding", "authentication_type", "password");
+
+bool is_unset(const json::Value& value) {
+    if (value.is_null()) return true;
+    if (const auto flag = json::as_bool(value)) return !*flag;
+    if (const auto number = json::as_int(value)) return *number == 0 || *number == -1;
+    if (const auto text = json::as_text(value)) return is_unset_value(*text);
+    if (value.is_array()) return value.get_array().empty();
+    if (value.is_object()) return value.get_object().empty();
+    return false;
+}
+
+/// Looks into objects and lists too, where a field of the way there may sit under a name that says nothing.
+void say_what_is_left_out(HostInput& host, const json::Value& value, const std::string& path, int depth) {
+    constexpr int deepest = 8;
+    if (depth > deepest) return mark_incomplete(host, fmt::format("{} (嵌套过深，未能检查)", path));
+    if (value.is_array()) {
+        for (size_t index = 0; index < value.get_array().size(); ++index) {
+            say_what_is_left_out(host, value.get_array()[index], fmt::format("{}[{}]", path, index), depth + 1);
+        }
+        return;
+    }
+    if (!value.is_object()) return;
+    for (const auto& [key, member] : value.get_object()) {
+        if (depth == 0 && std::ranges::find(read_keys, ascii_lower(key)) != read_keys.end()) continue;
+        const std::string name = path.empty() ? std::string(key) : fmt::format("{}.{}", path, std::string_view(key));
+        if (!names_route_or_action(key)) {
+            say_what_is_left_out(host, member, name, depth + 1);
+        } else if (!is_unset(member)) {
+            const auto text = json::as_text(member);
+            mark_incomplete(host, text ? describe_field(name, *text) : fmt::format("{} (已设置)", name));
+        }
+    }
+}
+
 HostInput read_entry(const json::Value& value) {
     const json::Object& entry = value.get_object();
     HostInput host = imported_host({
@@ -40,6 +78,7 @@ HostInput read_entry(const json::Value& value) {
         host.auth_type = AuthType::private_key;
     const std::string encoding = ascii_lower(text_of(entry, {"charset", "encoding"}));
     if (std::ranges::find(known_encodings, encoding) != known_encodings.end()) host.encoding = encoding;
+    say_what_is_left_out(host, value, "", 0);
     return host;
 }
 

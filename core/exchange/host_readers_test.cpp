@@ -77,6 +77,103 @@ TEST(MobaXtermReader, FollowsTheFolders) {
         ElementsAre("web = ssh://deploy@10.0.0.7:22 in Servers/Prod", "switch = telnet://@sw:23 in MobaXterm Import"));
 }
 
+bool is_incomplete(const HostInput& host) {
+    const auto tags = host.tags.value_or(std::vector<std::string>());
+    return std::ranges::find(tags, incomplete_tag) != tags.end();
+}
+
+/// The host of that name, and what its notes say was left out.
+std::pair<const HostInput*, std::string> named(const std::vector<HostInput>& hosts, std::string_view name) {
+    const auto found = std::ranges::find(hosts, name, &HostInput::name);
+    if (found == hosts.end()) return {nullptr, ""};
+    return {&*found, found->notes.value_or("")};
+}
+
+TEST(MobaXtermReader, MapsTheGatewayAndSaysWhatItCannotTakeOver) {
+    // Fields past the login: 7 command, 8-10 gateway host, port and user, 14 key file, 19-22 proxy.
+    const auto hosts = read(
+        "[Bookmarks]\n"
+        "inner=#109#0%10.0.0.7%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%/keys/"
+        "id%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "second=#109#0%10.0.0.8%22%deploy%%-1%-1%%bastion.example%2222%jumper%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "run=#109#0%10.0.0.9%22%ops%%-1%-1%sudo -i%%22%%0%0%0%\\\\files\\keys\\id%%-1%0%0%3%px.example%1080%pu%0%0%1\n"
+        "chain=#109#0%10.0.0.10%22%ops%%-1%-1%%a__PIPE__b%22__PIPE__22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n"
+        "plain=#109#0%10.0.0.11%22%ops%%-1%-1%%%22%%0%0%0%%%-1%0%0%0%%1080%%0%0%1#F#0\n"
+        "profile=#109#0%10.0.0.12%22%ops%%-1%-1%0%0%22%%0%0%0%_ProfileDir_\\.ssh\\id%%-1%0%0%0%%1080%%0%0%1\n");
+    ASSERT_EQ(hosts.size(), 7);
+    const auto [profile, profile_notes] = named(hosts, "profile");
+    EXPECT_EQ(profile->private_key_path, R"(~\.ssh\id)");
+    EXPECT_FALSE(is_incomplete(*profile)) << profile_notes;
+    const auto [inner, inner_notes] = named(hosts, "inner");
+    const auto [gateway, _] = named(hosts, "跳板 jumper@bastion.example:2222");
+    ASSERT_TRUE(inner && gateway);
+    EXPECT_EQ(inner->jump_host_id, gateway->id);
+    EXPECT_EQ(named(hosts, "second").first->jump_host_id, gateway->id);
+    // A session on the gateway's login that is itself reached another way is not taken for the gateway.
+    const auto routed = read(
+        "[Bookmarks]\n"
+        "gw=#109#0%gw.example%22%u%%-1%-1%%%22%%0%0%0%%%-1%0%0%3%px%1080%%0%0%1\n"
+        "via=#109#0%10.0.0.9%22%u%%-1%-1%%gw.example%22%u%0%0%0%%%-1%0%0%0%%1080%%0%0%1\n");
+    ASSERT_EQ(routed.size(), 3);
+    EXPECT_NE(named(routed, "via").first->jump_host_id, named(routed, "gw").first->id);
+    EXPECT_EQ(inner->private_key_path, "/keys/id");
+    EXPECT_FALSE(is_incomplete(*inner) || is_incomplete(*gateway));
+    EXPECT_EQ(gateway->group, inner->group);
+
+    const auto [run, run_notes] = named(hosts, "run");
+    EXPECT_TRUE(is_incomplete(*run));
+    EXPECT_EQ(run->private_key_path, std::nullopt);
+    EXPECT_EQ(run->startup_command, std::nullopt);
+    for (const std::string_view left_out : {"sudo -i", R"(\\files\keys\id)", "网络共享", "px.example"}) {
+        EXPECT_THAT(run_notes, HasSubstr(left_out));
+    }
+    const auto [chain, chain_notes] = named(hosts, "chain");
+    EXPECT_TRUE(is_incomplete(*chain));
+    EXPECT_EQ(chain->jump_host_id, std::nullopt);
+    EXPECT_THAT(chain_notes, HasSubstr("a__PIPE__b"));
+    EXPECT_FALSE(is_incomplete(*named(hosts, "plain").first));
+}
+
+TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> left_out;  ///< in the first host's notes; none where it came in whole
+    };
+    for (const auto& [text, left_out] : std::initializer_list<Case>{
+             {R"([{"name": "a", "host": "h", "proxy_id": "p1", "port_forwarding_list": [{"a": 1}],
+                  "secret_key_id": "k9", "font_size": 14, "jump_server": 0}])",
+              {"proxy_id = p1", "port_forwarding_list", "secret_key_id"}},
+             {R"({"host": "h", "proxy_id": "", "ssh_tunnel": null, "terminal_font": "x"})", {}},
+             {R"({"host": "h", "proxy": {"host": "p", "password": "hunter2"}})", {"proxy (已设置)"}},
+             {R"({"host": "h", "proxy_password": "hunter2"})", {"proxy_password = (已设置)"}},
+             {"Name,Jump Host,Host,Proxy Password,Startup Command\nweb,gate,10.0.0.5,hunter2,rm -rf ~",
+              {"jump host = gate", "proxy password = (已设置)", "startup command = rm -rf ~"}},
+             {"Name,Host,Jump Host\nweb,10.0.0.5,none", {}},
+             {"Name,Host,跳板机\nweb,10.0.0.5,gate", {"跳板机 = gate"}},
+             {"Name,Host,Protocol\nwin,10.0.0.5,RDP", {"协议 RDP (按 ssh 导入)"}},
+             {"Name,Host,Protocol\nweb,10.0.0.5,SSH2", {}},
+             {"Name,Host,SSH Key,Keepalive\nweb,10.0.0.5,//files/k,30", {"ssh key = //files/k"}},
+             {R"({"host": "h", "sshKey": "/k", "keepAlive": 30, "monkey": "x"})", {"sshKey = /k"}},
+             {R"({"host": "h", "Proxy-Host": "p"})", {"Proxy-Host = p"}},
+             {R"({"host": "h", "advanced": {"list": [{"jumpHost": "gate"}]}, "ui": {"font": "x"}})",
+              {"advanced.list[0].jumpHost = gate"}},
+             {"Host app\n LocalForward 5432 db:5432\n RemoteCommand tmux\n IdentityFile //files/keys/id\n ForwardX11 "
+              "no",
+              {"localforward = 5432 db:5432", "remotecommand = tmux", "//files/keys/id", "网络共享"}},
+             {"Host app\n IdentityFile ~root/.ssh/id_rsa", {"~root/.ssh/id_rsa"}},
+         }) {
+        const auto hosts = read(text);
+        ASSERT_FALSE(hosts.empty()) << text;
+        EXPECT_EQ(is_incomplete(hosts[0]), !left_out.empty()) << text;
+        for (const std::string_view said : left_out) EXPECT_THAT(hosts[0].notes.value_or(""), HasSubstr(said)) << text;
+        EXPECT_THAT(hosts[0].notes.value_or(""), Not(HasSubstr("hunter2"))) << text;
+        EXPECT_EQ(hosts[0].private_key_path, std::nullopt) << text;
+        EXPECT_EQ(hosts[0].startup_command, std::nullopt) << text;
+    }
+    // A column of the way there is never read as the host's own address.
+    EXPECT_EQ(read("Name,Jump Host\nweb,gate").size(), 0);
+}
+
 TEST(SshConfigReader, ReadsBlocksAndLinksJumpHosts) {
     const std::string_view text = R"(
 Host app other
@@ -138,7 +235,7 @@ TEST(SshConfigReader, SaysWhichHostsCameInIncomplete) {
 Host direct
     HostName %h.example
 Host jumped
-    ProxyJump me@gate:2222
+    ProxyJump gate%h
 Host piped
     ProxyCommand ssh -W %h:%p gate
 Host tokens
@@ -157,6 +254,66 @@ Host plain
     }
     EXPECT_THAT(hosts[2].notes.value_or(""), HasSubstr("ProxyCommand ssh -W %h:%p gate"));
     for (const size_t whole : {0, 4}) EXPECT_THAT(*hosts[whole].tags, Not(Contains(incomplete_tag)));
+}
+
+TEST(SshConfigReader, ReachesEveryHopOfAJumpListThroughTheOneBeforeIt) {
+    const auto hosts = read(R"(
+Host app
+    ProxyJump me@gate:2222,[2001:db8::1]:2200,ssh://inner
+Host gate
+    HostName 10.0.0.1
+    IdentityFile /keys/gate
+Host inner
+    ProxyJump elsewhere
+Host db
+    ProxyJump gate,me@gate:2222
+Host self
+    ProxyJump self
+Host loop
+    ProxyJump inner:22
+Host web
+    ProxyJump gw.internal
+Host far
+    ProxyJump hop.dmz
+Host *.internal
+    User ops
+    IdentityFile /keys/ops
+Host *.dmz
+    ProxyJump gate
+)");
+    const auto by_id = [&](const std::optional<std::string>& id) -> const HostInput& {
+        return *std::ranges::find(hosts, id, &HostInput::id);
+    };
+    const auto chain = [&](std::string_view name) {
+        std::vector<std::string> hops;
+        const HostInput* host = &*std::ranges::find(hosts, name, &HostInput::name);
+        while (host->jump_host_id) {
+            host = &by_id(host->jump_host_id);
+            hops.push_back(fmt::format("{}@{}:{}", host->username, host->host, host->port));
+            if (hops.size() > 5) break;
+        }
+        return hops;
+    };
+    // Each hop is reached through the one before it; one that names a block takes its address and key.
+    EXPECT_THAT(chain("app"), ElementsAre("root@inner:22", "root@2001:db8::1:2200", "me@10.0.0.1:2222"));
+    const HostInput& first_hop = by_id(by_id(by_id(hosts[0].jump_host_id).jump_host_id).jump_host_id);
+    EXPECT_EQ(first_hop.private_key_path, "/keys/gate");
+    EXPECT_EQ(first_hop.name, "跳板 me@10.0.0.1:2222");
+    // A hop that names a block alone is that block, whose own jump host then applies as OpenSSH has it.
+    EXPECT_THAT(chain("db"), ElementsAre("me@10.0.0.1:2222", "root@10.0.0.1:22"));
+    EXPECT_EQ(by_id(by_id(std::ranges::find(hosts, "db", &HostInput::name)->jump_host_id).jump_host_id).id,
+              std::ranges::find(hosts, "gate", &HostInput::name)->id);
+    // A hop that no block names alone is read as OpenSSH reads it, by the blocks whose patterns match it.
+    const HostInput& gateway = by_id(std::ranges::find(hosts, "web", &HostInput::name)->jump_host_id);
+    EXPECT_EQ(fmt::format("{}@{} {}", gateway.username, gateway.host, gateway.private_key_path.value_or("")),
+              "ops@gw.internal /keys/ops");
+    for (const std::string_view unlinked : {"self", "loop", "far"}) {
+        const HostInput& host = *std::ranges::find(hosts, unlinked, &HostInput::name);
+        EXPECT_EQ(host.jump_host_id, std::nullopt) << unlinked;
+        EXPECT_THAT(*host.tags, Contains(incomplete_tag)) << unlinked;
+    }
+    // "inner" is reached through a host that the file does not name, which is added for it.
+    EXPECT_THAT(chain("inner"), ElementsAre("root@elsewhere:22"));
 }
 
 TEST(SshConfigReader, ReadsMatchBlocksThatNameTheHostAndSaysWhereItCannot) {
@@ -219,7 +376,9 @@ TEST(XshellReader, TakesOverTheOptions) {
                                "[CONNECTION:LOGIN_SCRIPTS]\nExpectSend_Count=3\nExpectSend_Expect_0=assword:\n"
                                "ExpectSend_Send_0=hunter2\nExpectSend_Expect_1=\nExpectSend_Send_1=typed anywhere\n"
                                "ExpectSend_Expect_10=$ \nExpectSend_Send_10=sudo -i\n"
-                               "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n",
+                               "[CONNECTION:AUTHENTICATION]\nUserKey=in its own store\nPassword=never\n"
+                               "[CONNECTION:SSH]\nForwardToXmanager=1\nForwardX11=0\n"
+                               "[CONNECTION:PORT_FORWARDING]\nCount=1\n[CONNECTION:PROXY]\nProxy=office\n",
                                "switch")
                                .value();
     EXPECT_EQ(describe(host), "switch = telnet://@h:23 in Xshell Import");
@@ -238,6 +397,15 @@ TEST(XshellReader, TakesOverTheOptions) {
     EXPECT_THAT(*host.tags, Contains(incomplete_tag));
     EXPECT_EQ(host.auth_type, AuthType::private_key);
     EXPECT_FALSE(host.private_key_path || host.password);
+    for (const std::string_view left_out :
+         {"in its own store", "connection:port_forwarding/count = 1", "connection:proxy/proxy = office"}) {
+        EXPECT_THAT(host.notes.value_or(""), HasSubstr(left_out));
+    }
+    EXPECT_THAT(host.notes.value_or(""), Not(HasSubstr("xmanager")));
+    const HostInput shared =
+        parse_xshell_session("[CONNECTION]\nHost=h\n[CONNECTION:AUTHENTICATION]\nUserKey=\\\\srv\\k\\id\n", "").value();
+    EXPECT_EQ(shared.private_key_path, std::nullopt);
+    EXPECT_THAT(shared.notes.value_or(""), HasSubstr("网络共享"));
 }
 
 }  // namespace

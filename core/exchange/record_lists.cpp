@@ -5,9 +5,11 @@
 #include <unordered_map>
 
 #include "base/clock.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "base/uuid.h"
 #include "crypto/stored_secret.h"
+#include "exchange/foreign_text.h"
 #include "storage/host_secrets.h"
 #include "storage/host_store.h"
 #include "storage/settings.h"
@@ -319,6 +321,11 @@ Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>
         if (host.created_at == 0) host.created_at = now;
         // The page draws the colour with its styles.
         if (!is_hex_color(host.color_tag)) host.color_tag = default_color_tag;
+        // A key file on a share would be fetched, with the user's credentials on Windows, at every connection.
+        if (const auto refusal = foreign_path_refusal(host.private_key_path.value_or(""))) {
+            mark_incomplete(host.tags, host.notes, fmt::format("私钥路径 {} ({})", *host.private_key_path, *refusal));
+            host.private_key_path.reset();
+        }
         TRY(secure_secrets(key, host));
     }
     return ok();

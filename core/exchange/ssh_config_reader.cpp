@@ -32,6 +32,13 @@ using Options = std::map<std::string, std::string_view, std::less<>>;
 /// What decides where a host connects and as whom.
 constexpr std::array<std::string_view, 5> route_keywords{"hostname", "user", "port", "proxyjump", "proxycommand"};
 
+/// Keywords that change the way there, the login or what runs on arrival, which a host here cannot take over.
+constexpr auto left_out_keywords =
+    names("localforward", "remoteforward", "dynamicforward", "remotecommand", "localcommand", "certificatefile",
+          "identityagent", "hostkeyalias", "forwardx11", "forwardx11trusted", "bindaddress", "bindinterface",
+          "pkcs11provider", "securitykeyprovider", "setenv", "sendenv", "tunnel", "tunneldevice", "controlpath",
+          "canonicalizehostname");
+
 /// A host's options, and the lines that may have given it a way there that is not read here.
 struct Reading {
     Options options;
@@ -220,7 +227,7 @@ Reading options_for(const std::vector<Block>& blocks, std::string_view alias) {
     return reading;
 }
 
-HostInput host_input_for(std::string_view alias, const Reading& reading, const IdsByAlias& ids) {
+HostInput host_input_for(std::string_view alias, const Reading& reading, std::string id) {
     const Options& options = reading.options;
     const auto host_name = option(options, "hostname");
     const auto expanded = host_name ? expand_host_name(*host_name, alias) : std::string(alias);
@@ -231,32 +238,121 @@ HostInput host_input_for(std::string_view alias, const Reading& reading, const I
     });
     // Port 0 is kept as written; the host store decides what it means.
     host.port = parse_number<uint16_t>(option(options, "port").value_or("")).value_or(default_port(HostProtocol::ssh));
-    host.id = ids.at(alias);
+    host.id = std::move(id);
     host.group = "SSH Config";
     host.tags = std::vector<std::string>{imported_tag};
     host.color_tag = "#A78BFA";
     const auto identity = option(options, "identityfile");
     host.auth_type = identity ? AuthType::private_key : AuthType::password;
-    if (identity) host.private_key_path = expand_home_path(*identity);
+    if (identity) take_key_path(host, expand_home_path(*identity));
     const std::string agent = ascii_lower(option(options, "forwardagent").value_or(""));
     host.forward_agent = agent == "yes" || agent == "on" || agent == "true" || agent == "1";
 
     // A way there that cannot be taken over is said, never dropped: the host would connect to the address directly.
     if (!expanded) mark_incomplete(host, fmt::format("HostName {}", *host_name));
-    if (const auto jump = option(options, "proxyjump"); !is_none(jump)) {
-        const auto linked = ids.find(*jump);
-        if (linked != ids.end() && linked->first != alias) {
-            host.jump_host_id = linked->second;
-        } else {
-            mark_incomplete(host, fmt::format("ProxyJump {}", *jump));
-        }
-    }
     if (const auto command = option(options, "proxycommand"); !is_none(command)) {
         mark_incomplete(host, fmt::format("ProxyCommand {}", *command));
+    }
+    for (const std::string_view keyword : left_out_keywords) {
+        if (const auto value = option(options, keyword); value && !is_unset_value(*value)) {
+            mark_incomplete(host, describe_field(keyword, *value));
+        }
     }
     for (const std::string& line : reading.unread) mark_incomplete(host, line);
     return host;
 }
+
+/// One hop of a `ProxyJump` list.
+struct Hop {
+    std::string_view user;
+    std::string_view host;
+    std::optional<uint16_t> port;
+};
+
+/// `[user@]host[:port]`, an IPv6 address in brackets, or the same as an ssh:// address. None for anything else, such
+/// as a value with tokens, which are not expanded here.
+std::optional<Hop> read_hop(std::string_view text) {
+    text = trim(text);
+    if (text.starts_with("ssh://")) text.remove_prefix(6);
+    Hop hop;
+    if (const size_t at = text.rfind('@'); at != std::string_view::npos) {
+        hop.user = text.substr(0, at);
+        text = text.substr(at + 1);
+    }
+    std::string_view port;
+    if (text.starts_with('[')) {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        hop.host = text.substr(1, close - 1);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
+        port = rest.empty() ? rest : rest.substr(1);
+    } else if (std::ranges::count(text, ':') == 1) {
+        hop.host = text.substr(0, text.find(':'));
+        port = text.substr(text.find(':') + 1);
+    } else {
+        hop.host = text;
+    }
+    if (!port.empty()) {
+        hop.port = parse_number<uint16_t>(port);
+        if (!hop.port || *hop.port == 0) return std::nullopt;
+    }
+    const auto plain = [](std::string_view word) { return word.find_first_of(" \t%/@!*?,") == std::string_view::npos; };
+    if (hop.host.empty() || !plain(hop.host) || !plain(hop.user)) return std::nullopt;
+    return hop;
+}
+
+/// The hosts through which others are reached: the file's own host where a hop names it alone, else one added for the
+/// hop, with what the file's blocks say of it, as OpenSSH applies them to a hop too.
+struct JumpHosts {
+    const std::vector<Block>& blocks;
+    std::vector<HostInput>& hosts;
+    const IdsByAlias& ids;
+    std::map<std::string_view, std::string_view> pending;  ///< the `ProxyJump` value of each host of the file
+    std::vector<std::string> added;
+
+    /// The id of the last hop, each reached through the one before it; none where a hop cannot be taken over.
+    std::optional<std::string> link(std::string_view alias, std::string_view value) {
+        std::optional<std::string> via;
+        for (const std::string_view text : split(value, ",")) {
+            const auto hop = read_hop(text);
+            if (!hop) return std::nullopt;
+            via = hop_id(alias, *hop, via);
+            if (!via) return std::nullopt;
+        }
+        return via;
+    }
+
+    std::optional<std::string> hop_id(std::string_view alias, const Hop& hop, const std::optional<std::string>& via) {
+        const auto block = ids.find(hop.host);
+        if (block != ids.end() && block->first == alias) return std::nullopt;
+        const bool as_written = hop.user.empty() && !hop.port && !via;
+        if (block != ids.end() && as_written) return block->second;
+
+        const Reading reading = options_for(blocks, hop.host);
+        // A hop's own jump host is taken over only where the hop is a host of the file, linked as it is; a hop after
+        // another is reached through that one instead.
+        if (!via && !is_none(option(reading.options, "proxyjump"))) return std::nullopt;
+        HostInput jump = host_input_for(hop.host, reading, "");
+        if (!hop.user.empty()) jump.username = hop.user;
+        if (hop.port) jump.port = *hop.port;
+        if (via) jump.jump_host_id = via;
+        const auto same = [&](const HostInput& other) {
+            return std::ranges::find(added, other.id.value_or("")) != added.end() && other.host == jump.host &&
+                   other.port == jump.port && other.username == jump.username &&
+                   other.jump_host_id == jump.jump_host_id && other.private_key_path == jump.private_key_path;
+        };
+        if (const auto found = std::ranges::find_if(hosts, same); found != hosts.end()) return found->id;
+        jump.id = new_uuid();
+        jump.name = fmt::format("跳板 {}@{}:{}", jump.username, jump.host, jump.port);
+        jump.group = "SSH Config";
+        const std::string made = fmt::format("导入时作为 {} 的跳板机创建", alias);
+        jump.notes = jump.notes ? fmt::format("{}\n{}", *jump.notes, made) : made;
+        added.push_back(*jump.id);
+        hosts.push_back(jump);
+        return jump.id;
+    }
+};
 
 }  // namespace
 
@@ -266,8 +362,22 @@ std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
     IdsByAlias ids;
     for (const std::string_view alias : aliases) ids[alias] = new_uuid();
     std::vector<HostInput> hosts;
-    for (const std::string_view alias : aliases)
-        hosts.push_back(host_input_for(alias, options_for(blocks, alias), ids));
+    JumpHosts jumps{.blocks = blocks, .hosts = hosts, .ids = ids};
+    for (const std::string_view alias : aliases) {
+        const Reading reading = options_for(blocks, alias);
+        hosts.push_back(host_input_for(alias, reading, ids.at(alias)));
+        if (const auto jump = option(reading.options, "proxyjump"); !is_none(jump)) jumps.pending[alias] = *jump;
+    }
+    for (size_t index = 0; index < aliases.size(); ++index) {
+        const auto pending = jumps.pending.find(aliases[index]);
+        if (pending == jumps.pending.end()) continue;
+        const auto linked = jumps.link(aliases[index], pending->second);
+        if (linked) {
+            hosts[index].jump_host_id = *linked;
+        } else {
+            mark_incomplete(hosts[index], fmt::format("ProxyJump {}", pending->second));
+        }
+    }
     return hosts;
 }
 

@@ -26,6 +26,8 @@ struct Session {
     std::string_view term_type, host, port, protocol, description, keepalive, username, key_path;
     std::string_view proxy_type, proxy_host, proxy_port, proxy_user;
     bool uses_key = false;
+    /// Keys that say something of the way there or of what runs there, set, that no field takes over.
+    std::vector<std::string> left_out;
     /// The login script's prompts and answers, by the number that ends their keys.
     std::map<uint32_t, std::pair<std::string_view, std::string_view>> script;
 };
@@ -56,6 +58,10 @@ const std::map<std::string_view, std::string_view Session::*> plain_values{
     {"connection:authentication/username", &Session::username},
 };
 
+/// Keys whose usual value is set but that change nothing of the way there: X11 goes to a local program only when
+/// X11 forwarding is on, and an agent that is started serves only where it is used.
+constexpr auto harmless_keys = names("connection:ssh/forwardtoxmanager", "connection:ssh/launchauthagent");
+
 void collect(Session& session, std::string_view name, std::string_view value) {
     if (const auto plain = plain_values.find(name); plain != plain_values.end()) {
         session.*plain->second = value;
@@ -72,7 +78,14 @@ void collect(Session& session, std::string_view name, std::string_view value) {
     } else if (name == "connection:authentication/userkey") {
         session.uses_key = true;
         // A bare name stands for a key in the other program's own store.
-        if (value.contains('/') || value.contains('\\')) session.key_path = value;
+        if (value.contains('/') || value.contains('\\')) {
+            session.key_path = value;
+        } else {
+            session.left_out.push_back(fmt::format("私钥 {} (在 Xshell 自己的密钥库中)", value));
+        }
+    } else if (names_route_or_action(name) && !is_unset_value(value) &&
+               std::ranges::find(harmless_keys, name) == harmless_keys.end()) {
+        session.left_out.push_back(describe_field(name, value));
     }
 }
 
@@ -115,8 +128,10 @@ Result<HostInput> parse_xshell_session(std::string_view bytes, std::string_view 
     host.group = "Xshell Import";
     host.tags = std::vector<std::string>{"xshell", imported_tag};
     host.auth_type = session.uses_key ? AuthType::private_key : AuthType::password;
-    host.private_key_path = non_blank(session.key_path);
     host.notes = non_blank(session.description);
+    take_key_path(host, session.key_path);
+    mark_other_protocol(host, session.protocol);
+    for (const std::string& line : session.left_out) mark_incomplete(host, line);
     host.term_type = non_blank(session.term_type);
     // An answer is typed only at its own prompt, as a masked trigger: typed at the start, a password would land at the
     // shell prompt and in the server's history.

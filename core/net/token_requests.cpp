@@ -97,6 +97,11 @@ Task<std::string> send_token_request(std::string_view address, std::string_view 
                                      Duration limit) {
     Local::socket socket(co_await asio::this_coro::executor);
     CO_TRY(co_await with_timeout(request_limit, io(socket.async_connect(endpoint_of(address), as_task))));
+    // The name is seen by every account, and may be taken by another once its owner is gone: the token goes only to
+    // a listener of this user.
+    if (!platform::peer_is_this_user(socket.native_handle()).value_or(false)) {
+        co_return fail("the program at {} runs as another user, or cannot be told; not sending it the token", address);
+    }
     SocketStream stream(std::move(socket));
     CO_TRY(co_await with_timeout(request_limit, stream.write(fmt::format("{} {}\n", token, request))));
     co_return co_await with_timeout(limit, read_line(stream));

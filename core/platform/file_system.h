@@ -27,8 +27,9 @@ IoResult<std::vector<FolderEntry>> list_folder(const Path& folder);
 /// The absolute path with every link resolved. The file must exist.
 IoResult<Path> canonical_path(const Path& path);
 
-/// Creates one folder. Fails with `file_exists` when anything has that name.
-IoResult<> create_folder(const Path& folder, Access access = Access::usual);
+/// Creates one folder. Fails with `file_exists` when anything has that name. `permissions` are POSIX bits, which the
+/// user's umask narrows, and `owner_only` further.
+IoResult<> create_folder(const Path& folder, Access access = Access::usual, std::uint32_t permissions = 0777);
 
 /// Creates the folder and its missing parents, each with `access`. A folder that exists is left as it is.
 IoResult<> create_folders(const Path& folder, Access access = Access::usual);

@@ -135,8 +135,8 @@ Task<void> remote_mkdir_all(Client& client, std::string_view path) {
     co_return ok();
 }
 
-Task<void> ensure_remote_directory(Client& client, std::string_view path) {
-    Result<void> made = co_await client.make_directory(path);
+Task<void> ensure_remote_directory(Client& client, std::string_view path, std::optional<uint32_t> mode) {
+    Result<void> made = co_await client.make_directory(path, mode);
     if (made || co_await client.stat(path)) co_return ok();
     co_return with_context(std::move(made), "failed creating remote directory '{}'", path);
 }

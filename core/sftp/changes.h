@@ -13,8 +13,8 @@ struct RemoteFiles;
 Task<void> remote_mkdir(RemoteFiles& files, std::string path);
 /// The same for a normalised path.
 Task<void> remote_mkdir_all(Client& client, std::string_view path);
-/// Creates one directory unless something of that name exists.
-Task<void> ensure_remote_directory(Client& client, std::string_view path);
+/// Creates one directory unless something of that name exists, with `mode` from its creation where given.
+Task<void> ensure_remote_directory(Client& client, std::string_view path, std::optional<uint32_t> mode = std::nullopt);
 
 /// Never touches a file that exists.
 Task<void> remote_create_empty_file(RemoteFiles& files, std::string path);

@@ -58,6 +58,8 @@ Result<std::vector<Path>> check_folder_access(const Path& data_dir) {
         }
     }
     std::vector<Path> readable;
+    // Its listing names the hosts of recordings and the keys that it keeps.
+    if (folder.others_may_read()) readable.push_back(data_dir);
     for (const std::string_view name : guarded_entries) {
         const Path path = data_dir / name;
         // What is not a file, or a folder where one belongs, is refused by name when it is read.

@@ -18,9 +18,21 @@ using platform::OpenMode;
 
 constexpr std::errc in_use = std::errc::device_or_resource_busy;
 
-platform::IoResult<File> open_lock_file(const Path& data_dir) {
+/// A lock file takes the contact, token and all. One that others could read may be held open by them, which no change
+/// of its modes undoes: unless a live owner holds it, it is to be made anew.
+bool is_to_make_anew(const File& file) {
+    const auto status = file.status();
+    return status && status->owner == platform::Owner::user &&
+           (status->others_may_read() || status->others_may_write()) && file.try_lock().value_or(false);
+}
+
+platform::IoResult<File> open_lock_file(const Path& data_dir, bool again = false) {
     const Path path = data_dir / owner_lock_file;
     auto file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
+    if (file && !again && is_to_make_anew(*file)) {
+        if (const auto removed = platform::remove_file(path); !removed) return std::unexpected(removed.error());
+        return open_lock_file(data_dir, true);
+    }
     if (file || file.error() != std::errc::no_such_file_or_directory) return file;
     file = File::open(path, OpenMode::create_new, {.access = platform::Access::owner_only});
     if (file || file.error() != std::errc::file_exists) return file;
@@ -76,7 +88,7 @@ std::optional<Path> beside_lock_path(const Path& data_dir) {
            platform::path_from_utf8(fmt::format(".{}.lock", platform::path_to_utf8(real->filename())));
 }
 
-std::optional<File> open_beside_lock(const Path& data_dir) {
+std::optional<File> open_beside_lock(const Path& data_dir, bool again = false) {
     const auto found = beside_lock_path(data_dir);
     if (!found) return std::nullopt;
     const Path& path = *found;
@@ -90,6 +102,10 @@ std::optional<File> open_beside_lock(const Path& data_dir) {
     if (!file) return std::nullopt;
     const auto status = file->status();
     if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
+    if (!again && is_to_make_anew(*file)) {
+        if (!platform::remove_file(path)) return std::nullopt;
+        return open_beside_lock(data_dir, true);
+    }
     return *std::move(file);
 }
 
@@ -170,7 +186,8 @@ std::optional<FolderOwner::Contact> FolderOwner::contact(const Path& data_dir) {
         const auto file = File::open(note, OpenMode::read, {.links = platform::Links::no_follow});
         if (!file) continue;
         const auto status = file->status();
-        if (!status || status->owner != platform::Owner::user) continue;
+        // What another account wrote, or could have, might send the token to its own socket.
+        if (!status || status->owner != platform::Owner::user || status->others_may_write()) continue;
         const std::string text = read_lock_file(*file);
         const auto lines = split_lines(text);
         if (lines.size() < 2) continue;

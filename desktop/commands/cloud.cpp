@@ -17,8 +17,8 @@ Task<CloudSyncResult> sync_test(App& app) {
     return cloud::cloud_sync_test(app.storage());
 }
 
-Task<CloudSyncResult> sync_push(App& app) {
-    auto result = co_await cloud::cloud_sync_push(app.storage());
+Task<CloudSyncResult> sync_push(App& app, std::optional<bool> overwrite) {
+    auto result = co_await cloud::cloud_sync_push(app.storage(), overwrite.value_or(false));
     if (result) app.emit("settings-updated");
     co_return result;
 }
@@ -75,7 +75,7 @@ Task<cloud::UpdateCheckResult> check_for_update(App& app, Text channel) {
 
 void add_cloud_commands(CommandTable& table) {
     table.add("cloud_sync_test", vault_guard, sync_test);
-    table.add("cloud_sync_push", vault_guard, sync_push);
+    table.add("cloud_sync_push", {"overwrite"}, vault_guard, sync_push);
     table.add("cloud_sync_pull", {"merge", "revision", "agentSettings"}, vault_guard, sync_pull);
     table.add("get_maker_account", unguarded, get_account);
     table.add("login_maker_account", {"account", "accountName", "password"}, unguarded, sign_in);

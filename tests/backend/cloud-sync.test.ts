@@ -3,12 +3,15 @@ import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Headless, type Json, startHeadless } from "../support";
 import { NO_SERVICES } from "../support/headless";
-import { MakerServices } from "../support/maker-services";
+import { MakerServices, type ServiceReply, type ServiceRequest } from "../support/maker-services";
 import { startWebDav, type WebDavServer } from "../support/webdav";
 
 const PASSPHRASE = "口令";
 const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
 const CLEAR_TEXT = "云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改";
+const NEWER = "云端有更新的同步版本";
+const UNVERIFIABLE = "无法核对云端同步版本";
+const UNCONFIRMED = "云端应答已写入，但读回的同步密库与本次推送的不同";
 const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
 
 async function startDevice({ url, username, password }: Omit<WebDavServer, "folder">): Promise<Headless> {
@@ -115,21 +118,24 @@ test("refusals are explained, and no sync is recorded", async () => {
   expect(await app.failure("cloud_sync_pull")).toBe("拉取云端密库失败 (HTTP 401)");
 
   const full = await MakerServices.start();
-  full.overrides["/f.json"] = { status: 507, body: "满".repeat(600) };
+  const refusing = (reply: ServiceReply) => (request: ServiceRequest) =>
+    request.method === "GET" ? { status: 404 } : reply;
+  full.overrides["/f.json"] = refusing({ status: 507, body: "满".repeat(600) });
   await app.updateSettings({ cloudSync: { endpointUrl: `${full.origin}/f.json`, username: "" } });
   expect(await app.failure("cloud_sync_test")).toBe("云同步服务端返回错误 (HTTP 507)");
   expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 507): ${"满".repeat(240)}…`);
-  expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(["Bearer wrong", "Bearer wrong"]);
+  expect(full.requests().map(({ headers }) => headers.authorization)).toEqual(Array(3).fill("Bearer wrong"));
 
   // A server that quotes the request quotes its credentials, in any of the forms they were sent in.
   const basic = Buffer.from("deployer:s3cret pw!").toString("base64");
   const echo = `denied: Authorization: Basic ${basic} (${basic.replace(/=+$/, "")}) for deployer:s3cret pw! s3cret%20pw%21`;
-  full.overrides["/f.json"] = { status: 403, body: echo };
   await app.updateSettings({ cloudSync: { username: "deployer" } });
   await app.invoke("set_cloud_sync_secrets", { password: "s3cret pw!" });
-  expect(await app.failure("cloud_sync_push")).toBe(
-    "云端拒绝写入 (HTTP 403): denied: Authorization: Basic [REDACTED] ([REDACTED]) for [REDACTED] [REDACTED]",
-  );
+  const masked = "denied: Authorization: Basic [REDACTED] ([REDACTED]) for [REDACTED] [REDACTED]";
+  full.overrides["/f.json"] = refusing({ status: 403, body: echo });
+  expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝写入 (HTTP 403): ${masked}`);
+  full.overrides["/f.json"] = { status: 403, body: echo };
+  expect(await app.failure("cloud_sync_push")).toBe(`云端拒绝读取现有同步密库 (HTTP 403)，未推送: ${masked}`);
 
   await app.updateSettings({ cloudSync: { endpointUrl: NO_SERVICES } });
   expect(await app.failure("cloud_sync_test")).toContain(`无法连接云同步服务器 ${NO_SERVICES}: `);
@@ -202,4 +208,85 @@ test("a host edited on one device replaces its copy on the other, not beside it"
   await laptop.invoke("cloud_sync_push");
   await desktop.invoke("cloud_sync_pull");
   expect(await desktop.invoke("list_hosts")).toMatchObject([{ id, host: "db2.internal", startupCommand: "uptime" }]);
+});
+
+test("a push replaces only what this device has seen, and another device's push is merged first", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  await addHost(laptop, "from-laptop");
+  await addHost(desktop, "from-desktop");
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 1 });
+  const laptops = readFileSync(remoteFile(server), "utf8");
+
+  // The desktop has seen nothing yet, so the laptop's push stays until the desktop has merged it.
+  expect(await desktop.failure("cloud_sync_push")).toContain(`${NEWER}：云端已有 Rev #1，新于本机已同步的 Rev #0`);
+  expect(readFileSync(remoteFile(server), "utf8")).toBe(laptops);
+  expect((await desktop.invoke("get_settings")).cloudSync).toMatchObject({ lastRevision: 0, lastSyncAt: null });
+  await desktop.invoke("cloud_sync_pull");
+  expect(await desktop.invoke("cloud_sync_push")).toMatchObject({ revision: 2, hostsCount: 2 });
+
+  // The laptop, a revision behind, is refused in turn; its merge brings both hosts back.
+  await addHost(laptop, "later");
+  expect(await laptop.failure("cloud_sync_push")).toContain("云端已有 Rev #2，新于本机已同步的 Rev #1");
+  await laptop.invoke("cloud_sync_pull");
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 3 });
+  await desktop.invoke("cloud_sync_pull");
+  expect(await hostNames(desktop)).toEqual(["from-desktop", "from-laptop", "later"]);
+
+  // A file that the passphrase does not open is replaced only when asked for, and then above any revision seen.
+  const other = await startDevice(server);
+  await other.invoke("set_cloud_sync_secrets", { passphrase: "another passphrase" });
+  expect(await other.failure("cloud_sync_push")).toContain(UNVERIFIABLE);
+  for (const content of ["not json", await laptop.invoke("export_config_bundle")]) {
+    writeFileSync(remoteFile(server), content);
+    expect(await laptop.failure("cloud_sync_push")).toContain(UNVERIFIABLE);
+    expect(readFileSync(remoteFile(server), "utf8")).toBe(content);
+  }
+  expect(await laptop.invoke("cloud_sync_push", { overwrite: true })).toMatchObject({ revision: 4 });
+  expect(await desktop.invoke("cloud_sync_pull")).toMatchObject({ revision: 4 });
+  expect(await other.invoke("cloud_sync_push", { overwrite: true })).toMatchObject({ revision: 1 });
+  expect(await laptop.failure("cloud_sync_push")).toContain(UNVERIFIABLE);
+});
+
+test("a push counts only once the server holds it, whatever the server answers", async () => {
+  const server = await MakerServices.start();
+  const app = await startDevice({ url: `${server.origin}/vault.json`, username: "", password: "token" });
+  const pushes = () => server.requests("/vault.json").filter(({ method }) => method === "PUT");
+
+  // A server that answers every write but keeps none.
+  server.overrides["/vault.json"] = ({ method }) => (method === "PUT" ? { status: 201 } : { status: 404 });
+  expect(await app.failure("cloud_sync_push")).toContain(UNCONFIRMED);
+  expect(pushes()[0].headers["if-none-match"]).toBe("*");
+
+  // One that refuses a write whose condition no longer holds, and one that gives back another file than was written.
+  server.overrides["/vault.json"] = ({ method }) => (method === "PUT" ? { status: 412 } : { status: 404 });
+  expect(await app.failure("cloud_sync_push")).toContain(`${NEWER}：云端同步密库在推送期间已被更改 (HTTP 412)`);
+  let stored: Json = null;
+  server.overrides["/vault.json"] = ({ method, body }) => {
+    if (method === "PUT") stored = { ...body, updatedAt: body.updatedAt - 1 };
+    return method === "PUT" ? { status: 204 } : stored ? { body: stored } : { status: 404 };
+  };
+  expect(await app.failure("cloud_sync_push")).toContain(UNCONFIRMED);
+  // What it gives back then bears another time than is sealed inside, so it vouches for no revision.
+  expect(await app.failure("cloud_sync_push")).toContain(UNVERIFIABLE);
+  expect((await app.invoke("get_settings")).cloudSync).toMatchObject({ lastRevision: 0, lastSyncAt: null });
+
+  // One that keeps what it was given but lays the JSON out its own way holds the push all the same.
+  server.overrides["/vault.json"] = ({ method, body }) => {
+    if (method === "PUT") stored = body;
+    return method === "PUT" ? { status: 201 } : { body: stored };
+  };
+  expect(await app.invoke("cloud_sync_push", { overwrite: true })).toMatchObject({ revision: 1 });
+  expect(await app.invoke("cloud_sync_push")).toMatchObject({ revision: 2 });
+});
+
+test("a revision that went back on the server is pushed over, and the next pull takes the newer one", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  await laptop.invoke("cloud_sync_push");
+  const first = readFileSync(remoteFile(server), "utf8");
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 2 });
+  writeFileSync(remoteFile(server), first);
+  expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 3 });
+  expect(await desktop.invoke("cloud_sync_pull")).toMatchObject({ revision: 3 });
 });

@@ -172,3 +172,51 @@ test("an OpenSSH config that is no plain file, too large or not UTF-8 is refused
   }
   expect(await app.invoke("list_hosts")).toEqual([]);
 });
+
+test("a MobaXterm session's gateway becomes its jump host, through which it logs in", async () => {
+  const [bastion, target, app] = await Promise.all([startSshd(), startSshd(), startHeadless()]);
+  const session = (name: string, key: string, gateway: string[]) =>
+    `${name}=#109#0%${target.host}%${target.port}%${target.username}%%-1%-1%%${gateway.join("%")}%0%0%0%${key}%%-1%0%0%0%%1080%%0%0%1#F#0`;
+  const content = [
+    "[Bookmarks]",
+    session("db", target.key.path, [bastion.host, String(bastion.port), bastion.username]),
+    session("shared-key", "\\\\files\\keys\\id", ["", "22", ""]),
+  ].join("\n");
+  const hosts: Json[] = await app.invoke("import_competitor_hosts", { format: "mobaxterm", content });
+  expect(hosts.map((host) => host.name)).toEqual([
+    `跳板 ${bastion.username}@${bastion.host}:${bastion.port}`,
+    "db",
+    "shared-key",
+  ]);
+  const [gateway, db, shared] = hosts;
+  expect(db).toMatchObject({ jumpHostId: gateway.id, privateKeyPath: target.key.path });
+  expect(db.tags).not.toContain("incomplete");
+  expect(shared).toMatchObject({ jumpHostId: null, privateKeyPath: null });
+  expect(shared.tags).toContain("incomplete");
+  expect(shared.notes).toContain("私钥路径 \\\\files\\keys\\id (是网络共享路径)");
+
+  // Once the user gives the gateway its key, the host is reached through it.
+  await app.invoke("upsert_host", { input: { ...gateway, authType: "private_key", privateKeyPath: bastion.key.path } });
+  await app.trusting(() => app.invoke("connect_host", { hostId: db.id }));
+  expect(bastion.log).toContain("Accepted publickey");
+});
+
+test("a hosts file names no key file that is not on this machine", async () => {
+  const app = await startHeadless();
+  const host = (name: string, privateKeyPath: string) => ({ ...web, name, authType: "private_key", privateKeyPath });
+  const file = [
+    host("local", "/home/me/.ssh/id"),
+    host("share", "//files/keys/id"),
+    host("device", "\\\\.\\pipe\\agent"),
+    host("other-home", "~root/.ssh/id_rsa"),
+  ];
+  const stored: Json[] = await app.invoke("import_hosts_json", { jsonStr: JSON.stringify(file), merge: true });
+  const byName = Object.fromEntries(stored.map((each) => [each.name, each]));
+  expect(byName.local).toMatchObject({ privateKeyPath: "/home/me/.ssh/id" });
+  expect(byName.local.tags).not.toContain("incomplete");
+  for (const name of ["share", "device", "other-home"]) {
+    expect(byName[name].privateKeyPath).toBeNull();
+    expect(byName[name].tags).toContain("incomplete");
+    expect(byName[name].notes).toContain(file.find((each) => each.name === name)?.privateKeyPath);
+  }
+});

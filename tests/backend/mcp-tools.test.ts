@@ -7,6 +7,7 @@ import {
   readFileSync,
   rmSync,
   statSync,
+  symlinkSync,
   writeFileSync,
 } from "node:fs";
 import { dirname, join } from "node:path";
@@ -188,6 +189,23 @@ test("backups are private from the requests that make them, and a folder of some
     written: true,
   });
   expect(readdirSync(folder)).toEqual([]);
+
+  // A link in its place leads to no folder in which anything is made.
+  const elsewhere = join(server.home, "elsewhere");
+  mkdirSync(elsewhere);
+  rmSync(folder, { recursive: true });
+  symlinkSync(elsewhere, folder);
+  const earlier = creations().length;
+  expect(await succeed("sftp_write_file", { session_id, remote_path: conf, content: "newest" })).toMatchObject({
+    backupPath: null,
+    written: true,
+  });
+  expect(readdirSync(elsewhere)).toEqual([]);
+  expect(
+    creations()
+      .slice(earlier)
+      .filter(({ path }) => path.startsWith(`${folder}/`)),
+  ).toEqual([]);
 });
 
 test("backups keep bytes, are private, and do not replace each other", async () => {

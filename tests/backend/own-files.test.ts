@@ -167,10 +167,12 @@ test("files that others could only read are narrowed to the user, and a save is 
   await app.invoke("upsert_host", { input: withPassword });
   await app.stop();
   for (const name of [".vault.key", "hosts.json", "settings.json"]) chmodSync(join(app.dataDir, name), 0o644);
+  chmodSync(app.dataDir, 0o755);
   await app.restart();
   for (const name of [".vault.key", "hosts.json", "settings.json"]) {
     expect(statSync(join(app.dataDir, name)).mode & 0o777, name).toBe(0o600);
   }
+  expect(statSync(app.dataDir).mode & 0o777).toBe(0o700);
   expect(await app.invoke("list_hosts")).toMatchObject([{ name: "web", hasPassword: true }]);
   const log = readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8");
   expect(log).toContain(`${app.dataDir}/.vault.key could be read by other accounts; it is now the user's alone`);

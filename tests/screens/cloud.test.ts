@@ -2,7 +2,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import product from "../../product.json" with { type: "json" };
-import { waitFor } from "../support";
+import { startHeadless, waitFor } from "../support";
 import { MakerServices, servicePaths } from "../support/maker-services";
 import { openInChromium } from "../support/screen";
 import { startWebDav } from "../support/webdav";
@@ -112,4 +112,30 @@ test("the sync tab saves what was typed before it acts", async () => {
     await ui.click(answer);
   }
   await ui.waitForText("已从云端解密合并 (Rev #1 ·");
+
+  // Another device's newer push is merged before this one goes up, and a file that the passphrase cannot open is
+  // replaced only on a yes.
+  const other = await startHeadless();
+  await other.updateSettings({ cloudSync: { endpointUrl: server.url, username: server.username } });
+  await other.invoke("set_cloud_sync_secrets", { password: server.password, passphrase: "correct horse" });
+  await other.invoke("upsert_host", {
+    input: { name: "from-other", group: "", host: "db.internal", port: 22, username: "u", authType: "password" },
+  });
+  await other.invoke("cloud_sync_pull");
+  await other.invoke("cloud_sync_push");
+  await other.invoke("cloud_sync_push");
+  await ui.click("加密推送至云端");
+  await ui.waitForText("云端有更新的版本");
+  await ui.screenshot("newer revision on the server");
+  await ui.click("先拉取合并，再推送");
+  await ui.waitForText("已端到端加密推送至云端 (Rev #4");
+  expect((await ui.backend.invoke("list_hosts")).map((host: { name: string }) => host.name)).toContain("from-other");
+
+  writeFileSync(file, "not a sync file");
+  for (const answer of ["取消", "以本机配置覆盖云端"]) {
+    await ui.click("加密推送至云端");
+    await ui.waitForText("无法核对云端版本");
+    await ui.click(answer);
+  }
+  await ui.waitForText("已端到端加密推送至云端 (Rev #5");
 });

@@ -34,8 +34,13 @@ export class Account {
   readonly username = hasPrivateAccounts ? "tester" : userInfo().username;
   readonly environment = privateEnvironment(this.home);
 
+  private constructor(
+    /** The id that owns the home folder and what the server makes for the user. */
+    readonly uid: number,
+  ) {}
+
   static async create(options: AccountOptions): Promise<Account> {
-    const account = new Account();
+    const account = new Account(hasPrivateAccounts && options.unprivileged ? UNPRIVILEGED_ID : userInfo().uid);
     account.writeHome();
     if (hasPrivateAccounts) await account.writeSystemFiles(options);
     else if (options.password || options.unprivileged || options.pamAuth || options.shell)

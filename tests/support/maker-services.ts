@@ -6,6 +6,7 @@ import type { Json } from "./backend";
 import { LOOPBACK, listen } from "./ports";
 
 export interface ServiceRequest {
+  method: string;
   path: string;
   query: Record<string, string>;
   headers: IncomingHttpHeaders;
@@ -108,7 +109,13 @@ export class MakerServices {
   private async answer(incoming: IncomingMessage): Promise<ServiceReply> {
     const { pathname: path, searchParams } = new URL(incoming.url ?? "", this.origin);
     const body = JSON.parse((await text(incoming)) || "null");
-    const request = { path, query: Object.fromEntries(searchParams), headers: incoming.headers, body };
+    const request = {
+      method: incoming.method ?? "GET",
+      path,
+      query: Object.fromEntries(searchParams),
+      headers: incoming.headers,
+      body,
+    };
     this.log.push(request);
     const route = this.overrides[path] ?? this.routes[path] ?? { status: 404 };
     return typeof route === "function" ? route(request) : route;

@@ -84,8 +84,12 @@ Task<std::string> make_backup(sftp::RemoteFiles& files, const std::string& path)
     const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
     const std::string folder = backup_folder(co_await sftp::home_folder(files));
     // Its parent is the home or /tmp, which are there: only the folder itself is made, and private from the start.
-    const Result<void> made = co_await client->make_directory(folder, 0700);
-    if (!made && !co_await client->lstat(folder)) co_return fail(made.error());
+    if (const Result<void> made = co_await client->make_directory(folder, 0700); !made) {
+        const auto found = co_await client->lstat(folder);
+        if (!found) co_return fail(made.error());
+        // Nothing is created through a link that somebody put there, nor in what is not a folder.
+        if (!found->is_directory()) co_return fail("the backup folder '{}' is not a folder", folder);
+    }
     Reserved backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
     const std::string made_at = backup.path;
     const Result<void> filled = co_await fill_backup(*client, folder, backup, bytes);

@@ -64,8 +64,8 @@ IoResult<Path> canonical_path(const Path& path) {
     return resolved;
 }
 
-IoResult<> create_folder(const Path& folder, Access access) {
-    return checked(::mkdir(folder.c_str(), access == Access::owner_only ? 0700 : 0777));
+IoResult<> create_folder(const Path& folder, Access access, std::uint32_t permissions) {
+    return checked(::mkdir(folder.c_str(), (permissions & 0777) & (access == Access::owner_only ? 0700 : 0777)));
 }
 
 IoResult<> restrict_to_owner(const Path& path) {

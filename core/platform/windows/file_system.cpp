@@ -95,7 +95,7 @@ IoResult<Path> canonical_path(const Path& path) {
     return verbatim->starts_with(LR"(\\?\)") ? verbatim->substr(4) : *verbatim;
 }
 
-IoResult<> create_folder(const Path& folder, Access access) {
+IoResult<> create_folder(const Path& folder, Access access, std::uint32_t) {
     auto security = Security::create(access);
     if (!security) return std::unexpected(security.error());
     return checked(::CreateDirectoryW(folder.c_str(), security->attributes()));

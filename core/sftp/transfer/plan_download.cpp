@@ -23,9 +23,9 @@ public:
 
     /// Makes the folder where none is, with its missing parents. What is there must be a folder, not a link: what the
     /// download writes would land behind one. `given` folders, which the user chose, may lie behind links.
-    Task<void> meet(const Path& folder, bool given = false) {
+    Task<void> meet(const Path& folder, bool given = false, uint32_t permissions = 0777) {
         if (!make_) co_return ok();
-        co_return co_await blocking([&] { return make(folder, given); });
+        co_return co_await blocking([&] { return make(folder, given, permissions); });
     }
 
     /// After a failure.
@@ -39,13 +39,13 @@ public:
     }
 
 private:
-    Result<void> make(const Path& folder, bool given) {
+    Result<void> make(const Path& folder, bool given, uint32_t permissions) {
         const auto status = platform::file_status(folder, given ? platform::Links::follow : platform::Links::no_follow);
         if (status && status->is_directory()) return ok();
         if (status && status->is_symlink()) return fail("refusing to download into '{}': it is a link", folder);
         if (!status && folder.has_parent_path() && folder.parent_path() != folder)
-            TRY(make(folder.parent_path(), true));
-        if (const auto created = platform::create_folder(folder); !created) {
+            TRY(make(folder.parent_path(), true, 0777));
+        if (const auto created = platform::create_folder(folder, platform::Access::usual, permissions); !created) {
             return with_context(std::move(created), "failed creating local directory '{}'", folder);
         }
         made_.push_back(folder);
@@ -56,9 +56,17 @@ private:
     std::vector<Path> made_;
 };
 
+/// A copy of a folder is as closed as the folder from its creation: a private folder may hold files that others could
+/// read but for it. The user may always enter and change it, and the server never lets others put things in it; one
+/// that tells no permissions gets a folder of the user's alone.
+uint32_t copy_permissions(const Attributes& folder) {
+    return (folder.permissions.value_or(0700) & 0755) | 0700;
+}
+
 Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolders& folders_made) {
     TreeWalk walk(client, "SFTP");
-    CO_TRY(co_await folders_made.meet(root.local));
+    const Attributes top = CO_TRY(co_await client.stat(root.remote));
+    CO_TRY(co_await folders_made.meet(root.local, false, copy_permissions(top)));
     std::vector<PlannedFile> files;
     size_t folders = 0;
     for (std::vector<Folder> work{std::move(root)}; !work.empty();) {
@@ -74,7 +82,7 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();
-                CO_TRY(co_await folders_made.meet(local));
+                CO_TRY(co_await folders_made.meet(local, false, copy_permissions(entry.attributes)));
                 work.push_back({std::move(remote), std::move(local), folder.depth + 1});
             } else if (!entry.attributes.is_symlink() && entry.attributes.kind() != EntryKind::unknown) {
                 std::string reason = skip_reason(shown_path(remote));

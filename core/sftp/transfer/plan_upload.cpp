@@ -11,8 +11,14 @@ namespace {
 
 constexpr size_t folders_at_once = 32;
 
+struct PlannedFolder {
+    std::string remote;
+    /// As closed as the local folder from its creation, and always the account's to enter and change.
+    uint32_t mode = 0700;
+};
+
 struct UploadPlan {
-    std::vector<std::vector<std::string>> folders_by_depth;
+    std::vector<std::vector<PlannedFolder>> folders_by_depth;
     std::vector<PlannedFile> files;
     size_t folders = 0;
 
@@ -21,9 +27,10 @@ struct UploadPlan {
 
 Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth);
 
-Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth) {
+Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth,
+                        const platform::FileStatus& status) {
     if (plan.folders_by_depth.size() == depth) plan.folders_by_depth.emplace_back();
-    plan.folders_by_depth[depth].push_back(remote);
+    plan.folders_by_depth[depth].push_back({remote, (status.permissions & 0777) | 0700});
     ++plan.folders;
     TRY(plan.check_size());
 
@@ -41,7 +48,7 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
     const auto examined = platform::file_status(local, platform::Links::no_follow);
     // One that cannot be examined is planned all the same: its job says why it cannot be read.
     const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
-    if (status.is_directory()) return add_folder(plan, local, remote, top, depth);
+    if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status);
     if (status.is_file()) {
         plan.files.push_back({local, std::move(remote), status.size});
     } else if (!status.is_symlink()) {
@@ -67,11 +74,11 @@ Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_pat
 }
 
 /// Folders of one depth do not depend on each other.
-Task<void> create_side_by_side(Client& client, std::span<const std::string> folders) {
+Task<void> create_side_by_side(Client& client, std::span<const PlannedFolder> folders) {
     while (!folders.empty()) {
         std::vector<Task<void>> batch;
         for (; !folders.empty() && batch.size() < folders_at_once; folders = folders.subspan(1)) {
-            batch.push_back(ensure_remote_directory(client, folders.front()));
+            batch.push_back(ensure_remote_directory(client, folders.front().remote, folders.front().mode));
         }
         CO_TRY(co_await when_all(std::move(batch)));
     }

@@ -22,12 +22,37 @@ Path numbered_name(const Path& folder, const Path& wanted, size_t number) {
     return folder / Path(wanted.stem()).concat(fmt::format(" ({})", number)).concat(wanted.extension().native());
 }
 
+/// The word at `index` of what follows the name in the file's information: its length, time, mode, ... in turn.
+std::optional<std::string_view> info_field(std::string_view info, size_t index) {
+    const size_t start = info.find('\0');
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view rest = info.substr(start + 1);
+    rest = rest.substr(0, rest.find('\0'));
+    for (size_t skipped = 0; skipped < index; ++skipped) {
+        const size_t space = rest.find(' ');
+        if (space == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(space + 1);
+    }
+    rest = rest.substr(0, rest.find(' '));
+    return rest.empty() ? std::nullopt : std::optional(rest);
+}
+
+/// The sender's permissions, as the copy has them from its first byte, since a private file stays private on the way;
+/// the user may always read and write it. Where the sender does not say, the usual ones.
+uint32_t received_permissions(std::string_view info) {
+    const std::optional<std::string_view> mode = info_field(info, 2);
+    uint32_t bits = 0;
+    if (!mode || std::from_chars(mode->data(), mode->data() + mode->size(), bits, 8).ptr != mode->data() + mode->size())
+        return 0666;
+    return (bits & 0777) | 0600;
+}
+
 /// A file is written under a name of its own, and takes its real one only once it is whole.
-Result<platform::File> create_partial(const Path& folder, const std::string& name) {
+Result<platform::File> create_partial(const Path& folder, const std::string& name, uint32_t permissions) {
     const Path wanted = platform::path_from_utf8(fmt::format(".{}.tessaron.part", name));
     for (size_t number = 0;; ++number) {
         const Path path = numbered_name(folder, wanted, number);
-        auto file = platform::File::open(path, platform::OpenMode::create_new);
+        auto file = platform::File::open(path, platform::OpenMode::create_new, {.permissions = permissions});
         if (file) return *std::move(file);
         if (!platform::file_status(path, platform::Links::no_follow)) return fail(file.error());
     }
@@ -76,7 +101,7 @@ private:
         const bool is_repeat = info && incoming_ && incoming_->size == 0 && incoming_->info == info->data;
         if (!info || is_repeat) return ok();
         TRY(check_none_unfinished());
-        auto file = TRY(create_partial(folder_, received_file_name(info->data)));
+        auto file = TRY(create_partial(folder_, received_file_name(info->data), received_permissions(info->data)));
         incoming_.emplace(std::move(file), info->data);
         return ok();
     }
@@ -119,11 +144,7 @@ private:
 
     /// The length that the sender put in the file's information, if it did.
     std::optional<uint64_t> stated_size() const {
-        const std::string_view info = incoming_->info;
-        const size_t start = info.find('\0');
-        if (start == std::string_view::npos) return std::nullopt;
-        std::string_view rest = info.substr(start + 1);
-        rest = rest.substr(0, rest.find_first_of(" \0"));
+        std::string_view rest = info_field(incoming_->info, 0).value_or("");
         if (rest.starts_with('+')) rest.remove_prefix(1);
         uint64_t size = 0;
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), size);

@@ -4,6 +4,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
+#include "platform/machine.h"
 #include "terminal/zmodem/capture.h"
 #include "terminal/zmodem/framing.h"
 
@@ -93,6 +94,24 @@ TEST_F(ZmodemSaving, AFileThatIsNotWholeIsAFailureThatLeavesNothingAndSparesTheO
         ASSERT_TRUE(entries);
         EXPECT_EQ(entries->size(), 1);
         std::ignore = platform::remove_file(folder / "whole");
+    }
+}
+
+TEST_F(ZmodemSaving, AFileHasTheSendersPermissionsFromItsFirstByte) {
+    // The sender's words after the name: length, time and mode, in octal.
+    const std::tuple<std::string, std::string, uint32_t> cases[] = {
+        {"key", "3 14615507460 100600 0 1 3", 0600},
+        {"shared", "3 0 100640", 0640},
+        {"locked", "3 0 0", 0600},
+    };
+    for (const auto& [name, words, permissions] : cases) {
+        const std::string capture = header(Frame::zfile) + data(name + '\0' + words, SubpacketEnd::zcrcw) +
+                                    header(Frame::zdata) + data("abc") + header(Frame::zeof, 3);
+        ASSERT_TRUE(save_received_files(capture, folder)) << name;
+        // Windows has no such bits: the file takes its folder's access there.
+        if (platform::os_name() != "windows")
+            EXPECT_EQ(platform::file_status(folder / name)->permissions, permissions) << name;
+        EXPECT_EQ(platform::read_file(folder / name), "abc");
     }
 }
 

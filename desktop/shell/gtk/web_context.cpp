@@ -2,6 +2,7 @@
 
 #include "page/access.h"
 #include "page/embedded.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace tessaron::gtk {
@@ -57,6 +58,14 @@ void optimise_only_lasting_scripts() {
 }  // namespace
 
 Owned<WebKitWebContext> make_web_context(const Path& profile_dir) {
+    // The page keeps its own records there, the history of typed commands among them, which may hold a password; the
+    // web view makes its folders open to every account, and the profile need not lie inside the data folder.
+    std::ignore = platform::create_folders(profile_dir, platform::Access::owner_only);
+    if (const auto status = platform::file_status(profile_dir, platform::Links::no_follow);
+        status && status->is_directory() && status->owner == platform::Owner::user &&
+        (status->others_may_read() || status->others_may_write())) {
+        std::ignore = platform::restrict_to_owner(profile_dir);
+    }
     const Owned<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", profile_dir.c_str(), "base-cache-directory", (profile_dir / "cache").c_str(), nullptr));
     optimise_only_lasting_scripts();  // before the web process starts

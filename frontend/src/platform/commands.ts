@@ -181,7 +181,7 @@ export const commands = {
   // Cloud sync, account and updates
   set_cloud_sync_secrets: command({ password: optionalText, passphrase: optionalText }, settings),
   cloud_sync_test: command({}, type<r.CloudSyncResult>()),
-  cloud_sync_push: command({}, type<r.CloudSyncResult>()),
+  cloud_sync_push: command({ overwrite: optionalFlag }, type<r.CloudSyncResult>()),
   cloud_sync_pull: command(
     { merge: flag, revision: optionalInteger, agentSettings: unsent },
     type<r.CloudSyncResult>(),

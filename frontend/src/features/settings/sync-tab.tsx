@@ -40,7 +40,42 @@ async function pull() {
   }
 }
 
-const requests = { test: backend.cloudSyncTest, push: backend.cloudSyncPush, pull };
+/** The back end's refusals of a push that would replace what this device has not seen. */
+const newerRemote = /云端有更新的同步版本/;
+const unverifiableRemote = /无法核对云端同步版本/;
+
+/**
+ * A push replaces only what this device has seen. A newer revision from another device is merged first; a file that
+ * the passphrase cannot open is replaced only when the user, told so, says yes.
+ */
+async function push() {
+  try {
+    return await backend.cloudSyncPush();
+  } catch (error) {
+    const text = String(error);
+    if (newerRemote.test(text)) {
+      const merge = await confirmDialog({
+        title: "云端有更新的版本",
+        message: `${text}。继续将先拉取并合并云端的版本，再推送合并后的配置。`,
+        confirmLabel: "先拉取合并，再推送",
+      });
+      if (!merge) throw error;
+      await pull();
+      return backend.cloudSyncPush();
+    }
+    if (!unverifiableRemote.test(text)) throw error;
+    const overwrite = await confirmDialog({
+      title: "无法核对云端版本",
+      message: `${text}。覆盖后，云端现有的文件将被本机配置取代。`,
+      confirmLabel: "以本机配置覆盖云端",
+      danger: true,
+    });
+    if (!overwrite) throw error;
+    return backend.cloudSyncPush(true);
+  }
+}
+
+const requests = { test: backend.cloudSyncTest, push, pull };
 
 type Action = keyof typeof requests | "save";
 

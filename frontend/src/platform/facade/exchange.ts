@@ -53,7 +53,8 @@ export const exchangeMethods = {
   setCloudSyncSecrets: (password: string | null = null, passphrase: string | null = null) =>
     native("set_cloud_sync_secrets", { password, passphrase }),
   cloudSyncTest: () => native("cloud_sync_test", {}),
-  cloudSyncPush: () => native("cloud_sync_push", {}),
+  /** With `overwrite`, also over a newer revision or one that the passphrase cannot open. */
+  cloudSyncPush: (overwrite = false) => native("cloud_sync_push", { overwrite }),
   /** A `revision` older than the last one seen is taken only when asked for by number. */
   cloudSyncPull: (merge = true, revision: number | null = null) =>
     native("cloud_sync_pull", { merge, revision, agentSettings: undefined }),

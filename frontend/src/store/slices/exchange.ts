@@ -33,6 +33,17 @@ function listImportText(what: string, unit: string, merge: boolean, before: numb
 /** The tag that the back end puts on a host whose file said more than it could take over. */
 const incompleteTag = "incomplete";
 
+const isIncomplete = (host: HostView) => host.tags.includes(incompleteTag);
+
+/** Warns by name of the hosts that an import left incomplete and that were not so before it. */
+function warnOfNewlyIncomplete(before: HostView[], after: HostView[]) {
+  const known = new Set(before.filter(isIncomplete).map((host) => host.id));
+  const incomplete = after.filter((host) => isIncomplete(host) && !known.has(host.id));
+  if (incomplete.length === 0) return;
+  const names = incomplete.map((host) => revealHidden(host.name)).join("、");
+  toast.warning(`其中 ${incomplete.length} 台主机导入不完整 (未能沿用的内容见备注): ${names}`, { duration: 15_000 });
+}
+
 const xshellImportText = (count: number) => (count ? `成功导入 ${count} 个 .xsh 会话` : "未解析到有效的 .xsh 会话");
 
 export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
@@ -41,7 +52,7 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
       const hosts = await imported;
       await get().refreshHostsFromBackend();
       // A way there that could not be taken over leaves the host connecting differently: say which, by name.
-      const incomplete = hosts.filter((host) => host.tags.includes(incompleteTag));
+      const incomplete = hosts.filter(isIncomplete);
       if (incomplete.length === 0) return void toast.success(describe(hosts.length));
       const names = incomplete.map((host) => revealHidden(host.name)).join("、");
       toast.warning(
@@ -79,10 +90,11 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
       importHosts(backend.importCompetitorHosts(...args), (count) => `成功导入 ${count} 台主机`),
 
     async importHostsJson(json, merge = true) {
-      const before = get().hosts.length;
+      const before = get().hosts;
       const hosts = await backend.importHostsJson(json, merge);
       set({ hosts });
-      toast.success(listImportText("主机配置", "台", merge, before, hosts.length));
+      toast.success(listImportText("主机配置", "台", merge, before.length, hosts.length));
+      warnOfNewlyIncomplete(before, hosts);
       return hosts.length;
     },
 
@@ -95,10 +107,12 @@ export const exchangeSlice: Slice<ExchangeSlice> = (set, get) => {
     },
 
     async importConfigBundle(...args) {
+      const before = get().hosts;
       const result = await backend.importConfigBundle(...args);
       const { loadHosts, loadSnippets, loadSettings, loadKnownHosts, refreshMcpState } = get();
       await Promise.all([loadHosts(), loadSnippets(), loadSettings(), loadKnownHosts().catch(keepOldValues)]);
       await refreshMcpState();
+      warnOfNewlyIncomplete(before, get().hosts);
       return result;
     },
   };
