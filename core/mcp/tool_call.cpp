@@ -96,7 +96,12 @@ private:
         // client gives up on it.
         const bool finishes = is_sftp_write_tool(call_.tool) && call_.tool != "sftp_upload";
         auto ran = co_await shielded(finishes ? prepared->run() : until_client_cancels(prepared->run()));
-        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
+        if (!ran && ran.error().is_cancelled()) {
+            // What the tool could tell of what it left, a command that may still run above all, is kept.
+            const bool plain = ran.error().chain() == CoreError::cancelled().chain();
+            co_return fail("the call was cancelled by its client while it ran{}",
+                           plain ? "" : fmt::format(" ({})", ran.error().chain()));
+        }
         co_return ran;
     }
 

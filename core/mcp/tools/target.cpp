@@ -72,7 +72,8 @@ std::optional<std::string> reaching_session_of(TessaronCore& core, const std::st
         // Not an SSH session, or one whose route was not known: only the address can tell.
         const auto session = core.sessions().get_ssh_session(info.session_id);
         if (!session) return info.session_id;
-        if ((*session)->info().route == *route) return info.session_id;
+        // One whose server allows few channels, all held by its files, would refuse the call its own.
+        if ((*session)->info().route == *route && !(*session)->files_hold_scarce_channel()) return info.session_id;
     }
     return std::nullopt;
 }
