@@ -326,6 +326,13 @@ Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>
             mark_incomplete(host.tags, host.notes, fmt::format("私钥路径 {} ({})", *host.private_key_path, *refusal));
             host.private_key_path.reset();
         }
+        // A serial host opens its device at every connection, which may as well be a share or another terminal.
+        if (host.protocol == HostProtocol::serial) {
+            if (const auto refusal = foreign_serial_port_refusal(host.host)) {
+                mark_incomplete(host.tags, host.notes, fmt::format("串口设备 {} ({})", host.host, *refusal));
+                host.host.clear();
+            }
+        }
         TRY(secure_secrets(key, host));
     }
     return ok();
