@@ -47,9 +47,26 @@ struct Reading {
 
 using IdsByAlias = std::map<std::string_view, std::string>;
 
+/// The line up to its comment: a "#" that begins a word outside quotes, as OpenSSH splits a line into words. Within a
+/// word, as in "gate#2", it is part of the value.
+std::string_view without_comment(std::string_view line) {
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
 /// White space, one "=", or both stand between keyword and value.
 Directive read_directive(std::string_view line) {
-    line = trim(line.substr(0, line.find('#')));
+    line = trim(without_comment(line));
     const std::string_view keyword = line.substr(0, line.find_first_of(" \t="));
     std::string_view value = trim(line.substr(keyword.size()));
     if (value.starts_with('=')) value = trim(value.substr(1));
