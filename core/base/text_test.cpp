@@ -25,6 +25,7 @@ TEST(Text, NamesThatLookAlikeHaveOneSkeleton) {
         EXPECT_EQ(name_skeleton(alike), name_skeleton("prod")) << alike;
     }
     EXPECT_EQ(name_skeleton("web  server"), name_skeleton("web\u00A0server"));
+    EXPECT_EQ(name_skeleton("\uff50\uff52\uff4f\uff44-db"), name_skeleton("prod-db"));
     for (const std::string_view other : {"prod2", "prods", "pr od", "生产"}) {
         EXPECT_NE(name_skeleton(other), name_skeleton("prod")) << other;
     }
