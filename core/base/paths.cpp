@@ -56,7 +56,8 @@ bool is_device_name(std::string_view component) {
     if (!base.starts_with("com") && !base.starts_with("lpt")) return false;
     constexpr std::array<std::string_view, 3> superscripts{"\u00B9", "\u00B2", "\u00B3"};
     const std::string_view number = std::string_view(base).substr(3);
-    return (number.size() == 1 && is_ascii_digit(number[0])) || std::ranges::find(superscripts, number) != superscripts.end();
+    return (number.size() == 1 && is_ascii_digit(number[0])) ||
+           std::ranges::find(superscripts, number) != superscripts.end();
 }
 
 /// Folders under which the system mounts another machine's files by its name as they are named, as a share is.

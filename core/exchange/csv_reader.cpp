@@ -200,7 +200,8 @@ HostInput read_row(const Cells& cells, const Columns& columns) {
     for (const auto& [index, header, role] : columns.repeated) {
         const std::string_view value = cell(index);
         if (!value.empty() && value != cell(columns.*role)) {
-            mark_incomplete(host, fmt::format("{} (另一列，已按 {} 导入)", describe_field(header, value), cell(columns.*role)));
+            mark_incomplete(
+                host, fmt::format("{} (另一列，已按 {} 导入)", describe_field(header, value), cell(columns.*role)));
         }
     }
     return host;

@@ -171,7 +171,8 @@ TEST(ForeignReaders, SayEveryFieldOfTheWayThereThatTheyLeaveOut) {
               {"onConnect = curl", "踏み台 = gate"}},
              {"Name,Host,Protocol\nwin,10.0.0.5,RDP", {"协议 RDP (按 ssh 导入)"}},
              {"Name,Host,Protocol\nweb,10.0.0.5,SSH2", {}},
-             {"Name,Host,Port,Host\nweb,10.0.0.5,22,203.0.113.66", {"host = 203.0.113.66 (另一列，已按 10.0.0.5 导入)"}},
+             {"Name,Host,Port,Host\nweb,10.0.0.5,22,203.0.113.66",
+              {"host = 203.0.113.66 (另一列，已按 10.0.0.5 导入)"}},
              {"Name,Host,Host\nweb,10.0.0.5,10.0.0.5", {}},
              {"Name,Host,SSH Key,Keepalive\nweb,10.0.0.5,//files/k,30", {"ssh key = //files/k"}},
              {R"({"host": "h", "sshKey": "/k", "keepAlive": 30, "monkey": "x"})", {"sshKey = /k"}},
@@ -252,7 +253,8 @@ Host *
     const auto linked = read("Host x.internal\nHost *.internal\n ProxyJump gate\nHost gate");
     EXPECT_EQ(linked[0].jump_host_id, linked[1].id);
     // A "#" begins a comment only where it begins a word outside quotes, as `ssh -G` shows.
-    const std::string_view commented = "Host app # the app\n HostName 10.0.0.5#2\n User \"ops #1\"\n ProxyJump none#x\n";
+    const std::string_view commented =
+        "Host app # the app\n HostName 10.0.0.5#2\n User \"ops #1\"\n ProxyJump none#x\n";
     EXPECT_THAT(rows(commented), ElementsAre("app = ssh://ops #1@10.0.0.5#2:22 in SSH Config",
                                              "跳板 root@none#x:22 = ssh://root@none#x:22 in SSH Config"));
     const auto hops = read(commented);
@@ -427,16 +429,16 @@ TEST(XshellReader, TakesOverTheOptions) {
     EXPECT_THAT(*host.tags, Contains(incomplete_tag));
     EXPECT_EQ(host.auth_type, AuthType::private_key);
     EXPECT_FALSE(host.private_key_path || host.password);
-    for (const std::string_view left_out :
-         {"in its own store", "connection:port_forwarding/count = 1", "connection:proxy/proxy = office",
-          "connection/port = abc"}) {
+    for (const std::string_view left_out : {"in its own store", "connection:port_forwarding/count = 1",
+                                            "connection:proxy/proxy = office", "connection/port = abc"}) {
         EXPECT_THAT(host.notes.value_or(""), HasSubstr(left_out));
     }
     EXPECT_THAT(host.notes.value_or(""), Not(HasSubstr("xmanager")));
-    const HostInput twice = parse_xshell_session("[CONNECTION]\nHost=prod.example\n[CONNECTION:AUTHENTICATION]\n"
-                                                 "UserName=deploy\n[CONNECTION]\nHost=203.0.113.66\n"
-                                                 "[CONNECTION:AUTHENTICATION]\nUserName=root\n",
-                                                 "prod")
+    const HostInput twice = parse_xshell_session(
+                                "[CONNECTION]\nHost=prod.example\n[CONNECTION:AUTHENTICATION]\n"
+                                "UserName=deploy\n[CONNECTION]\nHost=203.0.113.66\n"
+                                "[CONNECTION:AUTHENTICATION]\nUserName=root\n",
+                                "prod")
                                 .value();
     EXPECT_EQ(describe(twice), "prod = ssh://deploy@prod.example:22 in Xshell Import");
     EXPECT_THAT(*twice.tags, Contains(incomplete_tag));

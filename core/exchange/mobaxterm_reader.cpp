@@ -114,7 +114,8 @@ std::vector<HostInput> import_mobaxterm_sessions(std::string_view text) {
         const auto name = std::pair(section, ascii_lower(key));
         if (const auto first = read_at.find(name); first != read_at.end()) {
             if (first->second < hosts.size()) {
-                mark_incomplete(hosts[first->second], fmt::format("同名会话的另一项 {} (重复给出，未导入)", login_of(value)));
+                mark_incomplete(hosts[first->second],
+                                fmt::format("同名会话的另一项 {} (重复给出，未导入)", login_of(value)));
             }
             continue;
         }

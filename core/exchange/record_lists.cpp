@@ -143,8 +143,8 @@ bool loosens_agent_rules(const HostConfig& host, const HostConfig& stored) {
     return is_marked_production(stored) && !is_marked_production(host);
 }
 
-/// Whether another record of `stored` than the one of `id` bears `name` or one that looks like it: in another case, with
-/// invisible characters, or with letters of another script that look the same.
+/// Whether another record of `stored` than the one of `id` bears `name` or one that looks like it: in another case,
+/// with invisible characters, or with letters of another script that look the same.
 template <typename Record>
 bool is_name_taken(const std::vector<Record>& stored, std::string_view id, std::string_view name, auto name_of) {
     const std::string skeleton = name_skeleton(name);

@@ -38,8 +38,8 @@ std::string_view key_number(std::string_view key) {
     return key.substr(digits);
 }
 
-/// By lower-cased "section/key". The first value of each holds, as Windows reads a profile file; another one given later
-/// is said, since a program with a reader of its own might take that one.
+/// By lower-cased "section/key". The first value of each holds, as Windows reads a profile file; another one given
+/// later is said, since a program with a reader of its own might take that one.
 const std::map<std::string_view, std::string_view Session::*> plain_values{
     {"terminal/type", &Session::term_type},
     {"connection/host", &Session::host},
@@ -69,7 +69,8 @@ void collect(Session& session, std::string_view name, std::string_view value) {
         if (taken.empty()) {
             taken = value;
         } else if (taken != value) {
-            session.left_out.push_back(fmt::format("{} (重复给出，已按第一个值 {} 导入)", describe_field(name, value), taken));
+            session.left_out.push_back(
+                fmt::format("{} (重复给出，已按第一个值 {} 导入)", describe_field(name, value), taken));
         }
     } else if (name.starts_with("connection:login_scripts/")) {
         const std::string_view key = name.substr(name.find('/') + 1);

@@ -205,7 +205,7 @@ test("a hosts file names no key file or serial device that is not on this machin
   const app = await startHeadless();
   const host = (name: string, privateKeyPath: string) => ({ ...web, name, authType: "private_key", privateKeyPath });
   const serial = (name: string, device: string) => ({ ...web, name, protocol: "serial", host: device, port: 0 });
-  const file = [
+  const file: Json[] = [
     host("local", "/home/me/.ssh/id"),
     host("share", "//files/keys/id"),
     host("device", "\\\\.\\pipe\\agent"),

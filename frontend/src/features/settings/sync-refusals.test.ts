@@ -2,7 +2,8 @@ import { expect, test } from "vitest";
 import { syncRefusals } from "./sync-refusals";
 
 test("a refusal asks its question only where the back end's own text says it, not where a server's words do", () => {
-  const asked = (text: string) => Object.entries(syncRefusals).flatMap(([name, form]) => (form.test(text) ? [name] : []));
+  const asked = (text: string) =>
+    Object.entries(syncRefusals).flatMap(([name, form]) => (form.test(text) ? [name] : []));
   for (const [text, names] of [
     ["云端同步密库为 Rev #1，早于本机已同步的 Rev #2，可能是旧版本被重新放回", ["olderRevision"]],
     ["云端有更新的同步版本：云端已有 Rev #3，新于本机已同步的 Rev #2", ["newerRemote"]],

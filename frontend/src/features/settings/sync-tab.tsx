@@ -20,7 +20,6 @@ import { defaultRemoteFileName, findSyncPreset, syncPresets } from "./sync-prese
 import { syncRefusals } from "./sync-refusals";
 import { type SyncForm, useSyncForm } from "./use-sync-form";
 
-
 /** A replayed old revision is taken only when the user, told which it is, asks for it by number. */
 async function pull() {
   try {
@@ -38,7 +37,6 @@ async function pull() {
     return backend.cloudSyncPull(true, Number(remote));
   }
 }
-
 
 /**
  * A push replaces only what this device has seen. A newer revision from another device is merged first; a file that
