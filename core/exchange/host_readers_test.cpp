@@ -345,6 +345,13 @@ Host *.dmz
     }
     // "inner" is reached through a host that the file does not name, which is added for it.
     EXPECT_THAT(chain("inner"), ElementsAre("root@elsewhere:22"));
+    // Hops that lead back to where they began reach nothing, by any road.
+    const auto cycle = read("Host a\n ProxyJump b\nHost b\n ProxyJump c\nHost c\n ProxyJump a\nHost d\n ProxyJump a\n");
+    ASSERT_EQ(cycle.size(), 4);
+    for (size_t index = 0; index < 3; ++index) {
+        EXPECT_THAT(cycle[index].notes.value_or(""), HasSubstr("循环")) << cycle[index].name;
+    }
+    EXPECT_THAT(cycle[3].notes.value_or(""), Not(HasSubstr("循环")));
 }
 
 TEST(SshConfigReader, ReadsMatchBlocksThatNameTheHostAndSaysWhereItCannot) {

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -371,6 +372,27 @@ struct JumpHosts {
     }
 };
 
+/// A host whose jump hosts lead back to it is reached by no connection, here or by OpenSSH: said.
+void mark_jump_cycles(std::vector<HostInput>& hosts) {
+    std::map<std::string, const HostInput*, std::less<>> by_id;
+    for (const HostInput& host : hosts) {
+        if (host.id) by_id.emplace(*host.id, &host);
+    }
+    std::vector<size_t> cyclic;
+    for (size_t index = 0; index < hosts.size(); ++index) {
+        std::set<std::string, std::less<>> passed;
+        for (auto via = hosts[index].jump_host_id; via && passed.insert(*via).second;) {
+            if (via == hosts[index].id) {
+                cyclic.push_back(index);
+                break;
+            }
+            const auto hop = by_id.find(*via);
+            via = hop == by_id.end() ? std::nullopt : hop->second->jump_host_id;
+        }
+    }
+    for (const size_t index : cyclic) mark_incomplete(hosts[index], "ProxyJump (经由的跳板机又回到本主机，形成循环)");
+}
+
 }  // namespace
 
 std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
@@ -395,6 +417,7 @@ std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
             mark_incomplete(hosts[index], fmt::format("ProxyJump {}", pending->second));
         }
     }
+    mark_jump_cycles(hosts);
     return hosts;
 }
 
