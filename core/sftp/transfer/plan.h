@@ -19,6 +19,12 @@ struct PlannedFile {
     uint64_t size = 0;  ///< 0 when unknown.
     /// Why it is not sent, for what a folder holds that is not a file: its job fails with this, reading nothing.
     std::string skipped;
+    /// For a file met in a folder that a download listed, or sent to one that an upload made: where the server said
+    /// that folder is (its REALPATH). Its job reaches the file there or not at all, as another account that may write
+    /// to a folder on the way could have swapped one for a link since. Empty for a file that the user named.
+    std::string folder;
+    /// The same of the local folder that a download made for it, as the system resolves it.
+    Path local_folder;
 };
 
 /// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
