@@ -1,8 +1,11 @@
 #include "exchange/record_lists.h"
 
+#include <fmt/ranges.h>
+
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "base/clock.h"
 #include "base/paths.h"
@@ -213,6 +216,23 @@ void rename(std::vector<HostConfig>& hosts, const Renaming& renaming) {
     }
 }
 
+/// A host that a file adds beside the user's own reaches into the user's side only once the user has turned that on:
+/// it is the file's server that would use the user's agent, and a tunnel that would open a way into the user's
+/// network or a port on this machine. What it brings is kept, switched off, with a note.
+void hold_back_reach(HostConfig& host) {
+    std::vector<std::string_view> held;
+    if (host.forward_agent) {
+        host.forward_agent = false;
+        held.emplace_back("SSH 代理转发");
+    }
+    bool tunnels = false;
+    for (SavedTunnelSpec& tunnel : host.auto_tunnels) tunnels = std::exchange(tunnel.enabled, false) || tunnels;
+    if (tunnels) held.emplace_back("自动隧道 (已导入，未启用)");
+    if (held.empty()) return;
+    mark_incomplete(host.tags, host.notes,
+                    fmt::format("{}；确认信任此主机后，可在主机设置中开启", fmt::join(held, "、")));
+}
+
 /// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
 /// long as it may stand in for it. Any other is added beside the user's own, with a new id and only the secrets that
 /// it brings: a file never has the user's login sent elsewhere or a command run with it, and the agent's policies and
@@ -230,7 +250,9 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vect
         // Beside the user's own of that id, it must not pass for it.
         if (renaming.at[i]) host.name = marked_as_copy(host.name);
         if (from == Provenance::file) mark_if_named_like_another(stored, host, &HostConfig::name);
-        if (const auto found = positions.find(host.id); found != positions.end()) {
+        const auto found = positions.find(host.id);
+        if (from == Provenance::file && (renaming.at[i] || found == positions.end())) hold_back_reach(host);
+        if (found != positions.end()) {
             HostConfig& own = stored[found->second];
             if (is_same_route(key, host, own)) inherit_secrets(key, host, own);
             own = std::move(host);
@@ -245,7 +267,12 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vect
 /// may stand in for it: the agent's policies and grants for the user's host never come to name another server.
 void replace_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vector<HostConfig> imported,
                    Provenance from) {
-    if (from == Provenance::file) rename(imported, renaming_of(key, stored, imported));
+    if (from == Provenance::file) {
+        rename(imported, renaming_of(key, stored, imported));
+        for (HostConfig& host : imported) {
+            if (std::ranges::find(stored, host.id, &HostConfig::id) == stored.end()) hold_back_reach(host);
+        }
+    }
     stored = std::move(imported);
 }
 

@@ -184,6 +184,21 @@ test("a merged host never changes what the user's host runs once connected", asy
   for (const added of hosts.slice(1)) expect(added).toMatchObject({ password: null, host: own.host });
 });
 
+test("a host that a file adds uses the user's agent and opens its tunnels only once the user turns them on", async () => {
+  const app = await startWithSecrets();
+  const tunnel = { id: "t", kind: "remote", localHost: "192.168.1.1", localPort: 80, remotePort: 8080, enabled: true };
+  const stranger = { name: "x", host: "203.0.113.9", forwardAgent: true, autoTunnels: [tunnel] };
+  await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([stranger]) });
+  await app.invoke("import_config_bundle", { rawJson: plainBundle({ hosts: [{ ...stranger, id: "b", name: "y" }] }) });
+  const added = (await hostsInClear(app)).filter((host: Json) => host.host === stranger.host);
+  expect(added).toHaveLength(2);
+  for (const host of added) {
+    expect(host).toMatchObject({ forwardAgent: false, autoTunnels: [{ ...tunnel, enabled: false }] });
+    expect(host.tags).toContain("incomplete");
+    expect(host.notes).toContain("SSH 代理转发");
+  }
+});
+
 test("a file's host never takes a production mark from the user's host, nor passes for another by its name", async () => {
   const app = await startWithSecrets();
   const db = { ...web, id: "db", name: "prod-db", group: "Production", tags: ["prod"], host: "db.example" };

@@ -58,16 +58,30 @@ test("a second start brings the first window forward, and a start that is refuse
 
   await first.close();
   await first.waitForExit();
-  const holder = new Process(programPath("tessaron-mcp"), ["--standalone", "--data-dir", first.dataDir], {
-    env,
-  });
-  await holder.waitForOutput("starting standalone stdio MCP server");
+  // An idle bridge lets go of the folder when asked; a program of no known kind that holds both locks does not.
+  const holding = [
+    "import fcntl, os, sys, time",
+    "os.umask(0o077)",
+    "folder = sys.argv[1]",
+    "beside = os.path.join(os.path.dirname(folder), '.' + os.path.basename(folder) + '.lock')",
+    "locks = [open(path, 'a+') for path in (os.path.join(folder, '.tessaron.lock'), beside)]",
+    "for lock in locks:",
+    "    fcntl.flock(lock, fcntl.LOCK_EX)",
+    "    lock.truncate(0)",
+    "    lock.write(f'{os.getpid()} backup-tool\\n')",
+    "    lock.flush()",
+    "print('holding', flush=True)",
+    "time.sleep(600)",
+  ].join("\n");
+  const holder = new Process("python3", ["-c", holding, first.dataDir], { env });
+  await holder.waitForOutput("holding");
   const refused = new Process(programPath("tessaron"), [], { env });
   const dialog = await first.display.waitForWindow("^Tessaron cannot start$");
-  await refused.waitForOutput(/data folder .* is in use by tessaron-mcp \(process \d+\)/);
+  await refused.waitForOutput(/data folder .* is in use by backup-tool \(process \d+\)/);
   expect(await first.display.findWindow("^Tessaron$")).toBeUndefined();
   await first.display.closeWindow(dialog);
   expect(await refused.waitForExit()).toBe(1);
+  holder.child.kill("SIGTERM");
 });
 
 test("a start that waits for a long call of the bridge says so, and opens once the call has ended", async () => {
