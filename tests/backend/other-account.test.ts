@@ -290,6 +290,44 @@ while True:
     expect(app.events("shell:open-window")).toEqual([]);
   });
 
+  test("a log that grows in place, open to others from before, is read by them no further", async () => {
+    // A data folder that others could enter, as an older program left it, with its logs open to them as well.
+    const home = tempDir("home");
+    chmodSync(home, 0o755);
+    const dataDir = join(home, "data");
+    mkdirSync(join(dataDir, "logs"), { recursive: true, mode: 0o755 });
+    chmodSync(dataDir, 0o711);
+    chmodSync(join(dataDir, "logs"), 0o755);
+    const audit = join(dataDir, "mcp_audit.jsonl");
+    const log = join(dataDir, "logs/tessaron.log");
+    for (const path of [audit, log]) {
+      writeFileSync(path, "", { mode: 0o644 });
+      chmodSync(path, 0o644);
+    }
+    // The other account opened them while it could, and reads on through what it holds.
+    const holder = other.python(
+      `
+import sys
+held = [open(path, "rb") for path in sys.argv[1:]]
+print("holding", flush=True)
+for line in sys.stdin:
+    for file in held:
+        file.seek(0); print("read", file.read(), flush=True)`,
+      [audit, log],
+    );
+    await holder.waitForOutput("holding");
+    const app = await startHeadless({ home, dataDir });
+    const agent = await Agent.overHttp(await enableMcp(app));
+    expect((await agent.call("list_hosts")).isError).toBe(false);
+    expect(readAuditLog(dataDir)).toHaveLength(1);
+    expect(readFileSync(log, "utf8")).toContain("started");
+    holder.child.stdin.write("\n");
+    await holder.waitForOutput(/(read b[^\n]*\n){2}/);
+    expect(holder.output).not.toMatch(/list_hosts|started/);
+    expect([audit, log, dataDir].map((path) => statSync(path).mode & 0o777)).toEqual([0o600, 0o600, 0o700]);
+    expect(await openToOther([audit, log, dataDir, join(dataDir, "logs")])).toEqual({});
+  });
+
   test("no token, password or crontab is on a command line or in an environment that the other account can read", async () => {
     const { app, server, endpoint } = await startWithAgent({ defaultPolicy: "allow" }, { unprivileged: true });
     const tools = installServerTools(server);
