@@ -57,7 +57,7 @@ test.each([
 test("a file sent keeps its permissions on the server, so that a private one stays private", async () => {
   const [server, app] = await Promise.all([startSshd(), startHeadless()]);
   const pane = await app.openPane(await app.connect(server));
-  const local = writeFiles(tempDir("local"), { "id_private": "key", "notes.txt": "notes" });
+  const local = writeFiles(tempDir("local"), { id_private: "key", "notes.txt": "notes" });
   chmodSync(join(local, "id_private"), 0o600);
   chmodSync(join(local, "notes.txt"), 0o644);
   await pane.run("true");
@@ -68,7 +68,5 @@ test("a file sent keeps its permissions on the server, so that a private one sta
     await app.invoke("zmodem_send_file", { paneId: pane.id, localPath: join(local, name), position });
   }
   await waitFor(() => names.every((name) => existsSync(join(server.home, name))));
-  expect(names.map((name) => statSync(join(server.home, name)).mode & 0o777)).toEqual([
-    0o600, 0o644,
-  ]);
+  expect(names.map((name) => statSync(join(server.home, name)).mode & 0o777)).toEqual([0o600, 0o644]);
 });
