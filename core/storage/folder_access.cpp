@@ -54,6 +54,24 @@ Result<void> check_on_the_way(const Path& folder) {
 
 }  // namespace
 
+Result<void> check_way_to_data_folder(const Path& data_dir) {
+    std::error_code error;
+    const Path absolute = std::filesystem::absolute(data_dir, error);
+    if (error) return ok();  // nothing can be made there either
+    Path existing = absolute;
+    while (!platform::file_status(existing) && existing.has_relative_path()) existing = existing.parent_path();
+    if (existing == absolute) {
+        TRY(check_owned(data_dir,
+                        TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir))));
+        existing = existing.parent_path();
+    }
+    for (Path up = platform::canonical_path(existing).value_or(existing); !up.empty(); up = up.parent_path()) {
+        TRY(check_on_the_way(up));
+        if (up == up.parent_path()) break;
+    }
+    return ok();
+}
+
 Result<std::vector<Path>> check_folder_access(const Path& data_dir) {
     const FileStatus folder =
         TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));

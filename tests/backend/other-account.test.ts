@@ -186,8 +186,15 @@ describe.skipIf(!otherAccount)(title("as another account of the machine"), () =>
       });
       await refused.waitForOutput(`refusing data folder entry ${mine}/settings.json: it belongs to another account`);
       expect([await refused.waitForExit(), await isListening(port)]).toEqual([1, false]);
+
+      // A home of the other account's, as a HOME kept across a change of user leaves it: not even a log is made there.
+      const theirs = `${planted}-home`;
+      await other.run("/bin/mkdir", ["-m", "755", theirs]);
+      const stranger = new Process(programPath("tessaron-headless"), [], { env: privateEnvironment(theirs) });
+      await stranger.waitForOutput(`refusing data folder entry ${theirs}: a folder on the way to the data folder`);
+      expect([await stranger.waitForExit(), readdirSync(theirs)]).toEqual([1, []]);
     } finally {
-      rmSync(planted, { recursive: true, force: true });
+      for (const made of [planted, `${planted}-home`]) rmSync(made, { recursive: true, force: true });
     }
   });
 
