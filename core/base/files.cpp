@@ -59,6 +59,11 @@ Result<Path> write_target(const Path& path) {
     const auto found = platform::file_status(path, platform::Links::no_follow);
     if (!found || found->is_file()) return path;  // a missing file is created, and other faults show when it is
     if (!found->is_symlink()) return refuse_kind(*found);
+    // One that another account put there, as in a folder that all may write to, would have the user replace a file
+    // of the user's own that it chose.
+    if (found->owner == platform::Owner::other) {
+        return refuse("it is a link that another account made", std::errc::permission_denied);
+    }
     auto target = platform::canonical_path(path);
     if (!target) return refuse_missing(path, target.error());
     const auto status = platform::file_status(*target);

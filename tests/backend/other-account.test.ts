@@ -156,6 +156,18 @@ describe.skipIf(!otherAccount)(title("as another account of the machine"), () =>
     expect(made).toEqual(expect.arrayContaining([exported, join(app.dataDir, "mcp_audit.jsonl")]));
     expect(await openToOther(made)).toEqual({ [app.home]: ["read"], [downloads]: ["read"] });
     expect(endpoint.token.length).toBeGreaterThan(0);
+
+    // In a folder that all may write to, the other account put a link at the name an export is saved under, to a file
+    // of the user's: the user would replace it unawares.
+    const shared = tempDir("shared");
+    chmodSync(shared, 0o1777);
+    const profile = join(app.home, ".profile");
+    writeFileSync(profile, "the user's own");
+    await other.run("/bin/ln", ["-s", profile, join(shared, "hosts.json")]);
+    expect(await app.failure("save_text_to_path", { path: join(shared, "hosts.json"), content: hosts })).toContain(
+      "it is a link that another account made",
+    );
+    expect(readFileSync(profile, "utf8")).toBe("the user's own");
   });
 
   test("a data folder, or a record file, that the other account made is refused by name, and nothing of it is used", async () => {
