@@ -499,6 +499,18 @@ for line in sys.stdin:
     expect(copies.map((copy) => statSync(copy).mode & 0o777)).toEqual([0o700, 0o700]);
     expect(statSync(join(local, "rbox/wide")).mode & 0o022).toBe(0);
     expect(await openToOther(copies.flatMap((copy) => [copy, join(copy, "plain.txt")]))).toEqual({});
+    // Copied again into folders of their names that are open to all, the files carry the closure with them.
+    const openIn = join(server.home, "in/open");
+    for (const folder of [join(openIn, "box"), join(local, "open/rbox")]) {
+      mkdirSync(folder, { recursive: true, mode: 0o755 });
+      chmodSync(folder, 0o755);
+      if (folder.startsWith(server.home)) for (const made of [openIn, folder]) chownSync(made, uid, uid);
+    }
+    await succeed("sftp_upload", { session_id, local_paths: [box], remote_dir: "in/open" });
+    await succeed("sftp_download", { session_id, remote_path: "rbox", local_dir: join(local, "open") });
+    const carried = [join(openIn, "box/plain.txt"), join(local, "open/rbox/plain.txt")];
+    expect(carried.map((copy) => readFileSync(copy, "utf8"))).toEqual(Array(2).fill("behind a closed folder"));
+    expect(await openToOther(carried)).toEqual({});
     ownedByServer(conf, secret, 0o600);
     const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
     const paths = [join(server.home, "in/notes.txt"), join(local, "id_app"), folder, backupPath];

@@ -204,7 +204,8 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     std::optional<RemoteHandle> source(CO_TRY(std::move(opened)));
     const Attributes attributes = CO_TRY(stated);
     const SourceState now = source_state(attributes);
-    const uint32_t permissions = co_await blocking([&] { return copy_permissions(attributes, file.local); });
+    const uint32_t permissions =
+        co_await blocking([&] { return copy_permissions(attributes, file.local) & (file.reach | 0700); });
     partial = CO_TRY(co_await open_partial(transfer, now, permissions));
 
     const FileStatus& made = partial->made;

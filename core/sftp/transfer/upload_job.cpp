@@ -388,7 +388,8 @@ Task<void> run_upload_job(Transfer& transfer) {
     // Asked along with the partial file's requests, so that it costs no round trip of its own.
     Task<Attributes> replaced = client.lstat(transfer.file().remote);
     Result<RemotePartial> opened = co_await open_partial(transfer, client, source, now, status.permissions & 0700);
-    const Access access = CO_TRY(co_await access_for(std::move(replaced), status.permissions));
+    const Access access =
+        CO_TRY(co_await access_for(std::move(replaced), status.permissions & (transfer.file().reach | 0700)));
     RemotePartial partial = CO_TRY(std::move(opened));
     co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
     co_return co_await upload(transfer, client, source, now, access, partial);
