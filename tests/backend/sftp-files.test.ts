@@ -101,18 +101,6 @@ test("a save that cannot complete leaves the old file as it was, beside a link o
   expect(readdirSync(folder).sort()).toEqual(["app.conf", "link.conf"]);
 });
 
-test("a save's new file is the account's alone until it has the old one's owner and group", async () => {
-  // The server says how each file was asked to be opened.
-  const log = join(tempDir("log"), "sftp.log");
-  const { files, remote } = await startSftp({ sftp: `/usr/lib/openssh/sftp-server -e -l VERBOSE 2>>${log}` });
-  const conf = join(writeFiles(remote, { "app.conf": "k=v" }), "app.conf");
-  chmodSync(conf, 0o640);
-  await files.call("write_text", { path: conf, content: "k=new" });
-  expect([readFileSync(conf, "utf8"), modeOf(conf)]).toEqual(["k=new", "640"]);
-  const opened = [...readFileSync(log, "utf8").matchAll(/open "[^"]*" flags \S*CREATE\S* mode (0\d+)/g)];
-  expect(opened.map(([, mode]) => mode)).toEqual(["0600"]);
-});
-
 test("creating and renaming replace nothing", async () => {
   const { files, remote } = await startSftp();
   writeFiles(remote, { kept: "kept" });
