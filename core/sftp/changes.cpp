@@ -64,6 +64,7 @@ Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode,
             CO_TRY(validate_remote_entry_name(entry.name));
             if (entry.attributes.is_symlink()) continue;
             const std::string child = join_remote_path(directory.path, entry.name);
+            CO_TRY(co_await walk.confirm(directory.path));
             CO_TRY(co_await chmod_listed(client, child, mode, entry));
             if (entry.attributes.is_directory()) work.push_back({child, directory.depth + 1});
         }
@@ -82,6 +83,8 @@ Task<void> empty_directory(Client& client, TreeWalk& walk, const Directory& dire
         if (entry.attributes.is_directory()) {
             work.push_back({child, directory.depth + 1});
         } else {
+            // A link is removed as a link; but a removal by name goes through whatever its folder has become.
+            CO_TRY(co_await walk.confirm(directory.path));
             const std::string_view action = entry.attributes.is_symlink() ? "unlinking symlink" : "removing file";
             CO_TRY(with_context(co_await client.remove(child), "failed {} '{}'", action, shown_path(child)));
         }
@@ -101,6 +104,7 @@ Task<void> remote_delete_recursive(Client& client, const std::string& root, bool
         const Directory directory = std::move(work.back());
         work.pop_back();
         if (directory.emptied) {
+            if (directory.depth > 0) CO_TRY(co_await walk.confirm(remote_parent(directory.path)));
             CO_TRY(with_context(co_await client.remove_directory(directory.path), "failed removing directory '{}'",
                                 shown_path(directory.path)));
         } else {

@@ -49,6 +49,12 @@ std::string_view remote_name(std::string_view path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+std::string remote_parent(std::string_view path) {
+    const std::string_view folder = path.substr(0, path.size() - remote_name(path).size());
+    if (folder == "/") return "/";
+    return std::string(folder.substr(0, folder.empty() ? 0 : folder.size() - 1));
+}
+
 std::string remote_beside(std::string_view path, std::string_view name) {
     const std::string_view own = remote_name(path);
     return std::string(path.substr(0, path.size() - own.size())) + std::string(name);

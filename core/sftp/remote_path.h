@@ -22,6 +22,8 @@ std::string join_remote_path(std::string_view directory, std::string_view name);
 
 /// The last segment of a normalised path.
 std::string_view remote_name(std::string_view path);
+/// The folder that holds a path joined by `join_remote_path`: "/" for "/x", "" for a bare name.
+std::string remote_parent(std::string_view path);
 /// The path of `name` in the folder that holds `path`.
 std::string remote_beside(std::string_view path, std::string_view name);
 

@@ -7,6 +7,14 @@
 
 namespace tessaron::sftp {
 
+/// Whether `path` still leads where the server once said it does. REALPATH follows every link on the way, so a folder
+/// that another account swapped for a link, at any depth, answers another path. A change that must not pass through
+/// such a link goes out only once this has been answered, never beside it: a swap made the moment the last change was
+/// seen would be judged too late. `activity` names what stops, as in "SFTP delete".
+/// `chosen` is for a folder that the user named, which may itself be a link.
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
+                    bool chosen = false);
+
 /// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may
 /// put a link where a folder was while the walk goes on.
 class TreeWalk {
@@ -17,12 +25,20 @@ public:
     /// The entries of a directory that lies `depth` levels below the root, or none if it has been walked already. Below
     /// the root a directory must be where its parent is, by the name it was listed under: one reached through a link
     /// stops the walk. Where the server cannot say where a directory is, the walk stops as well.
+    /// It is listed between two such checks, so that a listing read through a link swapped in meanwhile is known.
     Task<std::optional<std::vector<NamedEntry>>> enter(const std::string& directory, size_t depth);
+
+    /// Before each change to an entry of a directory entered: whether the directory is still where it was listed.
+    Task<void> confirm(const std::string& directory);
+
+    /// Where the server said an entered directory is.
+    std::optional<std::string> canonical(const std::string& directory) const;
 
 private:
     Client& client_;
     const std::string_view activity_;
     std::unordered_map<std::string, std::string> canonical_;  ///< Of each directory entered, by its path in the walk.
+    std::string root_;                                        ///< The one that the user named, which may be a link.
     std::unordered_set<std::string> visited_;
     size_t memory_ = 0;
 };

@@ -158,6 +158,37 @@ test.each([
   expect(readdirSync(local, { recursive: true })).not.toContain("tree/sub/secret");
 });
 
+test.each([
+  ["delete", "swaps-sub-midway", { isDir: true }, "leads to '.*/victim' now, not to what was listed at '.*/sub'"],
+  ["chmod", "swaps-sub-midway", { mode: "777", recursive: true }, "leads to '.*/victim' now"],
+  ["delete", "swaps-sub-midway-lexical", { isDir: true }, "is a link now, not the folder that was listed"],
+  ["chmod", "swaps-sub-midway-lexical", { mode: "777", recursive: true }, "is a link now"],
+])(
+  "a walk to %s already inside a folder stops when it becomes a link, and touches nothing behind it (%s)",
+  async (action, trick, args, text) => {
+    const { files, server } = await startSftp(tampering(trick));
+    const home = server.home;
+    const names = ["a", "b", "c"];
+    writeFiles(
+      home,
+      Object.fromEntries(
+        names.flatMap((n) => [
+          [`shared/tree/sub/${n}`, n],
+          [`victim/${n}`, "s"],
+        ]),
+      ),
+    );
+    for (const name of names) chmodSync(join(home, "victim", name), 0o600);
+    const tree = join(home, "shared/tree");
+    expect(await files.failure(action, { path: tree, ...args })).toMatch(
+      new RegExp(`^'${tree}/sub' ${text}.*: the SFTP ${action} stops there$`),
+    );
+    expect(
+      names.map((name) => [readFileSync(join(home, "victim", name), "utf8"), modeOf(join(home, "victim", name))]),
+    ).toEqual(names.map(() => ["s", "600"]));
+  },
+);
+
 test.each(["swaps-file", "swaps-file-plain"])(
   "a recursive chmod leaves alone what a listed file became a link to (%s)",
   async (trick) => {

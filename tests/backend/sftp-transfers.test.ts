@@ -10,6 +10,7 @@ import {
   openSync,
   readdirSync,
   readFileSync,
+  renameSync,
   rmSync,
   statSync,
   symlinkSync,
@@ -442,6 +443,102 @@ test("a download makes each folder as it meets it, takes away those that hold no
     await files.failure("download", { remotePath: `${remote}/none`, localDir: `${local}/single`, isDir: false }),
   ).toMatch(/no such file/i);
   expect(existsSync(join(local, "single"))).toBe(false);
+});
+
+describe("another account that may write to a shared folder", () => {
+  test("swapping a folder for a link as a file in it is opened gets nothing from behind the link", async () => {
+    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+    const home = server.home;
+    writeFiles(home, { "shared/tree/sub/a": "a", "shared/tree/b": "b", "victim/a": "secret" });
+    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+    expect(byName.b.status).toBe("completed");
+    expect(byName.a).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(
+        /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/,
+      ),
+    });
+    expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
+  });
+
+  test.each(["swaps-file", "swaps-file-lexical"])(
+    "a file that became a link since its folder was listed is not downloaded (%s)",
+    async (trick) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
+      const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+      const f = `${home}/shared/tree/f`;
+      expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
+        f:
+          trick === "swaps-file"
+            ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
+            : `refusing to download '${f}': it is not a regular file`,
+        g: "completed",
+      });
+      expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
+    },
+  );
+
+  test("swapping a folder that the upload made for a link puts nothing behind the link", async () => {
+    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+    const home = server.home;
+    writeFiles(local, { "up/sub/a": "new", "up/b": "b" });
+    writeFiles(home, { "shared/": "", "victim/a": "secret" });
+    chmodSync(join(home, "victim/a"), 0o600);
+    const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+    expect(byName.b.status).toBe("completed");
+    expect(byName.a).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(/^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/),
+    });
+    const victim = join(home, "victim/a");
+    expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+  });
+
+  test("a local folder that the download made, swapped for a link before its file is written, gets nothing", async () => {
+    const { app, files, local, remote } = await startSftp();
+    await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 64 });
+    writeFiles(remote, { "tree/big": randomBytes(128 * KIB), "tree/sub/a": "theirs" });
+    writeFiles(local, { "victim/a": "mine" });
+    const ids = await files.start("download", join(remote, "tree"), join(local, "to"), true);
+    await app.nextEvent("transfer-progress", (task) => task.fileName === "big" && task.status === "running");
+    renameSync(join(local, "to/tree/sub"), join(local, "to/tree/sub.old"));
+    symlinkSync(join(local, "victim"), join(local, "to/tree/sub"));
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    const byName = Object.fromEntries((await files.ended(ids)).map((task) => [task.fileName, task]));
+    expect(byName.big.status).toBe("completed");
+    expect(byName.a.error).toBe(
+      `'${local}/to/tree/sub' is not the folder that the download made at '${local}/to/tree/sub' any more; nothing was written there`,
+    );
+    expect(readdirSync(join(local, "victim"))).toEqual(["a"]);
+    expect(readFileSync(join(local, "victim/a"), "utf8")).toBe("mine");
+  });
+
+  test("an upload writes into no folder that stands as a link where it would make one", async () => {
+    const { files, server, local } = await startSftp();
+    const home = server.home;
+    writeFiles(local, { "up/sub/a": "new" });
+    writeFiles(home, { "shared/up/": "", "victim/a": "secret" });
+    symlinkSync(join(home, "victim"), join(home, "shared/up/sub"));
+    expect(await files.failure("upload", { localPaths: [join(local, "up")], remoteDir: join(home, "shared") })).toBe(
+      `refusing to upload into '${home}/shared/up/sub': it is a link`,
+    );
+    expect(readdirSync(join(home, "victim"))).toEqual(["a"]);
+    // The folder that the user chose may be a link, to upload into or to download.
+    symlinkSync(join(home, "shared"), join(home, "door"));
+    rmSync(join(home, "shared/up/sub"));
+    writeFiles(local, { top: "top" });
+    const localPaths = [join(local, "up"), join(local, "top")];
+    const up = await files.ended(await files.call("upload", { localPaths, remoteDir: join(home, "door") }));
+    expect(up.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+    expect(readFileSync(join(home, "shared/up/sub/a"), "utf8")).toBe("new");
+    const down = await files.transfer("download", join(home, "door"), join(local, "back"), true);
+    expect(down.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+    expect(readFileSync(join(local, "back/door/up/sub/a"), "utf8")).toBe("new");
+  });
 });
 
 describe("a hostile server", () => {

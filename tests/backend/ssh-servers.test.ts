@@ -13,6 +13,7 @@ import {
   startTinysshd,
   tempDir,
   waitFor,
+  writeFiles,
 } from "../support";
 import { RemoteFiles } from "../support/sftp";
 
@@ -35,6 +36,14 @@ async function roundTrip(app: Backend, server: SshServer, session: Session) {
   expect(readFileSync(join(back, "blob.bin")).equals(original)).toBe(true);
   const names = (await files.call("list_dir", { path: "~/" })).entries.map((entry: { name: string }) => entry.name);
   expect(names).toContain("blob.bin");
+
+  // A folder each way, whose files are reached only where the walk found them.
+  writeFiles(local, { "tree/sub/inner": "inner", "tree/top": "top" });
+  const up = await files.transfer("upload", join(local, "tree"), server.home);
+  expect(up.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+  const down = await files.transfer("download", join(server.home, "tree"), back, true);
+  expect(down.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+  expect(readFileSync(join(back, "tree/sub/inner"), "utf8")).toBe("inner");
 }
 
 describe.skipIf(!hasPrivateAccounts)("Dropbear", () => {

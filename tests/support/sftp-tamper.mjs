@@ -1,12 +1,13 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { spawn } from "node:child_process";
 import { appendFileSync, existsSync, lstatSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
+import { posix } from "node:path";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
   2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
 ];
 const [STATUS, HANDLE, DATA, NAME, ATTRS] = [101, 102, 103, 104, 105];
-const MKDIR = 14;
+const [SETSTAT, REMOVE, MKDIR] = [9, 13, 14];
 const CREATE = 0x08;
 const EOF = 1;
 
@@ -34,6 +35,20 @@ function swapFile({ type, asked, whole }) {
     symlinkSync(`${process.env.HOME}/victim/secret`, file);
   }
   return false;
+}
+
+/** Answers REALPATH with the absolute path tidied, as a server that resolves no link would. */
+function tidiedRealpath({ type, id, body }) {
+  if (type !== REALPATH) return false;
+  const path = posix.resolve(process.env.HOME, firstText(body) || ".");
+  return packet(NAME, id, u32(1), regularFile(path));
+}
+
+/** Puts a link to ~/victim where the folder is, once. */
+function swapFolder(folder) {
+  if (!existsSync(folder) || !lstatSync(folder).isDirectory()) return;
+  renameSync(folder, `${folder}.old`);
+  symlinkSync(`${process.env.HOME}/victim`, folder);
 }
 
 /** Names that lead elsewhere, say nothing, repeat, or would write to a terminal; the last are plain. */
@@ -265,6 +280,30 @@ const tricks = {
       return false;
     },
   },
+  // As soon as the first change inside ~/shared/tree/sub is answered, sub becomes a link to ~/victim: another account
+  // waiting for the walk to touch the folder.
+  "swaps-sub-midway": {
+    reply({ asked, path }) {
+      const changes = asked === REMOVE || asked === SETSTAT || asked === EXTENDED;
+      if (changes && path?.includes("/shared/tree/sub/")) swapFolder(`${process.env.HOME}/shared/tree/sub`);
+      return false;
+    },
+  },
+  // The same on a server whose REALPATH only tidies the text of a path, as some do: it follows no link.
+  "swaps-sub-midway-lexical": {
+    request: tidiedRealpath,
+    reply: (p) => tricks["swaps-sub-midway"].reply(p),
+  },
+  "swaps-file-lexical": { request: tidiedRealpath, reply: swapFile },
+  // The moment a file inside a folder named sub is opened, the folder becomes a link to ~/victim: the open itself
+  // goes through it.
+  "swaps-sub-at-open": {
+    request({ type, body }) {
+      const path = firstText(body);
+      if (type === OPEN && path.includes("/sub/")) swapFolder(path.slice(0, path.lastIndexOf("/sub/") + 4));
+      return false;
+    },
+  },
   // Once a listing names "f", the file ~/shared/tree/f becomes a link to ~/victim/secret.
   "swaps-file": { reply: swapFile },
   "swaps-file-plain": { reply: (p) => swapFile(p) || withoutExtensions(p) },
@@ -293,14 +332,20 @@ function onPackets(stream, handle) {
 const trick = tricks[process.argv[2]];
 const server = spawn("/usr/lib/openssh/sftp-server", ["-d", process.env.HOME]);
 const asked = new Map();
+const paths = new Map();
 
 onPackets(process.stdin, (request) => {
   asked.set(request.id, request.type);
+  // The path that a request names: its first text, or after the name of an extension.
+  const first = firstText(request.body);
+  paths.set(request.id, request.type === EXTENDED ? nextText(request.body) : first);
   const answer = trick.request?.(request);
   if (answer) answer.length && process.stdout.write(answer);
   else server.stdin.write(request.whole);
 });
 onPackets(server.stdout, (reply) => {
-  process.stdout.write(trick.reply?.({ ...reply, asked: asked.get(reply.id) }) || reply.whole);
+  const about = { ...reply, asked: asked.get(reply.id), path: paths.get(reply.id) };
+  paths.delete(reply.id);
+  process.stdout.write(trick.reply?.(about) || reply.whole);
 });
 process.stdin.on("end", () => server.stdin.end());

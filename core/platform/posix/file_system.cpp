@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,17 +100,74 @@ IoResult<> remove_empty_folder(const Path& folder) {
     return checked(::rmdir(folder.c_str()));
 }
 
+namespace {
+
+/// Each folder inside holds a descriptor while it is emptied.
+constexpr size_t deepest_removal = 256;
+
+/// The names in a folder open as `folder`, but "." and "..".
+IoResult<std::vector<std::string>> names_at(int folder) {
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return last_error();
+    DIR* listing = ::fdopendir(copy);
+    if (listing == nullptr) {
+        const auto error = last_error();
+        ::close(copy);
+        return error;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    const int failed = errno;
+    ::closedir(listing);
+    if (failed != 0) return std::unexpected(std::error_code(failed, std::generic_category()));
+    return names;
+}
+
+/// Empties the folder open as `folder` by its descriptor, never by a path: a folder inside that another account
+/// swaps for a link meanwhile is removed as a link, and nothing behind it is touched.
+IoResult<> empty_at(int folder, size_t depth) {
+    if (depth > deepest_removal) return io_failure(std::errc::filename_too_long);
+    // Until nothing is left: entries made while it runs are found by the next listing.
+    for (int pass = 0; pass < 8; ++pass) {
+        const IoResult<std::vector<std::string>> names = names_at(folder);
+        if (!names) return std::unexpected(names.error());
+        if (names->empty()) return {};
+        for (const std::string& name : *names) {
+            if (::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+            if (errno != EISDIR && errno != EPERM) return last_error();
+            const Handle inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!inner) {
+                // No longer a folder: whatever stands there now is removed as it is.
+                if (errno != ENOTDIR && errno != ELOOP) return last_error();
+                if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return last_error();
+                continue;
+            }
+            if (const IoResult<> emptied = empty_at(inner.get(), depth + 1); !emptied) return emptied;
+            if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return last_error();
+        }
+    }
+    return io_failure(std::errc::directory_not_empty);
+}
+
+}  // namespace
+
 IoResult<> remove_tree(const Path& folder) {
     // With a final separator the system would follow a link, and empty its target.
     Path named = folder;
     while (!named.has_filename() && named.has_relative_path()) named = named.parent_path();
     const auto status = file_status(named, Links::no_follow);
     if (!status) return std::unexpected(status.error());
-    if (!status->is_directory() && !status->is_symlink()) return io_failure(std::errc::not_a_directory);
-    std::error_code error;
-    std::filesystem::remove_all(named, error);
-    if (error) return std::unexpected(error);
-    return {};
+    if (status->is_symlink()) return remove_file(named);
+    if (!status->is_directory()) return io_failure(std::errc::not_a_directory);
+    const Handle opened(::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened) return last_error();
+    if (const IoResult<> emptied = empty_at(opened.get(), 0); !emptied) return emptied;
+    return remove_empty_folder(named);
 }
 
 }  // namespace tessaron::platform

@@ -41,6 +41,19 @@ TEST_F(Posix, LinksAndFifosLeadNowhereUnasked) {
     EXPECT_THAT(read_file("/dev/zero"), FailsWith(std::errc::invalid_argument));
 }
 
+TEST_F(Posix, ATreeIsRemovedWithItsLinksButNothingTheyLeadTo) {
+    const Path outside = write("outside/keep", "safe").parent_path();
+    write("tree/a/b/c/file", "x");
+    write("tree/a/.hidden", "x");
+    std::filesystem::create_symlink(outside, folder / "tree/a/b/to-folder");
+    std::filesystem::create_symlink(outside / "keep", folder / "tree/to-file");
+    ::mkfifo((folder / "tree/a/fifo").c_str(), 0600);
+    EXPECT_TRUE(remove_tree(folder / "tree"));
+    EXPECT_FALSE(file_status(folder / "tree", Links::no_follow));
+    EXPECT_EQ(read_file(outside / "keep"), "safe");
+    EXPECT_THAT(remove_tree(folder / "tree"), FailsWith(std::errc::no_such_file_or_directory));
+}
+
 TEST_F(Posix, UserFoldersFollowTheDesktopsList) {
     const ScopedVariable home("HOME", folder.native());
     const ScopedVariable config("XDG_CONFIG_HOME", "not/absolute");

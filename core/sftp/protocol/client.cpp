@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view limits_extension = "limits@openssh.com";
 constexpr std::string_view posix_rename_extension = "posix-rename@openssh.com";
+
+Task<void> unsupported() {
+    co_return fail(status_error(Status::unsupported));
+}
 constexpr std::string_view lsetstat_extension = "lsetstat@openssh.com";
 
 constexpr size_t most_readdirs_at_once = 32;
@@ -226,8 +230,8 @@ Task<void> Client::rename(std::string_view from, std::string_view to) {
 }
 
 Task<void> Client::replace(std::string_view from, std::string_view to) {
-    if (!can_replace_) co_return fail(status_error(Status::unsupported));
-    co_return co_await expect_ok(send(PacketType::extended, posix_rename_extension, from, to));
+    if (!can_replace_) return unsupported();
+    return expect_ok(send(PacketType::extended, posix_rename_extension, from, to));
 }
 
 }  // namespace tessaron::sftp

@@ -82,6 +82,7 @@ public:
     Task<void> rename(std::string_view from, std::string_view to);
     /// Renames in one step, replacing what is at `to`. Fails with `Status::unsupported` where the server cannot.
     Task<void> replace(std::string_view from, std::string_view to);
+    bool can_replace() const { return can_replace_; }
 
     /// The most that one READ or WRITE may carry.
     size_t largest_piece() const { return largest_piece_; }

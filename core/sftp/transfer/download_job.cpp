@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "sftp/protocol/file_reader.h"
+#include "sftp/remote_path.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
 
@@ -35,7 +36,23 @@ Path beside(const Path& destination, const std::string& name) {
     return destination.parent_path() / platform::path_from_utf8(name);
 }
 
-Result<void> prepare_destination(const Path& destination) {
+/// A folder that the download made may since have been swapped for a link by another account that may write to the
+/// folder above it: the file would be made, and replace another, behind it.
+Result<void> check_local_folder(const PlannedFile& file) {
+    if (file.local_folder.empty()) return ok();
+    const Path folder = file.local.parent_path();
+    const auto status = platform::file_status(folder, Links::no_follow);
+    const auto resolved = platform::canonical_path(folder);
+    if (!status || !status->is_directory() || !resolved || *resolved != file.local_folder) {
+        return fail("'{}' is not the folder that the download made at '{}' any more; nothing was written there", folder,
+                    file.local_folder);
+    }
+    return ok();
+}
+
+Result<void> prepare_destination(const PlannedFile& file) {
+    TRY(check_local_folder(file));
+    const Path& destination = file.local;
     if (destination.has_parent_path()) TRY(platform::create_folders(destination.parent_path()));
     const auto status = platform::file_status(destination, Links::no_follow);
     if (status && status->is_symlink()) return fail("refusing to overwrite local symlink '{}'", destination);
@@ -155,7 +172,8 @@ uint32_t copy_permissions(const Attributes& source, const Path& destination) {
     return permissions;
 }
 
-Result<void> commit(File& partial, const Path& destination, uint32_t permissions) {
+Result<void> commit(File& partial, const PlannedFile& file, uint32_t permissions) {
+    const Path& destination = file.local;
     // A partial kept from an earlier attempt was made for the source as it was then.
     const FileStatus status = TRY(partial.status());
     TRY(with_context(partial.set_permissions(status.permissions & 0777 & permissions),
@@ -167,6 +185,7 @@ Result<void> commit(File& partial, const Path& destination, uint32_t permissions
         return fail("the downloaded file '{}' was replaced by another while it was written; '{}' is as it was",
                     partial.path(), destination);
     }
+    TRY(check_local_folder(file));
     return with_context(platform::replace_file(partial.path(), destination),
                         "failed committing downloaded file '{}' -> '{}'", partial.path(), destination);
 }
@@ -189,20 +208,81 @@ Task<Attributes> source_attributes(Transfer& transfer, Task<Attributes> asked) {
     co_return now;
 }
 
+/// Whether two answers can be about one file: every field that both tell agrees, and they tell at least its kind or
+/// its size. Version 3 of the protocol has no file numbers; the owner is what another account cannot make its own.
+bool same_file(const Attributes& one, const Attributes& other) {
+    const auto agree = [](const auto& a, const auto& b) { return !a || !b || *a == *b; };
+    return (one.permissions && other.permissions) || (one.size && other.size)
+               ? agree(one.permissions, other.permissions) && agree(one.size, other.size) &&
+                     agree(one.user_id, other.user_id) && agree(one.group_id, other.group_id) &&
+                     agree(one.modified, other.modified)
+               : false;
+}
+
+constexpr int attempts_to_open = 3;
+
+/// Opens a file that a folder's listing named, where the listing found it: not through a link put at its name, nor
+/// through a folder on the way swapped for one. What the handle reads is the file that LSTAT saw there, and the path
+/// led to the same place before the open and after it; nothing is read before all of that is known.
+Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const PlannedFile& file) {
+    const std::string expected = join_remote_path(file.folder, remote_name(file.remote));
+    for (int attempt = 1;; ++attempt) {
+        Task<std::string> before = client.real_path(file.remote);
+        Task<Attributes> here = client.lstat(file.remote);
+        Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
+        const Result<std::string> led = co_await std::move(before);
+        const Result<Attributes> found = co_await std::move(here);
+        RemoteHandle handle = CO_TRY(std::move(opened));
+        Task<std::string> after = client.real_path(file.remote);
+        const Result<Attributes> held = co_await expect_attributes(handle.send(PacketType::fstat));
+        const Result<std::string> leads = co_await std::move(after);
+        for (const Result<std::string>* where : {&led, &leads}) {
+            const std::string place = CO_TRY(with_context(*where, "failed resolving '{}'", shown_path(file.remote)));
+            if (place != expected) {
+                co_return fail(
+                    "'{}' leads to '{}' now, not to the file that was listed at '{}'; nothing of it was read",
+                    shown_path(file.remote), shown_path(place), shown_path(expected));
+            }
+        }
+        CO_TRY(check_downloadable(CO_TRY(found), file.remote));
+        if (same_file(*found, CO_TRY(held))) {
+            Attributes known = *held;
+            known.size = found->size;  // which `check_downloadable` has seen
+            co_return std::pair{std::move(handle), known};
+        }
+        if (attempt == attempts_to_open) {
+            co_return fail("'{}' was another file when opened than where it was listed; nothing of it was read",
+                           shown_path(file.remote));
+        }
+        // A file that is being written to changes between the two answers; another round may find it at rest.
+    }
+}
+
+Task<std::pair<RemoteHandle, Attributes>> open_source(Transfer& transfer, Client& client) {
+    const PlannedFile& file = transfer.file();
+    if (!file.folder.empty()) {
+        auto opened = CO_TRY(co_await open_listed(client, file));
+        transfer.set_total(*opened.second.size);
+        co_return opened;
+    }
+    // Asked together, so that the answers take one round trip.
+    Task<Attributes> asked = client.stat(file.remote);
+    Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
+    const Result<Attributes> stated = co_await source_attributes(transfer, std::move(asked));
+    RemoteHandle handle = CO_TRY(std::move(opened));
+    co_return std::pair{std::move(handle), CO_TRY(stated)};
+}
+
 SourceState source_state(const Attributes& now) {
     return {.size = now.size.value_or(0), .modified_ns = now.modified ? int64_t{*now.modified} * 1'000'000'000 : 0};
 }
 
 Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     const PlannedFile& file = transfer.file();
-    CO_TRY(co_await blocking([&] { return prepare_destination(file.local); }));
+    CO_TRY(co_await blocking([&] { return prepare_destination(file); }));
     Client& client = *transfer.request().client;
-    // Asked together, so that the answers take one round trip.
-    Task<Attributes> asked = client.stat(file.remote);
-    Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
-    const Result<Attributes> stated = co_await source_attributes(transfer, std::move(asked));
-    std::optional<RemoteHandle> source(CO_TRY(std::move(opened)));
-    const Attributes attributes = CO_TRY(stated);
+    auto [first, attributes] = CO_TRY(co_await open_source(transfer, client));
+    std::optional<RemoteHandle> source(std::move(first));
     const SourceState now = source_state(attributes);
     const uint32_t permissions =
         co_await blocking([&] { return copy_permissions(attributes, file.local) & (file.reach | 0700); });
@@ -228,10 +308,10 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
                      alike ? "the source changed" : "the server cannot prove that the source is as it was");
         }
         transfer.arrived(kept);
-        source.emplace(CO_TRY(co_await client.open(file.remote, open_read)));
+        source.emplace(CO_TRY(co_await open_source(transfer, client)).first);
     }
     CO_TRY(transfer.check_whole());
-    co_return co_await blocking([&] { return commit(partial->file, file.local, permissions); });
+    co_return co_await blocking([&] { return commit(partial->file, file, permissions); });
 }
 
 /// Keeps a partial file that a later attempt may go on from, and says what it left. One that no record would know as
@@ -258,7 +338,7 @@ void tidy(Transfer& transfer, const LocalPartial& partial) {
 Task<void> run_download_job(Transfer& transfer) {
     const PlannedFile& file = transfer.file();
     if (!file.skipped.empty()) co_return fail("{}", file.skipped);
-    if (file.size == 0) {
+    if (file.size == 0 && file.folder.empty()) {
         const Result<Attributes> attributes = co_await transfer.request().client->stat(file.remote);
         if (attributes) transfer.set_total(attributes->size.value_or(0));
     }

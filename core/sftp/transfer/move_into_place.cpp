@@ -18,10 +18,10 @@ std::string found(const Result<Attributes>& answer) {
 /// A server may answer a rename with ok and not make it, and another account may have put a link in the partial
 /// file's place: the uploaded file must have left its name and stand at the destination with its size. The failure
 /// says what is at each name.
-Task<void> check_moved(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
-    // Asked together, so that the answers take one round trip.
-    Task<Attributes> left = client.lstat(partial);
-    const Result<Attributes> placed = co_await client.lstat(destination);
+/// `left` and `at_destination` are the answers of LSTATs of the two names, asked once the rename was.
+Task<void> check_moved(Task<Attributes> left, Task<Attributes> at_destination, const std::string& partial,
+                       const std::string& destination, uint64_t size) {
+    const Result<Attributes> placed = co_await std::move(at_destination);
     const Result<Attributes> behind = co_await std::move(left);
     for (const Result<Attributes>* answer : {&behind, &placed}) {
         if (!*answer && answer->error().is_cancelled()) co_return fail(answer->error());
@@ -34,18 +34,34 @@ Task<void> check_moved(Client& client, const std::string& partial, const std::st
                    found(placed), partial, found(behind));
 }
 
+Task<void> check_moved(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
+    // Asked together, so that the answers take one round trip.
+    Task<Attributes> left = client.lstat(partial);
+    co_return co_await check_moved(std::move(left), client.lstat(destination), partial, destination, size);
+}
+
 }  // namespace
 
 Task<void> move_into_place(Client& client, const std::string& partial, const std::string& destination, uint64_t size) {
     const auto failure = [&](const CoreError& cause, std::string_view where) {
         return fail("failed committing uploaded file '{}' -> '{}': {}; {}", partial, destination, cause.chain(), where);
     };
-    Result<void> replaced = co_await client.replace(partial, destination);
     const std::string untouched = fmt::format("the old file is as it was, the new one is at '{}'", partial);
-    if (replaced)
-        co_return with_context(co_await check_moved(client, partial, destination, size),
-                               "failed committing uploaded file '{}' -> '{}'", partial, destination);
-    if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
+    if (client.can_replace()) {
+        // The server answers in turn, so LSTATs sent right behind the rename see what it did: no round trip of their
+        // own.
+        Task<void> replacing = client.replace(partial, destination);
+        Task<Attributes> left = client.lstat(partial);
+        Task<Attributes> placed = client.lstat(destination);
+        Result<void> replaced = co_await std::move(replacing);
+        if (replaced) {
+            Result<void> moved = co_await check_moved(std::move(left), std::move(placed), partial, destination, size);
+            // A server that does not keep to the order of requests may have answered those before the rename.
+            if (!moved) moved = co_await check_moved(client, partial, destination, size);
+            co_return with_context(moved, "failed committing uploaded file '{}' -> '{}'", partial, destination);
+        }
+        if (!has_status(replaced.error(), Status::unsupported)) co_return failure(replaced.error(), untouched);
+    }
     Result<void> renamed = co_await client.rename(partial, destination);
     if (renamed)
         co_return with_context(co_await check_moved(client, partial, destination, size),

@@ -19,6 +19,12 @@ struct PlannedFile {
     uint64_t size = 0;  ///< 0 when unknown.
     /// Why it is not sent, for what a folder holds that is not a file: its job fails with this, reading nothing.
     std::string skipped;
+    /// For a file met in a folder that a download listed, or sent to one that an upload made: where the server said
+    /// that folder is (its REALPATH). Its job reaches the file there or not at all, as another account that may write
+    /// to a folder on the way could have swapped one for a link since. Empty for a file that the user named.
+    std::string folder;
+    /// The same of the local folder that a download made for it, as the system resolves it.
+    Path local_folder;
     /// The permission bits that the folders it lies in, of those copied, let others use: a file in a folder that they
     /// may not enter is no more theirs to read than if its own bits said so, and its copy has none beyond these, even
     /// where it lands in a folder that is open to them.

@@ -30,6 +30,12 @@ public:
         co_return co_await blocking([&] { return make(folder, given, permissions); });
     }
 
+    /// Where the system finds a folder met, for its jobs to find it there again; nothing for a survey.
+    Task<Path> resolved(const Path& folder) {
+        if (!make_) co_return Path();
+        co_return co_await blocking([&] { return platform::canonical_path(folder).value_or(Path()); });
+    }
+
     /// After a failure.
     Task<void> remove_empty() {
         co_await blocking([&] {
@@ -78,14 +84,19 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
         work.pop_back();
         const auto entries = CO_TRY(co_await walk.enter(folder.remote, folder.depth));
         if (!entries) continue;
+        const std::string listed_at = *walk.canonical(folder.remote);
+        const Path made_at = CO_TRY(co_await folders_made.resolved(folder.local));
         for (const NamedEntry& entry : *entries) {
             Path local = CO_TRY(ensure_within_dir(folder.local, entry.name));
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
-                files.push_back({.local = std::move(local),
-                                 .remote = std::move(remote),
-                                 .size = entry.attributes.size.value_or(0),
-                                 .reach = folder.reach});
+                files.push_back({std::move(local),
+                                 std::move(remote),
+                                 entry.attributes.size.value_or(0),
+                                 {},
+                                 listed_at,
+                                 made_at,
+                                 folder.reach});
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();

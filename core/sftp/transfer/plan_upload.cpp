@@ -1,10 +1,12 @@
 #include "base/async.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "platform/file_system.h"
 #include "sftp/changes.h"
 #include "sftp/local_names.h"
 #include "sftp/remote_path.h"
 #include "sftp/transfer/plan.h"
+#include "sftp/tree_walk.h"
 
 namespace tessaron::sftp {
 namespace {
@@ -88,6 +90,53 @@ Task<void> create_side_by_side(Client& client, std::span<const PlannedFolder> fo
     co_return ok();
 }
 
+using Canonical = std::unordered_map<std::string, std::string>;
+
+std::string folder_key(std::string_view path) {
+    return std::string(trim_end(path, "/"));
+}
+
+/// A folder that the upload made, or found where it would have made one, must be a folder where its parent is: a
+/// link put at its name, or at a folder's on the way, would lead the files into another. The user's own destination
+/// may be reached through links.
+Task<void> check_made(Client& client, std::span<const PlannedFolder> folders, Canonical& canonical) {
+    while (!folders.empty()) {
+        const std::span<const PlannedFolder> batch = folders.first(std::min(folders.size(), folders_at_once));
+        folders = folders.subspan(batch.size());
+        std::vector<Task<Attributes>> found;
+        std::vector<Task<std::string>> places;
+        for (const PlannedFolder& folder : batch) {
+            found.push_back(client.lstat(folder.remote));
+            places.push_back(client.real_path(folder.remote));
+        }
+        std::vector<Result<Attributes>> kinds;
+        std::vector<Result<std::string>> leads;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            kinds.push_back(co_await std::move(found[i]));
+            leads.push_back(co_await std::move(places[i]));
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const std::string& folder = batch[i].remote;
+            const Attributes kind =
+                CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'", shown_path(folder)));
+            if (!kind.is_directory()) {
+                co_return fail("refusing to upload into '{}': it is {}", shown_path(folder),
+                               kind.is_symlink() ? "a link" : "not a folder");
+            }
+            const std::string place =
+                CO_TRY(with_context(std::move(leads[i]), "failed resolving remote directory '{}'", shown_path(folder)));
+            const std::string expected =
+                join_remote_path(canonical.at(folder_key(remote_parent(folder))), remote_name(folder));
+            if (place != expected) {
+                co_return fail("'{}' leads to '{}', not into '{}': the upload stops there", shown_path(folder),
+                               shown_path(place), shown_path(expected));
+            }
+            canonical.emplace(folder_key(folder), place);
+        }
+    }
+    co_return ok();
+}
+
 }  // namespace
 
 std::string skip_reason(std::string_view shown) {
@@ -97,8 +146,21 @@ std::string skip_reason(std::string_view shown) {
 Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std::string>& local_paths,
                                            const std::string& remote_dir) {
     UploadPlan plan = CO_TRY(co_await blocking([&] { return collect_upload_plan(local_paths, remote_dir); }));
-    if (!plan.folders_by_depth.empty()) CO_TRY(co_await remote_mkdir_all(client, remote_dir));
-    for (const auto& folders : plan.folders_by_depth) CO_TRY(co_await create_side_by_side(client, folders));
+    if (plan.folders_by_depth.empty()) co_return std::move(plan.files);
+    CO_TRY(co_await remote_mkdir_all(client, remote_dir));
+    Canonical canonical;
+    canonical.emplace(folder_key(remote_dir),
+                      CO_TRY(with_context(co_await client.real_path(remote_dir),
+                                          "failed resolving remote directory '{}'", shown_path(remote_dir))));
+    for (const auto& folders : plan.folders_by_depth) {
+        CO_TRY(co_await create_side_by_side(client, folders));
+        CO_TRY(co_await check_made(client, folders, canonical));
+    }
+    for (PlannedFile& file : plan.files) {
+        const auto made = canonical.find(folder_key(remote_parent(file.remote)));
+        // The user's destination may be a link; below it, the upload made each folder.
+        if (made != canonical.end() && made->first != folder_key(remote_dir)) file.folder = made->second;
+    }
     co_return std::move(plan.files);
 }
 

@@ -47,9 +47,15 @@ Task<SftpService::TaskIds> SftpService::start_upload(RemoteFiles& files, std::ve
         return std::nullopt;
     });
     Task<std::vector<PlannedFile>> walk = plan_upload(*client, local_paths, remote_dir);
-    std::vector<PlannedFile> plan =
-        CO_TRY(first_folder ? co_await plan_as_task(shared, {*first_folder, remote_dir}, std::move(walk))
-                            : co_await std::move(walk));
+    // Statements, not a `?:` that awaits in each branch around a temporary: compilers have freed those wrongly.
+    Result<std::vector<PlannedFile>> planned;
+    if (first_folder) {
+        PlannedFile root{*first_folder, remote_dir};
+        planned = co_await plan_as_task(shared, std::move(root), std::move(walk));
+    } else {
+        planned = co_await std::move(walk);
+    }
+    std::vector<PlannedFile> plan = CO_TRY(std::move(planned));
     if (filter) std::erase_if(plan, std::not_fn(filter));
     co_return enqueue(shared, files.server, std::move(plan));
 }
@@ -62,9 +68,14 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
     const Request shared = request(files, TransferDirection::download, client, std::move(sink));
     const Path folder = platform::path_from_utf8(local_dir);
     Task<std::vector<PlannedFile>> walk = plan_download(*client, remote_path, folder, is_dir);
-    const PlannedFile root{folder / platform::path_from_utf8(std::string(remote_name(remote_path))), remote_path};
-    std::vector<PlannedFile> plan =
-        CO_TRY(is_dir ? co_await plan_as_task(shared, root, std::move(walk)) : co_await std::move(walk));
+    Result<std::vector<PlannedFile>> planned;
+    if (is_dir) {
+        PlannedFile root{folder / platform::path_from_utf8(std::string(remote_name(remote_path))), remote_path};
+        planned = co_await plan_as_task(shared, std::move(root), std::move(walk));
+    } else {
+        planned = co_await std::move(walk);
+    }
+    std::vector<PlannedFile> plan = CO_TRY(std::move(planned));
     if (filter) std::erase_if(plan, std::not_fn(filter));
     co_return enqueue(shared, files.server, std::move(plan));
 }

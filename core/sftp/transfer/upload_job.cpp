@@ -8,6 +8,7 @@
 #include "sftp/transfer/move_into_place.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
+#include "sftp/tree_walk.h"
 
 namespace tessaron::sftp {
 namespace {
@@ -117,21 +118,29 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
 /// little more than that of the last piece.
 class Comparison {
 public:
-    /// What is left to compare once the last byte has gone, at most.
+    /// The most that one digest covers.
     static constexpr uint64_t piece = 64 * 1024 * 1024;
+    /// What is left to compare once the last byte has gone, at most: the wait that the comparison adds to the copy.
+    static constexpr uint64_t last_piece = 4 * 1024 * 1024;
 
-    Comparison(RemoteDigest& digest, std::string path, uint64_t offset, bool wanted)
-        : digest_(digest), path_(std::move(path)), wanted_(wanted && digest.may_answer()), start_(offset) {}
+    /// `size` is what the source holds: the pieces end so that the last one is small.
+    Comparison(RemoteDigest& digest, std::string path, uint64_t offset, uint64_t size, bool wanted)
+        : digest_(digest),
+          path_(std::move(path)),
+          wanted_(wanted && digest.may_answer()),
+          size_(size),
+          start_(offset) {}
 
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
         while (!bytes.empty()) {
-            const size_t taken = static_cast<size_t>(std::min<uint64_t>(bytes.size(), piece - hashed_));
+            const uint64_t length = piece_from(start_);
+            const size_t taken = static_cast<size_t>(std::min<uint64_t>(bytes.size(), length - hashed_));
             hash_.update(bytes.substr(0, taken));
             hashed_ += taken;
             bytes.remove_prefix(taken);
-            if (hashed_ == piece) end_piece();
+            if (hashed_ == length) end_piece();
         }
     }
     void confirmed(uint64_t offset, bool last) {
@@ -143,7 +152,8 @@ public:
         });
     }
 
-    /// Runs beside the copy, and fails at the first piece that the server holds otherwise.
+    /// Runs beside the copy, and fails at the first piece that the server holds otherwise. Two may run at once: the
+    /// last piece need not wait for the one before it.
     Task<void> run() {
         while (wanted_) {
             std::optional<Piece> next;
@@ -176,6 +186,14 @@ private:
         std::string digest;
     };
 
+    /// The length of the piece that begins at `start`: the full one, but for the end of the file, which is split so
+    /// that little is left to compare once the copy is over.
+    uint64_t piece_from(uint64_t start) const {
+        const uint64_t left = size_ > start ? size_ - start : 0;
+        if (left > piece + last_piece) return piece;
+        return left > last_piece ? left - last_piece : piece;
+    }
+
     void end_piece() {
         Piece done{start_, hashed_, hash_.finish()};
         start_ += hashed_;
@@ -186,6 +204,7 @@ private:
     RemoteDigest& digest_;
     const std::string path_;
     const bool wanted_;
+    const uint64_t size_;
     Sha256 hash_;
     uint64_t start_;
     uint64_t hashed_ = 0;
@@ -341,15 +360,25 @@ Result<void> check_unchanged(const platform::File& source, const SourceState& be
     return ok();
 }
 
+/// Where the upload made the folder that the file goes to, that folder must still be there when the file takes its
+/// name: another account that may write to a folder on the way could have swapped it for a link, and the file would
+/// replace another behind it. A partial file made behind such a link is a new file of the owner's alone, and its
+/// rename fails here.
+Task<void> guard_folder(Client& client, const PlannedFile& file) {
+    if (file.folder.empty()) co_return ok();
+    co_return co_await still_at(client, remote_parent(file.remote), file.folder, "upload");
+}
+
 Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, const SourceState& before,
                   const Access& access, RemotePartial& partial) {
     transfer.begin_copy(partial.kept);
     FileWriter writer(std::move(partial.file), partial.kept, transfer.pacing());
     // The read-back holds all of a small file already.
-    Comparison comparison(*transfer.request().digest, partial.path, partial.kept,
+    Comparison comparison(*transfer.request().digest, partial.path, partial.kept, before.size,
                           sample_ranges(transfer.file().size).size() > 1);
     const auto copy_all = [&]() -> Task<void> { return copy(transfer, source, writer, comparison); };
-    if (const Result<void> copied = co_await when_both(copy_all(), comparison.run()); !copied) {
+    const auto compare = [&]() -> Task<void> { return when_both(comparison.run(), comparison.run()); };
+    if (const Result<void> copied = co_await when_both(copy_all(), compare()); !copied) {
         co_await shielded(with_timeout(abandon_limit, writer.abandon()));
         co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
         co_return copied;
@@ -364,6 +393,11 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
         co_return whole;
     }
 
+    // The rename goes by name, through whatever the folder has become since the partial file was made there.
+    if (const Result<void> there = co_await guard_folder(client, transfer.file()); !there) {
+        co_await shielded(leave_partial(transfer, client, partial.path, writer.sent()));
+        co_return there;
+    }
     // Cancelling halfway would leave neither file in place, or report a replaced file as untouched.
     CO_TRY(co_await shielded(move_into_place(client, partial.path, transfer.file().remote, writer.confirmed())));
     co_await blocking([&] { transfer.forget_partial(); });
