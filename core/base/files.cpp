@@ -59,6 +59,11 @@ Result<Path> write_target(const Path& path) {
     const auto found = platform::file_status(path, platform::Links::no_follow);
     if (!found || found->is_file()) return path;  // a missing file is created, and other faults show when it is
     if (!found->is_symlink()) return refuse_kind(*found);
+    // One that another account put there, as in a folder that all may write to, would have the user replace a file
+    // of the user's own that it chose.
+    if (found->owner == platform::Owner::other) {
+        return refuse("it is a link that another account made", std::errc::permission_denied);
+    }
     auto target = platform::canonical_path(path);
     if (!target) return refuse_missing(path, target.error());
     const auto status = platform::file_status(*target);
@@ -89,6 +94,43 @@ Result<void> write_beside_and_rename(const Path& link_or_target, std::string_vie
 }
 
 }  // namespace
+
+Result<platform::File> open_private_for_append(const Path& path) {
+    for (bool again = false;; again = true) {
+        auto file =
+            TRY(with_context(platform::File::open(path, platform::OpenMode::append, {.access = Access::owner_only}),
+                             "failed opening {}", path));
+        const auto status = TRY(with_context(file.status(), "failed opening {}", path));
+        if (status.owner != platform::Owner::user)
+            return fail("refusing to write {}: it belongs to another account", path);
+        if (!status.others_may_read() && !status.others_may_write()) return file;
+        if (again) return fail("refusing to write {}: it cannot be made the user's alone", path);
+        TRY(make_file_private(path));
+    }
+}
+
+Result<void> make_file_private(const Path& path) {
+    const Path target = platform::canonical_path(path).value_or(path);
+    const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
+    auto source =
+        TRY(with_context(platform::File::open(target, platform::OpenMode::read), "failed reading {}", target));
+    const Path temporary = folder / temporary_name(target);
+    ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
+    auto copy = TRY(
+        with_context(platform::File::open(temporary, platform::OpenMode::create_new, {.access = Access::owner_only}),
+                     "failed creating temp file {}", temporary));
+    std::string buffer(256 * 1024, '\0');
+    for (uint64_t offset = 0;;) {
+        const size_t count = TRY(with_context(source.read_at(offset, buffer), "failed reading {}", target));
+        if (count == 0) break;
+        TRY(with_context(copy.write({buffer.data(), count}), "failed writing {}", temporary));
+        offset += count;
+    }
+    TRY(with_context(copy.sync_and_close(), "failed writing {}", temporary));
+    TRY(with_context(replace_patiently(temporary, target), "failed renaming {} -> {}", temporary, target));
+    remove_temporary.dismiss();
+    return with_context(platform::sync_folder(folder), "failed flushing folder {}", folder);
+}
 
 bool is_missing_file(const CoreError& error) {
     return error.code() == std::errc::no_such_file_or_directory;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/file.h"
 #include "platform/file_status.h"
 
 // Files that are read and written whole. Every call blocks.
@@ -33,6 +34,17 @@ Result<std::string> read_text_file(const Path& path, uint64_t limit = longest_da
 /// Where `path` is a link, the link stays and the file it leads to is replaced; anything else that is not a file is
 /// refused.
 Result<void> write_file_atomic(const Path& path, std::string_view bytes, Access access = Access::owner_only);
+
+/// Opens the file to add to its end, made the user's alone where it is created. One that others could read or change
+/// may be held open by them, and no change of its modes closes a descriptor they hold: it is first copied into a new
+/// file of the user's alone, which takes its place. A file of another account is refused. The caller keeps other
+/// writers of the file out while it is opened.
+Result<platform::File> open_private_for_append(const Path& path);
+
+/// Puts a copy of the file, of the user's alone, in its place, where a link leads. A change of modes would not do: one
+/// who opened the file while it was open to them reads on through what they hold. The caller keeps other writers of
+/// the file out meanwhile.
+Result<void> make_file_private(const Path& path);
 
 /// The same for a file that must not exist yet; of several creators one wins, and the others get `file_exists`.
 Result<void> create_file_atomic(const Path& path, std::string_view bytes, Access access = Access::owner_only);

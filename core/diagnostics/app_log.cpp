@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/utf8.h"
@@ -69,7 +70,8 @@ void append_log_line(std::string_view level, std::string_view message) {
     if (!platform::create_folders(log->folder, platform::Access::owner_only)) return;
     const Path path = log->folder / log_file_name;
     rotate_if_full(path);
-    auto file = platform::File::open(path, platform::OpenMode::append, {.access = platform::Access::owner_only});
+    // One that others could read before, as an older program's, is made anew: they may hold it open still.
+    auto file = open_private_for_append(path);
     if (file) std::ignore = file->write(fmt::format("[{}] [{}] {}\n", rfc3339(), level, text));
 }
 

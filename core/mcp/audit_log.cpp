@@ -182,7 +182,7 @@ Result<void> set_aside_torn_end(File& file, const Path& log) {
     tail.erase(0, line_start);
     if (!is_torn(tail)) return with_context(file.write("\n"), "failed writing {}", log);
     const Path aside = log.parent_path() / (platform::path_to_utf8(log.filename()) + ".torn");
-    auto kept = TRY(with_context(File::open(aside, OpenMode::append, owner_only), "failed opening {}", aside));
+    auto kept = TRY(open_private_for_append(aside));
     TRY(with_context(kept.write(tail + '\n'), "failed writing {}", aside));
     TRY(with_context(kept.sync(), "failed writing {}", aside));
     TRY(with_context(file.truncate(start + line_start), "failed writing {}", log));
@@ -194,11 +194,12 @@ Result<void> set_aside_torn_end(File& file, const Path& log) {
 }
 
 /// The log to add to. A link whose target is missing, as on a disk that is not mounted, would have a new log made
-/// where it leads, apart from the old one; a device or a pipe would take the entries and keep none.
+/// where it leads, apart from the old one; a device or a pipe would take the entries and keep none. A log that others
+/// could open is made anew before an entry is added, since one of them may hold it open still. Called under the lock.
 Result<File> open_for_append(const Path& path) {
     const Result<void> found = with_context(check_regular_file(path), "refusing to write {}", path);
     if (!found && !is_missing_file(found.error())) return fail(found.error());
-    return with_context(File::open(path, OpenMode::append, owner_only), "failed opening {}", path);
+    return open_private_for_append(path);
 }
 
 }  // namespace
@@ -223,8 +224,11 @@ Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditR
 Result<McpAuditReservation> McpAuditLog::reserve() const {
     TRY(platform::create_folders(path_.parent_path()));
     File lock = TRY(open_lock_file());
-    File log = TRY(open_for_append(path_));
-    return McpAuditReservation(std::move(lock), std::move(log));
+    // A log that is made anew is replaced, which no other writer may do meanwhile.
+    TRY(lock.lock());
+    auto log = open_for_append(path_);
+    lock.unlock();
+    return McpAuditReservation(std::move(lock), TRY(std::move(log)));
 }
 
 McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, McpAuditReservation* reservation) {

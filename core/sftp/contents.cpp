@@ -85,8 +85,10 @@ Task<void> write_once(Client& client, const std::string& given, std::string_view
     const uint32_t permissions = old && old->permissions ? *old->permissions & 07777 : 0666;
 
     const std::string beside = remote_beside(path, other_partial_name(remote_name(path), 0));
-    Result<RemoteHandle> created =
-        co_await client.open(beside, open_write | open_create | open_exclusive, permissions & 0777);
+    // Until it has the old file's owner and group it is the account's alone: the group it is made with may be another
+    // than the one that may read the old file.
+    const uint32_t made_with = old && old->permissions ? permissions & 0700 : permissions & 0777;
+    Result<RemoteHandle> created = co_await client.open(beside, open_write | open_create | open_exclusive, made_with);
     if (!created) {
         if (old && failed_with(created, Status::permission_denied))
             co_return co_await write_in_place(client, path, content);

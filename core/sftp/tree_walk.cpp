@@ -17,8 +17,11 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
         co_return fail("maximum {} recursion depth ({}) exceeded at '{}'", activity_, depth_limit,
                        shown_path(directory));
     }
-    const std::string canonical = CO_TRY(with_context(
-        co_await client_.real_path(directory), "failed resolving '{}' in an {}", shown_path(directory), activity_));
+    Result<std::string> resolved = co_await client_.real_path(directory);
+    // A cancelled walk says only that.
+    if (!resolved && resolved.error().is_cancelled()) co_return fail(resolved.error());
+    const std::string canonical =
+        CO_TRY(with_context(std::move(resolved), "failed resolving '{}' in an {}", shown_path(directory), activity_));
     if (depth > 0) {
         const std::optional<std::string> parent = this->canonical(remote_parent(directory));
         if (!parent || canonical != join_remote_path(*parent, remote_name(directory))) {
@@ -60,6 +63,8 @@ Task<void> still_at(Client& client, std::string path, std::string canonical, std
     Task<Attributes> kind = client.lstat(path);
     const Result<std::string> resolved = co_await client.real_path(path);
     const Result<Attributes> found = co_await std::move(kind);
+    if (!resolved && resolved.error().is_cancelled()) co_return fail(resolved.error());
+    if (!found && found.error().is_cancelled()) co_return fail(found.error());
     const std::string where =
         CO_TRY(with_context(resolved, "failed resolving '{}' in an {}", shown_path(path), activity));
     const Attributes attributes =

@@ -126,6 +126,7 @@ Result<VaultKey> open_vault_key(const Path& data_dir) {
 }  // namespace
 
 Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
+    TRY(check_way_to_data_folder(data_dir));
     TRY(with_context(platform::create_folders(data_dir, Access::owner_only), "failed creating data dir {}", data_dir));
     const std::vector<Path> readable = TRY(check_folder_access(data_dir));
     FolderOwner owner = TRY(FolderOwner::take(data_dir));

@@ -13,6 +13,10 @@ namespace tessaron {
 /// has opened. It blocks.
 Result<std::vector<Path>> check_folder_access(const Path& data_dir);
 
+/// The same for the folders on the way to a data folder that may not exist yet, and for the folder where it does:
+/// nothing, not even a log, is to be made in a place that another account could change or swap. It blocks.
+Result<void> check_way_to_data_folder(const Path& data_dir);
+
 /// Takes from other accounts what they could read, and says so in the log. It blocks.
 void narrow_to_user(const std::vector<Path>& readable);
 

@@ -32,7 +32,10 @@ platform::IoResult<File> open_lock_file(const Path& data_dir, bool again = false
     const Path path = data_dir / owner_lock_file;
     auto file = File::open(path, OpenMode::update, {.links = platform::Links::no_follow});
     if (file && !again && is_to_make_anew(*file)) {
-        if (const auto removed = platform::remove_file(path); !removed) return std::unexpected(removed.error());
+        // Another start may have made it anew first.
+        if (const auto removed = platform::remove_file(path);
+            !removed && removed.error() != std::errc::no_such_file_or_directory)
+            return std::unexpected(removed.error());
         return open_lock_file(data_dir, true);
     }
     if (file || file.error() != std::errc::no_such_file_or_directory) return file;
@@ -105,10 +108,21 @@ std::optional<File> open_beside_lock(const Path& data_dir, bool again = false) {
     const auto status = file->status();
     if (!status || !status->is_file() || status->owner != platform::Owner::user) return std::nullopt;
     if (!again && is_to_make_anew(*file)) {
-        if (!platform::remove_file(path)) return std::nullopt;
+        if (const auto removed = platform::remove_file(path);
+            !removed && removed.error() != std::errc::no_such_file_or_directory)
+            return std::nullopt;
         return open_beside_lock(data_dir, true);
     }
     return *std::move(file);
+}
+
+/// Whether the file still has its name. Another start may have made the lock anew between its opening and its locking
+/// here: the old one, held, keeps nobody out.
+bool is_at_its_name(const File& file, const Path& path) {
+    const auto named = platform::file_status(path, platform::Links::no_follow);
+    const auto held = file.status();
+    if (held && held->node == 0) return true;  // the system cannot tell one file from another
+    return named && held && named->is_same_file(*held);
 }
 
 }  // namespace
@@ -134,19 +148,29 @@ FolderOwner::FolderOwner(FolderOwner&&) noexcept = default;
 FolderOwner::~FolderOwner() = default;
 
 Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
-    // The lock beside the folder comes first: a start that gets it knows that no owner of this path lives.
-    File file = TRY(with_context(open_lock_file(data_dir), "failed opening the lock of data folder {}", data_dir));
-    std::optional<File> beside = open_beside_lock(data_dir);
-    if (beside && !beside->try_lock().value_or(true)) {
-        return in_use_by(
-            data_dir,
-            read_owner(file).or_else([&] { return read_owner(*beside); }).value_or("another Tessaron program"));
-    }
-    if (!TRY(with_context(file.try_lock(), "failed locking data folder {}", data_dir))) {
-        return in_use_by(data_dir, read_owner(file).value_or("another Tessaron program"));
+    std::optional<File> file;
+    std::optional<File> beside;
+    // A lock made anew by another start while this one opened it is opened again, a few times at most.
+    for (int attempt = 0;; ++attempt) {
+        // The lock beside the folder comes first: a start that gets it knows that no owner of this path lives.
+        file = TRY(with_context(open_lock_file(data_dir), "failed opening the lock of data folder {}", data_dir));
+        beside = open_beside_lock(data_dir);
+        if (beside && !beside->try_lock().value_or(true)) {
+            return in_use_by(
+                data_dir,
+                read_owner(*file).or_else([&] { return read_owner(*beside); }).value_or("another Tessaron program"));
+        }
+        if (!TRY(with_context(file->try_lock(), "failed locking data folder {}", data_dir))) {
+            return in_use_by(data_dir, read_owner(*file).value_or("another Tessaron program"));
+        }
+        const auto beside_path = beside_lock_path(data_dir);
+        if (is_at_its_name(*file, data_dir / owner_lock_file) &&
+            (!beside || (beside_path && is_at_its_name(*beside, *beside_path))))
+            break;
+        if (attempt == 2) return in_use_by(data_dir, "another Tessaron program that is starting");
     }
     const auto folder = TRY(with_context(platform::file_status(data_dir), "failed checking data dir {}", data_dir));
-    FolderOwner owner(std::unique_ptr<Held>(new Held{data_dir, std::move(file), std::move(beside), folder}));
+    FolderOwner owner(std::unique_ptr<Held>(new Held{data_dir, *std::move(file), std::move(beside), folder}));
     owner.announce({});
     return owner;
 }

@@ -12,6 +12,7 @@
 #include "session/core.h"
 #include "ssh/connector.h"
 #include "storage/data_folder.h"
+#include "storage/folder_access.h"
 #include "storage/folder_owner.h"
 
 namespace tessaron {
@@ -63,6 +64,8 @@ void App::wait_for_folder(const StartOptions& options) {
 Result<std::unique_ptr<App>> App::start(Shell& shell, const StartOptions& options) {
     const Path data_dir = chosen_data_dir(options);
     const bool portable = is_in_portable_config_dir(data_dir);
+    // The log is the first thing made in the folder.
+    if (const auto way = check_way_to_data_folder(data_dir); !way) return report_failed_start(way.error());
     init_logging(data_dir, portable);
     auto core = open_core(data_dir);
     if (!core) return report_failed_start(core.error());

@@ -172,7 +172,8 @@ test("backups are private from the requests that make them, and a folder of some
   expect(creations()).toEqual([
     { type: "mkdir", path: folder, mode: 0o700 },
     { type: "open", path: backupPath, mode: 0o600 },
-    { type: "open", path: expect.stringMatching(/\/app\.conf\.\w+\.tessaron\.part$/), mode: 0o640 },
+    // The account's alone until it has the old file's owner and group, which may let others read it.
+    { type: "open", path: expect.stringMatching(/\/app\.conf\.\w+\.tessaron\.part$/), mode: 0o600 },
   ]);
   expect([readFileSync(backupPath, "utf8"), readFileSync(conf, "utf8"), statSync(conf).mode & 0o777]).toEqual([
     "old",

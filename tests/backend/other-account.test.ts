@@ -156,6 +156,18 @@ describe.skipIf(!otherAccount)(title("as another account of the machine"), () =>
     expect(made).toEqual(expect.arrayContaining([exported, join(app.dataDir, "mcp_audit.jsonl")]));
     expect(await openToOther(made)).toEqual({ [app.home]: ["read"], [downloads]: ["read"] });
     expect(endpoint.token.length).toBeGreaterThan(0);
+
+    // In a folder that all may write to, the other account put a link at the name an export is saved under, to a file
+    // of the user's: the user would replace it unawares.
+    const shared = tempDir("shared");
+    chmodSync(shared, 0o1777);
+    const profile = join(app.home, ".profile");
+    writeFileSync(profile, "the user's own");
+    await other.run("/bin/ln", ["-s", profile, join(shared, "hosts.json")]);
+    expect(await app.failure("save_text_to_path", { path: join(shared, "hosts.json"), content: hosts })).toContain(
+      "it is a link that another account made",
+    );
+    expect(readFileSync(profile, "utf8")).toBe("the user's own");
   });
 
   test("a data folder, or a record file, that the other account made is refused by name, and nothing of it is used", async () => {
@@ -186,8 +198,15 @@ describe.skipIf(!otherAccount)(title("as another account of the machine"), () =>
       });
       await refused.waitForOutput(`refusing data folder entry ${mine}/settings.json: it belongs to another account`);
       expect([await refused.waitForExit(), await isListening(port)]).toEqual([1, false]);
+
+      // A home of the other account's, as a HOME kept across a change of user leaves it: not even a log is made there.
+      const theirs = `${planted}-home`;
+      await other.run("/bin/mkdir", ["-m", "755", theirs]);
+      const stranger = new Process(programPath("tessaron-headless"), [], { env: privateEnvironment(theirs) });
+      await stranger.waitForOutput(`refusing data folder entry ${theirs}: a folder on the way to the data folder`);
+      expect([await stranger.waitForExit(), readdirSync(theirs)]).toEqual([1, []]);
     } finally {
-      rmSync(planted, { recursive: true, force: true });
+      for (const made of [planted, `${planted}-home`]) rmSync(made, { recursive: true, force: true });
     }
   });
 
@@ -288,6 +307,44 @@ while True:
     // It may connect, and sends nothing.
     expect(taker.output).not.toMatch(/heard b'.+'/);
     expect(app.events("shell:open-window")).toEqual([]);
+  });
+
+  test("a log that grows in place, open to others from before, is read by them no further", async () => {
+    // A data folder that others could enter, as an older program left it, with its logs open to them as well.
+    const home = tempDir("home");
+    chmodSync(home, 0o755);
+    const dataDir = join(home, "data");
+    mkdirSync(join(dataDir, "logs"), { recursive: true, mode: 0o755 });
+    chmodSync(dataDir, 0o711);
+    chmodSync(join(dataDir, "logs"), 0o755);
+    const audit = join(dataDir, "mcp_audit.jsonl");
+    const log = join(dataDir, "logs/tessaron.log");
+    for (const path of [audit, log]) {
+      writeFileSync(path, "", { mode: 0o644 });
+      chmodSync(path, 0o644);
+    }
+    // The other account opened them while it could, and reads on through what it holds.
+    const holder = other.python(
+      `
+import sys
+held = [open(path, "rb") for path in sys.argv[1:]]
+print("holding", flush=True)
+for line in sys.stdin:
+    for file in held:
+        file.seek(0); print("read", file.read(), flush=True)`,
+      [audit, log],
+    );
+    await holder.waitForOutput("holding");
+    const app = await startHeadless({ home, dataDir });
+    const agent = await Agent.overHttp(await enableMcp(app));
+    expect((await agent.call("list_hosts")).isError).toBe(false);
+    expect(readAuditLog(dataDir)).toHaveLength(1);
+    expect(readFileSync(log, "utf8")).toContain("started");
+    holder.child.stdin.write("\n");
+    await holder.waitForOutput(/(read b[^\n]*\n){2}/);
+    expect(holder.output).not.toMatch(/list_hosts|started/);
+    expect([audit, log, dataDir].map((path) => statSync(path).mode & 0o777)).toEqual([0o600, 0o600, 0o700]);
+    expect(await openToOther([audit, log, dataDir, join(dataDir, "logs")])).toEqual({});
   });
 
   test("no token, password or crontab is on a command line or in an environment that the other account can read", async () => {
@@ -442,6 +499,18 @@ while True:
     expect(copies.map((copy) => statSync(copy).mode & 0o777)).toEqual([0o700, 0o700]);
     expect(statSync(join(local, "rbox/wide")).mode & 0o022).toBe(0);
     expect(await openToOther(copies.flatMap((copy) => [copy, join(copy, "plain.txt")]))).toEqual({});
+    // Copied again into folders of their names that are open to all, the files carry the closure with them.
+    const openIn = join(server.home, "in/open");
+    for (const folder of [join(openIn, "box"), join(local, "open/rbox")]) {
+      mkdirSync(folder, { recursive: true, mode: 0o755 });
+      chmodSync(folder, 0o755);
+      if (folder.startsWith(server.home)) for (const made of [openIn, folder]) chownSync(made, uid, uid);
+    }
+    await succeed("sftp_upload", { session_id, local_paths: [box], remote_dir: "in/open" });
+    await succeed("sftp_download", { session_id, remote_path: "rbox", local_dir: join(local, "open") });
+    const carried = [join(openIn, "box/plain.txt"), join(local, "open/rbox/plain.txt")];
+    expect(carried.map((copy) => readFileSync(copy, "utf8"))).toEqual(Array(2).fill("behind a closed folder"));
+    expect(await openToOther(carried)).toEqual({});
     ownedByServer(conf, secret, 0o600);
     const { backupPath } = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
     const paths = [join(server.home, "in/notes.txt"), join(local, "id_app"), folder, backupPath];

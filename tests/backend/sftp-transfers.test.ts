@@ -3,8 +3,11 @@ import { once } from "node:events";
 import {
   chmodSync,
   chownSync,
+  closeSync,
   existsSync,
+  fstatSync,
   mkdirSync,
+  openSync,
   readdirSync,
   readFileSync,
   renameSync,
@@ -99,6 +102,31 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     expect(readFileSync(join(app.dataDir, "logs/tessaron.log"), "utf8")).toContain(
       `Resuming SFTP ${direction} 'file' from offset ${kept.length} / ${content.length}`,
     );
+  });
+
+  test("a partial that others could open is begun anew rather than built on", async () => {
+    const { app, from, to, content, start, copy, arrived, report } = await setUp(4 * MIB);
+    chmodSync(join(from, "file"), 0o644);
+    await app.updateSettings({ sftpSpeedLimitKbps: 64 });
+    const taskId = await start();
+    await report(taskId, "running", (task) => task.bytesTransferred > 0);
+    await app.invoke("sftp_cancel_transfer", { taskId });
+    await report(taskId, "cancelled");
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    // The source made private since the copy began, or a partial that an older program left open to others.
+    if (direction === "download") chmodSync(join(from, "file"), 0o600);
+    else chmodSync(join(to, PARTIAL), 0o644);
+    // Whoever opened it meanwhile reads on through what they hold.
+    const held = openSync(join(to, PARTIAL), "r");
+    const kept = fstatSync(held).size;
+    expect(kept).toBeGreaterThan(0);
+
+    expect((await copy()).status).toBe("completed");
+    expect(arrived().equals(content)).toBe(true);
+    expect(fstatSync(held).size).toBe(kept);
+    closeSync(held);
+    expect(readdirSync(to)).toEqual(["file"]);
+    if (direction === "download") expect(statSync(join(to, "file")).mode & 0o777).toBe(0o600);
   });
 
   test("a connection cut at any point leaves the destination as it was", async () => {

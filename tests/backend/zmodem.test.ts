@@ -1,7 +1,8 @@
 import { randomBytes } from "node:crypto";
+import { chmodSync, existsSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { startHeadless, startSshd, tempDir, writeFiles } from "../support";
+import { startHeadless, startSshd, tempDir, waitFor, writeFiles } from "../support";
 
 /** A receiver that asks for the file again and again, from the places that the first argument lists in turn. */
 const WAVERING_RECEIVER = String.raw`
@@ -51,4 +52,21 @@ test.each([
 
   const failure = await app.failure("zmodem_send_file", { paneId: pane.id, localPath: join(local, "file.bin") });
   expect(failure).toBe("ZMODEM receiver keeps reporting errors");
+});
+
+test("a file sent keeps its permissions on the server, so that a private one stays private", async () => {
+  const [server, app] = await Promise.all([startSshd(), startHeadless()]);
+  const pane = await app.openPane(await app.connect(server));
+  const local = writeFiles(tempDir("local"), { id_private: "key", "notes.txt": "notes" });
+  chmodSync(join(local, "id_private"), 0o600);
+  chmodSync(join(local, "notes.txt"), 0o644);
+  await pane.run("true");
+  await pane.write("rz\r");
+  const names = ["id_private", "notes.txt"];
+  for (const [index, name] of names.entries()) {
+    const position = { index, count: names.length };
+    await app.invoke("zmodem_send_file", { paneId: pane.id, localPath: join(local, name), position });
+  }
+  await waitFor(() => names.every((name) => existsSync(join(server.home, name))));
+  expect(names.map((name) => statSync(join(server.home, name)).mode & 0o777)).toEqual([0o600, 0o644]);
 });

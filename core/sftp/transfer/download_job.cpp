@@ -102,8 +102,14 @@ Task<LocalPartial> open_partial(Transfer& transfer, const SourceState& now, uint
                platform::path_to_utf8(path.filename()).ends_with(partial_suffix);
     };
     if (record && !is_beside(platform::path_from_utf8(record->partial))) record.reset();
-    const std::optional<FileStatus> own =
-        record ? co_await blocking([&] { return own_partial(*record); }) : std::nullopt;
+    std::optional<FileStatus> own = record ? co_await blocking([&] { return own_partial(*record); }) : std::nullopt;
+    // One that others may open, as the copy of a file that was less private when it was begun, may be held open by
+    // them still, which no change of its modes undoes: it is begun anew, and what it held goes.
+    if (own && own->modes_known && (own->permissions & 0777 & ~permissions) != 0) {
+        std::ignore =
+            co_await blocking([&] { return platform::remove_file(platform::path_from_utf8(record->partial)); });
+        own.reset();
+    }
     if (!own) co_return CO_TRY(co_await blocking([&] { return create_partial(destination, permissions); }));
 
     const Path path = platform::path_from_utf8(record->partial);
@@ -278,7 +284,8 @@ Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     auto [first, attributes] = CO_TRY(co_await open_source(transfer, client));
     std::optional<RemoteHandle> source(std::move(first));
     const SourceState now = source_state(attributes);
-    const uint32_t permissions = co_await blocking([&] { return copy_permissions(attributes, file.local); });
+    const uint32_t permissions =
+        co_await blocking([&] { return copy_permissions(attributes, file.local) & (file.reach | 0700); });
     partial = CO_TRY(co_await open_partial(transfer, now, permissions));
 
     const FileStatus& made = partial->made;

@@ -25,7 +25,18 @@ struct PlannedFile {
     std::string folder;
     /// The same of the local folder that a download made for it, as the system resolves it.
     Path local_folder;
+    /// The permission bits that the folders it lies in, of those copied, let others use: a file in a folder that they
+    /// may not enter is no more theirs to read than if its own bits said so, and its copy has none beyond these, even
+    /// where it lands in a folder that is open to them.
+    uint32_t reach = 0777;
 };
+
+/// What a file within `folder` may let others do, given what it might within the folder's own folder.
+inline uint32_t reach_within(uint32_t reach, uint32_t folder) {
+    if ((folder & 010) == 0) reach &= ~070u;
+    if ((folder & 001) == 0) reach &= ~007u;
+    return reach;
+}
 
 /// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.
 std::string skip_reason(std::string_view shown);

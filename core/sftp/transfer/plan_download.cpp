@@ -13,6 +13,8 @@ struct Folder {
     std::string remote;
     Path local;
     size_t depth = 0;
+    /// What the folders down to it, itself included, let others use.
+    uint32_t reach = 0777;
 };
 
 /// The local folders that a download made as its walk met them. A walk that fails takes away those that still hold
@@ -73,6 +75,8 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
     TreeWalk walk(client, "SFTP");
     const Attributes top = CO_TRY(co_await client.stat(root.remote));
     CO_TRY(co_await folders_made.meet(root.local, false, copy_permissions(top)));
+    // A folder whose permissions the server does not tell is taken as closed.
+    root.reach = reach_within(0777, top.permissions.value_or(0700));
     std::vector<PlannedFile> files;
     size_t folders = 0;
     for (std::vector<Folder> work{std::move(root)}; !work.empty();) {
@@ -86,13 +90,19 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
             Path local = CO_TRY(ensure_within_dir(folder.local, entry.name));
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
-                files.push_back(
-                    {std::move(local), std::move(remote), entry.attributes.size.value_or(0), {}, listed_at, made_at});
+                files.push_back({std::move(local),
+                                 std::move(remote),
+                                 entry.attributes.size.value_or(0),
+                                 {},
+                                 listed_at,
+                                 made_at,
+                                 folder.reach});
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();
                 CO_TRY(co_await folders_made.meet(local, false, copy_permissions(entry.attributes)));
-                work.push_back({std::move(remote), std::move(local), folder.depth + 1});
+                work.push_back({std::move(remote), std::move(local), folder.depth + 1,
+                                reach_within(folder.reach, entry.attributes.permissions.value_or(0700))});
             } else if (!entry.attributes.is_symlink() && entry.attributes.kind() != EntryKind::unknown) {
                 std::string reason = skip_reason(shown_path(remote));
                 files.push_back({std::move(local), std::move(remote), 0, std::move(reason)});

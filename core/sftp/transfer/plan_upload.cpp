@@ -27,10 +27,11 @@ struct UploadPlan {
     Result<void> check_size() const { return files.size() + folders > most_queued_files ? too_many_entries() : ok(); }
 };
 
-Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth);
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
+                       uint32_t reach);
 
 Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth,
-                        const platform::FileStatus& status) {
+                        const platform::FileStatus& status, uint32_t reach) {
     if (plan.folders_by_depth.size() == depth) plan.folders_by_depth.emplace_back();
     plan.folders_by_depth[depth].push_back({remote, (status.permissions & 0777) | 0700});
     ++plan.folders;
@@ -41,18 +42,20 @@ Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& 
     for (std::filesystem::directory_iterator entry(local, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = platform::path_to_utf8(entry->path().filename());
         TRY(check_local_file_name(name));
-        TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1));
+        TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1,
+                      reach_within(reach, status.permissions)));
     }
     return error ? fail("failed traversing local directory '{}': {}: {}", top, local, error.message()) : ok();
 }
 
-Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth) {
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
+                       uint32_t reach) {
     const auto examined = platform::file_status(local, platform::Links::no_follow);
     // One that cannot be examined is planned all the same: its job says why it cannot be read.
     const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
-    if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status);
+    if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status, reach);
     if (status.is_file()) {
-        plan.files.push_back({local, std::move(remote), status.size});
+        plan.files.push_back({.local = local, .remote = std::move(remote), .size = status.size, .reach = reach});
     } else if (!status.is_symlink()) {
         plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
     }
@@ -70,7 +73,7 @@ Result<UploadPlan> collect_upload_plan(const std::vector<std::string>& local_pat
         std::string name = platform::path_to_utf8(path.filename());
         if (name.empty() || name == "." || name == "..") name = "upload";
         TRY(check_local_file_name(name));
-        TRY(add_entry(plan, path, join_remote_path(remote_dir, name), path, 0));
+        TRY(add_entry(plan, path, join_remote_path(remote_dir, name), path, 0, 0777));
     }
     return plan;
 }

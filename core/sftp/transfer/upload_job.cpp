@@ -92,6 +92,13 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
 
     RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
     const Attributes found = CO_TRY(co_await expect_attributes(file.send(PacketType::fstat)));
+    // One that others may open, as one an older program began, may be held open by them still, which no change of its
+    // modes undoes: it is begun anew, and what it held goes.
+    if (found.permissions && (*found.permissions & 0777 & ~permissions) != 0) {
+        std::ignore = co_await file.close();
+        std::ignore = co_await client.remove(record->partial);
+        co_return co_await create_partial(client, transfer.file().remote, permissions);
+    }
     const uint64_t size = found.size.value_or(0);
     if (record->source == now && size > 0 && size < now.size) {
         const std::optional<bool> alike =
@@ -415,7 +422,8 @@ Task<void> run_upload_job(Transfer& transfer) {
     // Asked along with the partial file's requests, so that it costs no round trip of its own.
     Task<Attributes> replaced = client.lstat(transfer.file().remote);
     Result<RemotePartial> opened = co_await open_partial(transfer, client, source, now, status.permissions & 0700);
-    const Access access = CO_TRY(co_await access_for(std::move(replaced), status.permissions));
+    const Access access =
+        CO_TRY(co_await access_for(std::move(replaced), status.permissions & (transfer.file().reach | 0700)));
     RemotePartial partial = CO_TRY(std::move(opened));
     co_await blocking([&] { transfer.own_partial(partial.path, now, {}, partial.kept); });
     co_return co_await upload(transfer, client, source, now, access, partial);

@@ -12,9 +12,10 @@ using namespace std::string_view_literals;
 
 constexpr Duration deploy_limit = 60s;
 
-// The key travels in base64, so that no character of it reaches the shell. Servers differ in how they decode it.
+// The key travels in base64, so that no character of it reaches the shell. Servers differ in how they decode it. What
+// it makes is the account's alone from its creation.
 constexpr auto deploy_script =
-    R"sh(sh -c 'mkdir -p ~/.ssh && chmod 700 ~/.ssh && touch ~/.ssh/authorized_keys && )sh"
+    R"sh(sh -c 'umask 077 && mkdir -p ~/.ssh && chmod 700 ~/.ssh && touch ~/.ssh/authorized_keys && )sh"
     R"sh(chmod 600 ~/.ssh/authorized_keys && K=$(printf "%s" "{}" | base64 -d 2>/dev/null || )sh"
     R"sh(printf "%s" "{}" | base64 -D 2>/dev/null || printf "%s" "{}" | openssl base64 -d -A) && [ -n "$K" ] && )sh"
     R"sh((grep -qxF "$K" ~/.ssh/authorized_keys || { [ -s ~/.ssh/authorized_keys ] && )sh"

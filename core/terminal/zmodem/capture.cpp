@@ -38,12 +38,14 @@ std::optional<std::string_view> info_field(std::string_view info, size_t index) 
 }
 
 /// The sender's permissions, as the copy has them from its first byte, since a private file stays private on the way;
-/// the user may always read and write it. Where the sender does not say, the usual ones.
+/// the user may always read and write it. Where the sender does not say, or says what cannot be read, nothing shows
+/// that the file is not private: the user's alone.
 uint32_t received_permissions(std::string_view info) {
     const std::optional<std::string_view> mode = info_field(info, 2);
     uint32_t bits = 0;
-    if (!mode || std::from_chars(mode->data(), mode->data() + mode->size(), bits, 8).ptr != mode->data() + mode->size())
-        return 0666;
+    if (!mode) return 0600;
+    const auto [end, error] = std::from_chars(mode->data(), mode->data() + mode->size(), bits, 8);
+    if (error != std::errc() || end != mode->data() + mode->size()) return 0600;
     return (bits & 0777) | 0600;
 }
 

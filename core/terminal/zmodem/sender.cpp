@@ -23,6 +23,8 @@ struct Source {
     platform::File file;
     std::string name;
     uint32_t size;
+    /// Told to the receiver, which gives them to its copy: a private file stays private on the way.
+    uint32_t permissions;
 };
 
 Result<Source> open_source(const Path& path) {
@@ -37,7 +39,7 @@ Result<Source> open_source(const Path& path) {
     if (name.empty() || !is_utf8(name)) return fail("invalid local filename");
     auto file =
         TRY(with_context(platform::File::open(path, platform::OpenMode::read), "failed opening local file: {}", path));
-    return Source{std::move(file), std::move(name), static_cast<uint32_t>(status.size)};
+    return Source{std::move(file), std::move(name), static_cast<uint32_t>(status.size), status.permissions & 0777};
 }
 
 Result<std::string> read_block(const Source& source, uint32_t offset) {
@@ -81,7 +83,8 @@ private:
     }
 
     Task<Header> offer() {
-        const std::string info = fmt::format("{0}{1}{2} 0 100644 0 1 {2}{1}", source_.name, '\0', source_.size);
+        const std::string info = fmt::format("{0}{1}{2} 0 {3:o} 0 1 {2}{1}", source_.name, '\0', source_.size,
+                                             0100000 | source_.permissions);
         for (int tries = 0; tries < max_tries; ++tries) {
             CO_TRY(co_await pane_.write(bin32_header(Frame::zfile, 0, escaping_) +
                                         data_subpacket(info, SubpacketEnd::zcrcw, escaping_)));

@@ -103,6 +103,12 @@ TEST_F(ZmodemSaving, AFileHasTheSendersPermissionsFromItsFirstByte) {
         {"key", "3 14615507460 100600 0 1 3", 0600},
         {"shared", "3 0 100640", 0640},
         {"locked", "3 0 0", 0600},
+        // Nothing that can be read says the file is not private.
+        {"silent", "3", 0600},
+        {"timed", "3 14615507460", 0600},
+        {"signed", "3 0 +100644", 0600},
+        {"trailing", "3 0 100644x", 0600},
+        {"huge", "3 0 7777777777777777777777", 0600},
     };
     for (const auto& [name, words, permissions] : cases) {
         const std::string capture = header(Frame::zfile) + data(name + '\0' + words, SubpacketEnd::zcrcw) +
