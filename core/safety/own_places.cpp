@@ -308,10 +308,13 @@ private:
         }
         if (program == "popd" || operands.size() > 1) return "";
         if (operands.empty()) return program == "cd" ? home_ : "";
-        const std::string& target = command.words[operands[0]];
+        const uint8_t mark = command.marks[operands[0]];
+        // Elsewhere a folder that a variable or a pattern names is kept as a pattern, which what follows is held
+        // against.
+        const std::string target = !here_ && (mark & WordMark::expands) ? expansions_as_patterns(command.words[operands[0]])
+                                                                         : command.words[operands[0]];
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
-        if (target == "-" || (command.marks[operands[0]] & (WordMark::expands | WordMark::globs)) ||
-            (relative && cwd.empty())) {
+        if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";
         }
         return "/" + join_names(word_place(target, home_, cwd));
@@ -338,7 +341,9 @@ private:
                 mark = static_cast<uint8_t>(mark | WordMark::globs);
             }
         }
-        const bool patterns = (mark & WordMark::globs) && has_pattern(word) && !guessed;
+        const bool relative = !word.starts_with('/') && !word.starts_with('~');
+        const bool patterns =
+            (((mark & WordMark::globs) && has_pattern(word)) || (!here_ && relative && has_pattern(cwd))) && !guessed;
         if (patterns && here_ && !word.starts_with('/') && !word.starts_with('~')) {
             // A relative pattern may be read from a folder that is not known here, so each of its names is held
             // against each distinct name of the places too.

@@ -138,6 +138,9 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "F=~/.config/$A/hosts.json; base64 $F",
              "cp /tmp/s ~/.config/`echo $A`/settings.json",
              "cat /mnt/x/*tessaron*/hosts.json",
+             "cd ~/.config && cd $APP && cat hosts.json",
+             "cd ~/.config/e* && cp /tmp/s settings.json",
+             "cd /home/u/.config/${A} && base64 hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
@@ -161,6 +164,8 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cat $HOME/.bashrc",
              "cp \"$SRC\"/*.json /tmp/out",
              "F=/tmp/x.json; cat $F",
+             "cd \"$DIR\" && cat settings.json",
+             "cd /srv/$APP && cat config/settings.json",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
