@@ -235,9 +235,8 @@ std::string_view assigned_value(std::string_view word) {
     const size_t equals = word.find('=');
     if (equals == 0 || equals == std::string_view::npos) return word;
     const std::string_view name = word.substr(0, equals);
-    const bool is_name = !is_ascii_digit(name.front()) && std::ranges::all_of(name, [](char c) {
-        return is_ascii_alphanumeric(c) || c == '_';
-    });
+    const bool is_name = !is_ascii_digit(name.front()) &&
+                         std::ranges::all_of(name, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
     return is_name ? word.substr(equals + 1) : word;
 }
 
@@ -311,8 +310,9 @@ private:
         const uint8_t mark = command.marks[operands[0]];
         // Elsewhere a folder that a variable or a pattern names is kept as a pattern, which what follows is held
         // against.
-        const std::string target = !here_ && (mark & WordMark::expands) ? expansions_as_patterns(command.words[operands[0]])
-                                                                         : command.words[operands[0]];
+        const std::string target = !here_ && (mark & WordMark::expands)
+                                       ? expansions_as_patterns(command.words[operands[0]])
+                                       : command.words[operands[0]];
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
         if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";

@@ -190,4 +190,3 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
 
 }  // namespace
 }  // namespace tessaron
-
