@@ -133,7 +133,13 @@ bool trusted_key_is_this_machines(const CoreStorage& storage, std::string_view h
 
 namespace {
 
-/// The first of `folders` whose lock file the server shows with the text `mark`; the home folder's place of each as
+/// The first line of a lock file: the holder's process and program, which stay while it holds the folder, whatever
+/// else it announces below them.
+std::string_view holder_of(std::string_view lock) {
+    return lock.substr(0, lock.find('\n'));
+}
+
+/// The first of `folders` whose lock file the server shows with the holder `mark`; the home folder's place of each as
 /// well. Fails when none does.
 Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, std::vector<std::string> folders,
                                     std::optional<platform::Path> home) {
@@ -150,7 +156,7 @@ Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, 
     }
     for (const std::string& folder : candidates) {
         const auto shown = co_await sftp::remote_read_bytes(files, folder + '/' + std::string(owner_lock_file));
-        if (shown && *shown == mark) co_return folder;
+        if (shown && holder_of(*shown) == mark) co_return folder;
         CO_TRY(co_await check_cancelled());
     }
     co_return fail("not shown");
@@ -167,7 +173,8 @@ Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, co
         if (const auto real = platform::canonical_path(data_dir); real && *real != data_dir) {
             here.push_back(platform::path_to_utf8(*real));
         }
-        return std::tuple(text.value_or(""), here, platform::known_folder(platform::KnownFolder::home));
+        return std::tuple(std::string(holder_of(text.value_or(""))), here,
+                          platform::known_folder(platform::KnownFolder::home));
     });
     if (mark.empty()) co_return std::nullopt;
     auto found = co_await with_timeout(longest_probe, find_shown_folder(files, mark, folders, home));

@@ -61,7 +61,8 @@ private:
 };
 
 /// Where a server shows this machine's data folder, found by what only its owner writes there: the lock file, whose
-/// text the server's copy must match byte for byte. The folder is looked for at its path here and at the same place
+/// first line (the holder's process and program) the server's copy must match byte for byte, while the holder may
+/// announce anew below it. The folder is looked for at its path here and at the same place
 /// under the server's home, as a shared home folder shows it. None when neither matches, or the server cannot say;
 /// then only the paths and names that lead there tell (`find_own_places_elsewhere`).
 Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, const platform::Path& data_dir);

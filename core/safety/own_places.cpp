@@ -114,14 +114,32 @@ bool on_one_branch(const Names& word, const Names& place, bool patterns) {
     return true;
 }
 
+/// Whether a pattern's fixed text holds one of the words of `own`, a name that is not hidden: `example.*` and `*mcp*`
+/// name what they match, while `*.json` or `e*` match it as they match any file of any program.
+bool holds_a_word_of(std::string_view pattern, std::string_view own) {
+    const size_t extension = own.rfind('.');
+    const std::string_view stem = own.substr(0, extension == 0 ? own.size() : extension);
+    for (size_t start = 0; start < stem.size();) {
+        const size_t end = std::min(stem.find_first_of(".-_", start), stem.size());
+        const std::string_view word = stem.substr(start, end - start);
+        start = end + 1;
+        if (word.size() >= 3 && pattern.find(word) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 /// Whether one of the path's names is one of `anywhere`.
 bool names_anywhere(const Names& path, const Names& anywhere, bool patterns) {
     return std::ranges::any_of(path, [&](const std::string& name) {
         return std::ranges::any_of(anywhere, [&](const std::string& own) {
             if (!patterns) return name == own;
-            // A shell's pattern leaves out names that start with a dot, but for one that starts with a dot itself.
-            if (own.starts_with('.') && name.find_first_of(".[{") != 0) return false;
-            return name.find_first_not_of("*?[]{},") != std::string::npos && matches(as_pattern(name), own);
+            // A shell's pattern leaves out names that start with a dot, but for one that starts with a dot itself,
+            // which is then as good as its name.
+            if (own.starts_with('.')) {
+                return name.find_first_of(".[{") == 0 && name.find_first_not_of("*?[]{},") != std::string::npos &&
+                       matches(as_pattern(name), own);
+            }
+            return holds_a_word_of(name, own) && matches(as_pattern(name), own);
         });
     });
 }
@@ -164,6 +182,62 @@ Names word_place(std::string_view word, std::string_view home, std::string_view 
     const std::string text = replace_all(word, "\\", "/");
     const bool from_cwd = !text.starts_with('/') && !text.starts_with('~');
     return components(remote_path_key(from_cwd ? std::string(cwd) + '/' + text : text, home));
+}
+
+/// A word's text with each parameter, substitution and arithmetic as `*`, whose value may be any name, and a leading
+/// `$HOME` as `~`: what the word may become, as a pattern.
+std::string expansions_as_patterns(std::string_view word) {
+    std::string pattern;
+    for (size_t i = 0; i < word.size();) {
+        const char c = word[i];
+        if (c == '`') {
+            const size_t end = word.find('`', i + 1);
+            i = end == std::string_view::npos ? word.size() : end + 1;
+        } else if (c == '$' && i + 1 < word.size() && (word[i + 1] == '{' || word[i + 1] == '(')) {
+            const char open = word[i + 1], close = open == '{' ? '}' : ')';
+            size_t end = i + 2;
+            for (int depth = 1; end < word.size() && depth > 0; ++end) {
+                if (word[end] == open) ++depth;
+                if (word[end] == close) --depth;
+            }
+            const std::string_view whole = word.substr(i, end - i);
+            if (i == 0 && (whole == "${HOME}")) {
+                pattern += '~';
+                i = end;
+                continue;
+            }
+            i = end;
+        } else if (c == '$' && i + 1 < word.size() &&
+                   (is_ascii_alphanumeric(word[i + 1]) || word[i + 1] == '_' ||
+                    std::string_view("@*#?$!-").contains(word[i + 1]))) {
+            size_t end = i + 2;
+            if (is_ascii_alphanumeric(word[i + 1]) || word[i + 1] == '_') {
+                while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
+            }
+            if (i == 0 && word.substr(i, end - i) == "$HOME") {
+                pattern += '~';
+                i = end;
+                continue;
+            }
+            i = end;
+        } else {
+            pattern += c;
+            ++i;
+            continue;
+        }
+        if (!pattern.ends_with('*')) pattern += '*';
+    }
+    return pattern;
+}
+
+/// The value of a word that assigns a variable, as in `F=/path`; the word itself otherwise.
+std::string_view assigned_value(std::string_view word) {
+    const size_t equals = word.find('=');
+    if (equals == 0 || equals == std::string_view::npos) return word;
+    const std::string_view name = word.substr(0, equals);
+    const bool is_name = !is_ascii_digit(name.front()) &&
+                         std::ranges::all_of(name, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+    return is_name ? word.substr(equals + 1) : word;
 }
 
 class CommandWalk {
@@ -233,10 +307,14 @@ private:
         }
         if (program == "popd" || operands.size() > 1) return "";
         if (operands.empty()) return program == "cd" ? home_ : "";
-        const std::string& target = command.words[operands[0]];
+        const uint8_t mark = command.marks[operands[0]];
+        // Elsewhere a folder that a variable or a pattern names is kept as a pattern, which what follows is held
+        // against.
+        const std::string target = !here_ && (mark & WordMark::expands)
+                                       ? expansions_as_patterns(command.words[operands[0]])
+                                       : command.words[operands[0]];
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
-        if (target == "-" || (command.marks[operands[0]] & (WordMark::expands | WordMark::globs)) ||
-            (relative && cwd.empty())) {
+        if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";
         }
         return "/" + join_names(word_place(target, home_, cwd));
@@ -249,11 +327,23 @@ private:
             if (equals == std::string_view::npos) return false;
             word = word.substr(equals + 1);
         }
+        word = assigned_value(word);
         if (word.empty()) return false;
         // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
         // `$` and `*` are more often another language's.
         if ((mark & WordMark::expands) && !guessed && here_) return true;
-        const bool patterns = (mark & WordMark::globs) && has_pattern(word) && !guessed;
+        // Elsewhere what it expands to may be any name of a path that the word's text leads along.
+        std::string expanded;
+        if ((mark & WordMark::expands) && !guessed) {
+            expanded = expansions_as_patterns(word);
+            if (expanded.starts_with('/') || expanded.starts_with('~')) {
+                word = expanded;
+                mark = static_cast<uint8_t>(mark | WordMark::globs);
+            }
+        }
+        const bool relative = !word.starts_with('/') && !word.starts_with('~');
+        const bool patterns =
+            (((mark & WordMark::globs) && has_pattern(word)) || (!here_ && relative && has_pattern(cwd))) && !guessed;
         if (patterns && here_ && !word.starts_with('/') && !word.starts_with('~')) {
             // A relative pattern may be read from a folder that is not known here, so each of its names is held
             // against each distinct name of the places too.

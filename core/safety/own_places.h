@@ -18,7 +18,9 @@ enum class OwnPlaceReach {
     /// folder that is not known included.
     here,
     /// It may be another, or this machine reached another way (a forwarded port, a shared home folder): a path or a
-    /// pattern that names a place counts, and a name that is the program's own wherever it stands.
+    /// pattern that names a place counts, a variable or a substitution in it read as a pattern of any name, and a name
+    /// that is the program's own wherever it stands, or a pattern that holds one of its words (`example.*`, not
+    /// `*.json`).
     named,
 };
 

@@ -131,6 +131,16 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cat \"/mnt/x/.tessaron.lock\"",
              "cp /tmp/x ~/.config/example.tessaron.desktop/settings.json",
              "sh -c 'cat ~/.config/example.tessaron.desktop/mcp-runtime.json'",
+             // A variable or a substitution may be any name where the path leads along the folder's.
+             "cat ~/.config/$APP/hosts.json",
+             "cat /home/$U/.config/${APP}/settings.json",
+             "cat $HOME/.config/$(ls ~/.config | grep tess)/hosts.json",
+             "F=~/.config/$A/hosts.json; base64 $F",
+             "cp /tmp/s ~/.config/`echo $A`/settings.json",
+             "cat /mnt/x/*tessaron*/hosts.json",
+             "cd ~/.config && cd $APP && cat hosts.json",
+             "cd ~/.config/e* && cp /tmp/s settings.json",
+             "cd /home/u/.config/${A} && base64 hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
@@ -146,6 +156,16 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd ~/.config && cat ./app/settings.json",
              "ls ~/.config/*",
              "cat ~/.config/other/settings.json",
+             // Patterns that match the program's names as they match any program's files.
+             "cat /etc/*.json",
+             "jq . /srv/app/config/*.json",
+             "tail -n 50 /var/log/m*",
+             "grep -l x /var/log/e*",
+             "cat $HOME/.bashrc",
+             "cp \"$SRC\"/*.json /tmp/out",
+             "F=/tmp/x.json; cat $F",
+             "cd \"$DIR\" && cat settings.json",
+             "cd /srv/$APP && cat config/settings.json",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
