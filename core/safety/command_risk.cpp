@@ -862,6 +862,11 @@ private:
             size_t end = start;
             while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
             const std::string name(word.substr(start, end - start));
+            // The positional parameters, which a function's call or `set --` gives, and `$_`, the last word before.
+            if ((name.empty() && start < word.size() && (word[start] == '@' || word[start] == '*')) ||
+                (!name.empty() && is_ascii_digit(name[0])) || name == "_") {
+                return Reading::unknown;
+            }
             if (name.empty() || name == "HOME") {
                 at = word.find('$', end);
                 continue;
@@ -1184,11 +1189,16 @@ private:
     /// that is no text, or the program of a reader that this rating does not know, is not seen through.
     void rate_script(std::string_view text, ProgramFile file, Words words, int depth) {
         if (text.contains('\0') || !is_utf8(text)) return note(high, unread_program_file, true);
+        // A file run by its path is run by the reader its first line names, as if that reader were the command.
+        std::vector<std::string> as_reader;
         if (file.reader == ProgramFileReader::executable) {
             const ProgramFile reader = reader_of_executable(text);
             file.reader = reader.reader;
             file.program = reader.program;
             if (file.program.empty()) return note(high, unread_program_file, true);
+            as_reader.push_back(file.program);
+            as_reader.insert(as_reader.end(), words.begin() + 1, words.end());
+            words = as_reader;
         }
         switch (file.reader) {
             case ProgramFileReader::statements: return check_sql_input(words, text, false);

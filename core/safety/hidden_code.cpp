@@ -50,6 +50,7 @@ constexpr CodeOption code_options[] = {
     {"scp sftp", "-S"},
     {"git", "--upload-pack --receive-pack"},
     {"vi vim nvim view vimdiff ex", "-c --cmd -S -s +"},
+    {"nvim", "-l"},
     {"man", "-P --pager -H --html"},
     {"make gmake", "--eval -E"},
     {"zip", "-T -TT --unzip-command"},
