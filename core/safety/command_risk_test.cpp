@@ -1171,7 +1171,10 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                                            "ocaml x.ml",
                                            "nix-shell",
                                            "nix run .#x",
-                                           "nix develop -c make"}) {
+                                           "nix develop -c make",
+                                           "cargo tree",
+                                           "ansible all -i ./inventory.py -m ping",
+                                           "kubectl --kubeconfig ./k get pods"}) {
         const CommandRiskAnalysis analysis = analyze_command_risk(command, {.home_dir = "/home/u"});
         EXPECT_GE(analysis.risk_level, McpRiskLevel::high) << command;
         EXPECT_TRUE(analysis.opaque) << command;
@@ -1179,7 +1182,7 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
     // The ones that report or only read stay unasked.
     expect_level(McpRiskLevel::medium,
                  {"make --version", "npm ls", "npm view x", "npm ci --ignore-scripts", "pip list", "pip show x",
-                  "go version", "go build ./...", "go vet ./...", "cargo --version", "cargo tree", "crontab -l",
+                  "go version", "go build ./...", "go vet ./...", "cargo --version", "cargo search x", "crontab -l",
                   "docker compose ps", "docker compose logs -f", "python3 --version", "node --version", "make -v",
                   "ninja --version", "gradle --version", "bundle --version", "go list -u -m all", "go env GOPATH",
                   "nix --version", "pip --version", "npm help install"});

@@ -53,7 +53,8 @@ constexpr Recipe recipes[] = {
     // (`yarnPath`) or its test set-up before they print anything.
     {"mvn mvnw gradlew sbt lein tox pytest py.test", ""},
     {"cargo",
-     "--version -V --help -h help version search tree metadata locate-project pkgid verify-project fmt info "
+     // `tree` and `metadata` ask the rustc that the project's `.cargo/config.toml` names for its targets.
+     "--version -V --help -h help version search locate-project pkgid verify-project fmt info "
      "--list owner login logout yank report"},
     {"go", "version help env list doc fmt vet mod work build install clean bug telemetry fix", "-C", "", false,
      "-toolexec --toolexec -exec --exec -vettool --vettool -extld --extld -extar --extar"},
@@ -80,6 +81,9 @@ constexpr Recipe recipes[] = {
     {"docker-compose podman-compose", "ps ls logs config images top version port events exec --version -v --help -h",
      "-f --file -p --project-name --project-directory --env-file --profile", "", false},
     {"crontab", "-l -e -r -i --help -h -V"},
+    // ansible reads the working folder's `ansible.cfg`, whose plugin folders it loads, and runs an inventory that is
+    // a program.
+    {"ansible ansible-inventory ansible-console ansible-pull", "--version --help -h"},
     // nix's expressions run a shell's hook, a flake's program or a build of the project's.
     {"nix-shell nix-build", "--version --help"},
     {"nix", "--version --help help search path-info show-config log why-depends hash", "", "", false},
