@@ -56,6 +56,8 @@ TEST(CommandRisk, NothingInFrontHidesTheProgram) {
                                           "sudo -iu root reboot",
                                           "sudo --user root reboot",
                                           "sudo -uroot reboot",
+                                          "systemd-nspawn -q -D /srv/c reboot",
+                                          "machinectl shell --uid=0 root@c /bin/sh -c reboot",
                                           "/usr/bin/sudo reboot",
                                           "exec reboot",
                                           "(rm -rf /)",
@@ -1196,6 +1198,7 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                             {"/home/u/plain", "rm -rf /etc\n"},
                             {"/home/u/fish", "#!/usr/bin/fish\nuptime\n"},
                             {"/home/u/db", "#!/usr/bin/sqlite3 -init\n.shell reboot\n"},
+                            {"/home/u/job.sh", "uptime\n"},
                             {"/home/u/elf", std::string("\x7f"
                                                         "ELF\0\0",
                                                         6)}};
@@ -1210,6 +1213,17 @@ TEST(CommandRisk, AProgramFileIsRatedByItsTextOrNotSeenThrough) {
                   {"./fish", high, true},
                   // Run by its path, a file is its first line's reader's.
                   {"./db", high, true},
+                  {"sh job.sh", high, false},
+                  {"sudo -u app sh job.sh", high, false},
+                  // Run on another host, in a container or another root, or from another folder, the file of that
+                  // name is not the one read here.
+                  {"ssh h sh job.sh", high, true},
+                  {"ssh h 'cd /tmp; ./job.sh'", high, true},
+                  {"docker exec c sh job.sh", high, true},
+                  {"chroot /srv/j sh /home/u/job.sh", high, true},
+                  {"env -C /srv sh job.sh", high, true},
+                  {"sudo -i sh job.sh", high, true},
+                  {"su - app -c 'sh job.sh'", high, true},
                   {"./elf", high, true},
                   // What the same text wrote first is not what was read.
                   {"echo 'import os' > ok.py; python3 ok.py", high, true}},
