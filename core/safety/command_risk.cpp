@@ -563,8 +563,9 @@ private:
                 ~Restore() { flag = value; }
             } const restore{files_elsewhere_, files_elsewhere_};
             // The program that runs a command of its own, as `ssh h cmd` and `docker exec c cmd` do, is one of them.
-            files_elsewhere_ = files_elsewhere_ ||
-                               runs_elsewhere(Words(command.words).first(unwrapped.nested ? command.words.size() : start));
+            files_elsewhere_ =
+                files_elsewhere_ ||
+                runs_elsewhere(Words(command.words).first(unwrapped.nested ? command.words.size() : start));
             check_words(command, start, depth);
             if (unwrapped.nested) {
                 note(high, nested_shell);
@@ -1747,7 +1748,7 @@ private:
     bool transforms_ = false;                  ///< some command gives what it reads in another form
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
-    bool files_elsewhere_ = false;  ///< the command at hand runs on another host, root or folder
+    bool files_elsewhere_ = false;             ///< the command at hand runs on another host, root or folder
     std::string home_;
     std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say

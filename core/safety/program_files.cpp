@@ -154,9 +154,8 @@ bool runs_recipe(const Recipe& recipe, std::string_view name, Words arguments) {
     // `npm audit fix` installs, and so runs the scripts; go builds with its compiler alone.
     if (sub == "audit" && std::ranges::any_of(rest, [](const std::string& word) { return word == "fix"; })) return true;
     // `go env -w CC=./x` or `GOFLAGS=-toolexec=./x`: what every later build runs.
-    if (name == "go" && sub == "env" && std::ranges::any_of(rest, [](const std::string& word) {
-            return is_one_of(word, "-w -u");
-        })) {
+    if (name == "go" && sub == "env" &&
+        std::ranges::any_of(rest, [](const std::string& word) { return is_one_of(word, "-w -u"); })) {
         return true;
     }
     return false;

@@ -294,7 +294,7 @@ bool forwards_for_others(std::span<const std::string> words) {
         if (word.size() < 2 || word[0] != '-' || word[1] == '-') continue;
         for (size_t at = 1; at < word.size(); ++at) {
             if (!std::string_view("BbcDEeFIiJLlmOoPpQRSWw").contains(word[at])) continue;
-            const std::string_view value = at + 1 < word.size() ? std::string_view(word).substr(at + 1)
+            const std::string_view value = at + 1 < word.size()   ? std::string_view(word).substr(at + 1)
                                            : i + 1 < words.size() ? std::string_view(words[i + 1])
                                                                   : std::string_view();
             if (word[at] == 'L' && open_bind(value, 3)) return true;
@@ -372,8 +372,9 @@ bool opens_access(const Run& run) {
     // tailscale's other subcommands join this host to a network, serve it or let its peers in.
     if (run.name == "tailscale") {
         return run.arguments.empty() ||
-               !is_one_of(run.arguments[0], "status ping ip netcheck version whois dns exit-node metrics licenses "
-                                            "bugreport --version --help -h help");
+               !is_one_of(run.arguments[0],
+                          "status ping ip netcheck version whois dns exit-node metrics licenses "
+                          "bugreport --version --help -h help");
     }
     if (run.name == "zerotier-cli") return run.has("join");
     // A container whose ports are published, or that shares this host's network, serves whatever it holds.
