@@ -556,6 +556,16 @@ private:
             const UnwrappedCommand unwrapped = unwrap_command_words(command.words);
             const Words program = unwrapped.program_words;
             const size_t start = program.empty() ? command.words.size() : program.data() - command.words.data();
+            // What a wrapper runs on another host, in another root or from another folder names files there.
+            struct Restore {
+                bool& flag;
+                bool value;
+                ~Restore() { flag = value; }
+            } const restore{files_elsewhere_, files_elsewhere_};
+            // The program that runs a command of its own, as `ssh h cmd` and `docker exec c cmd` do, is one of them.
+            files_elsewhere_ =
+                files_elsewhere_ ||
+                runs_elsewhere(Words(command.words).first(unwrapped.nested ? command.words.size() : start));
             check_words(command, start, depth);
             if (unwrapped.nested) {
                 note(high, nested_shell);
@@ -885,6 +895,11 @@ private:
             size_t end = start;
             while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
             const std::string name(word.substr(start, end - start));
+            // The positional parameters, which a function's call or `set --` gives, and `$_`, the last word before.
+            if ((name.empty() && start < word.size() && (word[start] == '@' || word[start] == '*')) ||
+                (!name.empty() && is_ascii_digit(name[0])) || name == "_") {
+                return Reading::unknown;
+            }
             if (name.empty() || name == "HOME") {
                 at = word.find('$', end);
                 continue;
@@ -1173,6 +1188,10 @@ private:
         }
         bool recipe_noted = false;
         for (const ProgramFile& file : files) {
+            if (files_elsewhere_ && file.reader != ProgramFileReader::recipe) {
+                note(high, unread_program_file, true);
+                continue;
+            }
             if (file.reader == ProgramFileReader::recipe) {
                 if (std::exchange(recipe_noted, true)) continue;
                 note(high,
@@ -1207,11 +1226,16 @@ private:
     /// that is no text, or the program of a reader that this rating does not know, is not seen through.
     void rate_script(std::string_view text, ProgramFile file, Words words, int depth) {
         if (text.contains('\0') || !is_utf8(text)) return note(high, unread_program_file, true);
+        // A file run by its path is run by the reader its first line names, as if that reader were the command.
+        std::vector<std::string> as_reader;
         if (file.reader == ProgramFileReader::executable) {
             const ProgramFile reader = reader_of_executable(text);
             file.reader = reader.reader;
             file.program = reader.program;
             if (file.program.empty()) return note(high, unread_program_file, true);
+            as_reader.push_back(file.program);
+            as_reader.insert(as_reader.end(), words.begin() + 1, words.end());
+            words = as_reader;
         }
         switch (file.reader) {
             case ProgramFileReader::statements: return check_sql_input(words, text, false);
@@ -1273,6 +1297,39 @@ private:
         while (path.contains("/./")) path = replace_all(path, "/./", "/");
         while (path.contains("//")) path = replace_all(path, "//", "/");
         return path;
+    }
+
+    /// Whether the wrappers before a program run it on another host, in a container or another root, or from another
+    /// folder (`ssh h`, `docker exec c`, `chroot /j`, `env -C /tmp`, `sudo -i`, `su -`): its files are not the ones
+    /// that this session reads where the command starts.
+    static bool runs_elsewhere(Words wrappers) {
+        static const WordSet always{
+            "ssh autossh chroot schroot proot systemd-nspawn nsenter systemd-run bwrap firejail lxc-attach machinectl "
+            "toolbox distrobox vagrant multipass docker podman nerdctl kubectl oc lxc incus"};
+        const auto given = [&](size_t from, std::string_view letters, std::string_view long_options) {
+            for (size_t i = from; i < wrappers.size(); ++i) {
+                const std::string& word = wrappers[i];
+                if (!word.starts_with('-')) return false;
+                if (word.starts_with("--")) {
+                    if (is_one_of(std::string_view(word).substr(0, word.find('=')), long_options)) return true;
+                } else if (word == "-" || word.find_first_of(letters, 1) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (size_t i = 0; i < wrappers.size(); ++i) {
+            const std::string name = program_name(wrappers[i]);
+            if (always.contains(name)) return true;
+            if ((name == "env" && given(i + 1, "C", "--chdir")) ||
+                (name == "sudo" && given(i + 1, "Di", "--chdir --login")) ||
+                (is_one_of(name, "su runuser") && given(i + 1, "l", "--login")) ||
+                (name == "unshare" && given(i + 1, "Rw", "--root --wd")) ||
+                (name == "start-stop-daemon" && given(i + 1, "dr", "--chdir --chroot"))) {
+                return true;
+            }
+        }
+        return false;
     }
 
     /// A program in the folders that packages install programs into.
@@ -1691,6 +1748,7 @@ private:
     bool transforms_ = false;                  ///< some command gives what it reads in another form
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
+    bool files_elsewhere_ = false;             ///< the command at hand runs on another host, root or folder
     std::string home_;
     std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say

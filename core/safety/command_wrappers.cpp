@@ -83,6 +83,16 @@ constexpr Wrapper wrappers[] = {
       "--unit --property --description --slice --uid --gid --setenv --working-directory --machine --host "
       "--on-calendar --on-active"}},
     {"proxychains proxychains4", {"f", ""}},
+    // A container's command, which runs in the root that it is given.
+    {"systemd-nspawn",
+     {"DiMuESZLp",
+      "--directory --image --machine --user --setenv --slice --selinux-context --selinux-apifs-context --port --bind "
+      "--bind-ro --tmpfs --overlay --overlay-ro --chdir --uuid --private-users --capability --drop-capability "
+      "--network-interface --network-macvlan --network-ipvlan --network-veth-extra --network-bridge --network-zone "
+      "--network-namespace-path --property --register --link-journal --resolv-conf --timezone --console --pivot-root "
+      "--inaccessible --template --hostname --kill-signal --notify-ready --oci-bundle --rlimit --oom-score-adjust "
+      "--cpu-affinity --personality --system-call-filter --private-users-ownership --load-credential "
+      "--set-credential --bind-user"}},
     {"xvfb-run", {"efnspw", "--error-file --auth-file --server-num --xauth-protocol --server-args --wait"}},
     {"watch", {"nd", "--interval --differences"}, 0, "", Runs::shell_text},
 };
@@ -361,6 +371,15 @@ std::optional<std::string> nested_command(std::string_view name, Words arguments
     if (is_one_of(name, "docker podman nerdctl") && arguments[0] == "exec") {
         return as_arguments(
             drop(skip_options(drop(arguments, 1), {"euw", "--env --env-file --user --workdir --detach-keys"}), 1));
+    }
+    // `machinectl shell [options] [user@]machine [command...]`: the command runs in that machine.
+    if (name == "machinectl") {
+        const auto shell = std::ranges::find(arguments, "shell");
+        if (shell != arguments.end()) {
+            const Words machine =
+                skip_options(Words(shell + 1, arguments.end()), {"EMq", "--setenv --uid --machine --host"});
+            if (machine.size() > 1) return as_arguments(drop(machine, 1));
+        }
     }
     if (name == "kubectl" || name == "oc") {
         const auto end = std::ranges::find(arguments, "--");

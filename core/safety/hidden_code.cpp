@@ -48,8 +48,11 @@ constexpr CodeOption code_options[] = {
     {"ssh scp sftp", "-o", "proxycommand localcommand knownhostscommand permitlocalcommand"},
     {"ssh scp sftp", "-F"},
     {"scp sftp", "-S"},
-    {"git", "--upload-pack --receive-pack"},
+    {"git", "--upload-pack --receive-pack --exec-path"},
+    // A cluster's settings name a program that fetches its credentials, which every command runs.
+    {"kubectl oc helm k9s kustomize flux argocd kubectx kubens kubeadm", "--kubeconfig"},
     {"vi vim nvim view vimdiff ex", "-c --cmd -S -s +"},
+    {"nvim", "-l"},
     {"man", "-P --pager -H --html"},
     {"make gmake", "--eval -E"},
     {"zip", "-T -TT --unzip-command"},

@@ -31,43 +31,62 @@ struct Recipe {
     std::string_view scripted = "";
     /// Whether the tool given no subcommand builds, as `make` does, rather than print its help.
     bool no_subcommand_runs = true;
+    /// Options anywhere, with their value attached or after them, that name a program the tool runs: `pip --python`,
+    /// `go vet -vettool`, go's external linker.
+    std::string_view program_options = "";
 };
 
-constexpr std::string_view reporting_only = "--version -v -V --help -h help version";
-
+/// The tools that take no subcommand: an operand such as `make help` is a target of the project's, and a short option
+/// such as `-v` is only what each of them says it is (verbose for many, which builds as well). A tool that reads its
+/// project's code to report at all (pytest's conftest, a wrapper that fetches the build it names) reports nothing.
 constexpr Recipe recipes[] = {
-    {"make gmake bmake pmake remake ninja samu meson muon scons bazel bazelisk buck buck2 just task rake ant mvn mvnw "
-     "gradle gradlew sbt lein tox nox pytest py.test invoke inv fab doit waf xmake premake5 ansible-playbook molecule "
-     "cmake ctest qmake bitbake earthly mage redo",
-     reporting_only},
+    {"make gmake remake meson muon qmake", "--version -v --help -h", "", "", true},
+    {"ninja samu cmake ctest bitbake earthly redo nox xmake ansible-playbook molecule", "--version --help -h"},
+    {"bmake pmake waf premake5 doit bazel bazelisk buck buck2", "--version"},
+    {"scons", "--version -v -H"},
+    {"just inv invoke fab rake", "--version -V --help -h"},
+    {"task", "--version --help -h"},
+    {"ant", "-version --version -help -h --help"},
+    {"gradle", "--version -v --help -h"},
+    {"mage", "-version -h --help"},
+    // The launchers of these read the project's JVM options (`.mvn/jvm.config`, `.jvmopts`), its release of the tool
+    // (`yarnPath`) or its test set-up before they print anything.
+    {"mvn mvnw gradlew sbt lein tox pytest py.test", ""},
     {"cargo",
-     "--version -V --help -h help version search tree metadata locate-project pkgid verify-project fmt info "
+     // `tree` and `metadata` ask the rustc that the project's `.cargo/config.toml` names for its targets.
+     "--version -V --help -h help version search locate-project pkgid verify-project fmt info "
      "--list owner login logout yank report"},
-    {"go", "version help env list doc fmt vet mod work build install clean bug telemetry fix", "-C", "", false},
+    {"go", "version help env list doc fmt vet mod work build install clean bug telemetry fix", "-C", "", false,
+     "-toolexec --toolexec -exec --exec -vettool --vettool -extld --extld -extar --extar"},
     {"npm pnpm bun",
      "ls list ll la view info v show search outdated audit help doctor config get whoami ping prefix "
      "root bin fund explain why completion login logout adduser access owner team token profile "
-     "dist-tag deprecate star stars unstar docs home bugs repo query cache --version -v --help -h",
+     "dist-tag deprecate star stars unstar query cache --version -v --help -h",
      "--prefix -C --dir --cwd --filter -F", "install i in ins add ci clean-install ic it cit install-test rebuild rb",
-     false},
-    {"yarn",
-     "list info why outdated audit help config --version -v --help -h cache licenses owner team login logout "
-     "npm",
-     "--cwd", "install add"},
+     false, "--browser --viewer"},
+    // Any yarn runs the release of itself that the project's `.yarnrc.yml` names.
+    {"yarn", ""},
     {"pip pip3", "list show freeze check search help config index inspect debug cache hash --version -V --help -h",
-     "--python --log --proxy --cert --cache-dir", "", false},
-    {"uv", "--version -V --help -h help version self cache python tree", "--directory --project --cache-dir"},
-    {"poetry pdm hatch pipenv rye", "--version -V --help -h help version show list config env info search check"},
-    {"bundle bundler", "list info show outdated check version --version help platform licenses doctor"},
-    {"composer",
-     "show info list search outdated validate diagnose licenses depends why prohibits why-not about help "
-     "--version -V config fund audit status suggests browse home --help -h"},
-    {"dotnet", "--version --info --list-sdks --list-runtimes help --help -h -? sdk nuget"},
-    {"mix rebar3 stack cabal dune opam nimble zig swift", reporting_only},
+     "--log --proxy --cert --cache-dir", "", false, "--python"},
+    {"uv", "--version -V --help -h help version self cache python", "--directory --project --cache-dir"},
+    // Their other subcommands find the project's interpreter (`.venv`, `.pdm-python`) and run it.
+    {"poetry pdm hatch pipenv rye", "--version -V --help -h help version config search"},
+    // bundler runs the project's Gemfile, which is Ruby, for every subcommand; composer its installed plugins.
+    {"bundle bundler", "version --version -v help --help -h"},
+    {"composer", "--version -V --help -h"},
+    {"dotnet", "--version --info --list-sdks --list-runtimes help --help -h -? sdk"},
+    {"mix rebar3", "--version"},
+    {"stack cabal dune opam nimble zig swift", "--version --help -h help version"},
     {"deno", "--version -V --help -h help version info doc fmt lint check types completions"},
     {"docker-compose podman-compose", "ps ls logs config images top version port events exec --version -v --help -h",
      "-f --file -p --project-name --project-directory --env-file --profile", "", false},
     {"crontab", "-l -e -r -i --help -h -V"},
+    // ansible reads the working folder's `ansible.cfg`, whose plugin folders it loads, and runs an inventory that is
+    // a program.
+    {"ansible ansible-inventory ansible-console ansible-pull", "--version --help -h"},
+    // nix's expressions run a shell's hook, a flake's program or a build of the project's.
+    {"nix-shell nix-build", "--version --help"},
+    {"nix", "--version --help help search path-info show-config log why-depends hash", "", "", false},
 };
 
 /// Programs that run the program file that their first operand names, besides the shells and interpreters, and the
@@ -75,7 +94,7 @@ constexpr Recipe recipes[] = {
 constexpr std::pair<std::string_view, std::string_view> file_runners[] = {
     {"ipython ipython3 jython micropython coffee raku perl6 rakudo escript runghc runhaskell kotlin dart crystal pwsh "
      "powershell iex csi gosh chibi-scheme chez scheme petite janet fennel hy pike newlisp regina rexx wren io nim "
-     "elvish nu xonsh",
+     "elvish nu xonsh ocaml bb kotlinc kotlinc-jvm",
      ""},
     {"ld.so ld-linux.so.2 ld-linux-x86-64.so.2 ld-linux-aarch64.so.1 ld-musl-x86_64.so.1 wine wine64 mono qemu-x86_64 "
      "qemu-aarch64 qemu-arm box64",
@@ -94,6 +113,16 @@ constexpr std::string_view compose_hosts = "docker podman nerdctl";
 
 /// A recipe's tool and what it is told: whether it runs the project's files.
 bool runs_recipe(const Recipe& recipe, std::string_view name, Words arguments) {
+    // `-vettool=./x`, `--python ./x`, and go's `-ldflags '-linkmode external -extld ./x'`, whose words are its own.
+    if (!recipe.program_options.empty() && std::ranges::any_of(arguments, [&](const std::string& argument) {
+            return std::ranges::any_of(split_words(argument), [&](std::string_view word) {
+                return std::ranges::any_of(split(word, "="), [&](std::string_view part) {
+                    return part.starts_with('-') && is_one_of(part, recipe.program_options);
+                });
+            });
+        })) {
+        return true;
+    }
     size_t i = 0;
     while (i < arguments.size() && arguments[i].starts_with('-')) {
         const std::string& word = arguments[i];
@@ -122,14 +151,12 @@ bool runs_recipe(const Recipe& recipe, std::string_view name, Words arguments) {
         return !std::ranges::any_of(rest, [](const std::string& word) { return word == "--ignore-scripts"; });
     }
     if (!is_one_of(sub, recipe.reporting)) return true;
-    // `npm audit fix` installs, and so runs the scripts; go builds with its compiler alone, but `-toolexec` and
-    // `-exec` run a program of the caller's.
+    // `npm audit fix` installs, and so runs the scripts; go builds with its compiler alone.
     if (sub == "audit" && std::ranges::any_of(rest, [](const std::string& word) { return word == "fix"; })) return true;
-    if (name == "go") {
-        return std::ranges::any_of(rest, [](const std::string& word) {
-            return word.starts_with("-toolexec") || word.starts_with("--toolexec") || word.starts_with("-exec") ||
-                   word.starts_with("--exec");
-        });
+    // `go env -w CC=./x` or `GOFLAGS=-toolexec=./x`: what every later build runs.
+    if (name == "go" && sub == "env" &&
+        std::ranges::any_of(rest, [](const std::string& word) { return is_one_of(word, "-w -u"); })) {
+        return true;
     }
     return false;
 }
@@ -185,8 +212,11 @@ void interpreter_files(const std::string& name, Words arguments, std::vector<Pro
     read_interpreter_words(name, arguments, files, inline_code);
     // Options that this table reads wrongly may have taken the program's name as their value: whatever operand there is
     // may be the program.
-    const bool operands = std::ranges::any_of(
-        arguments, [](const std::string& word) { return !word.starts_with('-') && !is_standard_input(word); });
+    const bool operands = std::ranges::any_of(arguments, [](const std::string& word) {
+        // `R --file=x.R`: a long option's value may be the program too.
+        if (word.starts_with("--") && word.contains('=')) return !word.ends_with('=');
+        return !word.starts_with('-') && !is_standard_input(word);
+    });
     if (files.size() == before && !inline_code && operands) files.push_back({recipe, "", name});
 }
 
@@ -296,7 +326,7 @@ void statement_files(const std::string& name, Words arguments, std::vector<Progr
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& word = arguments[i];
         std::optional<std::string_view> file;
-        if (is_one_of(word, "-f --file -i --init-file --source --init") && i + 1 < arguments.size()) {
+        if (is_one_of(word, "-f --file -i --init-file --source --init -init") && i + 1 < arguments.size()) {
             file = arguments[++i];
         } else if (word.starts_with("--file=") || word.starts_with("--init-file=") || word.starts_with("--init=")) {
             file = std::string_view(word).substr(word.find('=') + 1);

@@ -271,6 +271,50 @@ bool runs_inline_code(const Run& run) {
     });
 }
 
+/// An ssh forward of a local port bound to an address other than this host's loopback, which every host that reaches
+/// this one may use: `-L 0.0.0.0:80:h:80`, `-gL`, `-L '*:80:h:80'`, `-o LocalForward=:80 h:80`.
+bool forwards_for_others(std::span<const std::string> words) {
+    // The address comes before a port and, in `-L`, before the place forwarded to as well.
+    const auto open_bind = [](std::string_view spec, long fields) {
+        spec = trim(spec);
+        if (spec.starts_with('/')) return false;  // a socket's path
+        std::string_view bind;
+        if (spec.starts_with('[')) {
+            bind = spec.substr(1, spec.find(']') - 1);
+        } else if (std::ranges::count(spec, ':') >= fields ||
+                   (spec.contains('/') && std::ranges::count(spec, '/') >= fields)) {
+            bind = spec.substr(0, spec.find_first_of(":/"));
+        } else {
+            return false;
+        }
+        return !is_one_of(bind, "localhost 127.0.0.1 ::1 ip6-localhost");
+    };
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() < 2 || word[0] != '-' || word[1] == '-') continue;
+        for (size_t at = 1; at < word.size(); ++at) {
+            if (!std::string_view("BbcDEeFIiJLlmOoPpQRSWw").contains(word[at])) continue;
+            const std::string_view value = at + 1 < word.size()   ? std::string_view(word).substr(at + 1)
+                                           : i + 1 < words.size() ? std::string_view(words[i + 1])
+                                                                  : std::string_view();
+            if (word[at] == 'L' && open_bind(value, 3)) return true;
+            if (word[at] == 'o') {
+                const std::string setting = ascii_lower(value);
+                for (const std::string_view key : {"localforward", "dynamicforward"}) {
+                    if (!setting.starts_with(key)) continue;
+                    const std::string_view rest = trim_start(std::string_view(setting).substr(key.size()), " \t=");
+                    if (key == "dynamicforward" ? rest.contains(':') || rest.starts_with('[')
+                                                : open_bind(rest.substr(0, rest.find_first_of(" \t")), 1)) {
+                        return true;
+                    }
+                }
+            }
+            break;
+        }
+    }
+    return false;
+}
+
 /// Programs that open this host, its files or a network it reaches to others: a file server, a tunnel, a listener, a
 /// forwarded port. What they serve is whatever is there, stores too, for as long as they run.
 bool opens_access(const Run& run) {
@@ -312,7 +356,7 @@ bool opens_access(const Run& run) {
     }
     if (is_one_of(run.name, "ssh autossh")) {
         // The same forwards by their settings: `-o RemoteForward=...`, `-oDynamicForward=1080`.
-        return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw") ||
+        return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw") || forwards_for_others(run.given) ||
                run.mentions("remoteforward", "dynamicforward", "gatewayports", "tunnel=", "tunnel ",
                             "permitremoteopen");
     }
@@ -322,10 +366,26 @@ bool opens_access(const Run& run) {
     }
     if (run.name == "openssl") return run.has("s_server");
     // A web server given a settings file of the caller's serves what that file says.
-    if (is_one_of(run.name, "nginx lighttpd apache2 caddy haproxy")) return run.has("-c -f --config");
+    if (is_one_of(run.name, "nginx lighttpd apache2 haproxy")) return run.has("-c -f --config");
     if (is_one_of(run.name, "nc ncat netcat nc.openbsd nc.traditional")) return given("-l --listen", "eciIOpqsTwxX");
     if (run.name == "socat") return run.mentions("-listen", "-l:", "-recv", "-accept");
-    if (run.name == "tailscale") return run.has("serve funnel");
+    // tailscale's other subcommands join this host to a network, serve it or let its peers in.
+    if (run.name == "tailscale") {
+        return run.arguments.empty() ||
+               !is_one_of(run.arguments[0],
+                          "status ping ip netcheck version whois dns exit-node metrics licenses "
+                          "bugreport --version --help -h help");
+    }
+    if (run.name == "zerotier-cli") return run.has("join");
+    // A container whose ports are published, or that shares this host's network, serves whatever it holds.
+    if (is_one_of(run.name, "docker podman nerdctl")) {
+        if (!run.has("run create")) return false;
+        return run.mentions("--publish", "--network=host", "--net=host", "--network host", "--net host") ||
+               std::ranges::any_of(run.given, [](const std::string& word) {
+                   return word.size() > 1 && word[0] == '-' && word[1] != '-' &&
+                          word.find_first_of("pP") != std::string::npos;
+               });
+    }
     if (run.name == "caddy") return run.has("file-server reverse-proxy -c --config");
     if (run.name == "twistd") return run.has("web ftp");
     return false;
@@ -336,7 +396,7 @@ constexpr std::string_view access_openers =
     "frps chisel bore lt localtunnel pagekite sshuttle gost rathole zrok pinggy serveo inlets telnetd ftpd tftpd "
     "in.telnetd in.ftpd in.tftpd vsftpd udpsvd tcpsvd inetd httpd python python2 python3 "
     "pypy pypy3 php ruby busybox toybox ssh autossh nc ncat netcat nc.openbsd nc.traditional socat tailscale caddy "
-    "twistd sshd dropbear tinysshd openssl nginx lighttpd apache2 haproxy";
+    "twistd sshd dropbear tinysshd openssl nginx lighttpd apache2 haproxy zerotier-cli docker podman nerdctl";
 
 struct Rule {
     std::string_view programs;

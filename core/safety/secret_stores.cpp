@@ -82,7 +82,9 @@ bool is_store_name(std::string_view name) {
 /// `key4.db.` and `key4.db::$DATA` open `key4.db`.
 std::string_view opened_name(std::string_view name) {
     if (name == "." || name == "..") return name;
-    if (const size_t stream = name.find(':'); stream != std::string_view::npos && stream > 1)
+    // A colon in brackets belongs to a pattern's class, as `[[:lower:]]`.
+    if (const size_t stream = name.find(':');
+        stream != std::string_view::npos && stream > 1 && name.substr(0, stream).find('[') == std::string_view::npos)
         name = name.substr(0, stream);
     return trim_end(name, ". ");
 }
@@ -113,8 +115,10 @@ constexpr std::string_view system_stores[] = {
     "/dev/disk",           "/dev/mapper",      "/dev/mem",           "/dev/kmem"};
 /// Disks and their parts by their device's name, below /dev.
 constexpr std::string_view disk_starts[] = {"sd", "hd", "vd", "xvd", "nvme", "mmcblk", "dm-", "md", "loop", "sr"};
-/// The folders that hold accounts' homes, a name below each being a home: "*" stands for any name.
-constexpr std::string_view home_places[] = {"/root", "/home/*", "/users/*", "/export/home/*", "/var/home/*"};
+/// The folders that hold accounts' homes, a name below each being a home, and where other disks are mounted, each
+/// disk's root holding its own homes: "*" stands for any name.
+constexpr std::string_view home_places[] = {"/root", "/home/*", "/users/*",   "/export/home/*", "/var/home/*",
+                                            "/srv",  "/mnt/*",  "/media/*/*", "/run/media/*/*"};
 
 /// Whether the shell would match `pattern`, one name of a path, against some name that `name` stands for: "*" for any
 /// name. A name that starts with a dot is matched by a pattern only where the pattern starts with one too.
@@ -136,6 +140,13 @@ bool may_match(std::string_view pattern, std::string_view name) {
             const size_t close = pattern.find(']', at + 2);
             if (close == std::string_view::npos) return pattern[at++] == c;
             std::string_view set = pattern.substr(at + 1, close - at - 1);
+            // A class such as `[[:lower:]]` or `[[=e=]]` is taken to match any character.
+            if (const size_t inner = set.find_first_of(":=.");
+                inner != std::string_view::npos && inner > 0 && set[inner - 1] == '[') {
+                const size_t end = pattern.find(']', close + 1);
+                at = end == std::string_view::npos ? pattern.size() : end + 1;
+                return true;
+            }
             const bool negated = set.starts_with('!') || set.starts_with('^');
             if (negated) set.remove_prefix(1);
             bool found = false;

@@ -31,13 +31,39 @@ TEST(SecretStores, AreKnownWhereverTheyLieAndHoweverTheyAreWritten) {
 }
 
 TEST(SecretStores, AFolderThatHoldsOneIsReadWithIt) {
-    for (const auto* folder : {"/", "/etc", "/etc/", "/etc/ssh", "/root", "/home", "/home/alice", "/home/u", "~", ".",
-                               "~/.ssh", "~/.password-store", "/var/lib/postgresql", "/var", "/var/lib", "/Users/a",
-                               "/home/u/../bob", "/srv/x/../../etc"}) {
+    for (const auto* folder : {"/",
+                               "/etc",
+                               "/etc/",
+                               "/etc/ssh",
+                               "/root",
+                               "/home",
+                               "/home/alice",
+                               "/home/u",
+                               "~",
+                               ".",
+                               "~/.ssh",
+                               "~/.password-store",
+                               "/var/lib/postgresql",
+                               "/var",
+                               "/var/lib",
+                               "/Users/a",
+                               "/home/u/../bob",
+                               "/srv/x/../../etc",
+                               "/mnt",
+                               "/mnt/backup",
+                               "/media/u/disk",
+                               "/run/media/u/disk",
+                               "/srv"}) {
         EXPECT_TRUE(holds_secret_store(folder, "/home/u")) << folder;
     }
-    for (const auto* folder : {"/srv/app", "/var/www/site", "/home/u/project", "~/project", "project", "/tmp/build",
-                               "/usr/share/doc", "/home/alice/src/app", "/var/log/nginx"}) {
+    // The shell's character classes may match any character, dots aside.
+    for (const auto* pattern : {"/[[:lower:]]ome", "/hom[[:alpha:]]/u", "/[a[:digit:]]ome", "/[[=h=]]ome"}) {
+        EXPECT_TRUE(holds_secret_store(pattern, "/home/u", true)) << pattern;
+    }
+    EXPECT_FALSE(holds_secret_store("/var/log/[[:lower:]]*", "/home/u", true));
+    for (const auto* folder :
+         {"/srv/app", "/var/www/site", "/home/u/project", "~/project", "project", "/tmp/build", "/usr/share/doc",
+          "/home/alice/src/app", "/var/log/nginx", "/mnt/backup/www", "/srv/www"}) {
         EXPECT_FALSE(holds_secret_store(folder, "/home/u")) << folder;
     }
 }

@@ -18,7 +18,9 @@ TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
           "/usr/local/bin/ls", "/usr/bin/sudo", "/sbin/init", "/lib/x86_64-linux-gnu/libc.so.6",
           "/usr/lib/python3/dist-packages/x.py", "/proc/1/root/etc/passwd", "/proc/self/cwd/x",
           "/var/lib/systemd/linger/u", "/usr/share/dbus-1/system-services/x.service", "/var/lib/dpkg/info/x.postinst",
-          ".ssh/config"}) {
+          ".ssh/config",
+          // A repository's settings, whose pager and fsmonitor an ordinary `git log` or `git status` runs.
+          "/srv/app/.git/config", "~/proj/.GIT/config"}) {
         EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     // The session's own home, wherever it lies.
@@ -26,7 +28,8 @@ TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
     EXPECT_TRUE(is_sensitive_remote_path(".hidden", "/srv/home"));
 
     for (const auto* path : {"", "/tmp/x", "/srv/app/config.yml", "etc/passwd", "/srv/my.profile", "/home/u/app/.env",
-                             "/home/u/notes.txt", "/var/log/syslog", "/usr/share/doc/x", "/home", "/root"}) {
+                             "/home/u/notes.txt", "/var/log/syslog", "/usr/share/doc/x", "/home", "/root",
+                             "/srv/app/config/git.yml", "/srv/app/.github/config"}) {
         EXPECT_FALSE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     // A home that is not known yet may be root's, or the root folder.
