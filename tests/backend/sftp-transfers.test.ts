@@ -418,20 +418,20 @@ test("a download makes each folder as it meets it, takes away those that hold no
 });
 
 describe("another account that may write to a shared folder", () => {
-  test("swapping a folder for a link as a file in it is opened gets nothing from behind the link", async () => {
-    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+  test.each([
+    ["swaps-sub-at-open", "", /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/],
+    // Where REALPATH follows no link, each folder on the way is looked at by its own name.
+    ["swaps-sub-at-open-lexical", "", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
+    ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
+  ])("swapping a folder for a link as a file in it is opened gets nothing from behind the link (%s, %s)", async (trick, inner, error) => {
+    const { files, server, local } = await startSftp(tampering(trick));
     const home = server.home;
-    writeFiles(home, { "shared/tree/sub/a": "a", "shared/tree/b": "b", "victim/a": "secret" });
+    writeFiles(home, { [`shared/tree/sub/${inner}a`]: "a", "shared/tree/b": "b", [`victim/${inner}a`]: "secret" });
     const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
     const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
     expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({
-      status: "failed",
-      error: expect.stringMatching(
-        /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/,
-      ),
-    });
-    expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
+    expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+    expect(readdirSync(join(local, `tree/sub/${inner}`))).toEqual([]);
   });
 
   test.each(["swaps-file", "swaps-file-lexical"])(
@@ -453,20 +453,20 @@ describe("another account that may write to a shared folder", () => {
     },
   );
 
-  test("swapping a folder that the upload made for a link puts nothing behind the link", async () => {
-    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
+  test.each([
+    ["swaps-sub-at-open", "", /^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/],
+    ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/up\/sub' is a link now, not the folder that was listed/],
+  ])("swapping a folder that the upload made for a link puts nothing behind the link (%s, %s)", async (trick, inner, error) => {
+    const { files, server, local } = await startSftp(tampering(trick));
     const home = server.home;
-    writeFiles(local, { "up/sub/a": "new", "up/b": "b" });
-    writeFiles(home, { "shared/": "", "victim/a": "secret" });
-    chmodSync(join(home, "victim/a"), 0o600);
+    writeFiles(local, { [`up/sub/${inner}a`]: "new", "up/b": "b" });
+    writeFiles(home, { "shared/": "", [`victim/${inner}a`]: "secret" });
+    chmodSync(join(home, `victim/${inner}a`), 0o600);
     const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
     const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
     expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({
-      status: "failed",
-      error: expect.stringMatching(/^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/),
-    });
-    const victim = join(home, "victim/a");
+    expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+    const victim = join(home, `victim/${inner}a`);
     expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
   });
 

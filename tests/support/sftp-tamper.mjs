@@ -304,6 +304,10 @@ const tricks = {
       return false;
     },
   },
+  // The same on a server whose REALPATH follows no link.
+  "swaps-sub-at-open-lexical": {
+    request: (p) => tidiedRealpath(p) || tricks["swaps-sub-at-open"].request(p),
+  },
   // Once a listing names "f", the file ~/shared/tree/f becomes a link to ~/victim/secret.
   "swaps-file": { reply: swapFile },
   "swaps-file-plain": { reply: (p) => swapFile(p) || withoutExtensions(p) },

@@ -6,6 +6,7 @@
 #include "sftp/remote_path.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
+#include "sftp/tree_walk.h"
 
 namespace tessaron::sftp {
 namespace {
@@ -222,9 +223,11 @@ Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const Plan
     const std::string expected = join_remote_path(file.folder, remote_name(file.remote));
     for (int attempt = 1;; ++attempt) {
         Task<std::string> before = client.real_path(file.remote);
+        Route route(client, file.root, remote_parent(file.remote));
         Task<Attributes> here = client.lstat(file.remote);
         Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
         const Result<std::string> led = co_await std::move(before);
+        const Result<void> folders = co_await route.judge("download");
         const Result<Attributes> found = co_await std::move(here);
         RemoteHandle handle = CO_TRY(std::move(opened));
         Task<std::string> after = client.real_path(file.remote);
@@ -238,6 +241,7 @@ Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const Plan
                     shown_path(file.remote), shown_path(place), shown_path(expected));
             }
         }
+        CO_TRY(folders);
         CO_TRY(check_downloadable(CO_TRY(found), file.remote));
         if (same_file(*found, CO_TRY(held))) {
             Attributes known = *held;

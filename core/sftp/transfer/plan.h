@@ -25,6 +25,9 @@ struct PlannedFile {
     std::string folder;
     /// The same of the local folder that a download made for it, as the system resolves it.
     Path local_folder;
+    /// With `folder`: the remote folder that the user named, which the walk started from or the upload went into. It
+    /// may be reached through links; each folder below it on the way to the file was listed or made as a folder.
+    std::string root;
 };
 
 /// Devices, pipes and sockets have no end that a size could promise, and reading some of them has effects.

@@ -71,6 +71,7 @@ uint32_t copy_permissions(const Attributes& folder) {
 
 Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolders& folders_made) {
     TreeWalk walk(client, "SFTP");
+    const std::string named = root.remote;
     const Attributes top = CO_TRY(co_await client.stat(root.remote));
     CO_TRY(co_await folders_made.meet(root.local, false, copy_permissions(top)));
     std::vector<PlannedFile> files;
@@ -87,7 +88,7 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
                 files.push_back(
-                    {std::move(local), std::move(remote), entry.attributes.size.value_or(0), {}, listed_at, made_at});
+                    {std::move(local), std::move(remote), entry.attributes.size.value_or(0), {}, listed_at, made_at, named});
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();

@@ -96,24 +96,31 @@ std::string folder_key(std::string_view path) {
 /// A folder that the upload made, or found where it would have made one, must be a folder where its parent is: a
 /// link put at its name, or at a folder's on the way, would lead the files into another. The user's own destination
 /// may be reached through links.
-Task<void> check_made(Client& client, std::span<const PlannedFolder> folders, Canonical& canonical) {
+Task<void> check_made(Client& client, std::string_view root, std::span<const PlannedFolder> folders,
+                      Canonical& canonical) {
     while (!folders.empty()) {
         const std::span<const PlannedFolder> batch = folders.first(std::min(folders.size(), folders_at_once));
         folders = folders.subspan(batch.size());
         std::vector<Task<Attributes>> found;
         std::vector<Task<std::string>> places;
+        std::vector<Route> routes;
+        routes.reserve(batch.size());
         for (const PlannedFolder& folder : batch) {
             found.push_back(client.lstat(folder.remote));
             places.push_back(client.real_path(folder.remote));
+            routes.emplace_back(client, root, remote_parent(folder.remote));
         }
         std::vector<Result<Attributes>> kinds;
         std::vector<Result<std::string>> leads;
+        std::vector<Result<void>> ways;
         for (size_t i = 0; i < batch.size(); ++i) {
             kinds.push_back(co_await std::move(found[i]));
             leads.push_back(co_await std::move(places[i]));
+            ways.push_back(co_await routes[i].judge("upload"));
         }
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& folder = batch[i].remote;
+            CO_TRY(std::move(ways[i]));
             const Attributes kind =
                 CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'", shown_path(folder)));
             if (!kind.is_directory()) {
@@ -151,12 +158,15 @@ Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std
                                           "failed resolving remote directory '{}'", shown_path(remote_dir))));
     for (const auto& folders : plan.folders_by_depth) {
         CO_TRY(co_await create_side_by_side(client, folders));
-        CO_TRY(co_await check_made(client, folders, canonical));
+        CO_TRY(co_await check_made(client, remote_dir, folders, canonical));
     }
     for (PlannedFile& file : plan.files) {
         const auto made = canonical.find(folder_key(remote_parent(file.remote)));
         // The user's destination may be a link; below it, the upload made each folder.
-        if (made != canonical.end() && made->first != folder_key(remote_dir)) file.folder = made->second;
+        if (made != canonical.end() && made->first != folder_key(remote_dir)) {
+            file.folder = made->second;
+            file.root = remote_dir;
+        }
     }
     co_return std::move(plan.files);
 }
