@@ -489,6 +489,33 @@ describe("another account that may write to a shared folder", () => {
     expect(readFileSync(join(local, "victim/a"), "utf8")).toBe("mine");
   });
 
+  test.skipIf(process.getuid?.() !== 0)(
+    "an upload's partial that another account replaced with a file of its own, of the same size and time, is not written to",
+    async () => {
+      const { app, files, local, remote } = await startSftp();
+      const content = randomBytes(4 * MIB);
+      writeFiles(local, { file: content });
+      await app.updateSettings({ sftpSpeedLimitKbps: 32 });
+      const [taskId] = await files.start("upload", join(local, "file"), remote);
+      await app.nextEvent("transfer-progress", (t) => t.taskId === taskId && t.bytesTransferred > 0);
+      await app.invoke("sftp_cancel_transfer", { taskId });
+      await app.nextEvent("transfer-progress", (t) => t.taskId === taskId && t.status === "cancelled");
+      const partial = join(remote, PARTIAL);
+      const { size, mtime } = statSync(partial);
+      // Theirs, open to the user as well: the user's account may be root, which may write to any file.
+      const theirs = randomBytes(size);
+      rmSync(partial);
+      writeFileSync(partial, theirs, { mode: 0o600 });
+      chownSync(partial, 4242, 4242);
+      utimesSync(partial, mtime, mtime);
+      await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+      expect((await files.transfer("upload", join(local, "file"), remote))[0].status).toBe("completed");
+      expect(readFileSync(join(remote, "file")).equals(content)).toBe(true);
+      expect(statSync(join(remote, "file")).uid).not.toBe(4242);
+      expect(readFileSync(partial).equals(theirs)).toBe(true);
+    },
+  );
+
   test("an upload writes into no folder that stands as a link where it would make one", async () => {
     const { files, server, local } = await startSftp();
     const home = server.home;
