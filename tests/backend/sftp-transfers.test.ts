@@ -516,6 +516,27 @@ describe("another account that may write to a shared folder", () => {
     },
   );
 
+  test("a file of an upload's folder that a link swapped in on the local side would lead elsewhere is not sent", async () => {
+    const { app, files, local, remote } = await startSftp();
+    await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 64 });
+    writeFiles(local, { first: randomBytes(128 * KIB), "up/sub/a": "a", "up/b": "b", "victim/a": "mine", "victim/b": "mine" });
+    const [first] = await files.start("upload", join(local, "first"), remote);
+    await app.nextEvent("transfer-progress", (task) => task.taskId === first && task.status === "running");
+    // Planned behind the first, and changed before their turn: a folder on the way and a file itself.
+    const ids = await files.start("upload", join(local, "up"), remote);
+    renameSync(join(local, "up/sub"), join(local, "up/sub.old"));
+    symlinkSync(join(local, "victim"), join(local, "up/sub"));
+    rmSync(join(local, "up/b"));
+    symlinkSync(join(local, "victim/b"), join(local, "up/b"));
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    const byName = Object.fromEntries((await files.ended(ids)).map((task) => [task.fileName, task.error]));
+    expect(byName).toEqual({
+      a: `'${local}/up/sub/a' is not where the upload found it in '${local}/up/sub' any more; nothing of it was sent`,
+      b: expect.stringContaining("symbolic links"),
+    });
+    expect(readdirSync(join(remote, "up"), { recursive: true }).sort()).toEqual(["sub"]);
+  });
+
   test("an upload writes into no folder that stands as a link where it would make one", async () => {
     const { files, server, local } = await startSftp();
     const home = server.home;

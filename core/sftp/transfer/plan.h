@@ -23,7 +23,8 @@ struct PlannedFile {
     /// that folder is (its REALPATH). Its job reaches the file there or not at all, as another account that may write
     /// to a folder on the way could have swapped one for a link since. Empty for a file that the user named.
     std::string folder;
-    /// The same of the local folder that a download made for it, as the system resolves it.
+    /// The same of the local folder that a download made for it, or that an upload found it in, as the system
+    /// resolves it.
     Path local_folder;
     /// With `folder`: the remote folder that the user named, which the walk started from or the upload went into. It
     /// may be reached through links; each folder below it on the way to the file was listed or made as a folder.

@@ -27,7 +27,8 @@ struct UploadPlan {
     Result<void> check_size() const { return files.size() + folders > most_queued_files ? too_many_entries() : ok(); }
 };
 
-Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth);
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
+                       const Path& folder = {});
 
 Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth,
                         const platform::FileStatus& status) {
@@ -36,23 +37,27 @@ Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& 
     ++plan.folders;
     TRY(plan.check_size());
 
+    // Where the system finds the folder, for each job to open its file there again and nowhere else.
+    const Path found_at = TRY(with_context(platform::canonical_path(local), "failed resolving local directory '{}'",
+                                           local));
     // Not `list_folder`, which passes over what it cannot examine: a file must not go missing unnoticed.
     std::error_code error;
     for (std::filesystem::directory_iterator entry(local, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = platform::path_to_utf8(entry->path().filename());
         TRY(check_local_file_name(name));
-        TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1));
+        TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1, found_at));
     }
     return error ? fail("failed traversing local directory '{}': {}: {}", top, local, error.message()) : ok();
 }
 
-Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth) {
+Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
+                       const Path& folder) {
     const auto examined = platform::file_status(local, platform::Links::no_follow);
     // One that cannot be examined is planned all the same: its job says why it cannot be read.
     const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status);
     if (status.is_file()) {
-        plan.files.push_back({local, std::move(remote), status.size});
+        plan.files.push_back({.local = local, .remote = std::move(remote), .size = status.size, .local_folder = folder});
     } else if (!status.is_symlink()) {
         plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
     }

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "crypto/digest.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "sftp/protocol/file_writer.h"
 #include "sftp/remote_path.h"
 #include "sftp/transfer/move_into_place.h"
@@ -423,6 +424,23 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
     co_return ok();
 }
 
+/// Opens the file where the plan found it. A link put at its name is not followed; and where it was found in a folder,
+/// the handle must hold the file at its name, in that folder as the system resolves it now: another account that may
+/// write to a folder on the way could have swapped one for a link to the user's own files.
+Result<platform::File> open_source(const PlannedFile& file) {
+    platform::File opened =
+        TRY(platform::File::open(file.local, platform::OpenMode::read, {.links = platform::Links::no_follow}));
+    if (file.local_folder.empty()) return opened;
+    const platform::FileStatus held = TRY(opened.status());
+    const auto named = platform::file_status(file.local, platform::Links::no_follow);
+    const auto folder = platform::canonical_path(file.local.parent_path());
+    if (!named || !named->is_same_file(held) || !folder || *folder != file.local_folder) {
+        return fail("'{}' is not where the upload found it in '{}' any more; nothing of it was sent", file.local,
+                    file.local_folder);
+    }
+    return opened;
+}
+
 }  // namespace
 
 Task<void> run_upload_job(Transfer& transfer) {
@@ -430,8 +448,7 @@ Task<void> run_upload_job(Transfer& transfer) {
     transfer.report(TransferStatus::running);
 
     if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
-    const platform::File source = CO_TRY(
-        co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    const platform::File source = CO_TRY(co_await blocking([&] { return open_source(transfer.file()); }));
     if (const auto& check = transfer.request().source_check)
         CO_TRY(co_await blocking([&] { return check(source, transfer.file()); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
