@@ -419,7 +419,7 @@ test("a download makes each folder as it meets it, takes away those that hold no
 
 describe("another account that may write to a shared folder", () => {
   test.each([
-    ["swaps-sub-at-open", "", /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/],
+    ["swaps-sub-at-open", "", /^'.*\/shared\/tree\/sub' leads to '.*\/victim' now, not to the folder where '.*\/sub\/a' was listed/],
     // Where REALPATH follows no link, each folder on the way is looked at by its own name.
     ["swaps-sub-at-open-lexical", "", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
     ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
@@ -441,17 +441,21 @@ describe("another account that may write to a shared folder", () => {
       const home = server.home;
       writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
       const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
-      const f = `${home}/shared/tree/f`;
       expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
-        f:
-          trick === "swaps-file"
-            ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
-            : `refusing to download '${f}': it is not a regular file`,
+        f: `refusing to download '${home}/shared/tree/f': it is not a regular file`,
         g: "completed",
       });
       expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
     },
   );
+
+  test("a server that resolves the paths of folders alone gives a folder download whole", async () => {
+    const { files, local, remote } = await startSftp(tampering("realpath-folders-only"));
+    writeFiles(remote, { "tree/a": "a", "tree/sub/b": "b" });
+    const tasks = await files.transfer("download", join(remote, "tree"), local, true);
+    expect(tasks.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+    expect(readFileSync(join(local, "tree/sub/b"), "utf8")).toBe("b");
+  });
 
   test.each([
     ["swaps-sub-at-open", "", /^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/],
