@@ -18,7 +18,7 @@ import {
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
-import { type Json, measuresMemory, run, startRelay, writeFiles } from "../support";
+import { type Json, measuresMemory, run, startRelay, tempDir, writeFiles } from "../support";
 import { RemoteFiles, startSftp, tampering } from "../support/sftp";
 import type { SshdOptions } from "../support/ssh-server";
 
@@ -180,7 +180,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
 
     // A file on the same disk, so of the recorded device, named in the record with all else that tells the partial.
-    const victim = join(writeFiles(join(to, "..", "kept"), { victim: randomBytes(2 * MIB) }), "victim");
+    const victim = join(writeFiles(tempDir("kept"), { victim: randomBytes(2 * MIB) }), "victim");
     utimesSync(victim, 1_700_000_000, 1_700_000_000);
     const before = readFileSync(victim);
     const { ino, mtimeNs } = statSync(victim, { bigint: true });
