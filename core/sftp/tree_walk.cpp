@@ -56,9 +56,9 @@ std::optional<std::string> TreeWalk::canonical(const std::string& directory) con
 
 Route::Route(Client& client, std::string_view root, std::string_view path) : root_(trim_end(root, "/")) {
     const std::string_view below = trim_end(path, "/");
-    const bool within = root_.empty() ? below.starts_with('/')
-                                      : below.starts_with(root_) && below.size() > root_.size() &&
-                                            below[root_.size()] == '/';
+    const bool within = root_.empty()
+                            ? below.starts_with('/')
+                            : below.starts_with(root_) && below.size() > root_.size() && below[root_.size()] == '/';
     // A path that is not below the folder that the user named is judged by its own name alone, never as chosen.
     if (below == root_ || !within) {
         folders_.emplace_back(below.empty() ? "/" : below);

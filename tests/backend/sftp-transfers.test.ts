@@ -171,7 +171,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
   });
 
   test("a record of a partial that points to a file elsewhere is not followed", async () => {
-    const { app, server, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
+    const { app, server, content, start, copy, arrived, report } = await setUp(8 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
     const taskId = await start();
     await report(taskId, "running", (task) => task.bytesTransferred > MIB);
@@ -419,20 +419,27 @@ test("a download makes each folder as it meets it, takes away those that hold no
 
 describe("another account that may write to a shared folder", () => {
   test.each([
-    ["swaps-sub-at-open", "", /^'.*\/shared\/tree\/sub' leads to '.*\/victim' now, not to the folder where '.*\/sub\/a' was listed/],
+    [
+      "swaps-sub-at-open",
+      "",
+      /^'.*\/shared\/tree\/sub' leads to '.*\/victim' now, not to the folder where '.*\/sub\/a' was listed/,
+    ],
     // Where REALPATH follows no link, each folder on the way is looked at by its own name.
     ["swaps-sub-at-open-lexical", "", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
     ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
-  ])("swapping a folder for a link as a file in it is opened gets nothing from behind the link (%s, %s)", async (trick, inner, error) => {
-    const { files, server, local } = await startSftp(tampering(trick));
-    const home = server.home;
-    writeFiles(home, { [`shared/tree/sub/${inner}a`]: "a", "shared/tree/b": "b", [`victim/${inner}a`]: "secret" });
-    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
-    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
-    expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
-    expect(readdirSync(join(local, `tree/sub/${inner}`))).toEqual([]);
-  });
+  ])(
+    "swapping a folder for a link as a file in it is opened gets nothing from behind the link (%s, %s)",
+    async (trick, inner, error) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(home, { [`shared/tree/sub/${inner}a`]: "a", "shared/tree/b": "b", [`victim/${inner}a`]: "secret" });
+      const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+      const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+      expect(byName.b.status).toBe("completed");
+      expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+      expect(readdirSync(join(local, `tree/sub/${inner}`))).toEqual([]);
+    },
+  );
 
   test.each(["swaps-file", "swaps-file-lexical"])(
     "a file that became a link since its folder was listed is not downloaded (%s)",
@@ -460,19 +467,22 @@ describe("another account that may write to a shared folder", () => {
   test.each([
     ["swaps-sub-at-open", "", /^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/],
     ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/up\/sub' is a link now, not the folder that was listed/],
-  ])("swapping a folder that the upload made for a link puts nothing behind the link (%s, %s)", async (trick, inner, error) => {
-    const { files, server, local } = await startSftp(tampering(trick));
-    const home = server.home;
-    writeFiles(local, { [`up/sub/${inner}a`]: "new", "up/b": "b" });
-    writeFiles(home, { "shared/": "", [`victim/${inner}a`]: "secret" });
-    chmodSync(join(home, `victim/${inner}a`), 0o600);
-    const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
-    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
-    expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
-    const victim = join(home, `victim/${inner}a`);
-    expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
-  });
+  ])(
+    "swapping a folder that the upload made for a link puts nothing behind the link (%s, %s)",
+    async (trick, inner, error) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(local, { [`up/sub/${inner}a`]: "new", "up/b": "b" });
+      writeFiles(home, { "shared/": "", [`victim/${inner}a`]: "secret" });
+      chmodSync(join(home, `victim/${inner}a`), 0o600);
+      const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
+      const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+      expect(byName.b.status).toBe("completed");
+      expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+      const victim = join(home, `victim/${inner}a`);
+      expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+    },
+  );
 
   test("a local folder that the download made, swapped for a link before its file is written, gets nothing", async () => {
     const { app, files, local, remote } = await startSftp();
@@ -523,7 +533,13 @@ describe("another account that may write to a shared folder", () => {
   test("a file of an upload's folder that a link swapped in on the local side would lead elsewhere is not sent", async () => {
     const { app, files, local, remote } = await startSftp();
     await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 64 });
-    writeFiles(local, { first: randomBytes(128 * KIB), "up/sub/a": "a", "up/b": "b", "victim/a": "mine", "victim/b": "mine" });
+    writeFiles(local, {
+      first: randomBytes(128 * KIB),
+      "up/sub/a": "a",
+      "up/b": "b",
+      "victim/a": "mine",
+      "victim/b": "mine",
+    });
     const [first] = await files.start("upload", join(local, "first"), remote);
     await app.nextEvent("transfer-progress", (task) => task.taskId === first && task.status === "running");
     // Planned behind the first, and changed before their turn: a folder on the way and a file itself.

@@ -238,8 +238,9 @@ Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const Plan
         for (const Result<std::string>* where : {&led, &leads}) {
             const std::string place = CO_TRY(with_context(*where, "failed resolving '{}'", shown_path(folder)));
             if (place != file.folder) {
-                co_return fail("'{}' leads to '{}' now, not to the folder where '{}' was listed; nothing of it was read",
-                               shown_path(folder), shown_path(place), shown_path(file.remote));
+                co_return fail(
+                    "'{}' leads to '{}' now, not to the folder where '{}' was listed; nothing of it was read",
+                    shown_path(folder), shown_path(place), shown_path(file.remote));
             }
         }
         CO_TRY(folders);

@@ -87,8 +87,13 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
             Path local = CO_TRY(ensure_within_dir(folder.local, entry.name));
             std::string remote = join_remote_path(folder.remote, entry.name);
             if (entry.attributes.kind() == EntryKind::regular) {
-                files.push_back(
-                    {std::move(local), std::move(remote), entry.attributes.size.value_or(0), {}, listed_at, made_at, named});
+                files.push_back({std::move(local),
+                                 std::move(remote),
+                                 entry.attributes.size.value_or(0),
+                                 {},
+                                 listed_at,
+                                 made_at,
+                                 named});
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();

@@ -38,8 +38,8 @@ Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& 
     TRY(plan.check_size());
 
     // Where the system finds the folder, for each job to open its file there again and nowhere else.
-    const Path found_at = TRY(with_context(platform::canonical_path(local), "failed resolving local directory '{}'",
-                                           local));
+    const Path found_at =
+        TRY(with_context(platform::canonical_path(local), "failed resolving local directory '{}'", local));
     // Not `list_folder`, which passes over what it cannot examine: a file must not go missing unnoticed.
     std::error_code error;
     for (std::filesystem::directory_iterator entry(local, error), end; !error && entry != end; entry.increment(error)) {
@@ -57,7 +57,8 @@ Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, 
     const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status);
     if (status.is_file()) {
-        plan.files.push_back({.local = local, .remote = std::move(remote), .size = status.size, .local_folder = folder});
+        plan.files.push_back(
+            {.local = local, .remote = std::move(remote), .size = status.size, .local_folder = folder});
     } else if (!status.is_symlink()) {
         plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
     }
