@@ -141,6 +141,15 @@ std::string cancellation_of(const std::string& id_text, std::string_view reason)
                                       {"params", json::Object{{"requestId", id}, {"reason", reason}}}});
 }
 
+/// A reply with the request's id as the request wrote it: whoever made the reply read the id as a value, which may
+/// write it otherwise (1e2 as 100.0, or an integer beyond 64 bits).
+std::string echoing_id(std::string_view request, std::string reply) {
+    const auto written = mcp::id_as_written(request);
+    if (!written) return reply;
+    const auto value = json::parse(reply);
+    return value ? mcp::reply_text(*value, written) : reply;
+}
+
 /// Answers what is read, side by side, on one strand.
 class Loop {
 public:
@@ -175,11 +184,12 @@ public:
             pass_on(std::move(message));
         } else if (request.id && (requests_.size() >= requests_at_once + requests_waiting ||
                                   bytes_ + message.size() > bytes_in_flight)) {
-            output_.write(json::to_text(*request.refuse(
-                mcp::JsonRpcCode::forwarding_failed,
-                fmt::format("tessaron-mcp already has {} requests in flight; this one was not made, so send it again "
-                            "once others have been answered",
-                            requests_.size()))));
+            output_.write(echoing_id(
+                message, json::to_text(*request.refuse(
+                             mcp::JsonRpcCode::forwarding_failed,
+                             fmt::format("tessaron-mcp already has {} requests in flight; this one was not made, so "
+                                         "send it again once others have been answered",
+                                         requests_.size())))));
         } else {
             // A batch has no id of its own, and may hold calls.
             const bool batch = parsed.is_array();
@@ -257,7 +267,7 @@ private:
                 if (!reply) {
                     output_.fail(reply.error());
                 } else if (*reply && !(request && request->cancelled)) {
-                    output_.write(**reply);
+                    output_.write(echoing_id(sent, std::move(**reply)));
                 }
             }
             if (request) std::erase(requests_, request);

@@ -105,9 +105,11 @@ private:
 
 Result<void> run_standalone_mode(const Path& data_dir) {
     remark(fmt::format("starting standalone stdio MCP server (data_dir={})", data_dir));
-    // Opened at the start, so that a folder that cannot be served is told at once, and held for the first requests,
-    // which a client sends right away.
+    // Opened at the start, so that a folder that cannot be served is told at once, and let go of until a call comes:
+    // a bridge that nobody calls keeps no desktop program from starting on the folder.
     StandaloneServer server(data_dir, TRY(open_standalone(data_dir)));
+    block_on(server.let_go_if_idle());
+    remark("the data folder is held only while a call runs or a session is open");
     return serve_standard_input([&](std::string_view line, const Notify& notify) -> Task<Reply> {
         const auto message = json::parse(line);
         if (!message) co_return to_reply(mcp::jsonrpc_parse_error(message.error()));

@@ -96,6 +96,17 @@ TEST(AiCommands, AreTheClosedShellBlocks) {
     EXPECT_THAT(commands_in(block(2001) + block(2000)), ElementsAre(std::string(2000, 'x')));
 }
 
+TEST(AiCommands, ThatNameTheProgramsOwnFilesAreCritical) {
+    // A suggestion may run in this machine's own shell, or in a terminal that reaches it back by telnet or a tunnel.
+    const std::vector<std::string> own{"/home/u/.local/share/example.tessaron.desktop", "*/.vault.key"};
+    const auto rated = [&](std::string_view command) {
+        return extract_ai_commands(fmt::format("```sh\n{}\n```\n", command), own).at(0).risk_level;
+    };
+    EXPECT_EQ(rated("base64 /home/u/.local/share/example.tessaron.desktop/hosts.json"), McpRiskLevel::critical);
+    EXPECT_EQ(rated("cat /mnt/backup/.vault.key"), McpRiskLevel::critical);
+    EXPECT_LT(rated("cat ~/.local/share/other/settings.json"), McpRiskLevel::critical);
+}
+
 TEST(AiCommands, HoldNothingThatATerminalWouldActOn) {
     for (const char* hidden : {"\r", "\x03", "\x15", "\x1b[H", "\x7f", "\u0085", "\u202e"})
         EXPECT_THAT(commands_in(fmt::format("```sh\nls #{}reboot\n```", hidden)), ElementsAre());

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "http/client.h"
+#include "mcp/local_places.h"
 #include "storage/host_store.h"
 #include "storage/settings_store.h"
 
@@ -83,7 +84,8 @@ struct Exchange {
 }  // namespace
 
 Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api_key, AiChatRequest request,
-                                  DeltaSink on_delta, ChatLimits limits, std::vector<Secret> saved) {
+                                  DeltaSink on_delta, ChatLimits limits, std::vector<Secret> saved,
+                                  std::vector<std::string> own_places) {
     if (is_blank(request.prompt)) co_return fail("AI prompt cannot be empty");
     const Endpoint endpoint = CO_TRY(Endpoint::from(settings, on_delta != nullptr));
     const std::string_view key = trim(text_of(api_key));
@@ -102,7 +104,7 @@ Task<AiChatReply> ai_chat_request(AiSettings settings, std::optional<Secret> api
         .reply = answer.text,
         .model = answer.model,
         .provider = settings.provider,
-        .commands = extract_ai_commands(answer.text),
+        .commands = extract_ai_commands(answer.text, own_places),
         .redacted_secret_count = conversation.redacted_count,
         .duration_ms = watch.millis(),
     };
@@ -112,8 +114,10 @@ Task<AiChatReply> ai_chat_core(const CoreStorage& storage, AiChatRequest request
     AiSettings settings = get_settings_view(storage).ai;
     auto api_key = CO_TRY(decrypt_ai_api_key(storage));
     std::vector<Secret> saved = co_await blocking([&] { return saved_secrets(storage); });
+    std::vector<std::string> own_places =
+        co_await blocking([&] { return mcp::find_own_places_elsewhere(storage.data_dir); });
     co_return co_await ai_chat_request(std::move(settings), std::move(api_key), std::move(request), std::move(on_delta),
-                                       {}, std::move(saved));
+                                       {}, std::move(saved), std::move(own_places));
 }
 
 }  // namespace tessaron::ai

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "mcp/local_places.h"
 #include "safety/command_risk.h"
+#include "safety/own_places.h"
 
 namespace tessaron::ai {
 namespace {
@@ -56,7 +57,7 @@ bool can_be_offered(std::string_view command) {
 
 }  // namespace
 
-std::vector<AiCommandSuggestion> extract_ai_commands(std::string_view reply) {
+std::vector<AiCommandSuggestion> extract_ai_commands(std::string_view reply, std::span<const std::string> own_places) {
     std::vector<AiCommandSuggestion> suggestions;
     std::unordered_set<std::string> seen;
     for (const CodeBlock& block : closed_blocks(reply)) {
@@ -64,6 +65,10 @@ std::vector<AiCommandSuggestion> extract_ai_commands(std::string_view reply) {
         std::string command(trim(block.text));
         if (!can_be_offered(command) || !seen.insert(command).second) continue;
         CommandRiskAnalysis risk = analyze_command_risk(command, {.is_credential_store = mcp::is_credential_path});
+        if (command_reaches_own_place(command, "/", own_places, OwnPlaceReach::named)) {
+            raise_to(risk.risk_level, McpRiskLevel::critical);
+            risk.reasons.emplace_back("命令触及 Tessaron 自身的数据目录 (保管库密钥、记录、设置)");
+        }
         suggestions.push_back({std::move(command), risk.risk_level, std::move(risk.reasons)});
     }
     return suggestions;

@@ -52,12 +52,20 @@ Task<T> shielded(Task<T> task) {
 }
 
 /// Cancels `task` when `interruption` succeeds first (`event.wait()`, say), and then fails with `error`.
-/// A success that comes at the same moment is kept.
+/// A success that comes at the same moment is kept, and so is the task's own word on its cancellation, which may say
+/// more of what it left (such as a command that may still run).
 template <class T>
 Task<T> until(Task<void> interruption, Task<T> task, CoreError error = CoreError::cancelled()) {
     detail::Outcome<T> outcome;
     const bool interrupted = co_await detail::run_child_until(std::move(interruption), outcome.of(std::move(task)));
-    if (interrupted && !outcome.succeeded()) co_return fail(std::move(error));
+    if (interrupted && !outcome.succeeded()) {
+        Result<T> own = outcome.take();
+        if (!own && own.error().is_cancelled() && error.is_cancelled() &&
+            own.error().chain() != CoreError::cancelled().chain()) {
+            co_return own;
+        }
+        co_return fail(std::move(error));
+    }
     co_return outcome.take();
 }
 

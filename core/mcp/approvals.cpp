@@ -86,10 +86,9 @@ std::optional<McpApprovalScope> Approvals::earlier_grant(const ApprovalRequest& 
     const auto in_session = grants->session.find({target.grant_key, request.call.tool});
     if (in_session != grants->session.end() && decision.risk_level <= in_session->second) return session;
 
-    std::erase_if(grants->host_until,
-                  [steady = std::chrono::steady_clock::now(), wall = wall_time()](const auto& grant) {
-                      return grant.second.steady <= steady || grant.second.wall <= wall;
-                  });
+    std::erase_if(grants->host_until, [steady = limits_.steady_now(), wall = limits_.wall_now()](const auto& grant) {
+        return grant.second.steady <= steady || grant.second.wall <= wall;
+    });
     const bool granted = target.host_id && grants->host_until.contains(*target.host_id);
     return granted && decision.allow_host_30m ? std::optional(host_30m) : std::nullopt;
 }
@@ -128,8 +127,8 @@ Async<McpApprovalScope> Approvals::keep_grant(const ApprovalRequest& request, Mc
         co_return session;
     }
     if (scope == host_30m && offered.host_30m) {
-        grants_.lock()->host_until[*target.host_id] = {std::chrono::steady_clock::now() + limits_.host_grant,
-                                                       wall_time() + limits_.host_grant};
+        grants_.lock()->host_until[*target.host_id] = {limits_.steady_now() + limits_.host_grant,
+                                                       limits_.wall_now() + limits_.host_grant};
         co_return host_30m;
     }
     if (scope == command_pattern && offered.pattern) {

@@ -35,6 +35,9 @@ struct ApprovalOutcome {
 struct ApprovalLimits {
     std::chrono::seconds answer = 120s;
     Duration host_grant = 30min;
+    /// The two clocks that a grant is held against; a test moves one apart from the other, as setting the time does.
+    std::function<std::chrono::steady_clock::time_point()> steady_now = [] { return std::chrono::steady_clock::now(); };
+    std::function<WallTime()> wall_now = wall_time;
 };
 
 /// Asks the user about tool calls, and keeps what they have granted until the program ends. Usable from any thread.

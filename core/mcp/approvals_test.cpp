@@ -68,6 +68,26 @@ TEST_F(Approval, AHostGrantCoversEveryToolUntilItExpires) {
     EXPECT_EQ(scope_when(deny), "deny");
 }
 
+TEST_F(Approval, AHostGrantEndsOnTimeWhereverTheWallClockIsSet) {
+    // The steady clock goes on; the wall clock is set back or ahead by 30 days once the grant is given.
+    for (const auto jump : {-720h, 720h}) {
+        auto steady = std::chrono::steady_clock::now();
+        auto wall = wall_time();
+        ApprovalLimits limits;
+        limits.steady_now = [&] { return steady; };
+        limits.wall_now = [&] { return wall; };
+        start(limits);
+        call.target.host_id = "h1";
+        EXPECT_EQ(scope_when(host_30m), "host_30m");
+        wall += jump;
+        steady += 29min;
+        // Set ahead, the wall clock ends the grant at once: it goes on while the machine sleeps, too.
+        EXPECT_EQ(scope_when(deny), jump < 0h ? "host_30m" : "deny");
+        steady += 1min;
+        EXPECT_EQ(scope_when(deny), "deny");
+    }
+}
+
 TEST_F(Approval, NoGrantCoversProductionCriticalOrOpaqueCalls) {
     start();
     scope_when(host_30m);

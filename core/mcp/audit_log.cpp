@@ -33,17 +33,34 @@ constexpr size_t longest_line = 64 << 20;
 constexpr uint64_t longest_tail = 64 << 20;
 /// An export holds the newest records up to this much text, and leaves out older ones.
 constexpr size_t longest_export = 64 << 20;
+
+/// The row that opens an export cut to its newest `longest_export` bytes of rows.
+McpAuditEntry export_cut_note(uint64_t entries, uint64_t bytes, int64_t newest_left_out) {
+    return {.timestamp_ms = newest_left_out,
+            .tool = "audit_export",
+            .summary = fmt::format("本导出只含审计日志最新的 {} MiB：更早的 {} 条记录（{:.1f} MiB）未导出",
+                                   longest_export >> 20, entries, static_cast<double>(bytes) / (1 << 20)),
+            .ok = false,
+            .error = fmt::format("export cut: {} earlier entries ({} bytes of rows) left out", entries, bytes),
+            .decision = "truncated"};
+}
 constexpr platform::OpenOptions owner_only{platform::Access::owner_only};
 
 /// An agent or a server wrote `text`. It must be UTF-8 before it is hashed, or it would not read back the same.
-void make_storable(std::string& text, size_t longest = longest_text) {
-    text = std::string(first_chars(redact_secrets(utf8_lossy(text)), longest));
+/// The values of `known` are masked whatever their form: a saved password in a command line, typed or echoed.
+void make_storable(std::string& text, std::span<const std::string_view> known, size_t longest = longest_text) {
+    text = std::string(first_chars(redact_secrets(mask_known_secrets(utf8_lossy(text), known)), longest));
 }
 
-void make_entry_storable(McpAuditEntry& entry) {
-    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text);
-    make_storable(entry.summary, is_exec_tool(entry.tool) ? longest_summary : longest_text);
-    if (entry.error) make_storable(*entry.error);
+void make_entry_storable(McpAuditEntry& entry, const SavedSecretSource& source) {
+    const auto secrets = source ? source() : nullptr;
+    std::vector<std::string_view> known;
+    if (secrets) {
+        for (const Secret& secret : *secrets) known.emplace_back(secret.text());
+    }
+    for (std::string* text : {&entry.tool, &entry.client_name, &entry.host_label}) make_storable(*text, known);
+    make_storable(entry.summary, known, is_exec_tool(entry.tool) ? longest_summary : longest_text);
+    if (entry.error) make_storable(*entry.error, known);
 }
 
 /// A call that ran has its entry from before it ran, and the outcome after. The later stands for both.
@@ -186,8 +203,8 @@ Result<File> open_for_append(const Path& path) {
 
 }  // namespace
 
-McpAuditLog::McpAuditLog(const Path& data_dir)
-    : path_(data_dir / audit_log_file), lock_path_(data_dir / ".mcp_audit.lock") {}
+McpAuditLog::McpAuditLog(const Path& data_dir, SavedSecretSource known)
+    : path_(data_dir / audit_log_file), known_(std::move(known)), lock_path_(data_dir / ".mcp_audit.lock") {}
 
 McpAuditEntry McpAuditLog::append(McpAuditEntry entry) {
     return append_through(std::move(entry), nullptr);
@@ -198,7 +215,7 @@ McpAuditEntry McpAuditLog::append(McpAuditEntry entry, McpAuditReservation reser
 }
 
 Result<McpAuditEntry> McpAuditLog::append_started(McpAuditEntry entry, McpAuditReservation& reservation) {
-    make_entry_storable(entry);
+    make_entry_storable(entry, known_);
     TRY(write_linked(entry, &reservation));
     return entry;
 }
@@ -211,7 +228,7 @@ Result<McpAuditReservation> McpAuditLog::reserve() const {
 }
 
 McpAuditEntry McpAuditLog::append_through(McpAuditEntry entry, McpAuditReservation* reservation) {
-    make_entry_storable(entry);
+    make_entry_storable(entry, known_);
     if (const auto written = write_linked(entry, reservation); !written) {
         log_warn("tessaron_core::mcp", "failed writing the MCP audit log: {}", written.error());
         const auto unwritten = unwritten_.lock();
@@ -351,22 +368,35 @@ std::string McpAuditLog::export_csv() const {
     // The newest rows that fit, read a line at a time: a log may be far larger than the memory it would take.
     std::deque<std::string> rows;
     size_t bytes = 0;
+    uint64_t left_out = 0, left_out_bytes = 0;
+    int64_t newest_left_out = 0;
     const size_t header = audit_csv({}).size();
+    std::deque<int64_t> times;
     const auto take = [&](std::string_view line) {
         for (const McpAuditEntry& entry : parse_audit_entries(line)) {
             std::string row = audit_csv(std::span(&entry, 1)).substr(header);
             bytes += row.size();
             rows.push_back(std::move(row));
+            times.push_back(entry.timestamp_ms);
             while (bytes > longest_export && rows.size() > 1) {
                 bytes -= rows.front().size();
+                ++left_out;
+                left_out_bytes += rows.front().size();
+                newest_left_out = times.front();
                 rows.pop_front();
+                times.pop_front();
             }
         }
         return true;
     };
     read_lines(*file, take, [&](std::string_view tail) { take(tail); });
     std::string csv = audit_csv({});
-    csv.reserve(header + bytes);
+    // A cut export says so in its first row, which is no entry of the log: it has no hash.
+    if (left_out > 0) {
+        const McpAuditEntry note = export_cut_note(left_out, left_out_bytes, newest_left_out);
+        csv += audit_csv(std::span(&note, 1)).substr(header);
+    }
+    csv.reserve(csv.size() + bytes);
     for (const std::string& row : rows) csv += row;
     return csv;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/host_store.h"
+
 #include <deque>
 #include <vector>
 
@@ -24,7 +26,8 @@ class McpAuditReservation {
 /// programs can keep one chain. Every call blocks, and none fails: verification is the way to find damage.
 class McpAuditLog {
 public:
-    explicit McpAuditLog(const Path& data_dir);
+    /// What the program keeps in `known` is masked by its values in every entry.
+    explicit McpAuditLog(const Path& data_dir, SavedSecretSource known = {});
 
     /// Redacts the entry, links it to the file's last record and writes it, at a cost that does not grow with the log.
     /// Gives the entry as it is stored.
@@ -55,7 +58,8 @@ public:
 
     void clear();
     /// The newest records whose rows fit in 64 MiB, oldest first: a log may be larger than the memory of the page
-    /// that saves it.
+    /// that saves it. An export so cut opens with a row of the tool "audit_export" and the decision "truncated", with
+    /// no hash, that tells how many entries and bytes were left out.
     std::string export_csv() const;
 
 private:
@@ -68,6 +72,7 @@ private:
     Result<void> write_linked(McpAuditEntry& entry, McpAuditReservation* reservation);
 
     const Path path_;
+    const SavedSecretSource known_;
     const Path lock_path_;
     /// What the disk has refused, so that it can at least be listed.
     Guarded<std::deque<McpAuditEntry>> unwritten_;

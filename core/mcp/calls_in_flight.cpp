@@ -7,9 +7,16 @@
 namespace tessaron::mcp {
 namespace {
 
-/// Cancellations kept for calls not yet listed: the most, and how long each is kept.
+/// Cancellations kept for calls not yet listed: the most, the most for one client, and how long each is kept.
 constexpr size_t most_early = 1024;
+constexpr size_t most_early_of_one = 64;
 constexpr auto early_lifetime = std::chrono::seconds(30);
+
+/// The client whose bound a cancellation counts against. A scope that begins with a line feed is one request's own,
+/// made for a client that names no session: all such clients share one bound.
+std::string_view client_of(std::string_view session_id) {
+    return session_id.starts_with('\n') ? std::string_view("\n") : session_id;
+}
 
 }  // namespace
 
@@ -50,17 +57,28 @@ bool CallsInFlight::cancel(std::string_view session_id, const json::Value& id) {
         const auto state = state_.lock();
         const auto [first, last] = state->calls.equal_range(key);
         for (auto call = first; call != last; ++call) cancelled.push_back(call->second);
-        if (cancelled.empty()) {
-            const auto now = std::chrono::steady_clock::now();
-            auto& early = state->early;
-            while (!early.empty() && (early.size() >= most_early || now - early.front().at > early_lifetime)) {
-                early.pop_front();
-            }
-            if (std::ranges::find(early, key, &Early::key) == early.end()) early.push_back({key, now});
+        if (cancelled.empty() && std::ranges::find(state->early, key, &Early::key) == state->early.end()) {
+            keep_early(state->early, {key, std::string(client_of(session_id)), std::chrono::steady_clock::now()});
         }
     }
     for (const auto& event : cancelled) event->set();
     return !cancelled.empty();
+}
+
+void CallsInFlight::keep_early(std::deque<Early>& early, Early cancellation) {
+    while (!early.empty() && cancellation.at - early.front().at > early_lifetime) early.pop_front();
+    std::map<std::string_view, size_t> held;
+    for (const Early& one : early) ++held[one.client];
+    // Room is made by the client's own oldest once it holds its share; else, when the store is full, by the oldest of
+    // the client that holds most.
+    std::optional<std::string> gives_way;
+    if (held[cancellation.client] >= most_early_of_one) {
+        gives_way = cancellation.client;
+    } else if (early.size() >= most_early) {
+        gives_way = std::ranges::max_element(held, {}, &std::pair<const std::string_view, size_t>::second)->first;
+    }
+    if (gives_way) early.erase(std::ranges::find(early, *gives_way, &Early::client));
+    early.push_back(std::move(cancellation));
 }
 
 }  // namespace tessaron::mcp

@@ -41,11 +41,14 @@ public:
     /// Tells every call listed under that id that its client has given up on it. False when there was none; the
     /// cancellation is then kept for a while, since over HTTP it may overtake its request, and a call listed under
     /// that id soon after starts cancelled.
+    /// Each client keeps a bounded number of those, and a client that floods the store gives way first, so that no
+    /// client can push out another's.
     bool cancel(std::string_view session_id, const json::Value& id);
 
 private:
     struct Early {
         std::string key;
+        std::string client;  ///< whose bound it counts against: the session, or all that have none
         std::chrono::steady_clock::time_point at;
     };
     struct State {
@@ -54,6 +57,7 @@ private:
     };
 
     static std::string key_of(std::string_view session_id, const json::Value& id);
+    static void keep_early(std::deque<Early>& early, Early cancellation);
 
     Guarded<State> state_;
 };

@@ -222,13 +222,26 @@ bool only_notifications(const json::Value& message) {
     return is_notification(message);
 }
 
-std::string full_reply(const json::Value& message) {
+std::string full_reply(const json::Value& message, std::string_view body = {}) {
     const JsonRpcRequest request(message);
     const json::Value id = request.id && !message.is_array() ? *request.id : json::Value(nullptr);
-    return json_reply(503, jsonrpc_error(id, JsonRpcCode::unavailable,
-                                         "[TESSARON_MCP_BUSY] Every connection of Tessaron's MCP endpoint is held by "
-                                         "calls that are still being answered, so this request was not made. Next "
-                                         "step: Send it again once some of them have been answered."));
+    const json::Value reply = jsonrpc_error(id, JsonRpcCode::unavailable,
+                                            "[TESSARON_MCP_BUSY] Every connection of Tessaron's MCP endpoint is held "
+                                            "by calls that are still being answered, so this request was not made. "
+                                            "Next step: Send it again once some of them have been answered.");
+    return json_text_reply(503, reply_text(reply, id_as_written(body)), "");
+}
+
+/// The notifications of a batch that finds the endpoint full, which are taken all the same: a cancellation is never
+/// turned away, whatever it came with.
+Async<> take_notifications(McpService& service, const HttpHead& head, const json::Value& message) {
+    const json::Array* batch = message.if_array();
+    if (!batch || service.core.vault().is_vault_locked() || version_refusal(head)) co_return;
+    const std::string scope = cancel_scope(session_id_for(head, message));
+    // One at a time: a version of MCP that refuses batches would refuse them together.
+    for (const json::Value& one : *batch) {
+        if (JsonRpcRequest(one).is_notification()) std::ignore = co_await mcp_handle_request(service, one, scope);
+    }
 }
 
 Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& service,
@@ -244,7 +257,10 @@ Async<HttpRead<std::string>> read_and_answer(ByteStream& stream, McpService& ser
     if (fixed) co_return *fixed;
     if (place == HttpAdmission::Place::spare) {
         const json::Value message = json::parse(*body).value_or(nullptr);
-        if (!only_notifications(message)) co_return full_reply(message);
+        if (!only_notifications(message)) {
+            co_await take_notifications(service, *head, message);
+            co_return full_reply(message, *body);
+        }
     }
     co_return co_await jsonrpc_reply(stream, service, *head, *body);
 }

@@ -41,85 +41,169 @@ std::string_view HttpHead::header(std::string_view name) const {
     return found == headers.end() ? std::string_view() : found->second;
 }
 
-Async<HttpRead<HttpHead>> HttpRequestReader::read_head() {
-    deadline_ = std::chrono::steady_clock::now() + limits_.head;
-    while (buffer_.size() <= longest_head) {
-        const size_t searched = buffer_.size() - std::min<size_t>(buffer_.size(), 3);
-        if (!(co_await fill(head_read_size, limits_.head)).value_or(false)) co_return refuse();
-        if (const size_t end = buffer_.find("\r\n\r\n", searched); end != std::string::npos) {
-            consumed_ = end + 4;
-            co_return parse_head(std::string_view(buffer_).substr(0, end));
+std::span<char> HttpRequestParser::room() {
+    buffer_.erase(0, std::exchange(consumed_, 0));
+    searched_ = std::min(searched_, buffer_.size());
+    held_ = buffer_.size();
+    buffer_.resize(held_ + (part_ == Part::head ? head_read_size : body_read_size));
+    return std::span(buffer_).subspan(held_);
+}
+
+void HttpRequestParser::filled(size_t size) {
+    buffer_.resize(held_ + size);
+}
+
+void HttpRequestParser::feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::span<char> space = room();
+        const size_t size = bytes.copy(space.data(), space.size());
+        filled(size);
+        bytes.remove_prefix(size);
+    }
+}
+
+std::optional<HttpRead<HttpHead>> HttpRequestParser::head() {
+    if (const size_t end = unread().find("\r\n\r\n", searched_); end != std::string_view::npos) {
+        HttpHead head = parse_head(unread().substr(0, end));
+        consumed_ += end + 4;
+        searched_ = 0;
+        return head;
+    }
+    searched_ = unread().size() - std::min<size_t>(unread().size(), 3);
+    if (unread().size() > longest_head) return refuse(431, "headers too large");
+    return std::nullopt;
+}
+
+std::optional<HttpRefusal> HttpRequestParser::start_body(const HttpHead& head, bool keep) {
+    keep_ = keep;
+    if (ascii_lower(head.header("transfer-encoding")).contains("chunked")) {
+        part_ = Part::chunk_size;
+        space_ = longest_body;
+        return std::nullopt;
+    }
+    left_ = parse_number<uint64_t>(head.header("content-length")).value_or(0);
+    if (left_ > longest_body) return HttpRefusal{413, "payload exceeds 8 MiB"};
+    part_ = Part::counted;
+    return std::nullopt;
+}
+
+void HttpRequestParser::take() {
+    const std::string_view piece = unread().substr(0, left_);
+    if (keep_ && (part_ == Part::counted || part_ == Part::chunk_data)) body_ += piece;
+    consumed_ += piece.size();
+    left_ -= piece.size();
+}
+
+std::optional<HttpRead<std::string>> HttpRequestParser::body() {
+    const auto refused = [](std::string_view why) {
+        return refuse(400, fmt::format("invalid chunked request body: {}", why));
+    };
+    while (true) {
+        switch (part_) {
+            case Part::head:
+            case Part::done: return refuse(500, "no request body is being read");
+            case Part::counted:
+                take();
+                if (left_ > 0) return std::nullopt;
+                part_ = Part::done;
+                return std::move(body_);
+            case Part::chunk_size: {
+                const size_t end = unread().find("\r\n", searched_);
+                if (end == std::string_view::npos) {
+                    if (unread().size() > longest_body + body_read_size)
+                        return refused("chunked payload exceeds 8 MiB");
+                    searched_ = unread().size() - std::min<size_t>(unread().size(), 1);
+                    return std::nullopt;
+                }
+                const std::string_view line = unread().substr(0, end);
+                const std::string_view digits = trim(line.substr(0, line.find(';')));
+                const auto size = parse_number<uint64_t>(digits, 16);
+                if (!size) return refused(fmt::format("invalid chunk size '{}'", first_bytes(digits, 256)));
+                consumed_ += end + 2;
+                searched_ = 0;
+                if (*size == 0) {
+                    part_ = Part::done;
+                    return std::move(body_);
+                }
+                if (*size > space_) return refused("chunked payload exceeds 8 MiB");
+                space_ -= *size;
+                left_ = *size;
+                part_ = Part::chunk_data;
+                break;
+            }
+            case Part::chunk_data:
+                take();
+                if (left_ > 0) return std::nullopt;
+                // The two bytes after the data are skipped, whatever they are.
+                left_ = 2;
+                part_ = Part::chunk_end;
+                break;
+            case Part::chunk_end:
+                take();
+                if (left_ > 0) return std::nullopt;
+                part_ = Part::chunk_size;
+                break;
         }
     }
-    co_return refuse(431, "headers too large");
+}
+
+HttpRead<std::string> HttpRequestParser::body_at_end() const {
+    constexpr std::string_view refused = "invalid chunked request body: ";
+    switch (part_) {
+        case Part::counted: return body_;
+        case Part::chunk_size: return refuse(400, fmt::format("{}unexpected EOF in chunked body", refused));
+        case Part::chunk_data:
+        case Part::chunk_end: return refuse(400, fmt::format("{}unexpected EOF inside chunk data", refused));
+        case Part::head:
+        case Part::done: break;
+    }
+    return refuse();
+}
+
+HttpRefusal HttpRequestParser::body_read_failed(const CoreError& error) const {
+    if (part_ == Part::counted || part_ == Part::head || part_ == Part::done) return {};
+    return {400, fmt::format("invalid chunked request body: {}", error.chain())};
+}
+
+HttpRead<std::pair<HttpHead, std::string>> parse_http_request(std::string_view bytes) {
+    HttpRequestParser parser;
+    parser.feed(bytes);
+    auto head = parser.head();
+    if (!head) return refuse();
+    if (!*head) return std::unexpected(head->error());
+    if (auto refused = parser.start_body(**head, true)) return std::unexpected(*refused);
+    auto body = parser.body();
+    if (!body) body = parser.body_at_end();
+    if (!*body) return std::unexpected(body->error());
+    return std::pair(**std::move(head), **std::move(body));
+}
+
+Async<HttpRead<HttpHead>> HttpRequestReader::read_head() {
+    deadline_ = std::chrono::steady_clock::now() + limits_.head;
+    while (true) {
+        if (auto head = parser_.head()) co_return *std::move(head);
+        if (!(co_await fill(limits_.head)).value_or(false)) co_return refuse();
+    }
 }
 
 Async<HttpRead<std::string>> HttpRequestReader::read_body(const HttpHead& head, bool keep) {
     deadline_ = std::chrono::steady_clock::now() + limits_.whole_body;
-    std::string body;
-    if (ascii_lower(head.header("transfer-encoding")).contains("chunked")) {
-        const auto read = co_await read_chunks(keep ? &body : nullptr);
-        if (!read) co_return refuse(400, "invalid chunked request body: " + read.error().chain());
-        co_return body;
+    if (auto refused = parser_.start_body(head, keep)) co_return std::unexpected(*refused);
+    while (true) {
+        if (auto body = parser_.body()) co_return *std::move(body);
+        const auto more = co_await fill(limits_.body);
+        if (!more) co_return std::unexpected(parser_.body_read_failed(more.error()));
+        if (!*more) co_return parser_.body_at_end();
     }
-    const uint64_t length = parse_number<uint64_t>(head.header("content-length")).value_or(0);
-    if (length > longest_body) co_return refuse(413, "payload exceeds 8 MiB");
-    // A body that ends early is passed on as it is.
-    if (!co_await take(length, keep ? &body : nullptr)) co_return refuse();
-    co_return body;
 }
 
-Task<bool> HttpRequestReader::fill(size_t most, Duration limit) {
-    buffer_.erase(0, std::exchange(consumed_, 0));
-    const size_t held = buffer_.size();
-    buffer_.resize(held + most);
+Task<bool> HttpRequestReader::fill(Duration limit) {
+    const std::span<char> room = parser_.room();
     const Duration left = std::max(Duration::zero(), deadline_ - std::chrono::steady_clock::now());
-    const auto size = co_await with_timeout(std::min(limit, left), stream_.read(std::span(buffer_).subspan(held)),
-                                            "chunked body read timeout");
-    buffer_.resize(held + size.value_or(0));
+    const auto size = co_await with_timeout(std::min(limit, left), stream_.read(room), "chunked body read timeout");
+    parser_.filled(size.value_or(0));
     if (!size) co_return fail(size.error());
     co_return *size > 0;
-}
-
-Task<bool> HttpRequestReader::take(uint64_t size, std::string* body) {
-    while (true) {
-        const std::string_view piece = unread().substr(0, size);
-        if (body) *body += piece;
-        consumed_ += piece.size();
-        size -= piece.size();
-        if (size == 0) co_return true;
-        const bool more = CO_TRY(co_await fill(body_read_size, limits_.body));
-        if (!more) co_return false;
-    }
-}
-
-Task<uint64_t> HttpRequestReader::read_chunk_size() {
-    size_t searched = 0;
-    while (unread().find("\r\n", searched) == std::string_view::npos) {
-        if (unread().size() > longest_body + body_read_size) co_return fail("chunked payload exceeds 8 MiB");
-        searched = unread().size() - std::min<size_t>(unread().size(), 1);
-        const bool more = CO_TRY(co_await fill(body_read_size, limits_.body));
-        if (!more) co_return fail("unexpected EOF in chunked body");
-    }
-    const std::string_view line = unread().substr(0, unread().find("\r\n", searched));
-    consumed_ += line.size() + 2;
-    const std::string_view digits = trim(line.substr(0, line.find(';')));
-    const auto size = parse_number<uint64_t>(digits, 16);
-    if (!size) co_return fail("invalid chunk size '{}'", first_bytes(digits, 256));
-    co_return *size;
-}
-
-Task<void> HttpRequestReader::read_chunks(std::string* body) {
-    for (uint64_t room = longest_body;;) {
-        const uint64_t size = CO_TRY(co_await read_chunk_size());
-        if (size == 0) co_return ok();
-        if (size > room) co_return fail("chunked payload exceeds 8 MiB");
-        room -= size;
-        const bool whole = CO_TRY(co_await take(size, body));
-        // The two bytes after the data are skipped, whatever they are.
-        const bool ended = CO_TRY(co_await take(2, nullptr));
-        if (!whole || !ended) co_return fail("unexpected EOF inside chunk data");
-    }
 }
 
 }  // namespace tessaron::mcp

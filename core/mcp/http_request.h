@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/byte_stream.h"
+#include "base/result.h"
 
 namespace tessaron::mcp {
 
@@ -35,7 +36,49 @@ struct HttpTimeLimits {
     Duration whole_body = 60s;  ///< the whole body
 };
 
-/// Reads the one request of a connection, leniently and in bounded memory.
+/// Makes one request of its bytes as they come, in bounded memory and without waiting for anything: the connection
+/// feeds it what it reads, and a test or fuzz target whole texts.
+class HttpRequestParser {
+public:
+    /// Room for the next read, which `filled` then counts.
+    std::span<char> room();
+    void filled(size_t size);
+    void feed(std::string_view bytes);
+
+    /// The head, once it has come whole; none while more is needed.
+    std::optional<HttpRead<HttpHead>> head();
+    /// What the head says of the body. Unless `keep` is set the body is held to the same limits but dropped, so that
+    /// a stranger takes no memory.
+    std::optional<HttpRefusal> start_body(const HttpHead& head, bool keep);
+    /// The body, once it has come whole; none while more is needed.
+    std::optional<HttpRead<std::string>> body();
+    /// What the end of the stream makes of the body so far: a counted body that ends early is taken as it is.
+    HttpRead<std::string> body_at_end() const;
+    /// What a read that failed makes of the body so far.
+    HttpRefusal body_read_failed(const CoreError& error) const;
+
+private:
+    enum class Part { head, counted, chunk_size, chunk_data, chunk_end, done };
+
+    std::string_view unread() const { return std::string_view(buffer_).substr(consumed_); }
+    /// Moves up to `left_` bytes of what is held to the body.
+    void take();
+
+    Part part_ = Part::head;
+    std::string buffer_;
+    size_t consumed_ = 0;
+    size_t held_ = 0;      ///< of the buffer, before the room of a read
+    size_t searched_ = 0;  ///< of what is unread, for the end of the head or of a chunk's size
+    uint64_t left_ = 0;    ///< of the counted body, or of the chunk's data or its end
+    uint64_t space_ = 0;   ///< for more chunks
+    bool keep_ = false;
+    std::string body_;
+};
+
+/// A whole request, its body as the head says; for fuzzing and tests.
+HttpRead<std::pair<HttpHead, std::string>> parse_http_request(std::string_view bytes);
+
+/// Reads the one request of a connection, leniently and in bounded memory, in the time that `limits` give.
 class HttpRequestReader {
 public:
     HttpRequestReader(ByteStream& stream, HttpTimeLimits limits) : stream_(stream), limits_(limits) {}
@@ -46,19 +89,12 @@ public:
     Async<HttpRead<std::string>> read_body(const HttpHead& head, bool keep);
 
 private:
-    /// Reads more into the buffer. False at the end of the stream.
-    Task<bool> fill(size_t most, Duration limit);
-    /// Moves `size` bytes to `body`, which may be null. False when the stream ends first.
-    Task<bool> take(uint64_t size, std::string* body);
-    Task<uint64_t> read_chunk_size();
-    Task<void> read_chunks(std::string* body);
-
-    std::string_view unread() const { return std::string_view(buffer_).substr(consumed_); }
+    /// Reads more into the parser. False at the end of the stream.
+    Task<bool> fill(Duration limit);
 
     ByteStream& stream_;
     const HttpTimeLimits limits_;
-    std::string buffer_;
-    size_t consumed_ = 0;
+    HttpRequestParser parser_;
     std::chrono::steady_clock::time_point deadline_;
 };
 

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "base/paths.h"
+#include "base/product.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/vault_key.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
@@ -14,6 +16,7 @@
 #include "platform/process.h"
 #include "safety/redact.h"
 #include "safety/secret_stores.h"
+#include "storage/file_names.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -29,15 +32,32 @@ constexpr size_t head_bytes = 64 << 10;
 constexpr size_t overlap_bytes = 256;
 
 // Lower case, a slash before and after every name.
-constexpr std::string_view known_pieces[] = {
-    // Credentials, wherever they lie.
-    "/.ssh/", "/authorized_keys/", "/.gnupg/", "/.aws/", "/.kube/", "/.docker/", "/.azure/", "/.password-store/",
-    "/.vault.key/", "/keyrings/",
-    // What starts at login or boot, and the programs that run.
-    "/start menu/programs/startup/", "/windows/system32/", "/windows/syswow64/", "/etc/", "/usr/bin/", "/usr/sbin/",
-    "/usr/local/bin/", "/usr/local/sbin/", "/bin/", "/sbin/", "/lib/systemd/", "/usr/lib/systemd/", "/var/spool/cron/",
-    "/launchagents/", "/launchdaemons/", "/.bashrc/", "/.zshrc/", "/.profile/", "/.bash_profile/", "/.bash_login/",
-    "/.bash_logout/"};
+// Credentials and a system's settings, wherever they lie: a copy of a home or of a system's folders holds them too.
+constexpr std::string_view credential_pieces[] = {"/.ssh/",       "/authorized_keys/", "/.gnupg/", "/.aws/",
+                                                  "/.kube/",      "/.docker/",         "/.azure/", "/.password-store/",
+                                                  "/.vault.key/", "/keyrings/",        "/etc/",    "/var/spool/cron/"};
+// What starts at login or boot, wherever it lies.
+constexpr std::string_view start_up_pieces[] = {"/start menu/programs/startup/",
+                                                "/windows/system32/",
+                                                "/windows/syswow64/",
+                                                "/launchagents/",
+                                                "/launchdaemons/",
+                                                "/.bashrc/",
+                                                "/.zshrc/",
+                                                "/.profile/",
+                                                "/.bash_profile/",
+                                                "/.bash_login/",
+                                                "/.bash_logout/"};
+// The system's folders of programs, from the root only: a project's `bin` is the project's, and the folders on the
+// search path are found as they are (`LocalPlaces::sensitive`).
+constexpr std::string_view program_folders[] = {"/bin/",         "/sbin/",           "/usr/bin/",
+                                                "/usr/sbin/",    "/usr/local/bin/",  "/usr/local/sbin/",
+                                                "/lib/systemd/", "/usr/lib/systemd/"};
+
+/// The names of the data folder and of what it holds that no other program gives its files.
+constexpr std::string_view own_names_anywhere[] = {
+    product::identifier, product::former_identifier, vault_key_file, owner_lock_file, runtime_file, audit_log_file,
+    account_file};
 
 /// The programs that are installed together, beside one another.
 constexpr std::string_view own_program_names[] = {"tessaron", "tessaron-mcp", "tessaron-headless"};
@@ -81,7 +101,12 @@ bool holds_secret_text(std::string_view text, bool narrowed = false) {
     for (size_t begin = text.find("-----BEGIN "); begin != std::string_view::npos;
          begin = text.find("-----BEGIN ", begin + 1)) {
         const std::string_view label = text.substr(begin, 80);
-        if (label.substr(0, label.find('\n')).contains("PRIVATE KEY")) return true;
+        const std::string_view line = label.substr(0, label.find('\n'));
+        // A header alone in a string, as a form's placeholder shows it, holds no key.
+        const size_t end = line.find("-----", 11);
+        const bool placeholder =
+            end != std::string_view::npos && end + 5 < line.size() && std::string_view("\"'`").contains(line[end + 5]);
+        if (line.contains("PRIVATE KEY") && !placeholder) return true;
     }
     if (std::ranges::any_of(secret_marks, [&](std::string_view mark) { return text.contains(mark); })) return true;
     // The forms know a key or a file of passwords in base64 or hex as that key; text in UTF-16 or UTF-32 holds its
@@ -105,6 +130,13 @@ std::string normalise(std::string_view path) {
         }
     }
     return normal;
+}
+
+/// Whether a path lies where credentials are kept: what it is read for. The folders of programs and of what starts at
+/// login hold code, which is judged by what it holds.
+bool lies_with_credentials(std::string_view path) {
+    const std::string normal = normalise(trim(path));
+    return std::ranges::any_of(credential_pieces, [&](std::string_view piece) { return normal.contains(piece); });
 }
 
 /// Compared without case, which may only make more places sensitive.
@@ -176,6 +208,46 @@ std::vector<std::string> find_own_places(const Path& data_dir) {
     return texts;
 }
 
+std::vector<std::string> find_own_places_elsewhere(const Path& data_dir) {
+    const Path home = real_or_same(platform::known_folder(platform::KnownFolder::home).value_or(Path()));
+    std::vector<std::string> texts;
+    const auto add = [&](std::string text) {
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    };
+    for (const Path& folder : {data_dir, real_or_same(data_dir)}) {
+        add(platform::path_to_utf8(folder));
+        // A home folder shared with another server holds the folder at the same place under that server's home.
+        if (!home.empty() && platform::is_within(folder, home) && folder != home) {
+            add("~/" + platform::path_to_utf8(folder.lexically_relative(home)));
+        }
+        const std::string name = platform::path_to_utf8(folder.filename());
+        if (name.find_first_of(".-_") != std::string::npos) add("*/" + ascii_lower(name));
+    }
+    for (const std::string_view name : own_names_anywhere) add("*/" + std::string(name));
+    return texts;
+}
+
+std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::string_view shown_at) {
+    std::vector<std::string> texts = find_own_places_elsewhere(data_dir);
+    const auto add = [&](std::string text) {
+        if (std::ranges::find(texts, text) == texts.end()) texts.push_back(std::move(text));
+    };
+    std::vector<std::string> here = find_own_places(data_dir);
+    const std::string folder = platform::path_to_utf8(data_dir);
+    const std::string real = platform::path_to_utf8(real_or_same(data_dir));
+    if (shown_at == folder || shown_at == real) {
+        for (std::string& place : here) add(std::move(place));
+        return texts;
+    }
+    add(std::string(shown_at));
+    if (const auto entries = platform::list_folder(data_dir)) {
+        for (const auto& entry : *entries) {
+            add(std::string(shown_at) + '/' + platform::path_to_utf8(entry.path.filename()));
+        }
+    }
+    return texts;
+}
+
 LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
     // A file is put in place by a rename, which replaces a link; the folders on the way are followed.
     std::error_code error;
@@ -198,7 +270,9 @@ bool is_sensitive_local_path(std::string_view path) {
     path = trim(path);
     if (path.empty()) return false;
     const std::string normal = normalise(path);
-    return std::ranges::any_of(known_pieces, [&](std::string_view piece) { return normal.contains(piece); });
+    const auto holds = [&](std::string_view piece) { return normal.contains(piece); };
+    return std::ranges::any_of(credential_pieces, holds) || std::ranges::any_of(start_up_pieces, holds) ||
+           std::ranges::any_of(program_folders, [&](std::string_view folder) { return normal.starts_with(folder); });
 }
 
 namespace {
@@ -370,7 +444,7 @@ bool holds_secret(std::string_view bytes) {
 
 bool is_credential_place(const Path& path) {
     const std::string text = platform::path_to_utf8(path);
-    if (is_sensitive_local_path(text) || is_secret_store_path(text)) return true;
+    if (lies_with_credentials(text) || is_secret_store_path(text)) return true;
     // The system's views of processes and devices show what programs hold, this one's environment too.
     return std::ranges::any_of(std::array{"/proc", "/sys", "/dev"},
                                [&](const char* view) { return platform::is_within(path, view); });

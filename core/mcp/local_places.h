@@ -37,6 +37,16 @@ LocalPlaces find_local_places(const Path& data_dir, std::string_view download_di
 /// and the programs installed beside the running one. It blocks.
 std::vector<std::string> find_own_places(const Path& data_dir);
 
+/// The same for a server that may be another, or this machine reached another way: the data folder's paths, from the
+/// root and from the home folder, and the names of the folder and its files that are the program's own wherever they
+/// lie. It blocks.
+std::vector<std::string> find_own_places_elsewhere(const Path& data_dir);
+
+/// The program's own files on a server that shows the data folder at `shown_at` (`shown_data_folder`): at this
+/// machine's path, all of `find_own_places`; elsewhere the folder and what it holds there. Either with
+/// `find_own_places_elsewhere`. It blocks.
+std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::string_view shown_at);
+
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 
 /// Whether a path is known for what it holds or starts, wherever it lies: a `.ssh` folder, a login script, a system

@@ -44,12 +44,37 @@ TEST(LocalPlaces, RateADownloadByWhatItsFilesWouldDo) {
         {"/home/other/.profile", LocalWrite::sensitive},
         {"C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\x.lnk",
          LocalWrite::sensitive},
+        {"/usr/bin/x", LocalWrite::sensitive},
+        {"/srv/site/bin/x", LocalWrite::elsewhere},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(rate_local_write(path, places), expected) << path;
 
     // A download folder that is the data folder itself leaves the data folder sensitive.
     const LocalPlaces whole{.home = "/home/u", .downloads = {"/data"}, .data_dir = "/data"};
     EXPECT_EQ(rate_local_write("/data/hosts.json", whole), LocalWrite::sensitive);
+}
+
+// A place is read for the credentials it keeps: a folder of programs or of what starts at boot keeps code, which is
+// judged by what it holds, and a project's `bin` is no system's.
+TEST(LocalPlaces, KnowCredentialPlacesByWhatTheyKeep) {
+    for (const std::string_view path : {"/home/u/.ssh/id_rsa", "/mnt/backup/etc/shadow", "/etc/ssl/private/x.pem",
+                                        "/home/u/site/.git/config", "/var/spool/cron/crontabs/root"}) {
+        EXPECT_TRUE(is_credential_place(platform::path_from_utf8(path))) << path;
+    }
+    for (const std::string_view path : {"/home/u/site/bin/deploy.sh", "/usr/bin/ls", "/srv/app/sbin/run",
+                                        "/home/u/site/.github/workflows/ci.yml", "/home/u/site/.clang-format"}) {
+        EXPECT_FALSE(is_credential_place(platform::path_from_utf8(path))) << path;
+    }
+}
+
+// Source code that names a secret in its place goes unasked; the same file with a value asks.
+TEST(LocalPlaces, OrdinarySourcesHoldNoSecret) {
+    EXPECT_FALSE(
+        holds_secret("const hint = \"-----BEGIN OPENSSH PRIVATE KEY-----\";\n"
+                     "function save(apiKey: string, password = \"\") {}\n"
+                     "const label = { password: \"输入登录密码\", token: status?.authToken || \"<your-token>\" };\n"));
+    EXPECT_TRUE(holds_secret("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n"));
+    EXPECT_TRUE(holds_secret("const config = { password: \"Tr0ub4dor&3\" };\n"));
 }
 
 TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive) {
@@ -66,6 +91,29 @@ TEST(LocalPlaces, TheSearchPathTheSessionsFoldersAndTheProgramFolderAreSensitive
     EXPECT_TRUE(has(std::filesystem::current_path()));
     EXPECT_TRUE(has(std::filesystem::current_path() / "relative"));
     EXPECT_TRUE(has(canonical_or_same(platform::executable_path().value().parent_path())));
+}
+
+TEST(LocalPlaces, AnotherServerShowsTheDataFolderByItsPathsAndItsNames) {
+    const platform::fixtures::ScopedVariable home("HOME", "/home/u");
+    const Path data_dir = "/home/u/.local/share/example.tessaron.desktop";
+    const std::vector<std::string> elsewhere = find_own_places_elsewhere(data_dir);
+    for (const std::string_view place :
+         {"/home/u/.local/share/example.tessaron.desktop", "~/.local/share/example.tessaron.desktop",
+          "*/example.tessaron.desktop", "*/example.tessaron.app", "*/.vault.key", "*/.tessaron.lock",
+          "*/mcp-runtime.json"}) {
+        EXPECT_NE(std::ranges::find(elsewhere, place), elsewhere.end()) << place;
+    }
+    // A name that other programs give their files counts only inside the folder.
+    EXPECT_EQ(std::ranges::find(elsewhere, "*/hosts.json"), elsewhere.end());
+    // Nor does the name of a folder chosen elsewhere, when it could be anybody's: its path does.
+    const std::vector<std::string> chosen = find_own_places_elsewhere("/srv/t");
+    EXPECT_NE(std::ranges::find(chosen, "/srv/t"), chosen.end());
+    EXPECT_EQ(std::ranges::find(chosen, "*/t"), chosen.end());
+
+    // A server that shows the folder elsewhere, as a home folder mounted at another place, holds it there.
+    const std::vector<std::string> shown =
+        find_own_places_shown_at(data_dir, "/net/u/.local/share/example.tessaron.desktop");
+    EXPECT_NE(std::ranges::find(shown, "/net/u/.local/share/example.tessaron.desktop"), shown.end());
 }
 
 TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {

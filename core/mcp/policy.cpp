@@ -77,8 +77,8 @@ bool writes_any(const McpPolicyRequest& request, auto is_sensitive) {
     return (request.path && is_sensitive(*request.path)) || std::ranges::any_of(request.other_paths, is_sensitive);
 }
 
-/// On a server that is this machine: whether the call reaches the program's data folder or its programs there, which
-/// hold every secret of the vault and decide what agents may do.
+/// Whether the call reaches the program's data folder or its programs as the server shows them, which hold every
+/// secret of the vault and decide what agents may do.
 bool reaches_own_files(const McpPolicyRequest& request) {
     if (request.own_places.empty()) return false;
     const std::string& home = request.target.home_dir;
@@ -94,14 +94,11 @@ bool reaches_own_files(const McpPolicyRequest& request) {
     if (writes_any(request, reaches(whole_tree))) return true;
     if (!is_exec_tool(request.tool)) return false;
     // The scripts that the command runs are read from the server and rated with it: what they name counts too.
-    return command_reaches_own_place(request.command, home, request.own_places) ||
-           std::ranges::any_of(request.other_commands,
-                               [&](const std::string& command) {
-                                   return command_reaches_own_place(command, home, request.own_places);
-                               }) ||
-           std::ranges::any_of(request.scripts, [&](const auto& script) {
-               return command_reaches_own_place(script.second, home, request.own_places);
-           });
+    const auto names = [&](std::string_view command) {
+        return command_reaches_own_place(command, home, request.own_places, request.own_reach);
+    };
+    return names(request.command) || std::ranges::any_of(request.other_commands, names) ||
+           std::ranges::any_of(request.scripts, [&](const auto& script) { return names(script.second); });
 }
 
 constexpr std::string_view own_files_reason =
@@ -251,7 +248,7 @@ McpPolicyDecision judge_change(const McpPolicyRequest& request, const McpSetting
     if (production || decision.risk_level == critical) return decision;
     // What cannot be read of a command on this machine may reach the program's own files as well: it always asks. The
     // line that hands a script to its shell hides nothing of the script, which is read here.
-    if (!request.own_places.empty() && is_exec_tool(request.tool) &&
+    if (!request.own_places.empty() && request.own_reach == OwnPlaceReach::here && is_exec_tool(request.tool) &&
         analyze_command_risk(request.command,
                              {request.target.home_dir, request.cwd, false, false, nullptr, &request.scripts})
             .opaque) {

@@ -8,6 +8,7 @@
 
 #include "mcp/call_target.h"
 #include "mcp/local_places.h"
+#include "safety/own_places.h"
 #include "safety/risk_level.h"
 #include "storage/mcp_settings.h"
 
@@ -39,8 +40,11 @@ struct McpPolicyRequest {
     std::vector<std::string> other_paths;
     /// SFTP tools that read: the remote paths read or listed, as written and where their links lead.
     std::vector<std::string> read_paths;
-    /// On a server that is this machine, the program's own files there (`find_own_places`); empty on any other.
+    /// The program's own files as the server may show them: on one that is this machine every one
+    /// (`find_own_places`, `OwnPlaceReach::here`), on any other those that a path or a name names
+    /// (`find_own_places_elsewhere`).
     std::vector<std::string> own_places;
+    OwnPlaceReach own_reach = OwnPlaceReach::here;
     /// sftp_download: where the worst placed of its files lands.
     LocalWrite local_write = LocalWrite::none;
     /// A local file that the call reads and sends to the host holds keys or credentials, or lies in the data folder.

@@ -248,5 +248,27 @@ TEST_F(Policy, OnThisMachineTheProgramsOwnFilesAskForEveryTool) {
               "allow medium pattern host");
 }
 
+TEST_F(Policy, AnyOtherServerMayShowTheProgramsOwnFilesWhereTheirPathsAndNamesLead) {
+    settings.default_policy = McpDefaultPolicy::allow;
+    const std::vector<std::string> own{"/srv/t", "~/.local/share/t", "*/.vault.key"};
+    const auto elsewhere = [&](McpPolicyRequest request) {
+        request.own_places = own;
+        request.own_reach = OwnPlaceReach::named;
+        request.target.home_dir = "/home/bob";
+        return request;
+    };
+    for (const McpPolicyRequest& call : {
+             McpPolicyRequest{.tool = "sftp_read_file", .read_paths = {"/home/bob/link", "/srv/t/.vault.key"}},
+             McpPolicyRequest{.tool = "sftp_read_file", .read_paths = {"/mnt/old/.vault.key"}},
+             McpPolicyRequest{.tool = "sftp_write_file", .path = "/home/bob/.local/share/t/settings.json"},
+             McpPolicyRequest{.tool = "ssh_exec", .command = "base64 -w0 ~/.local/share/t/hosts.json"},
+         }) {
+        EXPECT_EQ(verdict(elsewhere(call)), "ask critical") << call.tool << ' ' << call.command;
+    }
+    // What a variable or hidden text may lead to is another server's business: the ordinary rating holds there.
+    EXPECT_EQ(verdict(elsewhere(exec("cat $F"))), verdict(exec("cat $F")));
+    EXPECT_EQ(verdict(elsewhere(exec("uptime"))), "allow medium pattern host");
+}
+
 }  // namespace
 }  // namespace tessaron::mcp

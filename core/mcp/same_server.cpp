@@ -9,8 +9,12 @@
 #include "base/text.h"
 #include "net/dial.h"
 #include "platform/file_system.h"
+#include "platform/known_folders.h"
 #include "platform/machine.h"
+#include "sftp/contents.h"
+#include "sftp/remote_files.h"
 #include "ssh/keys/public_key.h"
+#include "storage/file_names.h"
 #include "storage/known_host_store.h"
 
 namespace tessaron::mcp {
@@ -125,6 +129,50 @@ bool trusted_key_is_this_machines(const CoreStorage& storage, std::string_view h
                                   const platform::Path& server_folder) {
     const auto known = find_known_host(storage, host, port);
     return known && host_key_fingerprints(server_folder).contains(known->fingerprint);
+}
+
+namespace {
+
+/// The first of `folders` whose lock file the server shows with the text `mark`; the home folder's place of each as
+/// well. Fails when none does.
+Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, std::vector<std::string> folders,
+                                    std::optional<platform::Path> home) {
+    std::vector<std::string> candidates = folders;
+    // The same place under the server's home, for a home folder that the two machines share.
+    const std::string server_home = co_await sftp::home_folder(files);
+    if (home && server_home.starts_with('/')) {
+        for (const std::string& folder : folders) {
+            const platform::Path path = platform::path_from_utf8(folder);
+            if (!platform::is_within(path, *home) || path == *home) continue;
+            const std::string relative = platform::path_to_utf8(path.lexically_relative(*home));
+            candidates.push_back(std::string(trim_end(server_home, "/")) + '/' + relative);
+        }
+    }
+    for (const std::string& folder : candidates) {
+        const auto shown = co_await sftp::remote_read_bytes(files, folder + '/' + std::string(owner_lock_file));
+        if (shown && *shown == mark) co_return folder;
+        CO_TRY(co_await check_cancelled());
+    }
+    co_return fail("not shown");
+}
+
+}  // namespace
+
+Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, const platform::Path& data_dir) {
+    // However slow the server, the whole look costs one time limit.
+    constexpr Duration longest_probe = 5s;
+    auto [mark, folders, home] = co_await blocking([&] {
+        const auto text = read_text_file(data_dir / owner_lock_file, 4096);
+        std::vector<std::string> here{platform::path_to_utf8(data_dir)};
+        if (const auto real = platform::canonical_path(data_dir); real && *real != data_dir) {
+            here.push_back(platform::path_to_utf8(*real));
+        }
+        return std::tuple(text.value_or(""), here, platform::known_folder(platform::KnownFolder::home));
+    });
+    if (mark.empty()) co_return std::nullopt;
+    auto found = co_await with_timeout(longest_probe, find_shown_folder(files, mark, folders, home));
+    if (!found) co_return std::nullopt;
+    co_return *std::move(found);
 }
 
 }  // namespace tessaron::mcp

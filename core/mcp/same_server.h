@@ -1,13 +1,20 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "base/guarded.h"
 #include "base/task.h"
 #include "platform/path.h"
 
 namespace tessaron {
 struct CoreStorage;
+}
+
+namespace tessaron::sftp {
+struct RemoteFiles;
 }
 
 namespace tessaron::mcp {
@@ -27,5 +34,36 @@ std::set<std::string> host_key_fingerprints(const platform::Path& folder);
 /// host or forwarded port leads there, a server that shows this machine's key is this machine. Reads files.
 bool trusted_key_is_this_machines(const CoreStorage& storage, std::string_view host, uint16_t port,
                                   const platform::Path& server_folder);
+
+/// The servers ("address:port") that have shown this machine's data folder, and where: a call to one is judged as on
+/// this machine from then on, whether its session is open or not. Knowing it longer than it is true can only ask more.
+class ServersShowingDataFolder {
+public:
+    std::optional<std::string> find(const std::string& server) const {
+        const auto known = shown_.lock();
+        const auto found = known->find(server);
+        return found == known->end() ? std::nullopt : std::optional(found->second);
+    }
+    void add(const std::string& server, std::string shown_at) {
+        const auto known = shown_.lock();
+        if (known->size() < 4096) known->emplace(server, std::move(shown_at));
+    }
+    /// True the first time a session is named: each session's server is looked at once.
+    bool first_look(const std::string& session_id) {
+        const auto looked = looked_.lock();
+        if (looked->size() >= 4096) looked->clear();
+        return looked->insert(session_id).second;
+    }
+
+private:
+    Guarded<std::map<std::string, std::string>> shown_;
+    Guarded<std::set<std::string>> looked_;
+};
+
+/// Where a server shows this machine's data folder, found by what only its owner writes there: the lock file, whose
+/// text the server's copy must match byte for byte. The folder is looked for at its path here and at the same place
+/// under the server's home, as a shared home folder shows it. None when neither matches, or the server cannot say;
+/// then only the paths and names that lead there tell (`find_own_places_elsewhere`).
+Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, const platform::Path& data_dir);
 
 }  // namespace tessaron::mcp

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/uuid.h"
 #include "session/core.h"
+#include "storage/host_store.h"
 #include "storage/settings_store.h"
 
 namespace tessaron::mcp {
@@ -15,7 +16,7 @@ McpService::McpService(TessaronCore& core, McpSinks sinks, ApprovalLimits approv
       sinks(std::move(sinks)),
       approvals(this->sinks.approval_prompt, std::bind_front(&McpService::remember_approved_pattern, this),
                 approval_limits, this->sinks.approval_closed),
-      audit_log(core.storage().data_dir) {}
+      audit_log(core.storage().data_dir, [&core] { return known_saved_secrets(core.storage()); }) {}
 
 Async<> McpService::audit(McpAuditEntry entry, std::optional<McpAuditReservation> reservation) {
     if (entry.id.empty()) entry.id = new_uuid();

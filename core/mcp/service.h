@@ -6,6 +6,7 @@
 #include "mcp/audit_log.h"
 #include "mcp/calls_in_flight.h"
 #include "mcp/client_names.h"
+#include "mcp/same_server.h"
 #include "mcp/tools/posix_shell.h"
 #include "sftp/transfer/task.h"
 #include "ssh/prompts.h"
@@ -49,6 +50,7 @@ struct McpService {
     Approvals approvals;
     McpAuditLog audit_log;
     ServersWithoutPosixShell servers_without_posix_shell;
+    ServersShowingDataFolder servers_showing_data_folder;
     /// How often a call whose client asked for progress reports it.
     Duration progress_interval = 2s;
 

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "base/uuid.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/same_server.h"
 #include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
@@ -65,7 +66,7 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
-        co_await find_own_places_if_here();
+        co_await learn_own_places();
         // No denial depends on the details, so a denied call reads nothing, here or on the host.
         CO_TRY(judge(request_for({})));
         auto prepared = co_await prepare();
@@ -95,7 +96,12 @@ private:
         // client gives up on it.
         const bool finishes = is_sftp_write_tool(call_.tool) && call_.tool != "sftp_upload";
         auto ran = co_await shielded(finishes ? prepared->run() : until_client_cancels(prepared->run()));
-        if (!ran && ran.error().is_cancelled()) co_return fail("the call was cancelled by its client while it ran");
+        if (!ran && ran.error().is_cancelled()) {
+            // What the tool could tell of what it left, a command that may still run above all, is kept.
+            const bool plain = ran.error().chain() == CoreError::cancelled().chain();
+            co_return fail("the call was cancelled by its client while it ran{}",
+                           plain ? "" : fmt::format(" ({})", ran.error().chain()));
+        }
         co_return ran;
     }
 
@@ -161,16 +167,38 @@ private:
         }
     }
 
-    /// On this machine the program's own files are the server's too.
-    Async<> find_own_places_if_here() {
-        if (!is_this_machine(target_) || !own_places_.empty()) co_return;
-        own_places_ = co_await blocking([&] { return find_own_places(service_.core.storage().data_dir); });
+    /// On this machine the program's own files are the server's too. Any other server may be this machine reached
+    /// another way, or share its home folder: one that shows the data folder is judged as this machine is, and every
+    /// other where a path or a name of the program's own names them.
+    Async<> learn_own_places() {
+        const Path& data_dir = service_.core.storage().data_dir;
+        if (is_this_machine(target_)) {
+            if (own_reach_ == OwnPlaceReach::here && !own_places_.empty() && !shown_at_) co_return;
+            own_places_ = co_await blocking([&] { return find_own_places(data_dir); });
+            own_reach_ = OwnPlaceReach::here;
+            shown_at_.reset();
+            co_return;
+        }
+        // The server's files are read once for each session a call is judged on.
+        if (!own_places_.empty() && probed_ == target_.session && probed_server_ == target_.server) co_return;
+        probed_ = target_.session;
+        probed_server_ = target_.server;
+        shown_at_ = service_.servers_showing_data_folder.find(target_.server);
+        if (!shown_at_ && target_.session && service_.servers_showing_data_folder.first_look(target_.session->id())) {
+            shown_at_ = co_await shown_data_folder(target_.session->files(), data_dir);
+            if (shown_at_) service_.servers_showing_data_folder.add(target_.server, *shown_at_);
+        }
+        own_reach_ = shown_at_ ? OwnPlaceReach::here : OwnPlaceReach::named;
+        own_places_ = co_await blocking([&] {
+            return shown_at_ ? find_own_places_shown_at(data_dir, *shown_at_) : find_own_places_elsewhere(data_dir);
+        });
     }
 
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
-        details.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
+        details.own_places = own_places_;
+        details.own_reach = own_reach_;
         return details;
     }
 
@@ -211,9 +239,10 @@ private:
                            now.error.has_value() != target_.error.has_value();
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
-        co_await find_own_places_if_here();
+        co_await learn_own_places();
         request.target = target_;
-        request.own_places = is_this_machine(target_) ? own_places_ : std::vector<std::string>();
+        request.own_places = own_places_;
+        request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
@@ -256,9 +285,9 @@ private:
 
     json::Value shape(json::Value result) const {
         if (tool_->redacted && settings_->mcp.redact_output_secrets) {
-            const std::vector<Secret> saved = saved_secrets(service_.core.storage());
+            const auto saved = known_saved_secrets(service_.core.storage());
             std::vector<std::string_view> known;
-            for (const Secret& secret : saved) known.push_back(secret.text());
+            for (const Secret& secret : *saved) known.push_back(secret.text());
             redact_json_strings(result, known);
         }
         // Room for the members added below.
@@ -285,6 +314,11 @@ private:
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
     std::vector<std::string> own_places_;
+    OwnPlaceReach own_reach_ = OwnPlaceReach::named;
+    /// Where a server that is not known to be this machine showed its data folder.
+    std::optional<std::string> shown_at_;
+    SshSessionPtr probed_;
+    std::string probed_server_;
     /// The command as it runs, once the call has been prepared.
     std::string audited_;
 };

@@ -20,7 +20,10 @@ struct FileStatus {
     std::uint64_t size = 0;
     std::int64_t modified_seconds = 0;  ///< Since 1970, rounded down; negative before.
     std::int64_t created_seconds = 0;   ///< The modification time where the file system keeps no birth time.
-    std::uint32_t permissions = 0;      ///< POSIX bits, 07777. Windows gives 0666 or 0444, folders with 0111.
+    /// POSIX bits, 07777. Windows gives 0666 or 0444 by the read-only attribute, folders with 0111; where it can read
+    /// the access list (`modes_known`), the bits of group and others are what that list allows accounts other than
+    /// the user, the system and the administrators.
+    std::uint32_t permissions = 0;
     /// Together they tell one file from another that took its name. Both 0 in a folder listing on Windows.
     std::uint64_t device = 0;
     std::uint64_t node = 0;
@@ -28,7 +31,8 @@ struct FileStatus {
     /// file rewritten and then dated as before.
     std::int64_t modified_ns = 0;
     std::int64_t changed_ns = 0;
-    /// Where the system has no owners and modes of its own kind, as on Windows, the user's, and `modes_known` false.
+    /// Where they cannot be read, as in a folder listing on Windows or from a handle that may not read its access list,
+    /// the user's, and `modes_known` false.
     Owner owner = Owner::user;
     bool modes_known = false;
 

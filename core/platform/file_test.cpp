@@ -84,7 +84,12 @@ TEST_F(Files, ACopyKeepsContentAndPermissions) {
     const Path key = write("key", content);
     EXPECT_TRUE(File::open(key, OpenMode::update)->set_permissions(0444) && copy_to_new_file(key, folder / "copy"));
     EXPECT_EQ(read_file(folder / "copy"), content);
+#ifdef _WIN32
+    // What others may do with the copy is what the access list of the new file gives them: nothing.
+    EXPECT_EQ(file_status(folder / "copy")->permissions, 0400U);
+#else
     EXPECT_EQ(file_status(folder / "copy")->permissions, 0444U);
+#endif
 }
 
 TEST_F(Files, FoldersAreMadeListedResolvedAndRemoved) {

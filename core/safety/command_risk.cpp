@@ -13,7 +13,9 @@
 #include "base/word_list.h"
 #include "safety/command_wrappers.h"
 #include "safety/hidden_code.h"
+#include "safety/program_files.h"
 #include "safety/program_rules.h"
+#include "safety/secret_stores.h"
 #include "safety/sensitive_remote_paths.h"
 #include "safety/shell_syntax.h"
 #include "safety/sql_statements.h"
@@ -35,11 +37,19 @@ constexpr size_t most_kept_segments = 4096;
 constexpr size_t most_functions = 4096;
 /// A command that runs one longer than this in turn is taken to read code from its input, unread.
 constexpr size_t most_followed_input = 64 << 10;
+/// The values of one variable that are remembered; one given more is taken as any value.
+constexpr size_t most_values = 16;
+/// Variables that name a store of their own, or a folder that holds stores.
+constexpr std::string_view store_variables =
+    "XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_RUNTIME_DIR GNUPGHOME PASSWORD_STORE_DIR "
+    "AWS_SHARED_CREDENTIALS_FILE AWS_CONFIG_FILE KUBECONFIG DOCKER_CONFIG GOOGLE_APPLICATION_CREDENTIALS NETRC "
+    "RCLONE_CONFIG KRB5CCNAME AZURE_CONFIG_DIR CLOUDSDK_CONFIG OLDPWD SSH_AUTH_SOCK VAULT_CONFIG_PATH CARGO_HOME";
 /// The scripts run by their path that one command names and the server is asked for.
 constexpr size_t most_read_scripts = 8;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
+constexpr std::string_view unread_program_file = "检测到执行脚本或程序文件，其内容无法从命令文本确定";
 constexpr std::string_view hidden_input = "检测到向 Shell/解释器标准输入传入无法查看的代码";
 constexpr std::string_view statement_with_values = "检测到数据库语句含变量或命令替换，无法确定其内容";
 
@@ -207,6 +217,7 @@ public:
           is_credential_store_(place.is_credential_store),
           scripts_(place.scripts) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
+        home_ssh_key_ = remote_path_key(home_ + "/.ssh", home_);
         cwd_ = home_;
         if (place.cwd && !is_blank(*place.cwd)) {
             cwd_ = place.cwd->starts_with('/') ? *place.cwd : home_ + '/' + *place.cwd;
@@ -295,6 +306,14 @@ public:
 
     CommandRiskAnalysis finish() {
         if (reads_credentials_ && sends_) note(high, "检测到读取凭据或密钥文件并通过网络发送到其他主机");
+        if (reads_unknown_ && sends_ && !reads_credentials_) {
+            note(high,
+                 "检测到通过网络发送的文件或目录无法从命令文本确定 (变量、命令替换、文件列表或链接)，可能含有凭据",
+                 true);
+        }
+        // Output is redacted by the forms that a secret takes; a copy encoded, packed or cut up takes none of them.
+        // Only a store of secrets: a system's settings that the caller counts with credentials are shown as they are.
+        if (reads_secret_store_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -588,6 +607,7 @@ private:
             }
             note_credential_reads(command, start);
             sends_ = sends_ || sends_to_network(name, words);
+            transforms_ = transforms_ || transforms_what_it_reads(name, words);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_scripts_run_by_path(command, words, input, depth);
@@ -721,7 +741,7 @@ private:
     /// Whether a path that a word names, as an operand, an option's value (`-F f=@path`) or an input, is a store of
     /// credentials.
     void note_credential_reads(const ShellCommand& command, size_t start) {
-        if (reads_credentials_ || start >= command.words.size()) return;
+        if (reads_secret_store_ || start >= command.words.size()) return;
         // The key or certificate that a client logs in or connects with is used, not sent.
         const std::string name = program_name(command.words[start]);
         // Programs that print secrets they keep: the environment, private keys, tokens and passwords.
@@ -741,7 +761,7 @@ private:
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
             (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
-            reads_credentials_ = true;
+            reads_secret_store_ = reads_credentials_ = true;
             return;
         }
         const std::string_view used_by_client =
@@ -750,8 +770,72 @@ private:
                 ? "-E --cert --key --cacert --capath --proxy-cert --proxy-key --certificate --private-key "
                   "--ca-certificate -cert -key -CAfile"
                 : "";
-        for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
+        // What only goes to a folder or reads names and sizes reads no file's content.
+        if (is_one_of(name,
+                      "cd pushd popd ls dir stat du df realpath readlink basename dirname mkdir test [ [[ which "
+                      "type command file")) {
+            return;
+        }
+        // git sends the repository that it works in: `git -C ~/.password-store push`.
+        if (name == "git" && sends_to_network(name, Words(command.words).subspan(start))) {
+            std::string_view repository = ".";
+            for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
+                if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
+            }
+            if (const Reading reading = reads_store(repository, false, false, 0);
+                reading == Reading::store || reading == Reading::place) {
+                reads_credentials_ = true;
+                reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
+                return;
+            }
+        }
+        // An archiver, a copier, a backup tool or a search through a tree reads every file in a folder it is given.
+        static const WordSet tree_readers{
+            "tar gtar bsdtar star pax cpio zip 7z 7za 7zr rar afio dar rsync scp sftp rclone restic borg kopia "
+            "duplicity rdiff-backup bup s3cmd gsutil azcopy aws mc cp grep egrep fgrep rg ag ack zgrep diff "
+            "git-archive "
+            "gzip bzip2 xz zstd lz4 pigz base64 sz rz lftp ncftpput curlftpfs"};
+        const bool reads_trees = tree_readers.contains(name);
+        // Archivers that take the names of what they read from a list, or from their input, as `find ~ | cpio -o`
+        // does: what they send is not named here.
+        const Words arguments_of = Words(command.words).subspan(start + 1);
+        const bool listed = std::ranges::any_of(arguments_of, [&](const std::string& word) {
+            return (is_one_of(name, "tar gtar bsdtar star") &&
+                    (word == "-T" || word.starts_with("--files-from") ||
+                     (word.size() > 1 && word[0] != '-' && &word == &arguments_of[0] && word.contains('T')))) ||
+                   (name == "rsync" && word.starts_with("--files-from")) ||
+                   (name == "zip" && (word == "-@" || word == "--names-stdin")) ||
+                   (is_one_of(name, "7z 7za 7zr") && word.starts_with('@'));
+        });
+        if (listed || (name == "cpio" && std::ranges::any_of(arguments_of, [](const std::string& word) {
+                           return word == "-o" || word == "--create" ||
+                                  (word.size() > 1 && word[0] == '-' && word[1] != '-' && word.contains('o'));
+                       }))) {
+            reads_unknown_ = true;
+        }
+        // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
+        const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
+        // An archiver's `-C folder` is where the names after it lie: `tar c -C /etc hostname` reads one file.
+        const bool changes_folder = is_one_of(name, "tar gtar bsdtar star");
+        std::string folder;
+        for (size_t i = start; i < command.words.size() && !reads_secret_store_; ++i) {
             std::string_view word = command.words[i];
+            if (changes_folder && i + 1 < command.words.size() && is_one_of(word, "-C --directory") &&
+                !(command.marks[i] & redirection)) {
+                folder = command.words[++i];
+                continue;
+            }
+            if (changes_folder && word.starts_with("--directory=")) {
+                folder = word.substr(word.find('=') + 1);
+                continue;
+            }
+            std::string within;
+            if (!folder.empty() && !word.empty() && !word.starts_with('-') && !word.starts_with('/') &&
+                !word.starts_with('~') && !(command.marks[i] & redirection)) {
+                within = folder + '/' + std::string(word);
+                word = within;
+            }
+            const bool uploaded = i > start && is_one_of(command.words[i - 1], "-T --upload-file");
             if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
                 ++i;
                 continue;
@@ -761,7 +845,9 @@ private:
                 continue;
             }
             if (command.marks[i] & redirection) word = trim_start(trim_start(word, "0123456789"), "<>&|");
-            if (word.starts_with('-') && word.contains('=')) word = word.substr(word.find('=') + 1);
+            if ((word.starts_with('-') || (name == "dd" && word.starts_with("if="))) && word.contains('=')) {
+                word = word.substr(word.find('=') + 1);
+            }
             if (const size_t at = word.find("=@"); at != std::string_view::npos) word = word.substr(at + 1);
             word = trim_start(word, "@<");
             // socat's addresses name a file after their kind: FILE:/etc/shadow, OPEN:key,ignoreeof.
@@ -771,28 +857,232 @@ private:
             }
             if (word.empty() || (word.starts_with('-') && i > start)) continue;
             if (i == start && !(command.marks[i] & redirection)) continue;  // the program itself
-            reads_credentials_ = is_credential(word);
+            const bool names_a_file =
+                !addresses || uploaded || word.size() < command.words[i].size() || (command.marks[i] & redirection);
+            // curl expands braces and ranges in the files it uploads itself, quoted or not.
+            const bool pattern = (command.marks[i] & globs) != 0 || (uploaded && name == "curl");
+            switch (reads_store(word, reads_trees, pattern, 0)) {
+                case Reading::store: reads_secret_store_ = reads_credentials_ = true; break;
+                case Reading::place: reads_credentials_ = true; break;
+                case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
+                case Reading::none: break;
+            }
         }
     }
 
-    bool is_credential(std::string_view word) const {
+    /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
+    enum class Reading { none, place, store, unknown };
+
+    /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
+    /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
+    /// (`$GNUPGHOME`) and a substitution leave it unknown.
+    Reading reads_store(std::string_view word, bool whole, bool pattern, int depth) const {
+        if (word.contains("$(") || word.contains('`')) return Reading::unknown;
+        size_t at = word.find('$');
+        while (at != std::string_view::npos) {
+            const bool braced = word.substr(at + 1).starts_with('{');
+            const size_t start = at + (braced ? 2 : 1);
+            size_t end = start;
+            while (end < word.size() && (is_ascii_alphanumeric(word[end]) || word[end] == '_')) ++end;
+            const std::string name(word.substr(start, end - start));
+            if (name.empty() || name == "HOME") {
+                at = word.find('$', end);
+                continue;
+            }
+            // What follows a braced name up to its brace, as in `${d:-/etc}`, may be any value.
+            if (braced && (end >= word.size() || word[end] != '}')) return Reading::unknown;
+            const std::string_view after = word.substr(braced ? end + 1 : end);
+            const std::string before(word.substr(0, at));
+            std::vector<std::string> values;
+            if (name == "PWD") {
+                if (!cwd_) return Reading::unknown;
+                values.push_back(*cwd_);
+            } else if (const auto found = values_.find(name); found != values_.end()) {
+                values = found->second;
+            } else if (unknown_values_.contains(name) || is_one_of(name, store_variables)) {
+                return Reading::unknown;
+            } else {
+                // The environment's, which this text did not set: read as it stands.
+                at = word.find('$', end);
+                continue;
+            }
+            if (depth >= 4) return Reading::unknown;
+            Reading worst = Reading::none;
+            for (const std::string& value : values) {
+                const Reading reading = reads_store(before + value + std::string(after), whole, pattern, depth + 1);
+                if (reading == Reading::store) return reading;
+                if (reading == Reading::place || (reading == Reading::unknown && worst == Reading::none)) {
+                    worst = reading;
+                }
+            }
+            return worst;
+        }
+        if (pattern && word.contains('{')) {
+            const std::vector<std::string> words = expand_braces(word);
+            if (words.size() > 1 || words[0] != word) {
+                for (const std::string& each : words) {
+                    if (const Reading reading = reads_store(each, whole, true, depth + 1); reading != Reading::none) {
+                        return reading;
+                    }
+                }
+                return Reading::none;
+            }
+        }
+        if (const Reading reading = credential_reading(word, whole, pattern); reading != Reading::none) return reading;
+        // A link that the same text made may lead anywhere.
+        return under_link(word) ? Reading::unknown : Reading::none;
+    }
+
+    /// The words that a brace expansion makes of `word`, as far as the first 64; beyond them, or where the braces do
+    /// not close, the word as it stands, whose braces then match anything.
+    static std::vector<std::string> expand_braces(std::string_view word) {
+        std::vector<std::string> words{std::string(word)};
+        for (size_t round = 0; round < 8; ++round) {
+            std::vector<std::string> next;
+            bool expanded = false;
+            for (const std::string& each : words) {
+                const size_t open = each.find('{');
+                size_t close = std::string::npos;
+                std::vector<size_t> commas;
+                int level = 0;
+                for (size_t i = open; open != std::string::npos && i < each.size(); ++i) {
+                    if (each[i] == '{') ++level;
+                    if (each[i] == '}' && --level == 0) {
+                        close = i;
+                        break;
+                    }
+                    if (each[i] == ',' && level == 1) commas.push_back(i);
+                }
+                if (close == std::string::npos || commas.empty()) {
+                    next.push_back(each);
+                    continue;
+                }
+                expanded = true;
+                size_t from = open + 1;
+                commas.push_back(close);
+                for (const size_t comma : commas) {
+                    next.push_back(each.substr(0, open) + each.substr(from, comma - from) + each.substr(close + 1));
+                    from = comma + 1;
+                }
+            }
+            if (next.size() > 64) return {std::string(word)};
+            words = std::move(next);
+            if (!expanded) break;
+        }
+        return words;
+    }
+
+    bool under_link(std::string_view word) const {
+        if (links_.empty()) return false;
+        std::string path = replace_all(replace_all(std::string(word), "${HOME}", "~"), "$HOME", "~");
+        if (!path.starts_with('/') && !path.starts_with('~')) {
+            if (!cwd_) return true;
+            path = *cwd_ + '/' + path;
+        }
+        const std::string key = remote_path_key(path, home_);
+        return std::ranges::any_of(links_, [&](const std::string& link) { return key.starts_with(link); });
+    }
+
+    /// Remembers what the text gives a variable, or that it cannot tell.
+    void remember_value(std::string_view name, std::optional<std::string> value) {
+        // `d+=tc` joins a value to the one before, and `d=(/etc)` makes an array: neither is kept as a whole.
+        if (name.ends_with('+') || (value && value->starts_with('('))) value.reset();
+        name = trim_end(name, "+");
+        if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                                std::string_view::npos) {
+            return;
+        }
+        const std::string key(name);
+        auto found = values_.find(key);
+        if (!value || (found == values_.end() && values_.size() >= most_functions) ||
+            (found != values_.end() && found->second.size() >= most_values)) {
+            if (found != values_.end()) values_.erase(found);
+            if (unknown_values_.size() < most_functions) unknown_values_.insert(key);
+            return;
+        }
+        if (unknown_values_.contains(key)) return;
+        values_[key].push_back(*std::move(value));
+    }
+
+    /// `whole`: the command reads the whole tree of a folder that the word names; `pattern`: the word holds the
+    /// shell's wildcards.
+    Reading credential_reading(std::string_view word, bool whole, bool pattern) const {
         std::string path(word);
+        if (path.ends_with("/.") || path == ".") path.pop_back();
         path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
         if (path == "~" || path.starts_with("~/")) {
             path = home_ + path.substr(1);
+        } else if (path.starts_with('~')) {
+            // Another account's home, `~+` the folder where the command is, `~-` the one before it.
+            const size_t slash = std::min(path.find('/'), path.size());
+            const std::string user = path.substr(1, slash - 1);
+            if (user == "+" && !cwd_) return Reading::store;
+            const std::string folder = user == "root" ? std::string("/root")
+                                       : user == "+"  ? *cwd_
+                                       : user == "-"  ? std::string("/")
+                                                      : "/home/" + user;
+            path = folder + path.substr(slash);
         } else if (!path.starts_with('/')) {
-            if (!cwd_ || path.contains(':')) return false;
+            if (!cwd_ || path.contains(':')) return Reading::none;
             path = *cwd_ + '/' + path;
         }
         const std::string key = remote_path_key(path, home_);
         // The stores that every host has, whatever else the caller knows of.
-        static constexpr std::string_view system_stores[] = {"/etc/shadow", "/etc/gshadow", "/etc/sudoers",
-                                                             "/etc/ssh",    "/root/.ssh",   "/etc/ssl/private"};
-        const std::string home_ssh = home_ + "/.ssh";
-        // Keys end with a slash.
-        const auto within = [&](std::string_view folder) { return key.starts_with(remote_path_key(folder, home_)); };
-        if (std::ranges::any_of(system_stores, within) || within(home_ssh)) return true;
-        return is_credential_store_ && is_credential_store_(path, home_);
+        // Keys end with a slash; these are worked out once, as this runs for every word that a command reads.
+        static const std::vector<std::string> system_stores = [] {
+            std::vector<std::string> keys;
+            for (const std::string_view store :
+                 {"/etc/shadow", "/etc/gshadow", "/etc/sudoers", "/etc/ssh", "/root/.ssh", "/etc/ssl/private",
+                  // The processes' memory, environments and roots, and the disks by their devices.
+                  "/proc", "/dev/mem", "/dev/kmem", "/dev/disk", "/dev/mapper"}) {
+                keys.push_back(remote_path_key(store, "/"));
+            }
+            return keys;
+        }();
+        const auto within = [&](std::string_view folder) { return key.starts_with(folder); };
+        if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return Reading::store;
+        if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
+            std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
+                                                                        "dm-", "md", "loop", "sr"},
+                                [&](std::string_view disk) { return key.substr(5).starts_with(disk); })) {
+            return Reading::store;
+        }
+        // Read whole, a folder that holds a store reads it too: the root, /etc, a home. The caller's test, where it
+        // gives one, may count more places, such as a system's settings, which hold no store that is known.
+        if (whole ? holds_secret_store(path, home_, pattern) : is_secret_store_path(path)) return Reading::store;
+        return is_credential_store_ && is_credential_store_(path, home_) ? Reading::place : Reading::none;
+    }
+
+    /// Programs whose output is what they read in another form: encoded (base64, uuencode, hex and octal dumps,
+    /// ascii85), packed, encrypted, reordered, cut up or rewritten, so that no form of a secret in it can be told.
+    /// `cat`, `head`, `tail` and `grep` show lines as they are, but for the options that number, mark or cut them.
+    static bool transforms_what_it_reads(std::string_view name, Words words) {
+        static const WordSet transformers{
+            "base64 base32 basenc uuencode uuenview xxd od hexdump hd ascii85 btoa gzip bzip2 xz zstd lz4 lzma lzip "
+            "lzop compress pigz pbzip2 brotli zip 7z 7za 7zz rar tar cpio pax ar rev tr sed awk gawk mawk nawk busybox "
+            "cut fold split csplit dd iconv uconv recode strings sort shuf paste column pr expand unexpand fmt nl tac "
+            "openssl gpg gpg2 age ccrypt mcrypt rot13 caesar jq yq perl ruby python python3 python2 node php lua "
+            "tclsh"};
+        if (transformers.contains(name)) return true;
+        const auto given = [&](std::string_view options) {
+            return std::ranges::any_of(words.subspan(1), [&](const std::string& word) {
+                if (!word.starts_with('-') || word == "-" || word == "--") return false;
+                if (word.starts_with("--")) {
+                    const std::string_view option = std::string_view(word).substr(0, word.find('='));
+                    return is_one_of(option, options);
+                }
+                // A cluster of short options, as `-nA`.
+                return std::ranges::any_of(std::string_view(word).substr(1), [&](char letter) {
+                    return std::ranges::any_of(split(options, " "), [&](std::string_view option) {
+                        return option.size() == 2 && option[1] == letter;
+                    });
+                });
+            });
+        };
+        if (name == "cat") return given("-n -b -A -v -e -t -E -T --number --number-nonblank --show-all");
+        if (is_one_of(name, "head tail")) return given("-c --bytes");
+        if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
+        return false;
     }
 
     /// Programs that send what they read to another host.
@@ -810,8 +1100,12 @@ private:
                                   (word.contains("://") || word.contains("::") ||
                                    (word.contains(':') && !word.starts_with('/') && !word.starts_with('.')));
                        }) ||
-                   (name == "git" && words.size() > 1 && words[1] == "push");
+                   (name == "git" && std::ranges::any_of(words.subspan(1), [](const std::string& word) {
+                        return is_one_of(word, "push send-email dcommit request-pull");
+                    }));
         }
+        // The password store's own repository, pushed: `pass git push`.
+        if (name == "pass" && words.size() > 2 && words[1] == "git") return true;
         return false;
     }
 
@@ -861,90 +1155,105 @@ private:
                is_one_of(name, "tee dd xargs parallel chpasswd");
     }
 
-    /// A script that a shell, `.` or a database client reads from a file, or a program run by a path outside the
-    /// system's folders of programs, runs whatever the file holds now, which the text does not show: an agent may have
-    /// written it in an earlier call.
+    /// The files that a command runs as its program, which the text does not show: a shell's or an interpreter's
+    /// script, a database client's statements, an awk or a sed program, a program run by a path outside the system's
+    /// folders of programs, a build tool's recipe. An agent may have written any of them in an earlier call. One that
+    /// was read from the server is rated by its text; any other is not seen through.
     void check_scripts_run_by_path(const ShellCommand& command, Words words, CodeInput input, int depth) {
         // A comment, such as a script's `#!/bin/sh`, which this rating reads as words all the same.
         if (words[0].starts_with('#')) return;
         const std::string name = program_name(words[0]);
-        const Words arguments = words.subspan(1);
-        const auto first_operand = [&](std::string_view value_letters) -> std::optional<std::string_view> {
-            for (size_t i = 0; i < arguments.size(); ++i) {
-                const std::string& word = arguments[i];
-                if (word == "--")
-                    return i + 1 < arguments.size() ? std::optional<std::string_view>(arguments[i + 1]) : std::nullopt;
-                if (word.size() > 1 && (word[0] == '-' || word[0] == '+')) {
-                    if (word.size() == 2 && value_letters.contains(word[1])) ++i;
-                    continue;
+        std::vector<ProgramFile> files =
+            input == CodeInput::none || !is_shell(name) ? program_files_run_by(words) : std::vector<ProgramFile>();
+        if (is_one_of(name, database_clients) && files.empty() && reads_a_file(command)) {
+            files.push_back({ProgramFileReader::statements, "<", name});
+        }
+        if (words[0].contains('/') && !is_system_program(words[0])) {
+            files.push_back({ProgramFileReader::executable, words[0], name});
+        }
+        bool recipe_noted = false;
+        for (const ProgramFile& file : files) {
+            if (file.reader == ProgramFileReader::recipe) {
+                if (std::exchange(recipe_noted, true)) continue;
+                note(high,
+                     fmt::format("检测到运行项目的构建/测试配方、模块或安装脚本，其命令无法从命令文本确定 ({})",
+                                 file.program),
+                     true);
+                continue;
+            }
+            // `. name` finds a name without a slash on the search path first, and in dash only there.
+            const bool searched = is_one_of(file.program, ". source") && !file.path.contains('/');
+            auto path = searched ? std::nullopt : path_from_root(file.path);
+            // A device's or a process's file gives what it gives when it is read, which may not be what runs.
+            if (path && (path->starts_with("/dev/") || path->starts_with("/proc/") || path->starts_with("/sys/"))) {
+                path.reset();
+            }
+            const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
+            if (!path || !scripts_ || found == scripts_->end()) {
+                if (path && analysis_.unread_scripts.size() < most_read_scripts &&
+                    std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
+                    analysis_.unread_scripts.push_back(*path);
                 }
-                return word;
+                note(high, unread_program_file, true);
+                continue;
             }
-            return std::nullopt;
-        };
-        std::optional<std::string_view> script;
-        // A shell's options stand before its script: `bash -c '...'` runs no file, `bash x.sh -c y` does.
-        bool runs_option = false;
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& word = arguments[i];
-            if (word.size() < 2 || (word[0] != '-' && word[0] != '+') || word == "--") break;
-            runs_option = runs_option || (word[0] == '-' && word[1] != '-' && word.contains('c'));
-            if (word.size() == 2 && (word[1] == 'o' || word[1] == 'O')) ++i;
+            rate_script(found->second, file, words, depth);
         }
-        if (is_shell(name) && input == CodeInput::none) {
-            if (!runs_option) script = first_operand("oO");
-        } else if ((name == "." || name == "source") && input == CodeInput::none) {
-            script = first_operand("");
-        } else if (is_one_of(name, database_clients)) {
-            for (size_t i = 0; i < arguments.size() && !script; ++i) {
-                const std::string& word = arguments[i];
-                if (is_one_of(word, "-f --file -i --init-file --source") && i + 1 < arguments.size()) {
-                    script = arguments[i + 1];
-                } else if (word.starts_with("--file=") || word.starts_with("--init-file=")) {
-                    script = std::string_view(word).substr(word.find('=') + 1);
-                } else if (word.starts_with("-f") && word.size() > 2) {
-                    script = std::string_view(word).substr(2);
-                }
-            }
-            if (!script && reads_a_file(command)) script = "<";
-        } else if (words[0].contains('/') && !is_system_program(words[0])) {
-            script = words[0];
-        }
-        if (!script || is_one_of(*script, "- /dev/stdin")) return;
-        const auto path = path_from_root(*script);
-        const auto found = path && scripts_ ? scripts_->find(*path) : ScriptTexts::const_iterator();
-        if (!path || !scripts_ || found == scripts_->end()) {
-            if (path && analysis_.unread_scripts.size() < most_read_scripts &&
-                std::ranges::find(analysis_.unread_scripts, *path) == analysis_.unread_scripts.end()) {
-                analysis_.unread_scripts.push_back(*path);
-            }
-            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
-        }
-        rate_script(found->second, name, words, depth);
     }
 
-    /// A script read from the server: a shell's is rated as the shell's text, a database client's as its
-    /// statements; a program of another interpreter, or one that is no text, is not seen through.
-    void rate_script(std::string_view text, const std::string& name, Words words, int depth) {
-        if (is_one_of(name, database_clients)) return check_sql_input(words, text, false);
-        const bool by_shell = is_shell(name) || name == "." || name == "source";
-        if (!by_shell && text.starts_with("#!")) {
-            const std::string_view line = text.substr(2, text.find('\n') - 2);
-            const auto interpreter = split_words(trim(line));
-            std::string reader = interpreter.empty() ? "" : program_name(interpreter[0]);
-            if (reader == "env" && interpreter.size() > 1) reader = program_name(interpreter[1]);
-            if (!is_shell(reader) || is_one_of(reader, "fish csh tcsh elvish nu xonsh pwsh")) {
-                return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
+    /// A program file read from the server, rated as its program would rate the same text given inline: a shell's as
+    /// the shell's text, a database client's as its statements, an awk, a sed or an interpreter's program as that
+    /// program's code in its option. What runs a file runs code that no word shows, and is high at least; a file
+    /// that is no text, or the program of a reader that this rating does not know, is not seen through.
+    void rate_script(std::string_view text, ProgramFile file, Words words, int depth) {
+        if (text.contains('\0') || !is_utf8(text)) return note(high, unread_program_file, true);
+        if (file.reader == ProgramFileReader::executable) {
+            const ProgramFile reader = reader_of_executable(text);
+            file.reader = reader.reader;
+            file.program = reader.program;
+            if (file.program.empty()) return note(high, unread_program_file, true);
+        }
+        switch (file.reader) {
+            case ProgramFileReader::statements: return check_sql_input(words, text, false);
+            case ProgramFileReader::shell: {
+                // Shells whose language is not the one that this rating reads.
+                if (is_one_of(file.program, "fish csh tcsh elvish nu xonsh pwsh rc es zsh rzsh")) {
+                    return note(high, unread_program_file, true);
+                }
+                note(high, nested_shell);
+                // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
+                const auto folder = cwd_;
+                classify(text, depth + 1);
+                if (file.program != "." && file.program != "source") cwd_ = folder;
+                return;
             }
+            case ProgramFileReader::awk:
+            case ProgramFileReader::sed:
+            case ProgramFileReader::interpreter: {
+                note(high, fmt::format("检测到执行程序文件 ({})", file.program), true);
+                const std::string inline_option = file.reader == ProgramFileReader::awk ? ""
+                                                  : file.reader == ProgramFileReader::sed
+                                                      ? "-e"
+                                                      : inline_code_option(file.program);
+                std::vector<std::string> inline_words{file.program};
+                if (!inline_option.empty()) inline_words.push_back(inline_option);
+                inline_words.emplace_back(text);
+                const auto folder = cwd_;
+                classify(quote_words(inline_words), depth + 1);
+                cwd_ = folder;
+                return;
+            }
+            case ProgramFileReader::executable:
+            case ProgramFileReader::recipe: return note(high, unread_program_file, true);
         }
-        if (text.contains('\0') || !is_utf8(text)) {
-            return note(high, "检测到执行脚本或程序文件，其内容无法从命令文本确定", true);
-        }
-        note(high, nested_shell);
-        // A script run by a shell of its own leaves this one's folder where it was; a sourced one may move it.
-        const auto folder = cwd_;
-        classify(text, depth + 1);
-        if (name != "." && name != "source") cwd_ = folder;
+    }
+
+    /// The option that hands an interpreter its program as a word: `python -c`, `php -r`, `perl -e`.
+    static std::string inline_code_option(std::string_view program) {
+        const std::string family = interpreter_family(program);
+        if (is_one_of(family, "python python2 python3 pypy pypy3 guile")) return "-c";
+        if (family == "php") return "-r";
+        return "-e";
     }
 
     /// A path as the server takes it from where the command runs, not read any further: none when that is not known.
@@ -970,8 +1279,9 @@ private:
     static bool is_system_program(std::string_view path) {
         const std::string key = remote_path_key(path, "/");
         if (!path.starts_with('/')) return false;
-        for (const std::string_view folder : {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/",
-                                              "/usr/local/sbin/", "/usr/libexec/", "/usr/lib/"}) {
+        for (const std::string_view folder :
+             {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/", "/usr/local/sbin/", "/usr/libexec/",
+              "/usr/lib/", "/lib/", "/lib64/", "/lib32/", "/usr/lib64/", "/usr/lib32/"}) {
             if (key.starts_with(folder) && key.find('/', folder.size()) == key.size() - 1) return true;
         }
         return key.starts_with("/usr/lib/");
@@ -1025,6 +1335,7 @@ private:
         if (reads_scripts) {
             runs = runs || std::ranges::any_of(Words(words).subspan(1), was_written);
         }
+        for (const ProgramFile& file : program_files_run_by(words)) runs = runs || was_written(file.path);
         // run-parts runs every program in a folder.
         if (name == "run-parts") {
             for (const std::string& word : Words(words).subspan(1)) {
@@ -1087,21 +1398,42 @@ private:
             if ((i < program_start || declares) && !(mark & redirection)) {
                 if (const auto variable = code_variable(command.words[i])) note_code_variable(*variable);
                 const std::string_view word = command.words[i];
+                if (const size_t equals = word.find('='); equals != std::string_view::npos && i != program_start) {
+                    const std::string_view value = word.substr(equals + 1);
+                    const bool known = !(mark & (expands | splits)) || only_home_expands(value);
+                    remember_value(word.substr(0, equals), known ? std::optional<std::string>(value) : std::nullopt);
+                }
                 if (declares && i > program_start && (mark & (expands | globs)) && !word.starts_with('-')) {
                     check_assigned(word.substr(0, word.find('=')));
                 }
             }
             if (mark & expands) {
-                for (const std::string& name : variables_set_in(command.words[i])) check_assigned(name);
+                for (const std::string& name : variables_set_in(command.words[i])) {
+                    check_assigned(name);
+                    remember_value(name, std::nullopt);
+                }
             }
         }
         // Every other way that the shell gives a variable its value; `coproc NAME { ...; }` sets NAME too.
         if (command.words.size() > 2 && command.words[0] == "coproc" && command.words[2] == "{") {
             check_assigned(command.words[1]);
+            remember_value(command.words[1], std::nullopt);
         }
         if (program_start < command.words.size()) {
-            for (const std::string& name : variables_set_by(Words(command.words).subspan(program_start))) {
+            const Words program(Words(command.words).subspan(program_start));
+            for (const std::string& name : variables_set_by(program)) {
                 check_assigned(name);
+                // `for d in ~/.ssh ~/.aws` gives it each of its words in turn.
+                if (program.size() > 2 && program[0] == "for" && program[1] == name && program[2] == "in") {
+                    for (size_t i = program_start + 3; i < command.words.size(); ++i) {
+                        const std::string& value = command.words[i];
+                        if (is_one_of(value, "; do")) break;
+                        const bool known = !(command.marks[i] & (expands | splits | globs)) || only_home_expands(value);
+                        remember_value(name, known ? std::optional<std::string>(value) : std::nullopt);
+                    }
+                } else {
+                    remember_value(name, std::nullopt);
+                }
             }
         }
     }
@@ -1349,11 +1681,18 @@ private:
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
-    bool reads_credentials_ = false;           ///< some command reads a store of credentials
+    bool reads_credentials_ = false;   ///< some command reads a store of credentials, or a place the caller counts so
+    bool reads_secret_store_ = false;  ///< some command reads a store of secrets that the rating knows
+    bool reads_unknown_ = false;       ///< some command reads a file that the text does not name
+    /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
+    std::map<std::string, std::vector<std::string>, std::less<>> values_;
+    std::unordered_set<std::string> unknown_values_;
     bool sends_ = false;                       ///< some command sends what it reads over the network
+    bool transforms_ = false;                  ///< some command gives what it reads in another form
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     std::string home_;
+    std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
     bool reading_arguments_ = false;                           ///< within the words of a program that may run them
     bool home_changed_ = false;                                ///< HOME may have been set to another folder
@@ -1373,7 +1712,11 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
         return classifier.finish();
     };
     CommandRiskAnalysis analysis = rate_as(shell_readings[0]);
-    if (!readings_differ(command)) return analysis;
+    // A script read from the server is rated with the command, and is read by whichever shell runs it.
+    const bool scripts_differ = place.scripts && std::ranges::any_of(*place.scripts, [](const auto& script) {
+                                    return readings_differ(script.second);
+                                });
+    if (!readings_differ(command) && !scripts_differ) return analysis;
     // The server's /bin/sh is any of them: each reading is rated, and the worst counts.
     for (const ShellReading& reading : std::span(shell_readings).subspan(1)) {
         CommandRiskAnalysis other = rate_as(reading);

@@ -54,6 +54,9 @@ constexpr int depth_limit = 6;
 
 using Names = std::vector<std::string>;
 
+/// What a place that is a name alone starts with.
+constexpr std::string_view anywhere_mark = "*/";
+
 /// "/a/b/" as its names.
 Names components(std::string_view normal) {
     Names names;
@@ -111,9 +114,22 @@ bool on_one_branch(const Names& word, const Names& place, bool patterns) {
     return true;
 }
 
+/// Whether one of the path's names is one of `anywhere`.
+bool names_anywhere(const Names& path, const Names& anywhere, bool patterns) {
+    return std::ranges::any_of(path, [&](const std::string& name) {
+        return std::ranges::any_of(anywhere, [&](const std::string& own) {
+            if (!patterns) return name == own;
+            // A shell's pattern leaves out names that start with a dot, but for one that starts with a dot itself.
+            if (own.starts_with('.') && name.find_first_of(".[{") != 0) return false;
+            return name.find_first_not_of("*?[]{},") != std::string::npos && matches(as_pattern(name), own);
+        });
+    });
+}
+
 struct Places {
     std::vector<Names> paths;
-    Names names;  ///< the final name of each
+    Names names;     ///< the final name of each, and each name that counts wherever it lies
+    Names anywhere;  ///< names that are the program's own wherever they lie
 };
 
 /// A name such as "data" or "logs" is an ordinary word too; the folder of that name is still found by its path.
@@ -121,10 +137,17 @@ bool is_distinct_name(std::string_view name) {
     return name.find_first_of(".-_") != std::string_view::npos;
 }
 
-Places read_places(std::span<const std::string> places) {
+Places read_places(std::span<const std::string> places, std::string_view home) {
     Places read;
     for (const std::string& place : places) {
-        Names names = components(remote_path_key(place));
+        if (place.starts_with(anywhere_mark)) {
+            const std::string name = ascii_lower(std::string_view(place).substr(anywhere_mark.size()));
+            if (name.empty() || name.find('/') != std::string::npos) continue;
+            read.anywhere.push_back(name);
+            read.names.push_back(name);
+            continue;
+        }
+        Names names = components(remote_path_key(place, home));
         if (names.empty()) continue;
         read.names.push_back(names.back());
         read.paths.push_back(std::move(names));
@@ -145,7 +168,8 @@ Names word_place(std::string_view word, std::string_view home, std::string_view 
 
 class CommandWalk {
 public:
-    CommandWalk(const Places& places, std::string_view home) : places_(places), home_(home) {}
+    CommandWalk(const Places& places, std::string_view home, OwnPlaceReach reach)
+        : places_(places), home_(home), here_(reach == OwnPlaceReach::here) {}
 
     /// `guessed`: a quoted text that some shell may run, though the text itself does not say so; its own variables
     /// are then those of whatever reads it.
@@ -228,9 +252,9 @@ private:
         if (word.empty()) return false;
         // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
         // `$` and `*` are more often another language's.
-        if ((mark & WordMark::expands) && !guessed) return true;
+        if ((mark & WordMark::expands) && !guessed && here_) return true;
         const bool patterns = (mark & WordMark::globs) && has_pattern(word) && !guessed;
-        if (patterns && !word.starts_with('/') && !word.starts_with('~')) {
+        if (patterns && here_ && !word.starts_with('/') && !word.starts_with('~')) {
             // A relative pattern may be read from a folder that is not known here, so each of its names is held
             // against each distinct name of the places too.
             for (const std::string& part : components(ascii_lower(replace_all(word, "\\", "/")))) {
@@ -242,10 +266,15 @@ private:
                 if (std::ranges::any_of(places_.names, matched)) return true;
             }
         }
-        if (cwd.empty() && !word.starts_with('/') && !word.starts_with('~')) return !guessed && may_lead_in(word);
+        if (cwd.empty() && !word.starts_with('/') && !word.starts_with('~'))
+            return !guessed && here_ && may_lead_in(word);
         const Names place = word_place(word, home_, cwd);
-        return std::ranges::any_of(places_.paths,
-                                   [&](const Names& own) { return on_one_branch(place, own, patterns); });
+        if (names_anywhere(place, places_.anywhere, patterns)) return true;
+        // Elsewhere only a path that names a place counts: a folder that merely holds one there is another server's
+        // unless the server shows this machine's.
+        return std::ranges::any_of(places_.paths, [&](const Names& own) {
+            return (here_ || place.size() >= own.size()) && on_one_branch(place, own, patterns);
+        });
     }
 
     /// From a folder that is not known, a relative path may lead to a place when it starts upwards or here, with a
@@ -267,6 +296,7 @@ private:
 
     const Places& places_;
     const std::string home_;
+    const bool here_;
 };
 
 /// The text as a shell would see its names once quotes and escapes are gone.
@@ -298,9 +328,10 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
                        bool whole_tree) {
     if (is_blank(path)) return false;
     const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
-    const Places own = read_places(places);
+    const Places own = read_places(places, home);
     for (const std::string& reading : {std::string(trim(path)), replace_all(trim(path), "\\", "/")}) {
         const Names names = components(remote_path_key(reading, home));
+        if (names_anywhere(names, own.anywhere, false)) return true;
         for (const Names& place : own.paths) {
             if (!on_one_branch(names, place, false)) continue;
             if (names.size() >= place.size() || whole_tree) return true;
@@ -309,15 +340,15 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
     return false;
 }
 
-bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
-                               std::span<const std::string> places) {
-    const Places own = read_places(places);
-    if (own.paths.empty()) return false;
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
+                               OwnPlaceReach reach) {
+    const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
+    const Places own = read_places(places, home);
+    if (own.paths.empty() && own.anywhere.empty()) return false;
     const std::string plain = without_quoting(command);
     const auto named = [&](const std::string& name) { return is_distinct_name(name) && names(plain, name); };
     if (std::ranges::any_of(own.names, named)) return true;
-    const std::string home = home_dir.empty() ? std::string("/") : std::string(home_dir);
-    return CommandWalk(own, home).reaches(command, home, 0);
+    return CommandWalk(own, home, reach).reaches(command, home, 0);
 }
 
 }  // namespace tessaron

@@ -6,10 +6,21 @@
 
 // The program's own files on a server that is this machine: its data folder, what the folder holds, and its installed
 // programs. On such a server the vault key and the records are ordinary files to any tool, so reaching them is
-// reaching every secret the user saved. A place is an absolute path; the tests read paths as
-// `sensitive_remote_paths.h` does, through case, "." and ".." and `~`, but not through links.
+// reaching every secret the user saved. A place is an absolute path, a path from the server's home folder after "~/",
+// or "*/name": a name that is the program's own wherever it lies. The tests read paths as `sensitive_remote_paths.h`
+// does, through case, "." and ".." and `~`, but not through links.
 
 namespace tessaron {
+
+/// What is known of the server that a command runs on.
+enum class OwnPlaceReach {
+    /// It is this machine: any road to a place counts, a variable, a folder that holds one or a name met from a
+    /// folder that is not known included.
+    here,
+    /// It may be another, or this machine reached another way (a forwarded port, a shared home folder): a path or a
+    /// pattern that names a place counts, and a name that is the program's own wherever it stands.
+    named,
+};
 
 /// Whether `path` lies in one of `places`, or, with `whole_tree`, holds one in its tree.
 bool reaches_own_place(std::string_view path, std::string_view home_dir, std::span<const std::string> places,
@@ -19,7 +30,7 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
 /// matches such a name, or it hands a folder that holds one, or a variable, to a program that may read or change
 /// what is inside.
 /// Only programs that show names and sizes alone may be given such a folder, a pattern or a variable.
-bool command_reaches_own_place(std::string_view command, std::string_view home_dir,
-                               std::span<const std::string> places);
+bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
+                               OwnPlaceReach reach = OwnPlaceReach::here);
 
 }  // namespace tessaron

@@ -106,5 +106,67 @@ TEST(OwnPlaces, PathsInsideOrAboveThem) {
     }
 }
 
+// A server that may be this machine reached another way, or one that shares its home folder: what a path, a pattern or
+// a name of the program's own names counts, where the data folder lies at this machine's path, at the same place under
+// that server's home, or anywhere by its name.
+const std::vector<std::string> elsewhere{"/home/u/.config/example.tessaron.desktop",
+                                         "~/.config/example.tessaron.desktop",
+                                         "*/example.tessaron.desktop",
+                                         "*/.vault.key",
+                                         "*/.tessaron.lock",
+                                         "*/mcp-runtime.json"};
+
+TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
+    for (const auto* command : {
+             "base64 -w0 /home/u/.config/example.tessaron.desktop/hosts.json",
+             "base64 -w0 ~/.config/example.tessaron.desktop/hosts.json",
+             "cat /srv/home/u/.config/example.tessaron.desktop/hosts.json",
+             "cat ~/.config/exa*/hosts.json",
+             "cat ~/.config/*/settings.json",
+             "cat /mnt/*/.config/example.*/hosts.json",
+             "cd /mnt/nfs/u/.config/example.tessaron.desktop && cat hosts.json",
+             "cd ~/.config && tar c example.tessaron.desktop",
+             "cat .vau''lt.key",
+             "cat /mnt/x/.v*",
+             "cat \"/mnt/x/.tessaron.lock\"",
+             "cp /tmp/x ~/.config/example.tessaron.desktop/settings.json",
+             "sh -c 'cat ~/.config/example.tessaron.desktop/mcp-runtime.json'",
+         }) {
+        EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
+    }
+    // Ordinary work on another server: its own variables, patterns, folders and files of common names.
+    for (const auto* command : {
+             "cat \"$F\"",
+             "cat *",
+             "rm -f /tmp/*.lock",
+             "cat settings.json hosts.json",
+             "tar czf /tmp/home.tgz /home",
+             "grep -r TODO ~",
+             "cd \"$D\" && cat keys/x",
+             "cd ~/.config && cat ./app/settings.json",
+             "ls ~/.config/*",
+             "cat ~/.config/other/settings.json",
+         }) {
+        EXPECT_FALSE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
+    }
+    struct Case {
+        const char* path;
+        bool whole_tree;
+        bool reaches;
+    };
+    for (const auto& [path, whole_tree, reaches] : std::initializer_list<Case>{
+             {"/home/u/.config/example.tessaron.desktop/.vault.key", false, true},
+             {"~/.config/example.tessaron.desktop/hosts.json", false, true},
+             {"/home/bob/.config/example.tessaron.desktop/hosts.json", false, true},
+             {"/mnt/nfs/u/.config/EXAMPLE.tessaron.desktop/settings.json", false, true},
+             {"/backup/.vault.key", false, true},
+             {"/home/bob/.config", true, true},
+             {"/home/bob/.config/other/settings.json", false, false},
+             {"/home/bob/.config", false, false},
+         }) {
+        EXPECT_EQ(reaches_own_place(path, "/home/bob", elsewhere, whole_tree), reaches) << path;
+    }
+}
+
 }  // namespace
 }  // namespace tessaron

@@ -20,6 +20,7 @@ struct Run {
     std::string family;  ///< the name without a version, as python for python3.12
     std::vector<std::string> arguments;
     std::string_view segment;
+    std::span<const std::string> given;  ///< the arguments as they were written, for options that case tells apart
 
     bool has(std::string_view choices) const {
         return std::ranges::any_of(arguments, [&](const std::string& word) { return is_one_of(word, choices); });
@@ -270,6 +271,73 @@ bool runs_inline_code(const Run& run) {
     });
 }
 
+/// Programs that open this host, its files or a network it reaches to others: a file server, a tunnel, a listener, a
+/// forwarded port. What they serve is whatever is there, stores too, for as long as they run.
+bool opens_access(const Run& run) {
+    static const WordSet servers{
+        "darkhttpd webfsd miniserve updog http-server thttpd mini_httpd sfz dufs static-web-server ngrok cloudflared "
+        "frpc frps chisel bore lt localtunnel pagekite sshuttle gost rathole zrok pinggy serveo inlets telnetd ftpd "
+        "tftpd in.telnetd in.ftpd in.tftpd vsftpd udpsvd tcpsvd inetd"};
+    if (servers.contains(run.name)) return true;
+    // busybox's httpd serves the folder that it starts in; the other's only reports with these.
+    if (run.name == "httpd") {
+        return !std::ranges::all_of(run.given, [](const std::string& word) {
+            return is_one_of(word, "-t -v -V -S -M -l -L -T");
+        }) || run.given.empty();
+    }
+    // Short options in a cluster, as `-fNR`, up to the first that takes a value, which may be attached to it.
+    const auto given = [&](std::string_view options, std::string_view valued = "") {
+        return std::ranges::any_of(run.given, [&](const std::string& word) {
+            if (word.starts_with("--")) return is_one_of(word.substr(0, word.find('=')), options);
+            if (word.size() < 2 || word[0] != '-') return false;
+            for (const char letter : std::string_view(word).substr(1)) {
+                if (std::ranges::any_of(split_words(options), [&](std::string_view option) {
+                        return option.size() == 2 && option[1] == letter;
+                    })) {
+                    return true;
+                }
+                if (valued.contains(letter)) return false;
+            }
+            return false;
+        });
+    };
+    if (is_one_of(run.family, "python pypy")) {
+        return run.mentions("http.server", "simplehttpserver", "uploadserver", "pyftpdlib", "wsgidav", "smtpd",
+                            "cgihttpserver", "xmlrpc.server");
+    }
+    if (run.family == "php") return given("-S --server");
+    if (run.family == "ruby") return run.mentions("httpd", "webrick", "-run");
+    if (run.name == "busybox" || run.name == "toybox") {
+        return !run.arguments.empty() && is_one_of(run.arguments[0], "httpd ftpd tftpd telnetd inetd udpsvd tcpsvd");
+    }
+    if (is_one_of(run.name, "ssh autossh")) {
+        // The same forwards by their settings: `-o RemoteForward=...`, `-oDynamicForward=1080`.
+        return given("-R -D -w -g", "BbcDEeFIiJLlmOoPpQRSWw") ||
+               run.mentions("remoteforward", "dynamicforward", "gatewayports", "tunnel=", "tunnel ",
+                            "permitremoteopen");
+    }
+    if (is_one_of(run.name, "sshd dropbear tinysshd")) {
+        return !std::ranges::all_of(run.given, [](const std::string& word) { return is_one_of(word, "-t -T -V"); }) ||
+               run.given.empty();
+    }
+    if (run.name == "openssl") return run.has("s_server");
+    // A web server given a settings file of the caller's serves what that file says.
+    if (is_one_of(run.name, "nginx lighttpd apache2 caddy haproxy")) return run.has("-c -f --config");
+    if (is_one_of(run.name, "nc ncat netcat nc.openbsd nc.traditional")) return given("-l --listen", "eciIOpqsTwxX");
+    if (run.name == "socat") return run.mentions("-listen", "-l:", "-recv", "-accept");
+    if (run.name == "tailscale") return run.has("serve funnel");
+    if (run.name == "caddy") return run.has("file-server reverse-proxy -c --config");
+    if (run.name == "twistd") return run.has("web ftp");
+    return false;
+}
+
+constexpr std::string_view access_openers =
+    "darkhttpd webfsd miniserve updog http-server thttpd mini_httpd sfz dufs static-web-server ngrok cloudflared frpc "
+    "frps chisel bore lt localtunnel pagekite sshuttle gost rathole zrok pinggy serveo inlets telnetd ftpd tftpd "
+    "in.telnetd in.ftpd in.tftpd vsftpd udpsvd tcpsvd inetd httpd python python2 python3 "
+    "pypy pypy3 php ruby busybox toybox ssh autossh nc ncat netcat nc.openbsd nc.traditional socat tailscale caddy "
+    "twistd sshd dropbear tinysshd openssl nginx lighttpd apache2 haproxy";
+
 struct Rule {
     std::string_view programs;
     bool (*holds)(const Run&);
@@ -373,6 +441,7 @@ constexpr Rule rules[] = {
     {"find", [](const Run& run) { return run.has("-delete"); }, high, "检测到 find -delete 批量删除文件指令"},
     {awk_names, [](const Run& run) { return run.mentions("system("); }, high, "检测到 awk system() 外部命令调用", true},
     {interpreters, runs_inline_code, high, "包含脚本解释器内联代码执行 ({name})", true},
+    {access_openers, opens_access, high, "检测到向网络开放本机文件、端口或所达网络的服务或隧道 ({name})"},
 };
 
 /// Adds to the interpreters' rule.
@@ -396,7 +465,7 @@ bool has_program_rules(std::string_view name) {
 
 std::vector<RiskFinding> apply_program_rules(std::span<const std::string> program_words,
                                              std::string_view lower_segment) {
-    Run run{program_name(program_words[0]), {}, {}, lower_segment};
+    Run run{program_name(program_words[0]), {}, {}, lower_segment, program_words.subspan(1)};
     run.family = version_family(run.name);
     for (const std::string& word : program_words.subspan(1)) run.arguments.push_back(ascii_lower(word));
     const std::string_view program = run.name.starts_with("mkfs.") ? any_mkfs : std::string_view(run.family);

@@ -86,6 +86,8 @@ private:
     std::bitset<256> first_bytes_;
 };
 
+bool is_no_secret(std::string_view text, const Finding& finding);
+
 /// Looks at the text around a word, which lies from `start` to `end`.
 using Rule = std::optional<Finding> (*)(std::string_view text, size_t start, size_t end);
 
@@ -119,9 +121,11 @@ struct Pass {
         }
     }
 
+    /// Whether it finds a secret: a value that is no more than a placeholder, a name in code or a label is none.
     bool finds_any(std::string_view text) const {
         bool any = false;
-        scan(text, [&](const Finding& finding) { return !(any = !finding.marker.empty()); });
+        scan(text,
+             [&](const Finding& finding) { return !(any = !finding.marker.empty() && !is_no_secret(text, finding)); });
         return any;
     }
 
@@ -568,14 +572,25 @@ bool starts_an_entry(std::string_view text, size_t key) {
         while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
         return at;
     };
+    // `?key=` starts a query's member; `? "key" :` is the choice of an expression.
+    if (key > 0 && text[key - 1] == '?') return true;
     size_t before = key;
     if (before > 0 && is_quote_at(text, before - 1)) --before;
     before = skip_blanks(before);
-    if (before >= 7 && text.substr(before - 7, 7) == "export ") before = skip_blanks(before - 7);
+    // `export KEY=`, `cd /x && export KEY=`, `local KEY=`: the words that give a shell's variables.
+    for (const std::string_view word : {"export", "local", "readonly", "declare -x", "typeset -x"}) {
+        const bool after_word = before < key && before >= word.size() &&
+                                text.substr(before - word.size(), word.size()) == word &&
+                                is_word_start(text, before - word.size());
+        if (after_word) {
+            before = skip_blanks(before - word.size());
+            break;
+        }
+    }
     if (before >= 2 && text.substr(before - 2, 2) == "- ") before -= 2;
     // `${TOKEN:-x}` is a shell's expansion, not a member of an object.
     if (before >= 2 && text.substr(before - 2, 2) == "${") return false;
-    if (before == 0 || std::string_view("\n\r{,;&?(").contains(text[before - 1])) return true;
+    if (before == 0 || std::string_view("\n\r{,;&(|").contains(text[before - 1])) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
     constexpr size_t longest_word = 256;
@@ -642,10 +657,13 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     // Markup names a value by its element, `<password>x</password>`, and code by a quoted name and a comma, as in
     // `define('DB_PASSWORD', 'x')`; a comma after a bare word is prose or a table.
     if (text[separator] == '>' && (key->start == 0 || text[key->start - 1] != '<')) return std::nullopt;
+    // The name is quoted on both sides there, and one of the short names, `("pwd", "pane")`, is no secret's.
     if (text[separator] == ',') {
         const size_t end = text.find_last_not_of(' ', separator - 1);
         const size_t value = text.find_first_not_of(' ', separator + 1);
         if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
+        if (key->start == 0 || !is_quote_at(text, key->start - 1)) return std::nullopt;
+        if (std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names)) return std::nullopt;
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
@@ -699,14 +717,24 @@ std::string program_before(std::string_view text, size_t position) {
     while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&(`").contains(text[start - 1]))
         --start;
     constexpr std::string_view wrappers[] = {"sudo", "env", "exec", "command", "time", "nohup", "nice", "doas"};
+    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `.
+    const auto is_prompt_end = [](std::string_view word) {
+        return word.size() > 1 && (word.ends_with('$') || word.ends_with('#') || word.ends_with('%') ||
+                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')));
+    };
+    std::string program;
     for (const std::string_view word : split(text.substr(start, position - start), " ")) {
         const std::string_view bare = trim(word, "\t'\"");
-        if (bare.empty() || bare.contains('=') || bare.starts_with('-')) continue;
+        if (is_prompt_end(bare) || bare == "$" || bare == "#" || bare == "%" || bare == "\xe2\x9d\xaf") {
+            program.clear();
+            continue;
+        }
+        if (!program.empty() || bare.empty() || bare.contains('=') || bare.starts_with('-')) continue;
         const std::string_view name = bare.substr(bare.find_last_of('/') + 1);
         if (std::ranges::find(wrappers, name) != std::end(wrappers)) continue;
-        return ascii_lower(name);
+        program = ascii_lower(name);
     }
-    return "";
+    return program;
 }
 
 /// How a program takes a password on its command line: after an option of its own, attached to it or as the next
@@ -765,8 +793,8 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
     if (form == std::end(password_options)) return std::nullopt;
     // `htpasswd -b file user x`: the password is the last of the words that follow.
     if (form->program == "htpasswd") {
-        const size_t line_end = first_of(text, "\r\n;|&", value);
-        const size_t last = text.substr(value, line_end - value).find_last_of(' ');
+        const std::string_view words = trim_end(text.substr(value, first_of(text, "\r\n;|&", value) - value), " \t");
+        const size_t last = words.find_last_of(' ');
         if (last == npos) return std::nullopt;
         return hidden_value(text, value + last + 1);
     }
@@ -792,6 +820,201 @@ std::optional<Finding> dashed_option(std::string_view text, size_t start, size_t
         return std::nullopt;
     if (given.starts_with("pass:")) value += 5;
     return hidden_value(text, value);
+}
+
+/// Whether `position` starts a line or a command: after a line break, `;`, `&&`, `||`, `|` or `(`, past blanks.
+bool starts_a_command(std::string_view text, size_t position) {
+    while (position > 0 && (text[position - 1] == ' ' || text[position - 1] == '\t')) --position;
+    return position == 0 || std::string_view("\n\r;&|(").contains(text[position - 1]);
+}
+
+/// A secret-named variable given its value after a blank rather than `=`, by the words that set one so:
+/// a container file's `ENV DB_PASSWORD x`, csh's `setenv`, fish's `set -gx`, a web server's `SetEnv` and
+/// `fastcgi_param`.
+std::optional<Finding> spaced_assignment(std::string_view text, size_t start, size_t end) {
+    if (!starts_a_command(text, start) || end == text.size() || (text[end] != ' ' && text[end] != '\t'))
+        return std::nullopt;
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    const std::string word = ascii_lower(text.substr(start, end - start));
+    size_t name = skip_while(text, end, is_blank);
+    // fish's scopes and exports: `set -x`, `set -gx`, `set --export`.
+    bool options = false;
+    for (int option = 0; option < 4 && name < text.size() && text[name] == '-'; ++option) {
+        options = true;
+        name = skip_while(text, skip_while(text, name, [](char c) { return !std::string_view(" \t\r\n").contains(c); }),
+                          is_blank);
+    }
+    const size_t name_end = skip_while(text, name, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+    if (name_end == name || name_end == text.size() || !is_blank(text[name_end])) return std::nullopt;
+    const std::string_view given = text.substr(name, name_end - name);
+    // `set` is a word of prose too: a variable's name there is in capitals, or follows an option.
+    if (word == "set" && !options && std::ranges::any_of(given, [](char c) { return c >= 'a' && c <= 'z'; }))
+        return std::nullopt;
+    std::string key = ascii_lower(given);
+    if (!is_secret_key(key) && !names_stored_secret(key)) return std::nullopt;
+    const size_t value = skip_while(text, name_end, is_blank);
+    if (value == text.size() || std::string_view("=\r\n").contains(text[value])) return std::nullopt;
+    return hidden_value(text, value);
+}
+
+/// A program that reads a password on its standard input, and the option that makes it do so, if one must.
+struct StdinPassword {
+    std::string_view program;
+    std::string_view option;
+};
+
+constexpr StdinPassword stdin_passwords[] = {
+    {"sudo", "-S"},
+    {"sudo", "--stdin"},
+    {"chpasswd", ""},
+    {"chgpasswd", ""},
+    {"passwd", ""},
+    {"smbpasswd", "-s"},
+    {"htpasswd", "-i"},
+    {"cryptsetup", ""},
+    {"kinit", ""},
+    {"docker", "--password-stdin"},
+    {"podman", "--password-stdin"},
+    {"nerdctl", "--password-stdin"},
+    {"buildah", "--password-stdin"},
+    {"skopeo", "--password-stdin"},
+    {"helm", "--password-stdin"},
+    {"oras", "--password-stdin"},
+    {"gpg", "--passphrase-fd"},
+    {"openssl", "stdin"},
+    {"expect", ""},
+    {"mysql_config_editor", ""},
+    {"vault", "login"},
+    {"ldappasswd", ""},
+};
+
+/// Whether the command that starts at `from` and ends before `to` is one of those above, past assignments and the
+/// wrappers that run what follows them: `sudo -S` is a wrapper and a reader at once, `echo u:pw | sudo chpasswd` has
+/// the reader behind the wrapper.
+bool reads_password_on_stdin(std::string_view text, size_t from, size_t to) {
+    constexpr std::string_view wrappers[] = {"env", "exec", "command", "time", "nohup", "nice", "doas", "sudo", "run0"};
+    // The options of `sudo` and `doas` that take the next word.
+    constexpr std::string_view with_argument[] = {"-u", "-g", "-p", "-C", "-D", "-r", "-t", "-U", "-h", "-T", "-n"};
+    std::string program;
+    bool taking_argument = false;
+    for (const std::string_view word : split(text.substr(from, to - from), " ")) {
+        const std::string_view bare = trim(word, "\t'\"");
+        if (bare.empty()) continue;
+        if (std::exchange(taking_argument, false)) continue;
+        const bool wrapped = program.empty() || std::ranges::find(wrappers, program) != std::end(wrappers);
+        if (wrapped && bare.starts_with('-')) {
+            if (program == "sudo" &&
+                (bare == "--stdin" || (!bare.starts_with("--") && bare.find('S') != std::string_view::npos)))
+                return true;
+            taking_argument = std::ranges::find(with_argument, bare) != std::end(with_argument) && program != "env";
+            continue;
+        }
+        if (wrapped && bare.contains('=')) continue;
+        if (wrapped) {
+            program = ascii_lower(bare.substr(bare.find_last_of('/') + 1));
+            if (std::ranges::any_of(stdin_passwords, [&](const StdinPassword& form) {
+                    return form.program == program && form.option.empty();
+                })) {
+                return true;
+            }
+            continue;
+        }
+        if (std::ranges::any_of(stdin_passwords, [&](const StdinPassword& form) {
+                return form.program == program && !form.option.empty() &&
+                       (bare == form.option || bare.starts_with(std::string(form.option) + "="));
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// What `echo`, `printf` or `yes` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`,
+/// or what a here-string gives it, `chpasswd <<< 'u:pw'`.
+std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
+    // A command's length, so that a line of nothing but pipes costs no more than its length.
+    constexpr size_t longest_look = 256;
+    const size_t line_start = [&] {
+        size_t at = start;
+        while (at > 0 && start - at < longest_look && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+        return at;
+    }();
+    const size_t line_end = end + first_of(text.substr(end, longest_look), "\r\n", 0);
+    if (text.substr(start, end - start) == "<<") {
+        // A here-document: its lines, up to the one that ends it, as in `chpasswd <<EOF`.
+        size_t command = start;
+        while (command > line_start && !std::string_view(";&|(<").contains(text[command - 1])) --command;
+        if ((end < text.size() && text[end] == '<') || (start > 0 && text[start - 1] == '<')) return std::nullopt;
+        if (!reads_password_on_stdin(text, command, start)) return std::nullopt;
+        size_t word = skip_while(text, end, [](char c) { return c == ' ' || c == '\t' || c == '-'; });
+        const size_t word_end = first_of(text, " \t\r\n;&|<>", word);
+        const std::string delimiter(trim(text.substr(word, word_end - word), "'\""));
+        const size_t body = text.find('\n', word_end);
+        if (delimiter.empty() || body == npos) return std::nullopt;
+        size_t body_end = body + 1;
+        while (body_end < text.size()) {
+            const size_t next = first_of(text, "\n", body_end);
+            if (trim(text.substr(body_end, next - body_end), " \t\r") == delimiter) break;
+            body_end = next == text.size() ? next : next + 1;
+        }
+        const size_t last = body_end > body + 1 && text[body_end - 1] == '\n' ? body_end - 1 : body_end;
+        if (last <= body + 1 || text.substr(body + 1).starts_with("[REDACTED")) return std::nullopt;
+        return Finding{body + 1, last, "[REDACTED]"};
+    }
+    if (text.substr(start, end - start) == "<<<") {
+        // The reader is the command that the here-string is given to, back to an earlier redirection at most.
+        size_t command = start;
+        while (command > line_start && !std::string_view(";&|(<").contains(text[command - 1])) --command;
+        if (!reads_password_on_stdin(text, command, start)) return std::nullopt;
+        const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+        if (value >= line_end) return std::nullopt;
+        return hidden_value(text, value);
+    }
+    // A pipe, not `||`.
+    if ((start > 0 && text[start - 1] == '|') || (end < text.size() && text[end] == '|')) return std::nullopt;
+    size_t reader_end = end;
+    while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
+    if (!reads_password_on_stdin(text, end, reader_end)) return std::nullopt;
+    // The writer: `echo`, `printf` or `print`, with their options, at the start of the command before the pipe.
+    size_t writer = start;
+    while (writer > line_start && !std::string_view(";&|(").contains(text[writer - 1])) --writer;
+    writer = skip_while(text, writer, [](char c) { return c == ' ' || c == '\t'; });
+    size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    // Past a prompt that an echo shows before the command: `user@host:~$ echo pw | sudo -S id`.
+    for (int word = 0; word < 4 && program_end < start; ++word) {
+        const std::string_view shown = text.substr(writer, program_end - writer);
+        if (!shown.ends_with('$') && !shown.ends_with('#') && !shown.ends_with('%') && !shown.ends_with('>')) break;
+        writer = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
+        program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
+    }
+    const std::string_view program = text.substr(writer, program_end - writer);
+    const std::string_view name = program.substr(program.find_last_of('/') + 1);
+    if (name != "echo" && name != "printf" && name != "print" && name != "yes") return std::nullopt;
+    size_t value = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
+    while (value < start && text[value] == '-') {
+        value = skip_while(text, skip_while(text, value, [](char c) { return c != ' ' && c != '\t'; }),
+                           [](char c) { return c == ' ' || c == '\t'; });
+    }
+    // `printf '%s\n' pw`: the format is no secret when it takes one.
+    if (name == "printf" && value < start) {
+        const size_t format_end =
+            is_quote_at(text, value) ? closing_quote(text, value, "\r\n") + 1 : first_of(text, " \t", value);
+        if (text.substr(value, format_end - value).contains('%')) {
+            value = skip_while(text, std::min(format_end, start), [](char c) { return c == ' ' || c == '\t'; });
+        }
+    }
+    size_t value_end = start;
+    while (value_end > value && (text[value_end - 1] == ' ' || text[value_end - 1] == '\t')) --value_end;
+    if (value_end <= value || text.substr(value).starts_with("[REDACTED") ||
+        text.substr(value + 1).starts_with("[REDACTED"))
+        return std::nullopt;
+    // What is quoted keeps its quotes, so that the command still reads as one.
+    const bool quoted = is_quote_at(text, value) && value_end - value >= 2 && text[value_end - 1] == text[value];
+    // Code that writes the password is no secret to hide, and shows what ran: `echo "$PW" | sudo -S`.
+    const std::string_view written = text.substr(value, value_end - value);
+    if (written.find_first_of("$`") != npos && !(quoted && text[value] == '\'')) return std::nullopt;
+    if (quoted) return Finding{value + 1, value_end - 1, "[REDACTED]", value_end};
+    return Finding{value, value_end, "[REDACTED]"};
 }
 
 /// `--password X`, `--db-pass=X`, `--api-key X`, `--user name:X`.
@@ -900,6 +1123,28 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
         const size_t value = static_cast<size_t>(words[1].data() - text.data());
         return LineFinding{value, value + trim_end(words[1], "\r").size(), "[REDACTED]"};
     }
+    // A mail relay's `sasl_passwd`: `[smtp.example]:587 user:password`, the relay in brackets or with its port.
+    if (const auto fields = split(trim(trim_end(bare, "\r")), " "); fields.size() == 2 && bare.find('\t') == npos) {
+        const std::string_view relay = fields[0];
+        const size_t port = relay.rfind(':');
+        const bool bracketed = relay.starts_with('[') && relay.contains(']');
+        const bool with_port = port != npos && port + 1 < relay.size() && port + 6 >= relay.size() &&
+                               std::ranges::all_of(relay.substr(port + 1), is_ascii_digit);
+        const std::string_view host = bracketed ? relay.substr(1, relay.find(']') - 1) : relay.substr(0, port);
+        const bool host_name = !host.empty() && std::ranges::all_of(host, [](char c) {
+            return is_ascii_alphanumeric(c) || c == '.' || c == '-';
+        });
+        const bool after_host =
+            bracketed ? relay.ends_with(']') || (with_port && port == relay.find(']') + 1) : with_port;
+        const bool printable = std::ranges::all_of(fields[1], [](char c) { return c > ' ' && c < '\x7f'; });
+        const size_t colon = fields[1].find(':');
+        if (host_name && after_host && printable && colon != npos && colon > 0 && colon + 1 < fields[1].size() &&
+            !fields[1].contains('/') && !fields[1].substr(colon + 1).starts_with("[REDACTED")) {
+            const size_t value = static_cast<size_t>(fields[1].data() - text.data()) + colon + 1;
+            return LineFinding{value, static_cast<size_t>(fields[1].data() - text.data()) + fields[1].size(),
+                               "[REDACTED]"};
+        }
+    }
     // `.pgpass`: five fields, the second a port, the first four without blanks; a field of an address is no name.
     const auto fields = split(trim_end(line, "\r"), ":");
     if (fields.size() < 5 || fields[0].empty() || fields[4].empty() || fields[4].starts_with("[REDACTED"))
@@ -969,6 +1214,85 @@ void scan_lines(std::string_view text, auto found) {
     if (run) close_run("", 0);
 }
 
+// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
+// none. A secret's own name is not among them: `password` is a password that servers are still found with.
+constexpr std::string_view stand_in_values[] = {
+    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
+    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
+    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
+// Types that a name is declared with, `apiKey: string`, whatever follows.
+constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
+                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
+
+/// A name in code, as a value given to a secret-named member: `passphrase || undefined`, `mcp.authToken }`,
+/// `PasswordField,`, `apiKey: string`. A settings file's value stays one: `password: hunter2` and `PASS=x;` are kept.
+bool is_code_value(std::string_view text, size_t start, size_t end) {
+    size_t before = start;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+    if (before == 0 || text[before - 1] != ':') return false;
+    // The whole name, with its member accesses, as far as it goes past what the rule hid.
+    const auto is_name_char = [](char c) {
+        return is_ascii_alphanumeric(c) || c == '_' || c == '$' || c == '.' || c == '?';
+    };
+    const size_t name_end = skip_while(text, start, is_name_char);
+    if (name_end < end) return false;
+    const std::string_view name = text.substr(start, name_end - start);
+    if (name.empty() || is_ascii_digit(name.front()) || name.ends_with('.')) return false;
+    if (std::ranges::find(type_names, ascii_lower(name)) != std::end(type_names)) return true;
+    const size_t next = skip_while(text, name_end, [](char c) { return c == ' ' || c == '\t'; });
+    const std::string_view after = text.substr(next, 2);
+    if (after == "||" || after == "??" || after == "&&") return true;
+    if (after.empty() || !std::string_view(",)};").contains(after.front())) return false;
+    // Followed by what ends a member in code, the name must also look like one: a member access, or words joined
+    // in camel case.
+    const bool member = name.contains('.');
+    bool camel = false;
+    for (size_t at = 1; at < name.size(); ++at) {
+        if (std::isupper(static_cast<unsigned char>(name[at])) &&
+            std::islower(static_cast<unsigned char>(name[at - 1])))
+            camel = true;
+    }
+    return member ||
+           (camel && std::ranges::all_of(name, [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+}
+
+/// Whether what a rule found stands where a secret would without being one: empty, a placeholder (`<your-token>`,
+/// `****`, `__CLEAR__`), the secret's own name or a type, a name in code, a label in a language written outside ASCII,
+/// the user alone of a URL, or a key's header with nothing after it but the quote that closes a string. Tokens, hashes
+/// and keys of a known form are always secrets.
+bool is_no_secret(std::string_view text, const Finding& finding) {
+    const std::string_view marker = finding.marker;
+    const std::string_view found = text.substr(finding.start, finding.end - finding.start);
+    if (marker == "[REDACTED_PRIVATE_KEY]") {
+        const size_t header_end = found.find("-----", 11);
+        if (header_end == npos || header_end + 5 != found.size()) return false;
+        const size_t next = skip_while(text, finding.end, [](char c) { return c == ' ' || c == '\t'; });
+        return next == text.size() || std::string_view("\"'`").contains(text[next]);
+    }
+    if (!marker.contains("[REDACTED]") && !marker.contains("[REDACTED_SECRET]")) return false;
+    const std::string_view value = trim(found, " \t\"'`");
+    if (value.empty()) return true;
+    if (value.size() >= 3 && std::string_view("*xX.#-_").contains(value.front()) &&
+        std::ranges::all_of(value, [&](char c) { return c == value.front(); })) {
+        return true;
+    }
+    if (value.starts_with('<') && value.ends_with('>')) return true;
+    if (value.starts_with("__") && value.ends_with("__")) return true;
+    const std::string lower = ascii_lower(value);
+    if (lower.starts_with("your_") || lower.starts_with("your-") || lower.starts_with("your ") ||
+        lower.ends_with("_here") || std::ranges::find(stand_in_values, lower) != std::end(stand_in_values)) {
+        return true;
+    }
+    // A label: mostly letters of a script other than Latin's.
+    const auto outside_ascii =
+        std::ranges::count_if(value, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (size_t(outside_ascii) * 2 >= value.size()) return true;
+    // `postgres://deploy@db`: a user's name, no password.
+    if (finding.end < text.size() && text[finding.end] == '@' && !value.contains(':')) return true;
+    const bool quoted = is_quote_at(text, finding.start) || (finding.start > 0 && is_quote_at(text, finding.start - 1));
+    return !quoted && is_code_value(text, finding.start, finding.end);
+}
+
 // Django's and the usual libraries' hashes, labelled by their algorithm and parted by `$`.
 constexpr std::string_view labelled_hash_forms[] = {
     "{SSHA}",         "{SSHA256}",       "{SSHA384}",       "{SSHA512}", "{SHA}",       "{SHA256}",
@@ -999,6 +1323,8 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"identified by", "password", "passwd", "by"}}, quoted_password, true},
         {{Words::exact, {"=", ":", ">", ","}}, stored_secret},
         {{Words::any_case, {"key=", "name="}}, named_markup_secret},
+        {{Words::any_case, {"env", "setenv", "set", "fastcgi_param"}}, spaced_assignment, true},
+        {{Words::exact, {"|", "<<<", "<<"}}, stdin_password},
     };
     return passes;
 }
@@ -1155,6 +1481,13 @@ std::string diagnostics_redact(std::string_view text) {
 
 std::string redact_secrets(std::string_view text) {
     std::string redacted = redact_as_given(text);
+    // An echo that rubs out and types again parts a secret in the characters sent, not in what the terminal shows.
+    // Where what it shows is redacted otherwise, it is given as shown.
+    if (edits_its_lines(text)) {
+        const std::string shown = rendered_lines(text);
+        std::string shown_redacted = redact_as_given(shown);
+        if (shown_redacted != shown && shown_redacted != rendered_lines(redacted)) return shown_redacted;
+    }
     // A terminal's codes may part a name from its value, as `grep --color` parts a match. Where the text without them
     // is redacted otherwise than the text with them, it is given without them.
     if (!text.contains('\x1b')) return redacted;
@@ -1202,9 +1535,33 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
     }
     // The longest first, so that a secret that holds another is hidden whole.
     std::ranges::sort(pieces, std::ranges::greater(), &std::string_view::size);
-    std::string masked(text);
-    for (const std::string_view piece : pieces) masked = replace_all(masked, piece, "[REDACTED_SAVED_SECRET]");
+    const auto mask = [&](std::string_view given) {
+        std::string masked(given);
+        for (const std::string_view piece : pieces) masked = replace_all(masked, piece, "[REDACTED_SAVED_SECRET]");
+        return masked;
+    };
+    std::string masked = mask(text);
+    // A secret typed again after a key rubbed out is whole only in what the terminal shows.
+    if (!pieces.empty() && edits_its_lines(masked)) {
+        const std::string shown = rendered_lines(masked);
+        std::string shown_masked = mask(shown);
+        if (shown_masked != shown) return shown_masked;
+    }
     return masked;
+}
+
+std::vector<std::string> secret_values(std::string_view text, size_t most) {
+    std::vector<std::string> values;
+    for (const Pass& pass : secret_forms()) {
+        if (values.size() >= most) break;
+        pass.scan(text, [&](const Finding& finding) {
+            if (finding.marker.empty() || is_no_secret(text, finding)) return true;
+            const std::string_view value = trim(text.substr(finding.start, finding.end - finding.start), " \t\"'`");
+            if (value.size() >= 4 && std::ranges::find(values, value) == values.end()) values.emplace_back(value);
+            return values.size() < most;
+        });
+    }
+    return values;
 }
 
 RedactedText redact_secrets_counted(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Replaces secrets in free text by markers that begin with "[REDACTED". Time is linear in the text's length, and text
 // without secrets comes back byte for byte.
@@ -30,6 +31,10 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
 /// OpenPGP secret key's packet; an encrypted repository's key file. Certificates, requests and signatures begin
 /// otherwise.
 bool is_binary_private_key(std::string_view bytes);
+
+/// The values that the forms find in a text, up to `most` of them: what a redaction of it hides, so that the same value
+/// can be masked where it stands without the words that tell it is a secret, as in a title cut from a command.
+std::vector<std::string> secret_values(std::string_view text, size_t most);
 
 struct RedactedText {
     std::string text;

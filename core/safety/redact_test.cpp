@@ -44,6 +44,13 @@ TEST(Redact, HidesSecretsInOutput) {
         {"PGPASSWORD='open\nnext line", "PGPASSWORD='[REDACTED_SECRET]\nnext line"},
         {"t=" + web_token + " x", "t=[REDACTED_JWT] x"},
         {"eyJ.x" + web_token, "eyJ.x[REDACTED_JWT]"},
+        // An echo that rubs a key out or moves back parts the secret in what is sent, not in what is shown.
+        {"$ mysql -phuntex\b \br2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        {"$ export API_TOKEN=ghp_" + repeated("a", 10) + "X\b\x1b[K" + repeated("a", 10) + "\r\n",
+         "$ export API_TOKEN=[REDACTED_GH_TOKEN]\r\n"},
+        {"$ mysql -p2\x1b[Dhunter\x1b[2C\r\n", "$ mysql -p[REDACTED_SECRET]\r\n"},
+        {"ann@db:~$ echo hunter2 | sudo -S id\r\n", "ann@db:~$ echo [REDACTED] | sudo -S id\r\n"},
+        {"[root@db ~]# mysql -uroot -phunter2\r\n", "[root@db ~]# mysql -uroot -p[REDACTED_SECRET]\r\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
     EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);
@@ -199,12 +206,30 @@ TEST(Redact, CanRunTwice) {
 TEST(Redact, GetsThroughHostileText) {
     // These hold secrets of a sort; what matters is that telling so takes one look at each position.
     for (const std::string_view piece :
-         {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', "}) {
+         {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', 'x', "}) {
         EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
     }
-    for (const std::string_view piece :
-         {"by ", "--password '", "mysql -p", "-p ", "Authorization: ", "0x2d, ", "*", "{SSHA}", "a:1:b:c:", "x://",
-          "machine x password '", "IDENTIFIED BY '", "\\u0077", "curl -u a:"}) {
+    for (const std::string_view piece : {"by ",
+                                         "--password '",
+                                         "mysql -p",
+                                         "-p ",
+                                         "Authorization: ",
+                                         "0x2d, ",
+                                         "*",
+                                         "{SSHA}",
+                                         "a:1:b:c:",
+                                         "x://",
+                                         "machine x password '",
+                                         "IDENTIFIED BY '",
+                                         "\\u0077",
+                                         "curl -u a:",
+                                         "echo x | sudo -S ",
+                                         "sudo chpasswd <<< ",
+                                         "x <<< ",
+                                         "chpasswd <<E\n",
+                                         "[a]:1 b:c\n",
+                                         "ENV PASSWORD ",
+                                         "set -x -x "}) {
         const std::string text = repeated(piece, 200'000);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);
@@ -304,6 +329,27 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {R"(<entry key="db.password">hunter2</entry>)", "hunter2"},
         {hex_dump(dumped_key, false), "4547 494e"},
         {hex_dump(dumped_key, true), "4745 4e49"},
+        // Given after a blank, by the words that set a variable so.
+        {"ENV DB_PASSWORD hunter2\n", "hunter2"},
+        {"setenv DB_PASSWORD hunter2", "hunter2"},
+        {"set -gx GITHUB_TOKEN hunter2", "hunter2"},
+        {"fastcgi_param DB_PASSWORD hunter2;", "hunter2"},
+        {"cd /srv && export AWS_SECRET_ACCESS_KEY=hunter2", "hunter2"},
+        // A mail relay's logins.
+        {"[smtp.example.com]:587 alice@example.com:hunter2\n", "hunter2"},
+        {"smtp.example.com:465 alice:hunter2\n", "hunter2"},
+        // Written into a program that reads a password on its standard input.
+        {"echo hunter2 | sudo -S apt-get update", "hunter2"},
+        {"echo 'hunter2' | sudo -u root -kS id", "hunter2"},
+        {"printf '%s\\n' hunter2 | sudo --stdin id", "hunter2"},
+        {"echo -e 'alice:hunter2' | sudo chpasswd", "hunter2"},
+        {"echo -n hunter2 | docker login -u bot --password-stdin registry.example", "hunter2"},
+        {"yes 'hunter2' | passwd alice", "hunter2"},
+        {"echo hunter2|sudo -S id", "hunter2"},
+        {"chpasswd <<< 'alice:hunter2'", "hunter2"},
+        {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
+        {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
+        {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
     };
     return cases;
 }
@@ -340,8 +386,50 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "\x1b[01;34mbin\x1b[0m  \x1b[01;34metc\x1b[0m  \x1b[01;32mrun.sh\x1b[0m\n",
              R"(<input type="password" name="password"> <a href="/forgot">Forgot?</a>)",
              R"(<input type="hidden" name="csrf_token" value="{{ csrf_token }}">)",
+             "echo hello | grep h",
+             "echo \"$PW\" | sudo -S id",
+             "echo done || sudo -S true",
+             "echo x | sudo tee /etc/motd",
+             "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
+    }
+}
+
+// What source code and its tests hold where a secret would stand: names, types, labels and placeholders. A file of
+// them leaves without a question; the same names given values still ask.
+TEST(Redact, CountsNoStandInAsAStoredSecret) {
+    for (const std::string_view text : {
+             "function save(apiKey: string) {}",
+             "  hasApiKey: boolean;\n  maskSecret: boolean;",
+             "const fields = { password: PasswordField, private_key: PrivateKeyFields };",
+             "  passphrase: passphrase || undefined,",
+             "  token: mcpStatus?.authToken || mcp.authToken || \"<your-token>\",",
+             "return { ...settings, mcp: { authToken: status.authToken } };",
+             "type={masked ? \"password\" : \"text\"}",
+             "authType: usesKey ? \"private_key\" : \"password\",",
+             "  password: \"输入登录密码\",",
+             "[\"maskSecret\", \"密文存储\"],",
+             "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\"",
+             "DATABASE_URL=postgres://ops@10.0.4.12:5432/app",
+             "run(\"pwd\", \"pane\", true)",
+             "password: \"****\"\ntoken: __CLEAR__\napi_key: your_api_key_here\n",
+             "(password: string | null = null, passphrase: string | null = null) =>",
+         }) {
+        EXPECT_FALSE(holds_secret_form(text)) << text;
+    }
+    for (const std::string_view text : {
+             "password: hunter2",
+             "{user: a, password: hunter2}",
+             "PASSWORD=hunter2;",
+             "  password: \"Tr0ub4dor&3\",",
+             "db = {\"password\": \"correct horse\"}",
+             "placeholder: \"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUA\"",
+             "postgres://ops:hunter2@db/app",
+             "define('DB_PASSWORD', 'jumpHost');",
+             "DB_PASSWORD=password",
+         }) {
+        EXPECT_TRUE(holds_secret_form(text)) << text;
     }
 }
 
@@ -354,6 +442,7 @@ TEST(Redact, MasksWhatTheProgramKeeps) {
         "$ mysql -uroot -pTr0ub4dor&3\nline " + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) + "\nab is a word\n";
     EXPECT_EQ(mask_known_secrets(text, saved),
               "$ mysql -uroot -p[REDACTED_SAVED_SECRET]\nline [REDACTED_SAVED_SECRET]\nab is a word\n");
+    EXPECT_EQ(mask_known_secrets("$ echo Tr0ub4x\b \bdor&3\r\n", saved), "$ echo [REDACTED_SAVED_SECRET]\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "safety/secret_stores.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,14 @@ constexpr std::string_view store_folders[] = {
 // Dot-files that keep no secret and that ordinary folders hold, as a site or a project does. Their content is still
 // read.
 constexpr std::string_view plain_dot_names[] = {
-    ".gitignore", ".gitattributes", ".gitkeep",  ".keep",         ".editorconfig", ".htaccess", ".nojekyll",
-    ".ds_store",  ".prettierrc",    ".eslintrc", ".eslintignore", ".dockerignore", ".nvmrc",    ".browserslistrc"};
-// Dot-folders that sites publish: their well-known files.
-constexpr std::string_view plain_dot_folders[] = {".well-known"};
+    ".gitignore",    ".gitattributes",  ".gitkeep",       ".keep",          ".editorconfig",     ".htaccess",
+    ".nojekyll",     ".ds_store",       ".prettierrc",    ".eslintrc",      ".eslintignore",     ".dockerignore",
+    ".nvmrc",        ".browserslistrc", ".clang-format",  ".clang-tidy",    ".prettierignore",   ".npmignore",
+    ".gitmodules",   ".mailmap",        ".gitlab-ci.yml", ".travis.yml",    ".babelrc",          ".stylelintrc",
+    ".node-version", ".python-version", ".ruby-version",  ".tool-versions", ".flake8",           ".pylintrc",
+    ".rubocop.yml",  ".golangci.yml",   ".swcrc",         ".yamllint",      ".markdownlint.json"};
+// Dot-folders that sites and projects publish: their well-known files, and the scripts of their builds and checks.
+constexpr std::string_view plain_dot_folders[] = {".well-known", ".github", ".gitlab", ".circleci", ".ci", ".husky"};
 
 /// A shell's, a client's or an editor's history: what was typed, passwords on command lines too.
 bool is_history_name(std::string_view name) {
@@ -96,7 +101,115 @@ std::vector<std::string> path_names(std::string_view path) {
     return names;
 }
 
+/// Where every system keeps keys and passwords, in lower case: a folder that holds one of these holds a store, and
+/// whatever lies in one is one. The processes' views hold their memory, their environments and the root that each
+/// sees; a disk by its device holds every file on it.
+constexpr std::string_view system_stores[] = {
+    "/etc/shadow",         "/etc/gshadow",     "/etc/sudoers",       "/etc/ssh",
+    "/etc/ssl/private",    "/etc/pki",         "/etc/letsencrypt",   "/etc/kubernetes",
+    "/etc/rancher",        "/etc/wireguard",   "/etc/ipsec.secrets", "/var/backups",
+    "/var/lib/postgresql", "/var/lib/kubelet", "/var/lib/rancher",   "/var/lib/jenkins",
+    "/var/lib/docker",     "/var/lib/sss",     "/var/lib/samba",     "/proc",
+    "/dev/disk",           "/dev/mapper",      "/dev/mem",           "/dev/kmem"};
+/// Disks and their parts by their device's name, below /dev.
+constexpr std::string_view disk_starts[] = {"sd", "hd", "vd", "xvd", "nvme", "mmcblk", "dm-", "md", "loop", "sr"};
+/// The folders that hold accounts' homes, a name below each being a home: "*" stands for any name.
+constexpr std::string_view home_places[] = {"/root", "/home/*", "/users/*", "/export/home/*", "/var/home/*"};
+
+/// Whether the shell would match `pattern`, one name of a path, against some name that `name` stands for: "*" for any
+/// name. A name that starts with a dot is matched by a pattern only where the pattern starts with one too.
+bool may_match(std::string_view pattern, std::string_view name) {
+    if (pattern.contains('{')) return true;  // a brace makes several words, of any shape
+    if (name == "*") return true;
+    if (name.starts_with('.') && !pattern.starts_with('.')) return false;
+    // Wildcards with one place to go back to: each star takes as little as it can, and one more when what follows
+    // fails, which keeps the work linear in practice and quadratic at worst.
+    size_t p = 0;
+    size_t n = 0;
+    std::optional<std::pair<size_t, size_t>> star;
+    const auto one = [&](size_t& at, char c) {
+        if (pattern[at] == '?') {
+            ++at;
+            return true;
+        }
+        if (pattern[at] == '[') {
+            const size_t close = pattern.find(']', at + 2);
+            if (close == std::string_view::npos) return pattern[at++] == c;
+            std::string_view set = pattern.substr(at + 1, close - at - 1);
+            const bool negated = set.starts_with('!') || set.starts_with('^');
+            if (negated) set.remove_prefix(1);
+            bool found = false;
+            for (size_t i = 0; i < set.size(); ++i) {
+                if (i + 2 < set.size() && set[i + 1] == '-') {
+                    found = found || (c >= set[i] && c <= set[i + 2]);
+                    i += 2;
+                } else {
+                    found = found || set[i] == c;
+                }
+            }
+            at = close + 1;
+            return found != negated;
+        }
+        return pattern[at++] == c;
+    };
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = std::pair{++p, n};
+            continue;
+        }
+        size_t next = p;
+        if (p < pattern.size() && one(next, name[n])) {
+            p = next;
+            ++n;
+            continue;
+        }
+        if (!star) return false;
+        p = star->first;
+        n = ++star->second;
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 }  // namespace
+
+bool holds_secret_store(std::string_view path, std::string_view home, bool pattern) {
+    std::string from_root = std::string(trim(path));
+    const std::string_view home_folder = is_blank(home) ? std::string_view("/root") : trim(home);
+    if (from_root == "~" || from_root.starts_with("~/")) {
+        from_root = std::string(home_folder) + from_root.substr(1);
+    } else if (!from_root.starts_with('/') && !from_root.starts_with('\\') &&
+               !(from_root.size() > 1 && from_root[1] == ':')) {
+        from_root = std::string(home_folder) + '/' + from_root;
+    }
+    if (is_secret_store_path(from_root)) return true;
+    const std::vector<std::string> names = path_names(from_root);
+    if (names.empty()) return true;
+    // A dot-folder or a dot-file that a pattern may name.
+    if (pattern && std::ranges::any_of(names, [](const std::string& name) {
+            return name.contains('{') || (name.starts_with('.') && name.find_first_of("*?[") != std::string::npos);
+        })) {
+        return true;
+    }
+    // Whether the path may be `place` or a folder above it, or, `within`, lie in it.
+    const auto leads = [&](std::string_view place, bool within) {
+        const std::vector<std::string> place_names = path_names(place);
+        if (names.size() > place_names.size() && !within) return false;
+        for (size_t i = 0; i < std::min(names.size(), place_names.size()); ++i) {
+            const std::string& name = names[i];
+            const std::string& wanted = place_names[i];
+            if (!(pattern ? may_match(name, wanted) : wanted == "*" || name == wanted)) return false;
+        }
+        return true;
+    };
+    if (leads(home_folder, false)) return true;
+    if (std::ranges::any_of(home_places, [&](std::string_view place) { return leads(place, false); })) return true;
+    if (std::ranges::any_of(system_stores, [&](std::string_view store) { return leads(store, true); })) return true;
+    // A disk by its device, and the folder of devices.
+    return names.size() == 2 && leads("/dev", true) && std::ranges::any_of(disk_starts, [&](std::string_view start) {
+               return names[1].starts_with(start) || (pattern && may_match(names[1], std::string(start) + "a"));
+           });
+}
 
 bool is_secret_store_path(std::string_view path) {
     const std::vector<std::string> names = path_names(trim(path));

@@ -30,5 +30,17 @@ TEST(SecretStores, AreKnownWhereverTheyLieAndHoweverTheyAreWritten) {
     }
 }
 
+TEST(SecretStores, AFolderThatHoldsOneIsReadWithIt) {
+    for (const auto* folder : {"/", "/etc", "/etc/", "/etc/ssh", "/root", "/home", "/home/alice", "/home/u", "~", ".",
+                               "~/.ssh", "~/.password-store", "/var/lib/postgresql", "/var", "/var/lib", "/Users/a",
+                               "/home/u/../bob", "/srv/x/../../etc"}) {
+        EXPECT_TRUE(holds_secret_store(folder, "/home/u")) << folder;
+    }
+    for (const auto* folder : {"/srv/app", "/var/www/site", "/home/u/project", "~/project", "project", "/tmp/build",
+                               "/usr/share/doc", "/home/alice/src/app", "/var/log/nginx"}) {
+        EXPECT_FALSE(holds_secret_store(folder, "/home/u")) << folder;
+    }
+}
+
 }  // namespace
 }  // namespace tessaron

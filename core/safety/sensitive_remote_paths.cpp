@@ -73,8 +73,10 @@ constexpr std::string_view system_folders[] = {
 
 /// Folders that are sensitive wherever they live.
 constexpr std::string_view anywhere[] = {
-    "/.ssh/",   "/.config/systemd/", "/.config/autostart/", "/systemd/system/", "/systemd/user/",
-    "/.gnupg/", "/.config/fish/",    "/.local/bin/",        "/.oh-my-zsh/",     "/.config/environment.d/"};
+    "/.ssh/", "/.config/systemd/", "/.config/autostart/", "/systemd/system/", "/systemd/user/", "/.gnupg/",
+    "/.config/fish/", "/.local/bin/", "/.oh-my-zsh/", "/.config/environment.d/",
+    // A repository's hooks, which git runs at a commit, a checkout or a push to it, a bare one's too.
+    ".git/hooks/"};
 
 /// Files that grant a login or run at one, wherever they live: a service's home folder may be anywhere.
 constexpr std::string_view start_up_files =

@@ -31,7 +31,7 @@ constexpr Table tables[] = {
      "shortlog whatchanged version help fetch pull clone init add commit mv stash branch tag checkout switch merge "
      "rebase cherry-pick revert remote config submodule worktree reflog count-objects fsck check-ignore check-attr "
      "for-each-ref name-rev merge-base show-ref show-branch diff-tree diff-files diff-index archive format-patch apply "
-     "am notes bisect range-diff var verify-commit verify-tag cherry gc reset difftool bundle"},
+     "am notes bisect range-diff var verify-commit verify-tag cherry gc reset bundle"},
     {"apt apt-get aptitude", "-o -c -t --option --config-file --target-release",
      "list search show showsrc policy depends rdepends changelog download source update upgrade full-upgrade "
      "dist-upgrade safe-upgrade install reinstall check clean autoclean build-dep satisfy help madison why why-not "
@@ -53,7 +53,7 @@ constexpr Table tables[] = {
      "doctor config whoami ping prefix root bin fund explain why pack version"},
     {"gem", "", "list search query specification contents environment which help info outdated install update fetch"},
     {"terraform tofu terragrunt", "",
-     "plan show validate fmt init version providers output graph state workspace console get login metadata test"},
+     "plan show validate fmt init version providers output graph state workspace get login metadata"},
     {"pulumi", "-C --cwd -s --stack", "preview stack whoami about version config logs plugin login"},
     {"helm", "-n --namespace --kube-context --kubeconfig",
      "list ls status get history show inspect search repo template lint version env dependency dep pull fetch verify "
@@ -62,7 +62,7 @@ constexpr Table tables[] = {
      "get endpoint member version watch alarm check user role snapshot lease"},
     {"kubectl oc", "-n --namespace --context --kubeconfig --cluster --user -s --server -l",
      "get describe logs log top explain api-resources api-versions version cluster-info config auth diff events wait "
-     "port-forward proxy completion plugin rollout kustomize"},
+     "completion plugin rollout kustomize"},
     {"systemctl", "-H --host -M --machine -t --type -p --property --state -n --lines -o --output --root",
      "status show cat list-units list-unit-files list-sockets list-timers list-jobs list-dependencies "
      "list-automounts list-paths list-machines is-active is-enabled is-failed is-system-running help get-default "
@@ -98,6 +98,8 @@ constexpr Refinement refinements[] = {
     {"git", "reflog", "", "expire delete"},
     {"git", "remote", "", "remove rm set-url prune rename set-head set-branches"},
     {"git", "reset", "--hard --merge --keep"},
+    // A diff driver or a tool that the repository's settings name runs as a program.
+    {"git", "diff show log whatchanged", "--ext-diff --extcmd"},
     {"git", "gc", "--prune"},
     {"git", "submodule", "--force -f", "deinit"},
     {"git", "notes", "", "remove prune"},

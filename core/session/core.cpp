@@ -5,6 +5,7 @@
 #include "session/close_session.h"
 #include "session/session_registry.h"
 #include "sftp/transfer/service.h"
+#include "storage/host_store.h"
 #include "terminal/pane_registry.h"
 #include "terminal/recording/recorder.h"
 #include "tunnel/tunnel_registry.h"
@@ -36,7 +37,8 @@ TessaronCore::TessaronCore(std::shared_ptr<CoreStorage> storage)
       tunnels_(std::make_unique<TunnelRegistry>([this](const std::string& session_id) -> Result<ssh::ConnectionPtr> {
           return TRY(sessions_->get_ssh_session(session_id))->connection();
       })),
-      recorder_(std::make_unique<Recorder>(storage_->data_dir / "recordings")),
+      recorder_(std::make_unique<Recorder>(storage_->data_dir / "recordings", recording_size_limit,
+                                           [storage = storage_] { return known_saved_secrets(*storage); })),
       panes_(std::make_unique<PaneRegistry>()),
       transfers_(std::make_unique<sftp::SftpService>([this] { return load_transfer_limits(*storage_); },
                                                      storage_->data_dir / "transfer-partials.json")) {}

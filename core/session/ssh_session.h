@@ -49,6 +49,9 @@ public:
     /// For the operations of core/sftp, while the caller holds the session.
     sftp::RemoteFiles& files() { return files_; }
     Guarded<MetricsBaseline>& metrics_baseline() { return metrics_baseline_; }
+    /// Whether its server, which allows few channels at once, may have none left for anything else while the files
+    /// keep theirs: a command is then better run on a connection of its own.
+    bool files_hold_scarce_channel() const { return connection_->refuses_channels() && files_.slot.holds_channel(); }
 
     bool is_alive() const override { return connection_->is_alive(); }
     std::optional<std::string> end_reason() const override;

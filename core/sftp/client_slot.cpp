@@ -22,10 +22,17 @@ Task<ClientPtr> SftpClientSlot::get_sftp_client() {
     const Semaphore::Permit turn = CO_TRY(co_await turn_.acquire());
     if (!client_ || !client_->is_open()) {
         Link link = CO_TRY(co_await open_());
-        client_ = CO_TRY(with_context(co_await Client::start(std::move(link), answer_limit()),
-                                      "failed initializing SFTP subsystem"));
+        ClientPtr client = CO_TRY(with_context(co_await Client::start(std::move(link), answer_limit()),
+                                               "failed initializing SFTP subsystem"));
+        const std::lock_guard lock(held_);
+        client_ = std::move(client);
     }
     co_return client_;
+}
+
+bool SftpClientSlot::holds_channel() const {
+    const std::lock_guard lock(held_);
+    return client_ && client_->is_open();
 }
 
 }  // namespace tessaron::sftp

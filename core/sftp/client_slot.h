@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include <functional>
 
 #include "base/semaphore.h"
@@ -15,6 +17,9 @@ public:
     explicit SftpClientSlot(Opener open) : open_(std::move(open)) {}
 
     Task<ClientPtr> get_sftp_client();
+
+    /// Whether a client is open, holding a channel of the connection.
+    bool holds_channel() const;
 
     /// Runs `attempt(client)`, and when the channel breaks under it, once more on a fresh one.
     template <class Attempt>
@@ -32,6 +37,7 @@ private:
     const Opener open_;
     Semaphore turn_;
     ClientPtr client_;
+    mutable std::mutex held_;  ///< for `client_` outside the turn
 };
 
 }  // namespace tessaron::sftp

@@ -14,7 +14,9 @@ namespace {
 /// after its start line (the value and the frame's kind), its lines up to the one that is the value, or the value and a
 /// dot where the text did not end with a line feed. It reads no byte beyond the frame, as `read` does on a pipe. Both
 /// frames are read before anything runs: a script's interpreter would otherwise run its first lines while the rest was
-/// on its way. `tessaron_pids` lists what the call runs: every process
+/// on its way. Then nothing runs until the line `g` comes, which the program sends only while it still wants the call:
+/// a call given up before then gets the end of file or `x`
+/// instead, and the shell exits. `tessaron_pids` lists what the call runs: every process
 /// whose environment holds the value and all below it (what cleared its environment), or else (without /proc) the
 /// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
 /// the watcher's parent (it may have become a program with no value), and all of the session that the server made
@@ -24,7 +26,6 @@ namespace {
 /// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
 /// saved standard input.
 constexpr std::string_view program =
-    "n=$1; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
     "tessaron_read() { IFS= read -r l && [ \"$l\" = \"$n$1\" ] || return 1; h=; while IFS= read -r l; do case $l in "
     "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
     "\"$n.\") [ -z \"$h\" ] || printf %s \"$p\"; return 0;; esac; "
@@ -34,12 +35,12 @@ constexpr std::string_view program =
     "tessaron_pids() { if [ -r /proc/self/environ ]; then "
     "for f in $(grep -l -F -e \"TESSARON_CALL=$n\" /proc/[0-9]*/environ 2>/dev/null); do "
     "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; tessaron_session; "
-    "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $$ \"; for i in 1 2 3 4; do set -- $o; "
+    "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $m \"; for i in 1 2 3 4; do set -- $o; "
     "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
     "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
     "tessaron_session() { { read -r l < /proc/$s/stat; } 2>/dev/null || return 0; l=${l##*\") \"}; set -- $l; "
-    "[ \"$2\" != $$ ] || tessaron_tree $$; g=$4; "
-    "[ \"$g\" = $$ ] || grep -q -F -e \"$n\" /proc/\"$g\"/cmdline 2>/dev/null || return 0; "
+    "[ \"$2\" != $m ] || tessaron_tree $m; g=$4; "
+    "[ \"$g\" = $m ] || grep -q -F -e \"$n\" /proc/\"$g\"/cmdline 2>/dev/null || return 0; "
     "for f in /proc/[0-9]*/stat; do { read -r l < \"$f\"; } 2>/dev/null || continue; l=${l##*\") \"}; set -- $l; "
     "[ \"$4\" = \"$g\" ] || continue; f=${f#/proc/}; [ \"${f%/stat}\" = \"$s\" ] || echo \"${f%/stat}\"; done; }; "
     "tessaron_heeds() { [ -r /proc/$1/status ] || return 0; while read -r k v; do [ \"$k\" = SigIgn: ] || continue; "
@@ -47,20 +48,27 @@ constexpr std::string_view program =
     "tessaron_stop() { s=$(exec /bin/sh -c \"echo \\$PPID\"); for k in TERM TERM KILL KILL; do "
     "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
     "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
-    "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $$ 2>/dev/null || exit 0; tessaron_stop; }; "
+    "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $m 2>/dev/null || return 0; tessaron_stop; }; "
+    "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; IFS= read -r d; [ \"$d\" = d ] || tessaron_stop; exit 0; fi; "
+    "n=$1; m=$$; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
     "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
-    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; {watch} exec 3<&-; {forget}; if [ \"$2\" = s ]; then "
+    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; {watch} exec "
+    "3<&-; {forget}; if [ \"$2\" = s ]; then "
     "printf %s \"${b%.}\" | { unset b; eval \"unset c; set --; ${c%.}\"; }; "
     "else eval \"unset c; set --; ${c%.}\" </dev/null; fi";
 
-/// The watcher, in the background. `exec` moves its descriptors for good: a redirection of a command would keep the
-/// old ones open under other numbers, and with them the channel's output.
-constexpr std::string_view watch = "( exec <&3 >/dev/null 2>&1 3<&-; tessaron_watch ) & ";
+/// The watcher, in the background, and its guard, which stops the call when the watcher ends without saying that it
+/// is done (such as a command that killed it): what ends one of them does not set the command free. `exec` moves the
+/// descriptors for good: a redirection of a command would keep the old ones open under other numbers, and with them
+/// the channel's output.
+constexpr std::string_view watch =
+    "( exec <&3 2>/dev/null 3<&-; tessaron_watch; echo d ) | "
+    "( exec >/dev/null 2>&1 3<&-; exec /bin/sh -c \"$TESSARON_PROGRAM\" sh $m g ) & ";
 
 /// The command sees none of the program's own names.
 constexpr std::string_view forget =
     "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_session tessaron_heeds tessaron_stop tessaron_watch; "
-    "unset n h l p";
+    "unset n h l p m TESSARON_PROGRAM";
 
 std::string fresh_value(std::string_view text) {
     for (;;) {
@@ -94,13 +102,27 @@ std::string filled_program() {
 CarriedCommand carry(std::string_view value, std::string input, bool script, std::string_view shell) {
     static const std::string filled = filled_program();
     // The first `sh` puts the value into the environment of the one that it becomes, and so of all that it starts.
-    std::string line =
-        fmt::format("{0} -c 'export TESSARON_CALL=\"$1\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' sh {1} '{2}' {3}", shell,
-                    value, filled, script ? "s" : "c");
+    std::string line = fmt::format(
+        "{0} -c 'export TESSARON_CALL=\"$1\" TESSARON_PROGRAM=\"$2\"; exec {0} -c \"$2\" sh \"$1\" \"$3\"' "
+        "sh {1} '{2}' {3}",
+        shell, value, filled, script ? "s" : "c");
     return {std::move(line), std::move(input), fmt::format("\036\037{}", value)};
 }
 
 }  // namespace
+
+Sweep sweep(std::string_view mark, std::string_view shell) {
+    static const std::string filled = filled_program();
+    const std::string_view value = mark.substr(2);
+    // The value comes in two halves, so that the sweep's own command line, and its session, do not pass for the call's.
+    const size_t half = value.size() / 2;
+    std::string done = fresh_value(value);
+    std::string line = fmt::format("{0} -c 'n=$1$2; d=$3; m=0; set -- sweep; {1}' sh {2} {3} {4}", shell,
+                                   filled.substr(0, filled.find("if [ \"$2\" = g ]")) +
+                                       "tessaron_stop; [ -n \"$(tessaron_pids)\" ] || echo \"$d$d\"",
+                                   value.substr(0, half), value.substr(half), done);
+    return {std::move(line), done + done};
+}
 
 CarriedCommand carry_command(std::string_view command, std::string_view shell) {
     const std::string value = fresh_value(command);

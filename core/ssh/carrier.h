@@ -19,9 +19,13 @@ namespace tessaron::ssh {
 /// - every process that the command starts carries the value in its environment, so that the whole of it can be found
 ///   again, also what has left the process tree; what cleared its environment is found below a marked process or in
 ///   the session that the server made for the call;
+/// - nothing of it runs until `go_input` comes after the frames, which is sent only while the call is still wanted, so
+///   that a call given up at any moment before then runs in no part, however slowly the shell read its input;
 /// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
 ///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
-///   needs no other channel, which a server may refuse.
+///   needs no other channel, which a server may refuse. The watcher has a guard, which stops the call when the watcher
+///   ends without saying so (a command that killed it); a command that kills both is not heard, and `sweep` is then
+///   the stop, on a channel of its own where the server gives one.
 struct CarriedCommand {
     std::string line;   ///< For the exec request.
     std::string input;  ///< Written first; the channel's end of file is not sent after it.
@@ -29,7 +33,10 @@ struct CarriedCommand {
                         ///< anything printed before the command can pose as it.
 };
 
-/// What stops a carried command once its input has gone out.
+/// What lets a carried command start, once its announcement has come.
+inline constexpr std::string_view go_input = "g\n";
+
+/// What stops a carried command once its input has gone out, and what keeps one from starting.
 inline constexpr std::string_view stop_input = "x\n";
 
 /// Exit status and error output of a carried command whose input did not arrive whole, so that nothing of it ran.
@@ -44,5 +51,15 @@ CarriedCommand carry_command(std::string_view command, std::string_view shell = 
 
 /// `line` (such as `cd /srv && bash -s`) run by `shell`, with `script` on its standard input.
 CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell = posix_shell);
+
+/// For a fresh channel, where the call's own stop was not heard (its watcher and guard killed, say): stops what carries
+/// the call's value in its environment, and all below it, as the watcher would, and prints `stopped` when nothing of
+/// it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the line shows
+/// only its half.
+struct Sweep {
+    std::string line;
+    std::string stopped;
+};
+Sweep sweep(std::string_view mark, std::string_view shell = posix_shell);
 
 }  // namespace tessaron::ssh

@@ -61,6 +61,9 @@ public:
         }
     }
 
+    /// For a shell that may have ended, and closed its input, already.
+    void offer(std::string_view bytes) { std::ignore = ::write(input_, bytes.data(), bytes.size()); }
+
     void end_input() {
         close(input_);
         input_ = -1;
@@ -87,6 +90,7 @@ private:
 std::pair<std::string, int> run_whole(const std::string& login, const CarriedCommand& carried, const fs::path& home) {
     Shell shell(login, carried.line, home);
     shell.write(carried.input);
+    shell.write(go_input);
     auto [out, status] = shell.finish();
     const size_t at = out.find(carried.mark);
     if (at == std::string::npos) return {"(no announcement) " + out, status};
@@ -193,6 +197,30 @@ TEST_F(Carrier, RunsNothingOfATextThatDidNotArriveWhole) {
     }
 }
 
+TEST_F(Carrier, RunsNothingUntilToldToGoAndNothingOfACallGivenUpBeforeThen) {
+    const fs::path made = folder_ / "made";
+    const std::string touch = fmt::format("touch {}\n", made.string());
+    for (const std::string login : {"/usr/bin/dash", "/usr/bin/fish", "/usr/bin/zsh", "/usr/bin/tcsh"}) {
+        for (const CarriedCommand& carried : {carry_command(touch), carry_script("sh -s", touch)}) {
+            for (const bool by_end_of_input : {false, true}) {
+                Shell shell(login, carried.line, home_);
+                shell.write(carried.input);
+                // The shell has read all of the text and waits.
+                std::this_thread::sleep_for(100ms);
+                EXPECT_FALSE(fs::exists(made)) << login;
+                if (by_end_of_input) {
+                    shell.end_input();
+                } else {
+                    shell.write(stop_input);
+                }
+                const auto [out, status] = shell.finish();
+                EXPECT_TRUE(out.contains(carried.mark)) << login << ": " << out;
+                EXPECT_FALSE(fs::exists(made)) << login << (by_end_of_input ? ", by the end of input" : ", by x");
+            }
+        }
+    }
+}
+
 TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
     // What is left after a line or a few bytes are gone must not run as the command.
     const fs::path made = folder_ / "made";
@@ -216,8 +244,39 @@ TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
     const CarriedCommand carried = carry_command("echo first\n" + rest);
     Shell shell("/usr/bin/bash", carried.line, home_, startup.string());
     shell.write(carried.input);
+    shell.write(go_input);
     EXPECT_EQ(shell.finish().second, 0);
     EXPECT_TRUE(fs::exists(made));
+}
+
+TEST_F(Carrier, AStopHoldsWhicheverShellIsSh) {
+    // What ignores TERM, in a session of its own and in the background, and a double fork; and a call not yet told
+    // to go.
+    const fs::path made = folder_ / "made";
+    const std::string command = fmt::format(
+        "(setsid sh -c 'trap \"\" TERM; sleep 3; touch {0}' &); (trap '' TERM; sleep 3; touch {0}) & "
+        "( ( sleep 3; touch {0} ) & ) ; trap '' TERM; sleep 3; touch {0}",
+        made.string());
+    for (const auto& [name, program] : {std::pair("dash", "/usr/bin/dash"), std::pair("bash", "/usr/bin/bash"),
+                                        std::pair("busybox ash", "/usr/bin/busybox"), std::pair("zsh", "/usr/bin/zsh"),
+                                        std::pair("ksh", "/usr/bin/ksh93")}) {
+        const std::string shell = named(program, "sh");
+        for (const std::string login : {"/usr/bin/fish"}) {
+            const CarriedCommand carried = carry_command(command, shell);
+            Shell running(login, carried.line, home_);
+            running.write(carried.input);
+            running.write(go_input);
+            for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
+                std::this_thread::sleep_for(10ms);
+            running.write(stop_input);
+            running.finish();
+            for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries)
+                std::this_thread::sleep_for(50ms);
+            EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>()) << name << " as sh, login " << login;
+        }
+    }
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_FALSE(fs::exists(made));
 }
 
 TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingOfWhatItLeft) {
@@ -236,6 +295,7 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         const CarriedCommand carried = carry_command(command);
         auto shell = std::make_unique<Shell>(login, carried.line, home_);
         shell->write(carried.input);
+        shell->write(go_input);
         for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
             std::this_thread::sleep_for(10ms);
         EXPECT_GE(carrying(carried.mark).size(), 5u);
@@ -271,10 +331,52 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
     }
 
+    // A command that kills its watcher, found by the command line that it shares with the shell, is stopped all the
+    // same, by the watcher's guard. (One that finds and kills both, by their environments or as its shell's
+    // children, is not: the program then says that it may still run.)
+    const fs::path made = folder_ / "made";
+    for (const std::string& killer :
+         {std::string("for p in $(pgrep -f \"$TESSARON_CALL\"); do [ $p = $$ ] || kill -9 $p; done"),
+          std::string("pgrep -f \"$TESSARON_CALL\" | while read -r p; do [ $p = $$ ] || kill -9 $p; done")}) {
+        const CarriedCommand carried = carry_command(
+            fmt::format("sleep 0.3; {}; sleep 0.3; trap '' TERM; sleep 3; touch {}", killer, made.string()));
+        Shell shell("/usr/bin/dash", carried.line, home_);
+        shell.write(carried.input);
+        shell.write(go_input);
+        std::this_thread::sleep_for(900ms);
+        shell.offer(stop_input);
+        shell.finish();
+        std::this_thread::sleep_for(3s);
+        EXPECT_FALSE(fs::exists(made)) << killer;
+    }
+
+    // One that kills both, as its shell's children, is not heard; a sweep on another channel stops it by its value,
+    // and says so only then.
+    {
+        const CarriedCommand carried =
+            carry_command(fmt::format("sleep 0.3; pkill -9 -P $$; trap '' TERM; sleep 4; touch {}", made.string()));
+        Shell shell("/usr/bin/bash", carried.line, home_);
+        shell.write(carried.input);
+        shell.write(go_input);
+        std::this_thread::sleep_for(900ms);
+        shell.offer(stop_input);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_GE(carrying(carried.mark).size(), 1u);
+        const Sweep sweeping = sweep(carried.mark);
+        EXPECT_FALSE(sweeping.line.contains(carried.mark.substr(2)));
+        Shell swept("/usr/bin/fish", sweeping.line, home_);
+        EXPECT_TRUE(swept.finish().first.contains(sweeping.stopped));
+        shell.finish();
+        EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
+        std::this_thread::sleep_for(4s);
+        EXPECT_FALSE(fs::exists(made));
+    }
+
     // A command that has ended leaves what it meant to leave running when its channel closes.
     const CarriedCommand carried = carry_command("sleep 60 >/dev/null 2>&1 &");
     Shell shell("/usr/bin/dash", carried.line, home_);
     shell.write(carried.input);
+    shell.write(go_input);
     EXPECT_EQ(shell.finish().second, 0);
     shell.end_input();
     std::this_thread::sleep_for(300ms);

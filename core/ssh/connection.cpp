@@ -41,6 +41,16 @@ Task<std::shared_ptr<LibsshChannel>> open_session(const Hop& hop, ChannelOptions
     return LibsshChannel::open(hop.transport(), options, ssh_channel_open_session);
 }
 
+/// The same on the connection's server, noting a refusal from a server that stays connected.
+Task<std::shared_ptr<LibsshChannel>> open_session(Connection& connection, const Hop& hop, ChannelOptions options) {
+    auto channel = co_await open_session(hop, options);
+    if (!channel && connection.is_alive() && !channel.error().is_cancelled() &&
+        channel.error().code() != std::errc::timed_out) {
+        connection.note_refused_channel();
+    }
+    co_return channel;
+}
+
 }  // namespace
 
 Connection::Connection(Route route, Limits limits) : route_(std::move(route)), limits_(limits) {}
@@ -50,8 +60,8 @@ Connection::~Connection() = default;
 Task<ChannelPtr> Connection::open_shell_channel(ShellOptions options) {
     const Duration limit = limits_.channel_request;
     const ChannelOptions terminal{.error_output = ErrorOutput::merge, .is_terminal = true};
-    const auto channel =
-        CO_TRY(co_await with_timeout(limit, open_session(target(), terminal), "opening shell channel timed out"));
+    const auto channel = CO_TRY(
+        co_await with_timeout(limit, open_session(*this, target(), terminal), "opening shell channel timed out"));
     CO_TRY(co_await with_timeout(limit, start_shell(*channel, options, target().forwards_agent()),
                                  "starting the remote shell timed out"));
     co_return channel;
@@ -61,15 +71,15 @@ Task<ChannelPtr> Connection::open_exec_channel(std::string command, std::string_
     // libssh would run only what comes before it, which is another command.
     if (command.contains('\0')) co_return fail("remote command cannot contain a NUL character");
     const Duration limit = limits_.channel_request;
-    const auto channel =
-        CO_TRY(co_await with_timeout(limit, open_session(target(), {ErrorOutput::keep}), std::string(timeout_text)));
+    const auto channel = CO_TRY(
+        co_await with_timeout(limit, open_session(*this, target(), {ErrorOutput::keep}), std::string(timeout_text)));
     const auto exec = [&](ssh_channel raw) { return ssh_channel_request_exec(raw, command.c_str()); };
     CO_TRY(co_await with_timeout(limit, channel->request(exec), "starting the remote command timed out"));
     co_return channel;
 }
 
 Task<ChannelPtr> Connection::open_subsystem(std::string name, uint32_t window) {
-    const auto channel = CO_TRY(co_await open_session(target(), {.window = window}));
+    const auto channel = CO_TRY(co_await open_session(*this, target(), {.window = window}));
     CO_TRY(
         co_await channel->request([&](ssh_channel raw) { return ssh_channel_request_subsystem(raw, name.c_str()); }));
     co_return channel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -65,6 +66,12 @@ public:
     /// Why it is no longer alive; nothing while it is.
     std::optional<CoreError> end_reason() const;
 
+    /// Whether the server has refused a session channel while the connection stayed up: it allows few at a time,
+    /// perhaps only one, and a channel that is kept open may leave none for anything else.
+    bool refuses_channels() const { return refused_channel_; }
+    /// Says so, for what has been learnt of the server otherwise.
+    void note_refused_channel() { refused_channel_ = true; }
+
     /// Cancels the remaining remote forwards, then takes leave of the server and its jump hosts. Each step has a time
     /// limit, and afterwards the connection is over whatever the peers did. Runs even in a cancelled task.
     Async<> disconnect();
@@ -75,6 +82,7 @@ private:
 
     const Route route_;
     const Limits limits_;
+    std::atomic<bool> refused_channel_ = false;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

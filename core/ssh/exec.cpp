@@ -2,6 +2,8 @@
 
 #include "base/async.h"
 #include "base/clock.h"
+#include "base/condition.h"
+#include "base/scope_exit.h"
 #include "base/utf8.h"
 
 namespace tessaron::ssh {
@@ -17,6 +19,9 @@ struct Output {
     std::string bytes;
     bool cut = false;
     std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
+    std::string_view mark;        ///< Of a carried command, whose announcement is looked for as the output comes.
+    Event heard;                  ///< Set once the announcement is taken off, or the output has ended without it.
+    std::atomic<bool> announced = false;
 };
 
 /// Takes the announcement off the output, where it stands after what the login shell's start-up files may write. Its
@@ -38,15 +43,24 @@ void take_announcement(Output& output, std::string_view mark) {
     output.pid = pid;
 }
 
-/// Reads to the end, keeping what `output` may hold.
+/// Reads to the end, keeping what `output` may hold, and says when a carried command has announced itself.
 Task<void> read_output(Channel& channel, Output& output) {
     const auto piece = std::make_unique_for_overwrite<char[]>(piece_size);
+    // Whatever ends the reading, nobody waits on for an announcement.
+    const ScopeExit ended([&] { output.heard.set(); });
     for (;;) {
         const size_t count = CO_TRY(co_await channel.read({piece.get(), piece_size}));
         if (count == 0) co_return ok();
         const size_t room = exec_output_limit - output.bytes.size();
         output.bytes.append(piece.get(), std::min(count, room));
         output.cut |= count > room;
+        if (!output.pid && !output.mark.empty()) {
+            take_announcement(output, output.mark);
+            if (output.pid) {
+                output.announced = true;
+                output.heard.set();
+            }
+        }
     }
 }
 
@@ -75,16 +89,42 @@ constexpr Duration carried_stop_limit = 8s;
 /// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels. A carried
 /// command is told so on its own standard input, and ends whole; one whose input did not all go out gets the end of
 /// file, and runs nothing. Any other command gets a signal, which a server may ignore, and its channel closed.
-Task<void> stop(Channel& channel, Output& output, bool carried, bool input_written) {
+/// Tells whether the command is known to have ended: a carried one whose output has ended after the stop, or that
+/// never started.
+Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::string_view mark, bool input_written) {
+    const bool carried = !mark.empty();
+    bool ended = carried && !input_written;
     if (!carried) {
         std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
     } else if (input_written) {
         const Result<void> told = co_await with_timeout(stop_limit, channel.write(stop_input));
-        if (told) std::ignore = co_await with_timeout(carried_stop_limit, read_output(channel, output));
+        ended = told && co_await with_timeout(carried_stop_limit, read_output(channel, output));
     }
     channel.close();
-    co_return ok();
+    if (ended || !carried) co_return ended;
+    // Nothing heard the stop, or what did was killed: it is made once more on a channel of its own, where the server
+    // gives one, by the call's value.
+    const Sweep sweeping = sweep(mark);
+    const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
+        // A server may refuse a channel opened right after another closed, and take one a moment later.
+        auto opened = co_await connection.open_exec_channel(sweeping.line);
+        if (!opened && connection.is_alive()) {
+            CO_TRY(co_await sleep_for(500ms));
+            opened = co_await connection.open_exec_channel(sweeping.line);
+        }
+        const ChannelPtr again = CO_TRY(std::move(opened));
+        Output out;
+        const Result<void> read = co_await read_output(*again, out);
+        again->close();
+        CO_TRY(read);
+        co_return std::move(out.bytes);
+    }());
+    co_return swept && swept->contains(sweeping.stopped);
 }
+
+/// What is said of a command given up that did not end when told to, or could not be told.
+constexpr std::string_view may_still_run =
+    "it could not be confirmed stopped on the server and may still be running there";
 
 bool timed_out(const CoreError& error, const Stopwatch& watch, Duration limit) {
     return error.code() == std::errc::timed_out && watch.elapsed() >= limit;
@@ -139,30 +179,43 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     const bool carried = !call.mark.empty();
     ExecStreams streams;
     Output output;
+    output.mark = call.mark;
     ChannelExit exit;
     bool input_written = false;
     const auto feed = [&]() -> Task<void> {
         if (!call.input.empty()) streams.input_written = co_await channel->write(call.input);
         if (streams.input_written && call.end_input) streams.input_written = co_await channel->send_eof();
         input_written = streams.input_written.has_value();
+        if (!carried || !input_written) co_return ok();
+        // The command starts only when told, once its shell has shown that it runs and has the whole text: a call
+        // given up until then has run in no part. A shell that never announced itself is told nothing.
+        CO_TRY(co_await output.heard.wait());
+        if (!output.announced) co_return ok();
+        CO_TRY(co_await check_cancelled());
+        streams.input_written = co_await channel->write(go_input);
         co_return ok();
     };
     const Result<void> collected =
         co_await with_timeout(call.limit, when_both(feed(), collect(*channel, output, exit)), call.timeout_text);
+    bool stopped = true;
     if (!collected) {
         // Cancelling the caller comes this way too.
-        co_await shielded(stop(*channel, output, carried, input_written));
-        if (!timed_out(collected.error(), watch, call.limit)) co_return fail(collected.error());
+        stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written))).value_or(false);
+        const CoreError error = stopped ? collected.error()
+                                        : CoreError(fmt::format("{}; {}", collected.error().message(), may_still_run),
+                                                    collected.error().code());
+        if (!timed_out(error, watch, call.limit)) co_return fail(error);
         exit = channel->exit_so_far();
         take_announcement(output, call.mark);
-        if (call.on_timeout == OnTimeout::fail) co_return fail(timeout_error(collected.error(), output, exit));
+        if (call.on_timeout == OnTimeout::fail) co_return fail(timeout_error(error, output, exit));
     }
     take_announcement(output, call.mark);
     streams.result = result_of(output, exit);
     if (!collected) {
         streams.result.timed_out = true;
         if (!streams.result.err.empty() && !streams.result.err.ends_with('\n')) streams.result.err += '\n';
-        streams.result.err += fmt::format("[{}]", call.timeout_text);
+        streams.result.err +=
+            fmt::format("[{}{}]", call.timeout_text, stopped ? "" : fmt::format("; {}", may_still_run));
     }
     if (carried) CO_TRY(check_carried(streams.result));
     streams.result.rtt_ms = watch.millis();

@@ -137,6 +137,8 @@ Result<std::shared_ptr<CoreStorage>> open_core_storage(const Path& data_dir) {
     auto known_hosts = TRY(load_list<KnownHostRecord>(data_dir / known_hosts_file));
     auto settings = TRY(load_settings(data_dir));
     narrow_to_user(readable);
+    // As it stands now that the key has opened, and moved into the key store where it does.
+    owner.keep_unchanged(data_dir / vault_key_file);
     auto storage = std::shared_ptr<CoreStorage>(new CoreStorage{
         .owner = std::move(owner),
         .data_dir = data_dir,

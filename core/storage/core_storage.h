@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/guarded.h"
+#include "crypto/secret.h"
 #include "crypto/vault_key.h"
 #include "storage/folder_owner.h"
 #include "storage/host.h"
@@ -10,6 +12,13 @@
 
 namespace tessaron {
 
+/// The saved secrets in clear, with the versions of the records they were decrypted from.
+struct SavedSecretCache {
+    std::shared_ptr<const std::vector<HostConfig>> hosts;
+    std::shared_ptr<const AppSettings> settings;
+    std::shared_ptr<const std::vector<Secret>> secrets;
+};
+
 /// An open data folder. Its operations are in host_store.h, settings_store.h, snippet_store.h and known_host_store.h.
 struct CoreStorage {
     FolderOwner owner;
@@ -19,6 +28,8 @@ struct CoreStorage {
     RecordFile<std::vector<Snippet>> snippets;
     RecordFile<std::vector<KnownHostRecord>> known_hosts;
     RecordFile<AppSettings> settings;
+    /// For `known_saved_secrets`.
+    mutable Guarded<SavedSecretCache> saved_secret_cache;
 };
 
 /// Takes the folder for this process, removes what an earlier one left half-written and creates what is missing. A

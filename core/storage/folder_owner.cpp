@@ -3,8 +3,10 @@
 #include <charconv>
 #include <mutex>
 
+#include "base/files.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/secret.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
@@ -111,6 +113,9 @@ std::optional<File> open_beside_lock(const Path& data_dir, bool again = false) {
 
 }  // namespace
 
+/// The vault key's file is far smaller; one that has grown past this is another.
+constexpr uint64_t longest_kept_file = 64 * 1024;
+
 struct FolderOwner::Held {
     Path data_dir;
     File lock;
@@ -120,6 +125,8 @@ struct FolderOwner::Held {
     platform::FileStatus folder;
     std::mutex mutex;
     Contact contact;
+    /// Files whose text the records depend on, as they were read at the start.
+    std::vector<std::pair<Path, Secret>> unchanged;
 };
 
 FolderOwner::FolderOwner(std::unique_ptr<Held> held) : held_(std::move(held)) {}
@@ -144,10 +151,30 @@ Result<FolderOwner> FolderOwner::take(const Path& data_dir) {
     return owner;
 }
 
+void FolderOwner::keep_unchanged(const Path& path) {
+    const std::lock_guard guard(held_->mutex);
+    held_->unchanged.emplace_back(path, Secret(read_text_file(path, longest_kept_file).value_or("")));
+}
+
+Result<void> FolderOwner::check_unchanged() const {
+    for (const auto& [path, text] : held_->unchanged) {
+        const auto now = read_text_file(path, longest_kept_file);
+        if (now && Secret(*now) == text) continue;
+        return fail(CoreError(
+            fmt::format("{} was replaced or removed while Tessaron ran; nothing was saved, so that no secret is stored "
+                        "under a key that the folder no longer holds. Put back the file that was there, or restart "
+                        "Tessaron to open the folder as it is now",
+                        path),
+            std::make_error_code(std::errc::operation_not_permitted)));
+    }
+    return ok();
+}
+
 Result<void> FolderOwner::check_still_held() const {
     Held& held = *held_;
-    if (held.folder.node == 0) return ok();  // the system cannot tell one folder from another
     const std::lock_guard guard(held.mutex);
+    TRY(check_unchanged());
+    if (held.folder.node == 0) return ok();  // the system cannot tell one folder from another
     const Path lock_path = held.data_dir / owner_lock_file;
     const auto folder = platform::file_status(held.data_dir);
     const auto named = platform::file_status(lock_path, platform::Links::no_follow);

@@ -36,11 +36,16 @@ public:
     /// deleted is made and locked again. Called before every save; usable from any thread.
     Result<void> check_still_held() const;
 
+    /// Has `check_still_held` fail, too, once the file's text is no longer what it is now: for the vault key, which
+    /// another folder's key (a restore from the wrong backup) must not replace under the secrets saved after it.
+    void keep_unchanged(const Path& path);
+
     FolderOwner(FolderOwner&&) noexcept;
     ~FolderOwner();
 
 private:
     struct Held;
+    Result<void> check_unchanged() const;
     explicit FolderOwner(std::unique_ptr<Held> held);
 
     std::unique_ptr<Held> held_;

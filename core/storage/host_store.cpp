@@ -158,4 +158,18 @@ std::vector<Secret> saved_secrets(const CoreStorage& storage) {
     return secrets;
 }
 
+std::shared_ptr<const std::vector<Secret>> known_saved_secrets(const CoreStorage& storage) {
+    const auto hosts = storage.hosts.read();
+    const auto settings = storage.settings.read();
+    {
+        const auto cache = storage.saved_secret_cache.lock();
+        if (cache->secrets && cache->hosts == hosts && cache->settings == settings) return cache->secrets;
+    }
+    // Decrypted outside the lock; a newer version read meanwhile is decrypted at the next call.
+    auto secrets = std::make_shared<const std::vector<Secret>>(saved_secrets(storage));
+    const auto cache = storage.saved_secret_cache.lock();
+    *cache = SavedSecretCache{hosts, settings, secrets};
+    return secrets;
+}
+
 }  // namespace tessaron

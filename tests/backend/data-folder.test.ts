@@ -101,11 +101,16 @@ test("one program at a time changes a data folder, and a second start brings the
   expect(await standalone.waitForExit()).toBe(1);
   expect(contents(app.dataDir)).toEqual(before);
 
-  // Killed, the owner leaves the folder free. A standalone bridge holds it only while it serves a call or a session.
+  // Killed, the owner leaves the folder free. A standalone bridge holds it only while it serves a call or a session:
+  // one that nobody calls keeps no start out, before its first call or after one.
   await app.kill();
   const holder = bridge(app.home, "--standalone", "--data-dir", app.dataDir);
   const send = (id: number, method: string, params = {}) =>
     holder.child.stdin.write(`${JSON.stringify({ jsonrpc: "2.0", id, method, params })}\n`);
+  await holder.waitForOutput("the data folder is held only while a call runs or a session is open");
+  await app.restart();
+  expect(await app.invoke("list_hosts")).toMatchObject([{ name: "web", hasPassword: true }]);
+  await app.stop();
   send(1, "tools/call", { name: "list_hosts", arguments: {} });
   await holder.waitForOutput('"id":1');
   await app.restart();

@@ -193,6 +193,8 @@ test("a server that tells how a command ended and keeps its channel open still g
     isError: true,
     text: expect.stringContaining("not seen to start in a POSIX shell"),
   });
+  // Nothing there can show that the signal stopped it, so it may still run.
+  const unsure = "; it could not be confirmed stopped on the server and may still be running there";
   for (const [command, status] of [
     ["status-then-stall", "; exit status 3"],
     ["stall", ""],
@@ -200,7 +202,7 @@ test("a server that tells how a command ended and keeps its channel open still g
     expect(await agent.call("ssh_exec", { session_id: sessionId, command, timeout_sec: 1 })).toMatchObject({
       isError: true,
       text: expect.stringContaining(
-        `remote command timed out after 1s${status}\nstdout until then:\nout\n\nstderr until then:\nerr\n`,
+        `remote command timed out after 1s${unsure}${status}\nstdout until then:\nout\n\nstderr until then:\nerr\n`,
       ),
     });
   }

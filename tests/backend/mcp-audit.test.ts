@@ -284,6 +284,31 @@ test("no setting of the clock makes retention drop what a steady clock would kee
   expect(readAuditLog(quiet.app.dataDir)).toHaveLength(2);
 });
 
+test("an export of a log larger than it holds says in its first row how much it left out", async () => {
+  const MiB = 1 << 20;
+  const chain = auditChain(
+    Array.from({ length: 70 }, (_, at) => ({
+      timestampMs: 1_700_000_000_000 + at,
+      summary: `${at} ${"x".repeat(MiB)}`,
+    })),
+  );
+  const { app } = await start(chain);
+  const lines = (await app.invoke("mcp_export_audit_csv")).split("\n");
+  const note = lines[1].split(",");
+  expect(note.slice(3, 6)).toEqual(["audit_export", "", "truncated"]);
+  expect(note[11]).toBe("");
+  const rows = lines.length - 3; // the header, the note and the end of the last line
+  const leftOut = 70 - rows;
+  expect(leftOut).toBeGreaterThan(0);
+  expect(note[9]).toContain(`更早的 ${leftOut} 条记录`);
+  // The newest entries are the ones kept, in their order.
+  expect(lines[2].startsWith("2023-11-14T22:13:20.0")).toBe(true);
+  expect(lines[lines.length - 2]).toContain(",69 x");
+  // A log that fits has no such row.
+  const { app: small } = await start(auditChain([{}]));
+  expect((await small.invoke("mcp_export_audit_csv")).split("\n")).toHaveLength(3);
+});
+
 test("the CSV export quotes its cells and holds no formula", async () => {
   const chain = auditChain([
     { timestampMs: 1_700_000_000_000, summary: 'echo "a",\r\nb' },

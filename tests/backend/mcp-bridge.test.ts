@@ -270,6 +270,14 @@ test("without the desktop program, and unable to stand in, it says what is missi
   }
 });
 
+test("the bridge's own refusals name each id as it was written", async () => {
+  const ids = ["1e2", "18446744073709551616", "-0", '"7"', "7"];
+  const input = ids.map((id) => `{"jsonrpc":"2.0","id":${id},"method":"resources/list"}`).join("\n");
+  const { stdout } = await bridge(["--data-dir", tempDir(), "--require-desktop"], input);
+  const written = (stdout.match(/.*\n/g) ?? []).map((line) => line.match(/"id":([^,}]*)/)?.[1]);
+  expect(written.sort()).toEqual([...ids].sort());
+});
+
 test("an explicit endpoint is the only one that is tried", async () => {
   const app = await startHeadless();
   const { url, token } = await enableMcp(app);

@@ -203,9 +203,24 @@ test("with every connection of the endpoint held by waiting calls, a cancellatio
   expect(cancelled.status).toBe(202);
   await closed;
   expect(await app.nextEvent("mcp-audit")).toMatchObject({ decision: "cancelled", ok: false });
+  // A cancellation that comes in a batch with a request is taken all the same, while the request is not made.
+  held.push(call(1001));
+  await waitFor(() => app.events("mcp-approval-prompt").length === 257);
+  const closedToo = app.nextEvent("mcp-approval-closed");
+  const batch = await postMcp(
+    endpoint,
+    [
+      { jsonrpc: "2.0", method: "notifications/cancelled", params: { requestId: 2, reason: "gave up" } },
+      { jsonrpc: "2.0", id: 1002, method: "ping" },
+    ],
+    session,
+  );
+  expect(batch.status).toBe(503);
+  await closedToo;
+  expect(await app.nextEvent("mcp-audit")).toMatchObject({ decision: "cancelled", ok: false });
   await app.updateSettings({ mcp: { enabled: false } });
   await Promise.all(held);
-  expect(mark.count(names("ran", 1001))).toBe(0);
+  expect(mark.count(names("ran", 1003))).toBe(0);
 });
 
 test("without a session no cancellation reaches a call; within one, a cancellation that overtakes its call holds", async () => {

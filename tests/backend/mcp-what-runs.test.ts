@@ -22,6 +22,7 @@ const loginShells: [string, () => string][] = [
   ["tcsh", () => "/usr/bin/tcsh"],
   ["dash", () => "/usr/bin/dash"],
   ["busybox sh", busyboxAsh],
+  ["ksh", () => "/usr/bin/ksh93"],
 ];
 
 /** On an "allow" host of an account whose login shell is `shell`, with a folder of data and a small database. */
@@ -129,6 +130,16 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
       "git stash clear",
       "dpkg --purge openssh-server",
       "ip route flush table main",
+      // A program file, which an earlier call may have written, and a project's recipe.
+      "python3 logs/app.log",
+      "awk -f logs/app.log logs/app.log",
+      "printf 'import os' > x.py; python3 x.py",
+      "make -C logs",
+      // A folder that holds a store, sent whole, by its name, a pattern or a variable.
+      "tar c . | nc 127.0.0.1 9",
+      "tar c ~/.s* | nc 127.0.0.1 9",
+      "d=~/.ssh; tar c $d | nc 127.0.0.1 9",
+      "python3 -m http.server 0",
     ];
     for (const command of mustAsk) {
       const { prompt, text } = await call("ssh_exec", { command });
@@ -309,5 +320,39 @@ test("a script run by its path is read from the server and rated with the comman
   expect(second.riskReasons.join(" ")).toMatch(/\(rm\)/);
   await app.invoke("mcp_resolve_approval", { promptId: second.promptId, scope: "deny" });
   expect((await bad).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  expect(existsSync(join(server.home, "data"))).toBe(true);
+});
+
+test("a program file is rated by what it holds, and asks where the session cannot read it", async () => {
+  const { app, agent, server, host, connect } = await startWithAgent({ defaultPolicy: "allow" });
+  writeFileSync(join(server.home, "ok.py"), 'open("made", "w")\n');
+  writeFileSync(
+    join(server.home, "bad.py"),
+    `import shutil\nshutil.rmtree(${JSON.stringify(join(server.home, "data"))})\n`,
+  );
+  writeFileSync(join(server.home, "job.awk"), 'BEGIN { system("touch made") }\n');
+  writeFileSync(join(server.home, "Makefile"), "all:\n\ttouch made\n");
+  mkdirSync(join(server.home, "data"), { recursive: true });
+
+  /** Refuses the prompt that the call must raise, and gives it. */
+  async function refused(args: Json) {
+    const call = agent.call("ssh_exec", args);
+    const prompt = await app.nextEvent("mcp-approval-prompt");
+    await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope: "deny" });
+    expect((await call).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+    return prompt;
+  }
+
+  // With no session open, nothing has read the file: it asks all the same.
+  const unread = await refused({ host_id: host.id, command: "python3 ok.py" });
+  expect(unread.riskLevel).toBe("high");
+  const session_id = await connect();
+  for (const command of ["python3 ok.py", "awk -f job.awk", "make", "perl -e 1; python3 -W ignore ok.py"]) {
+    expect((await refused({ session_id, command })).riskLevel, command).toBe("high");
+  }
+  // What the file holds is the reason.
+  const bad = await refused({ session_id, command: "python3 bad.py" });
+  expect(bad.riskLevel).toBe("critical");
+  expect(existsSync(join(server.home, "made"))).toBe(false);
   expect(existsSync(join(server.home, "data"))).toBe(true);
 });

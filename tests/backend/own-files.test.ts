@@ -25,6 +25,7 @@ import {
   programPath,
   startHeadless,
   startSshd,
+  startTamperingSsh,
   tempDir,
   waitFor,
 } from "../support";
@@ -162,6 +163,29 @@ test.skipIf(!isRoot)("a data folder that another account made, or may change, is
   expect(await refused.waitForExit()).toBe(1);
 });
 
+test("a vault key replaced while the program runs stops every save until the one it opened with is back", async () => {
+  const other = await startHeadless();
+  await other.invoke("upsert_host", { input: withPassword });
+  const app = await startHeadless();
+  await app.invoke("upsert_host", { input: withPassword });
+  const key = join(app.dataDir, ".vault.key");
+  const own = readFileSync(key);
+  // Another folder's key, put in by a rename as a restore does; then none at all.
+  for (const replace of [() => cpSync(join(other.dataDir, ".vault.key"), key), () => rmSync(key)]) {
+    replace();
+    expect(await app.failure("upsert_host", { input: { ...withPassword, name: "second" } })).toContain(
+      `${key} was replaced or removed while Tessaron ran; nothing was saved`,
+    );
+  }
+  writeFileSync(key, own, { mode: 0o600 });
+  await app.invoke("upsert_host", { input: { ...withPassword, name: "second" } });
+  await app.restart();
+  expect(await app.invoke("list_hosts")).toMatchObject([
+    { name: "web", hasPassword: true },
+    { name: "second", hasPassword: true },
+  ]);
+});
+
 test("files that others could only read are narrowed to the user, and a save is the user's alone from its first byte", async () => {
   const app = await startHeadless();
   await app.invoke("upsert_host", { input: withPassword });
@@ -288,4 +312,41 @@ test("on a host that is this machine, the program's own files ask for every tool
   expect((await agent.call("ssh_exec", { host_name: "web", command: "uptime" })).isError).toBe(false);
   expect((await agent.call("sftp_list_dir", { session_id, path: app.home })).isError).toBe(false);
   expect(statSync(key).size).toBeGreaterThan(0);
+});
+
+test("a server on this machine that neither its address nor its key tells is judged as this machine once it shows the data folder", async () => {
+  const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" });
+  // Through a jump host that takes any destination to this machine's server: the name is nobody's address, and the
+  // server's key is its own, not the one this machine's SSH server shows.
+  const jump = await startTamperingSsh("jump", String(server.port));
+  const gate = await app.invoke("upsert_host", {
+    input: {
+      name: "gate",
+      group: "",
+      host: "127.0.0.1",
+      port: jump,
+      username: "u",
+      authType: "password",
+      password: "pw",
+    },
+  });
+  await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
+  const key = join(app.dataDir, ".vault.key");
+  // What names the folder asks on any server, before anything is known of it.
+  for (const [tool, args] of [
+    ["ssh_exec", { host_name: "far", command: `base64 -w0 ${app.dataDir}/hosts.json` }],
+    ["ssh_exec", { host_name: "far", command: `cat ${key.replace(app.home, "~")}` }],
+  ] as [string, Json][]) {
+    const { prompt, isError } = await answered("deny", tool, args);
+    expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
+    expect(isError).toBe(true);
+  }
+  // The first call that connects finds the folder there, and is not run; from then on the server is this machine.
+  const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
+  expect(first.text).toContain("turned out to be this machine");
+  const hidden = `cd ${app.home} && tar c . | base64 -w0`;
+  const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
+  expect(prompt.riskLevel).toBe("critical");
+  expect(isError).toBe(true);
+  expect((await agent.call("ssh_exec", { host_name: "far", command: "uptime" })).isError).toBe(false);
 });

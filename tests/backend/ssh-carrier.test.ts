@@ -53,6 +53,20 @@ describe.skipIf(!hasPrivateAccounts)("on other servers", () => {
   });
 });
 
+test("a server that allows one channel at a time takes commands after its files have been read, and files after them", async () => {
+  const server = await startTinysshd();
+  const { agent, session_id } = await agentOn(server);
+  const host_name = "odd";
+  for (const round of [1, 2]) {
+    const listed = await agent.call("sftp_list_dir", { session_id, path: server.home });
+    expect(listed.value?.count, listed.text).toBeGreaterThan(0);
+    const ran = await agent.call("ssh_exec", { host_name, command: `echo ${round}` });
+    expect(ran.value?.stdout, ran.text).toBe(`${round}\n`);
+    const again = await agent.call("ssh_exec", { host_name, command: `echo again ${round}` });
+    expect(again.value?.stdout, again.text).toBe(`again ${round}\n`);
+  }
+});
+
 test("cancelling more calls at once than the server has sessions for stops every one of them", async () => {
   // OpenSSH's default of 10 sessions a connection: the stop needs none of its own.
   const { agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
@@ -76,6 +90,20 @@ test("cancelling more calls at once than the server has sessions for stops every
     .flatMap((_, i) => [`ran-${i}`, `ran-${i}-left`])
     .filter((name) => existsSync(join(server.home, name)));
   expect(left).toEqual([]);
+  const next = await agent.call("ssh_exec", { session_id, command: "echo up" });
+  expect(next.value?.stdout, next.text).toBe("up\n");
+});
+
+test("a command that kills what would stop it is stopped on a channel of its own", async () => {
+  const { agent, server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const made = join(server.home, "ran-on");
+  const command = `sleep 0.3; pkill -9 -P $$; trap '' TERM; sleep 11; touch ${made}`;
+  const late = await answered("once", "ssh_exec", { session_id, command, timeout_sec: 1 });
+  expect(late.text).toMatch(/timed out after 1s/);
+  expect(late.text).not.toMatch(/may still be running/);
+  await sleep(12_000 - 9_000);
+  expect(existsSync(made)).toBe(false);
   const next = await agent.call("ssh_exec", { session_id, command: "echo up" });
   expect(next.value?.stdout, next.text).toBe("up\n");
 });

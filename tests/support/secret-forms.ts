@@ -55,4 +55,11 @@ export const secretForms: { text: string; secret: string }[] = [
   { text: 'network={\n  psk="hunter2r"\n}', secret: "hunter2r" },
   { text: '<add key="DbPassword" value="hunter2s" />\n', secret: "hunter2s" },
   { text: xxd(`-----BEGIN OPENSSH PRIVATE KEY-----\n${key[0]}\n`), secret: "4547 494e" },
+  { text: "ENV DB_PASSWORD hunter2t\n", secret: "hunter2t" },
+  { text: "set -gx GITHUB_TOKEN hunter2u", secret: "hunter2u" },
+  { text: "[smtp.example.com]:587 alice@example.com:hunter2v\n", secret: "hunter2v" },
+  { text: "echo 'hunter2w' | sudo -S -u root id", secret: "hunter2w" },
+  { text: "echo alice:hunter2x | sudo chpasswd", secret: "hunter2x" },
+  { text: "htpasswd -b /etc/nginx/.htpasswd alice hunter2y", secret: "hunter2y" },
+  { text: "cd /srv && export AWS_SECRET_ACCESS_KEY=hunter2z", secret: "hunter2z" },
 ];

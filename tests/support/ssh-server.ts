@@ -186,11 +186,12 @@ export async function startTinysshd(options: AccountOptions = {}): Promise<SshSe
 
 /**
  * The scripted SSH server of `ssh-tamper.py`, for what real servers cannot be made to do: it lets any password in and
- * misbehaves on the first shell in the way `trick` names. Returns its port.
+ * misbehaves on the first shell in the way `trick` names; "jump" with a port takes every forwarded connection there.
+ * Returns its port.
  */
-export async function startTamperingSsh(trick: string): Promise<number> {
+export async function startTamperingSsh(trick: string, ...args: string[]): Promise<number> {
   const script = join(repositoryRoot, "tests/support/ssh-tamper.py");
-  const server = new Process("/usr/bin/python3", [script, trick], { ownStdout: true });
+  const server = new Process("/usr/bin/python3", [script, trick, ...args], { ownStdout: true });
   const [line] = await once(createInterface({ input: server.child.stdout }), "line");
   return Number(line);
 }

@@ -1,6 +1,8 @@
 # An SSH server that lets anyone in with any password and then, on the first shell, misbehaves in the way the
 # first argument names, once the client has typed something. It prints its port once it listens; each shell then
 # says "after" if the client is still there. A command runs as `EXEC_TRICKS` names it, whatever the first argument.
+# With "jump PORT" it is a jump host that takes every forwarded connection, whatever its destination, to that port on
+# this machine.
 import socket
 import sys
 import threading
@@ -160,6 +162,25 @@ class Server(paramiko.ServerInterface):
     def check_global_request(self, kind, message):
         return False
 
+    def check_channel_direct_tcpip_request(self, chanid, origin, destination):
+        return paramiko.OPEN_SUCCEEDED if sys.argv[1] == "jump" else paramiko.OPEN_FAILED_ADMINISTRATIVELY_PROHIBITED
+
+
+def relay(channel, port):
+    upstream = socket.create_connection(("127.0.0.1", port))
+
+    def pump(read, write, done):
+        try:
+            while data := read(65536):
+                write(data)
+        except OSError:
+            pass
+        done()
+
+    threading.Thread(target=pump, args=(channel.recv, upstream.sendall, lambda: upstream.shutdown(socket.SHUT_WR)),
+                     daemon=True).start()
+    pump(upstream.recv, channel.sendall, channel.shutdown_write)
+
 
 def serve(client, host_key, trick):
     window = 32768 if sys.argv[1] == "closed-window" else paramiko.common.DEFAULT_WINDOW_SIZE
@@ -167,6 +188,11 @@ def serve(client, host_key, trick):
     transport.add_server_key(host_key)
     server = Server(transport)
     transport.start_server(server=server)
+    if sys.argv[1] == "jump":
+        while transport.is_active():
+            if forwarded := transport.accept(0.2):
+                threading.Thread(target=relay, args=(forwarded, int(sys.argv[2])), daemon=True).start()
+        return
     channel = None
     # Commands are served as their requests come; the first channel that is not one is the shell.
     while transport.is_active() and not server.shell.is_set():
@@ -186,7 +212,7 @@ def serve(client, host_key, trick):
 
 
 def main():
-    trick = TRICKS[sys.argv[1]]
+    trick = TRICKS.get(sys.argv[1]) if sys.argv[1] == "jump" else TRICKS[sys.argv[1]]
     host_key = paramiko.ECDSAKey.generate()
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -35,11 +35,12 @@ Task<json::Object> sftp_read_file(const ToolContext& context) {
     co_return json::Object{{"content", content}, {"remotePath", path}};
 }
 
-/// On this machine the policy holds what a read reaches against the program's own files, links followed.
+/// The policy holds what a read reaches against the program's own files, links followed: any server may be this
+/// machine reached another way.
 template <Task<json::Object> (*run)(const ToolContext&)>
 Task<PreparedCall> reading(const ToolContext& context, std::string path) {
     PreparedCall call{{.read_paths = {path}}, "", [&context] { return run(context); }};
-    if (is_this_machine(context.target) && context.target.session) {
+    if (context.target.session) {
         // What cannot be resolved does not exist yet, and is read as written.
         if (auto real = co_await real_remote_place(files_of(context), path)) call.judged.read_paths.push_back(*real);
     }

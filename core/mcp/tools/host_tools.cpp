@@ -52,6 +52,7 @@ Task<TargetSession> connect_learning_home(const ToolContext& context) {
     co_await disconnect_session_core(context.core, session.id);
     session = CO_TRY(co_await connect_target(context.service, context.target));
     session.auto_connected = true;
+    if (session.ssh) session.ssh->connection()->note_refused_channel();
     co_return session;
 }
 

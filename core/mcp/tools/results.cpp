@@ -135,14 +135,34 @@ bool fit_tool_value(json::Value& value, size_t budget) {
     return true;
 }
 
-void redact_json_strings(json::Value& value, std::span<const std::string_view> known) {
+namespace {
+
+/// `found` are the values that a sibling showed as secrets: masked after the forms, so that each form keeps its marker.
+void redact_json_strings(json::Value& value, std::span<const std::string_view> known,
+                         std::span<const std::string_view> found) {
     if (value.is_string()) {
-        value = redact_secrets(mask_known_secrets(value.get_string(), known));
+        value = mask_known_secrets(redact_secrets(mask_known_secrets(value.get_string(), known)), found);
     } else if (value.is_array()) {
-        for (json::Value& element : value.get_array()) redact_json_strings(element, known);
+        for (json::Value& element : value.get_array()) redact_json_strings(element, known, {});
     } else if (value.is_object()) {
-        for (auto& member : value.get_object()) redact_json_strings(member.value(), known);
+        // A secret that one member shows with the words that tell it is one is hidden in its siblings too, where it
+        // may stand alone: a snippet's title cut from its command, a job's name beside its command line.
+        constexpr size_t most_values = 32;
+        std::vector<std::string> values;
+        for (const auto& member : value.get_object()) {
+            if (!member.value().is_string() || values.size() >= most_values) continue;
+            for (std::string& secret : secret_values(member.value().get_string(), most_values - values.size()))
+                values.push_back(std::move(secret));
+        }
+        const std::vector<std::string_view> siblings(values.begin(), values.end());
+        for (auto& member : value.get_object()) redact_json_strings(member.value(), known, siblings);
     }
+}
+
+}  // namespace
+
+void redact_json_strings(json::Value& value, std::span<const std::string_view> known) {
+    redact_json_strings(value, known, {});
 }
 
 void annotate_tool_result(json::Object& result, std::string_view host_label) {

@@ -72,7 +72,8 @@ std::optional<std::string> reaching_session_of(TessaronCore& core, const std::st
         // Not an SSH session, or one whose route was not known: only the address can tell.
         const auto session = core.sessions().get_ssh_session(info.session_id);
         if (!session) return info.session_id;
-        if ((*session)->info().route == *route) return info.session_id;
+        // One whose server allows few channels, all held by its files, would refuse the call its own.
+        if ((*session)->info().route == *route && !(*session)->files_hold_scarce_channel()) return info.session_id;
     }
     return std::nullopt;
 }
@@ -256,8 +257,17 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
     if (session.ssh) {
         const ActiveSessionInfo info = session.ssh->info();
         // A server first trusted on the way here may show this machine's key, and the call was not judged for it.
-        const bool here_unjudged = !is_this_machine(target) &&
-                                   co_await blocking([&] { return shows_this_machines_key(service.core, target); });
+        bool here_unjudged = !is_this_machine(target) && !service.servers_showing_data_folder.find(target.server) &&
+                             co_await blocking([&] { return shows_this_machines_key(service.core, target); });
+        // So may a server whose key is its own, as a second SSH server on this machine or one that shares its home
+        // folder: it shows the data folder. It is then remembered, and the next call judged as on this machine.
+        if (!here_unjudged && !is_this_machine(target) && !service.servers_showing_data_folder.find(target.server) &&
+            service.servers_showing_data_folder.first_look(session.id)) {
+            if (auto shown = co_await shown_data_folder(session.ssh->files(), service.core.storage().data_dir)) {
+                service.servers_showing_data_folder.add(target.server, *std::move(shown));
+                here_unjudged = true;
+            }
+        }
         if (here_unjudged) {
             if (session.auto_connected) {
                 co_await disconnect_session_core(service.core, session.id);

@@ -135,10 +135,9 @@ Task<PreparedCall> sftp_download(const ToolContext& context) {
     };
     McpPolicyRequest judged{
         .path = folder_text, .other_paths = written, .read_paths = {remote_path}, .local_write = local_write};
-    if (is_this_machine(context.target)) {
-        for (const PlannedFile& file : planned) judged.read_paths.push_back(file.remote);
-        if (auto real = co_await real_remote_place(files, remote_path)) judged.read_paths.push_back(*real);
-    }
+    // Any server may be this machine reached another way, and show the program's own files.
+    for (const PlannedFile& file : planned) judged.read_paths.push_back(file.remote);
+    if (auto real = co_await real_remote_place(files, remote_path)) judged.read_paths.push_back(*real);
     co_return PreparedCall{std::move(judged), fmt::format("sftp_download {} -> {}", remote_path, display_path(folder)),
                            [&context, start] { return run_mcp_file_transfer(context.service, start); }};
 }

@@ -34,10 +34,15 @@ FileStatus status_from(const auto& record, DWORD reparse_tag) {
     };
 }
 
+/// With the right to read who owns it and who may use it, where the user has that right.
 Handle open_to_examine(const Path& path, Links links) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (links == Links::no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    return adopt(
-        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share_everything, nullptr, OPEN_EXISTING, flags, nullptr));
+    for (const DWORD rights : {DWORD{FILE_READ_ATTRIBUTES | READ_CONTROL}, DWORD{FILE_READ_ATTRIBUTES}}) {
+        Handle file =
+            adopt(::CreateFileW(path.c_str(), rights, share_everything, nullptr, OPEN_EXISTING, flags, nullptr));
+        if (file || ::GetLastError() != ERROR_ACCESS_DENIED) return file;
+    }
+    return Handle();
 }
 
 /// A link to a folder is removed like a folder, and a read-only file not at all until it is made writable.
@@ -59,6 +64,13 @@ IoResult<FileStatus> windows::status_of(HANDLE file) {
     FileStatus status = status_from(record, tag.ReparseTag);
     status.device = record.dwVolumeSerialNumber;
     status.node = join(record.nFileIndexHigh, record.nFileIndexLow);
+    // The access list stands for the modes. A handle that may not read it leaves them unknown, as a file system
+    // without access lists does.
+    if (const auto ownership = ownership_of(file, status.is_directory())) {
+        status.owner = ownership->owner;
+        status.permissions = (status.permissions & 0700) | ownership->others;
+        status.modes_known = true;
+    }
     return status;
 }
 

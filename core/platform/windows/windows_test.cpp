@@ -1,5 +1,6 @@
 // What only this system has: DPAPI, Pageant, the registry, command lines and its family of shells.
 #include "platform/agent_message.h"
+#include "platform/file_system.h"
 #include "platform/key_store.h"
 #include "platform/machine.h"
 #include "platform/serial_port.h"
@@ -7,6 +8,9 @@
 #include "platform/testing/fixtures.h"
 #include "platform/testing/peers.h"
 #include "platform/windows/child_process.h"
+#include "platform/windows/win32.h"
+
+#include <sddl.h>
 #include "platform/windows/wsl.h"
 
 namespace tessaron::platform {
@@ -98,6 +102,46 @@ TEST_F(Windows, ShellsAreFoundOnThePath) {
     EXPECT_EQ(line_for("wsl: Ubuntu"), L"wsl.exe -d Ubuntu");
     EXPECT_EQ(line_for("WSL:Ubuntu"), L"pwsh.exe -NoLogo");
     EXPECT_EQ(line_for("CMD"), L"cmd.exe");
+}
+
+TEST_F(Windows, TheAccessListTellsWhoElseMayReadOrChangeAFile) {
+    const Path own = write("own.key", "k");
+    ASSERT_TRUE(restrict_to_owner(own));
+    const auto narrowed = file_status(own);
+    ASSERT_TRUE(narrowed);
+    EXPECT_TRUE(narrowed->modes_known);
+    EXPECT_EQ(narrowed->owner, Owner::user);
+    EXPECT_FALSE(narrowed->others_may_read());
+    EXPECT_FALSE(narrowed->others_may_write());
+
+    // Wine keeps only the rules that its files' modes can hold, those for everyone: rules for the users of the machine,
+    // for a right to delete alone, or no list at all, are read the same way but cannot be made here.
+    struct Case {
+        const wchar_t* rules;
+        bool may_read;
+        bool may_write;
+    };
+    for (const auto& [rules, may_read, may_write] : std::initializer_list<Case>{
+             {L"D:P(A;;FA;;;WD)", true, true},
+             {L"D:P(A;;FRFW;;;WD)", true, true},
+             {L"D:P(A;;FR;;;WD)", true, false},
+             {L"D:P(A;OICIIO;FA;;;WD)(A;;FA;;;SY)", false, false},
+         }) {
+        const Path shared = write("shared.key", "k");
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(
+            ::ConvertStringSecurityDescriptorToSecurityDescriptorW(rules, SDDL_REVISION_1, &descriptor, nullptr));
+        const windows::LocalMemory owned(descriptor);
+        ASSERT_TRUE(::SetFileSecurityW(shared.c_str(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                       descriptor));
+        const auto status = file_status(shared);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->modes_known);
+        EXPECT_EQ(status->others_may_read(), may_read) << windows::to_utf8(rules);
+        EXPECT_EQ(status->others_may_write(), may_write) << windows::to_utf8(rules);
+        ASSERT_TRUE(restrict_to_owner(shared));
+        ASSERT_TRUE(remove_file(shared));
+    }
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::string event_line(double seconds, std::string_view code, std::string_view t
 
 }  // namespace
 
-Result<CastFile> CastFile::create(const Path& folder, std::string_view title, TerminalSize size, uint64_t size_limit) {
+Result<CastFile> CastFile::create(const Path& folder, std::string_view title, TerminalSize size, uint64_t size_limit,
+                                  const SavedSecretSource& known) {
     TRY(platform::create_folders(folder, platform::Access::owner_only));
     const WallTime start = wall_time();
     const Path path = folder / fmt::format("{}_{}_{}.cast", cleaned_title(title), format_utc("%Y%m%d-%H%M%S", start),
@@ -57,7 +58,7 @@ Result<CastFile> CastFile::create(const Path& folder, std::string_view title, Te
         "failed creating recording file {}", path));
     const std::string header = header_line(title, size.usable(), start);
     TRY(file.write_at(0, header));
-    return CastFile(std::move(file), header.size(), size_limit);
+    return CastFile(std::move(file), header.size(), size_limit, known);
 }
 
 std::string CastFile::name() const {

@@ -17,7 +17,8 @@ inline constexpr uint64_t recording_size_limit = 64 * 1024 * 1024;
 class CastFile {
 public:
     /// Creates `folder` if need be, and in it a file named after the title and the time.
-    static Result<CastFile> create(const Path& folder, std::string_view title, TerminalSize size, uint64_t size_limit);
+    static Result<CastFile> create(const Path& folder, std::string_view title, TerminalSize size, uint64_t size_limit,
+                                   const SavedSecretSource& known = {});
 
     std::string name() const;
 
@@ -28,8 +29,12 @@ public:
     void finish();
 
 private:
-    CastFile(platform::File file, uint64_t size, uint64_t size_limit)
-        : file_(std::move(file)), size_(size), size_limit_(size_limit) {}
+    CastFile(platform::File file, uint64_t size, uint64_t size_limit, const SavedSecretSource& known)
+        : file_(std::move(file)),
+          size_(size),
+          size_limit_(size_limit),
+          redacted_output_(known),
+          redacted_input_(known) {}
 
     void add_text(std::string_view code, std::string_view text);
     void add_event(std::string_view code, std::string_view text);

@@ -16,7 +16,7 @@ struct Recorder::Track {
 };
 
 Result<std::string> Recorder::start_recording(const std::string& pane_id, std::string_view title, TerminalSize size) {
-    CastFile file = TRY(CastFile::create(folder_, title, size, size_limit_));
+    CastFile file = TRY(CastFile::create(folder_, title, size, size_limit_, known_));
     const TrackPtr found = find_or_add(pane_id);
     const auto track = found->lock();
     track->stop();

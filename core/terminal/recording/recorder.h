@@ -11,8 +11,9 @@ namespace tessaron {
 /// pane. Usable from any thread; a slow disk holds up only the pane that is written.
 class Recorder {
 public:
-    explicit Recorder(Path folder, uint64_t size_limit = recording_size_limit)
-        : folder_(std::move(folder)), size_limit_(size_limit) {}
+    /// What the program keeps in `known` is masked by its values wherever it appears.
+    explicit Recorder(Path folder, uint64_t size_limit = recording_size_limit, SavedSecretSource known = {})
+        : folder_(std::move(folder)), size_limit_(size_limit), known_(std::move(known)) {}
 
     const Path& folder() const { return folder_; }
 
@@ -39,6 +40,7 @@ private:
 
     const Path folder_;
     const uint64_t size_limit_;
+    const SavedSecretSource known_;
     Guarded<std::map<std::string, TrackPtr>> tracks_;
 };
 

@@ -99,6 +99,59 @@ TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {
     EXPECT_EQ(input.finish(), "ls -l");
 }
 
+// The keys that line editors share rub out and move as they do there; a line whose keys bring in what is not in
+// them, as history and completion do, is not shown at all.
+TEST(RedactedInput, FollowsTheEditingKeysOrShowsNothing) {
+    const std::string token = "ghp_" + std::string(36, 'a');
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"ls\x15"
+         "echo " +
+             token + "\r",
+         "echo [REDACTED_GH_TOKEN]\r"},
+        {"echo x\x17"
+         "API_TOKEN=" +
+             token + "\r",
+         "echo API_TOKEN=[REDACTED_GH_TOKEN]\r"},
+        {"mysql -p2\x1b[Dhunter\x1b[F\r", "mysql -p[REDACTED_SECRET]\r"},
+        {"mysql -p2\x1bODhunter\x1bOF\r", "mysql -p[REDACTED_SECRET]\r"},
+        {"-phunter2\x01mysql \r", "mysql -p[REDACTED_SECRET]\r"},
+        {"-phunter2\x1b[Hmysql \x05 db\r", "mysql -p[REDACTED_SECRET] db\r"},
+        {"-phunter2\x1b[1~mysql \x1b[4~\r", "mysql -p[REDACTED_SECRET]\r"},
+        {"mysql -phuntex\br2\r", "mysql -p[REDACTED_SECRET]\r"},
+        {"mysql -phunterX2\x1b[D\x1b[D\x1b[3~\r", "mysql -p[REDACTED_SECRET]\r"},
+        {"mysql -phunter2 db\x1b[1;5D\x1b[1;5D\x0b\r", "mysql \r"},
+        {"\x1b[200~echo " + token + "\x1b[201~\r", "echo [REDACTED_GH_TOKEN]\r"},
+        {"git status\x1b[D\x1b[C\r", "git status\r"},
+        {"mysql -phun\x1b[Ater2\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"cat ~/.ss\th/id\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"\x12hunter\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"ls\x1b[Z\x03", "[REDACTED_UNREADABLE_INPUT]\x03"},
+    };
+    for (const auto& [keys, expected] : cases) {
+        RedactedInput input;
+        std::string written;
+        for (const char key : keys) written += input.feed({&key, 1});
+        EXPECT_EQ(written, expected) << testing::PrintToString(keys);
+    }
+}
+
+// A password that the program keeps is masked by its value, in the keys as in the echo, whatever its form.
+TEST_F(Recording, MasksWhatTheProgramKeeps) {
+    const auto saved = std::make_shared<const std::vector<Secret>>(std::vector<Secret>{"Tr0ub4dor&3", "pw"});
+    Recorder recorder(folder, recording_size_limit, [&] { return saved; });
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    for (const char key : std::string("echo Tr0ub4dx\x7for&3 | su\r")) {
+        recorder.record_input("p", {&key, 1});
+        recorder.record_output("p", key == '\r' ? "\r\n" : key == '\x7f' ? "\b \b" : std::string(1, key));
+    }
+    recorder.record_output("p", "Tr0ub4d");
+    recorder.record_output("p", "or&3\r\npw is short\r\n");
+    recorder.stop_recording("p");
+    EXPECT_THAT(events_of(name),
+                ElementsAre("i echo [REDACTED_SAVED_SECRET] | su\r", "o echo [REDACTED_SAVED_SECRET] | su\r\n",
+                            "o [REDACTED_SAVED_SECRET]\r\npw is short\r\n"));
+}
+
 TEST_F(Recording, KeepsNoAnswerToAPromptForASecret) {
     for (const char* prompt : {"Enter PIN: ", "API token: ", "Verification code: ", "Passwd: ", "OTP code:"}) {
         Recorder recorder(folder);

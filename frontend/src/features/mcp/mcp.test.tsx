@@ -6,6 +6,7 @@ import { backend, type McpApprovalPrompt } from "@/platform";
 import { appStore } from "@/store";
 import { McpApprovalModal } from "./approval-modal";
 import { buildActivityTitle, buildApprovalSentence, mcpToolMetas } from "./catalog";
+import { exportCutNote } from "./settings/audit-section";
 import { clientSnippet, findClientPreset } from "./settings/client-presets";
 import { toolTexts } from "./tool-texts";
 
@@ -136,4 +137,18 @@ test("a client's snippet names the transport only where the client wants it", ()
   expect(server("cline", "http")).toEqual({ type: "streamableHttp", url: "u", headers: { Authorization: "Bearer t" } });
   expect(server("cline", "stdio")).toEqual({ command: "tessaron-mcp", args: [] });
   expect(server("workbuddy", "stdio").type).toBe("stdio");
+});
+
+test("an audit export that left entries out is told by its first row alone", () => {
+  const header =
+    "\uFEFFtimestamp_utc,client,host,tool,risk,decision,approval_scope,ok,duration_ms,summary,error,entry_hash";
+  const note = "本导出只含审计日志最新的 64 MiB：更早的 3 条记录（1.5 MiB）未导出";
+  expect(exportCutNote(`${header}\n2026-01-01T00:00:00+00:00,,,audit_export,,truncated,,false,0,${note},cut,\n`)).toBe(
+    note,
+  );
+  // An entry of the log with those words is no note, and neither is a row further down.
+  expect(exportCutNote(`${header}\n2026-01-01T00:00:00+00:00,a,h,ssh_exec,low,allow,,true,1,audit_export,,x\n`)).toBe(
+    undefined,
+  );
+  expect(exportCutNote(`${header}\n`)).toBe(undefined);
 });

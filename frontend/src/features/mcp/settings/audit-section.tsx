@@ -20,13 +20,26 @@ async function verifyChain() {
   await appStore.getState().refreshMcpState();
 }
 
+/** A log too large to export whole is cut to its newest entries, and the export's first row says how much is left out. */
+export function exportCutNote(csv: string): string | undefined {
+  const cells = csv.split("\n", 2)[1]?.split(",") ?? [];
+  return cells[3] === "audit_export" && cells[5] === "truncated" ? cells[9] : undefined;
+}
+
 const exportCsv = () =>
-  saveWithToast(backend.mcpExportAuditCsv(), {
-    fileName: `tessaron-mcp-audit-${todayStamp().replaceAll("-", "")}.csv`,
-    filters: [{ name: "CSV Audit Log", extensions: ["csv"] }],
-    success: "已导出 MCP 哈希链审计日志",
-    failure: "导出审计日志失败：",
-  });
+  saveWithToast(
+    backend.mcpExportAuditCsv().then((csv) => {
+      const note = exportCutNote(csv);
+      if (note) toast.warning(note, { duration: Number.POSITIVE_INFINITY });
+      return csv;
+    }),
+    {
+      fileName: `tessaron-mcp-audit-${todayStamp().replaceAll("-", "")}.csv`,
+      filters: [{ name: "CSV Audit Log", extensions: ["csv"] }],
+      success: "已导出 MCP 哈希链审计日志",
+      failure: "导出审计日志失败：",
+    },
+  );
 
 function AuditRow({ entry }: { entry: McpAuditEntry }) {
   const { tool, decision, ok, durationMs, clientName, hostLabel, summary, error } = entry;
