@@ -17,11 +17,8 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
         co_return fail("maximum {} recursion depth ({}) exceeded at '{}'", activity_, depth_limit,
                        shown_path(directory));
     }
-    Result<std::string> resolved = co_await client_.real_path(directory);
-    // A cancelled walk says only that.
-    if (!resolved && resolved.error().is_cancelled()) co_return fail(resolved.error());
-    const std::string canonical =
-        CO_TRY(with_context(std::move(resolved), "failed resolving '{}' in an {}", shown_path(directory), activity_));
+    const std::string canonical = CO_TRY(with_context(
+        co_await client_.real_path(directory), "failed resolving '{}' in an {}", shown_path(directory), activity_));
     if (depth > 0) {
         const std::optional<std::string> parent = this->canonical(remote_parent(directory));
         if (!parent || canonical != join_remote_path(*parent, remote_name(directory))) {
@@ -36,7 +33,7 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
     memory_ += directory.size() + canonical.size();
 
     std::vector<NamedEntry> entries = CO_TRY(co_await client_.read_directory(directory));
-    CO_TRY(co_await still_at(client_, directory, canonical, activity_, depth == 0));
+    CO_TRY(co_await still_at(client_, directory, canonical, activity_, root_));
     drop_repeated_names(entries);
     memory_ += key->size();
     for (const NamedEntry& entry : entries) memory_ += sizeof(std::string) + directory.size() + entry.name.size();
@@ -48,7 +45,7 @@ Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& 
 Task<void> TreeWalk::confirm(const std::string& directory) {
     const std::optional<std::string> known = canonical(directory);
     if (!known) co_return fail("'{}' was not listed in this {}", shown_path(directory), activity_);
-    co_return co_await still_at(client_, directory, *known, activity_, trim_end(directory, "/") == root_);
+    co_return co_await still_at(client_, directory, *known, activity_, root_);
 }
 
 std::optional<std::string> TreeWalk::canonical(const std::string& directory) const {
@@ -57,29 +54,52 @@ std::optional<std::string> TreeWalk::canonical(const std::string& directory) con
     return found->second;
 }
 
-Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity, bool chosen) {
-    // Asked together, so that the answers take one round trip. LSTAT sees a link put at the folder's own name where a
-    // server's REALPATH only tidies the text.
-    Task<Attributes> kind = client.lstat(path);
+Route::Route(Client& client, std::string_view root, std::string_view path) : root_(trim_end(root, "/")) {
+    const std::string_view below = trim_end(path, "/");
+    const bool within = root_.empty()
+                            ? below.starts_with('/')
+                            : below.starts_with(root_) && below.size() > root_.size() && below[root_.size()] == '/';
+    // A path that is not below the folder that the user named is judged by its own name alone, never as chosen.
+    if (below == root_ || !within) {
+        folders_.emplace_back(below.empty() ? "/" : below);
+    } else {
+        for (size_t end = root_.size() + 1; end != below.npos;) {
+            end = below.find('/', end + 1);
+            folders_.emplace_back(below.substr(0, end));
+        }
+    }
+    for (const std::string& folder : folders_) answers_.push_back(client.lstat(folder));
+}
+
+Task<void> Route::judge(std::string_view activity) {
+    std::vector<Result<Attributes>> answers;
+    for (Task<Attributes>& answer : answers_) answers.push_back(co_await std::move(answer));
+    for (size_t i = 0; i < folders_.size(); ++i) {
+        const std::string& folder = folders_[i];
+        const Attributes attributes =
+            CO_TRY(with_context(std::move(answers[i]), "failed examining '{}' in an {}", shown_path(folder), activity));
+        const bool is_link = attributes.is_symlink() && folder != root_;
+        if (is_link || (attributes.kind() != EntryKind::directory && attributes.kind() != EntryKind::unknown &&
+                        !attributes.is_symlink())) {
+            co_return fail("'{}' is {} now, not the folder that was listed: the {} stops there", shown_path(folder),
+                           attributes.is_symlink() ? "a link" : "no folder", activity);
+        }
+    }
+    co_return ok();
+}
+
+Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
+                    std::string root) {
+    // Asked together, so that the answers take one round trip.
+    Route route(client, root, path);
     const Result<std::string> resolved = co_await client.real_path(path);
-    const Result<Attributes> found = co_await std::move(kind);
-    if (!resolved && resolved.error().is_cancelled()) co_return fail(resolved.error());
-    if (!found && found.error().is_cancelled()) co_return fail(found.error());
     const std::string where =
         CO_TRY(with_context(resolved, "failed resolving '{}' in an {}", shown_path(path), activity));
-    const Attributes attributes =
-        CO_TRY(with_context(found, "failed examining '{}' in an {}", shown_path(path), activity));
     if (where != canonical) {
         co_return fail("'{}' leads to '{}' now, not to what was listed at '{}': the {} stops there", shown_path(path),
                        shown_path(where), shown_path(canonical), activity);
     }
-    const bool is_link = attributes.is_symlink() && !chosen;
-    if (is_link || (attributes.kind() != EntryKind::directory && attributes.kind() != EntryKind::unknown &&
-                    !attributes.is_symlink())) {
-        co_return fail("'{}' is {} now, not the folder that was listed: the {} stops there", shown_path(path),
-                       attributes.is_symlink() ? "a link" : "no folder", activity);
-    }
-    co_return ok();
+    co_return co_await route.judge(activity);
 }
 
 }  // namespace tessaron::sftp

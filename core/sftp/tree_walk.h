@@ -7,13 +7,29 @@
 
 namespace tessaron::sftp {
 
+/// The folders on the way from `root` down to `path`, each asked what is at its own name, all sent by the call itself.
+/// `root` is the folder that the user named: it, and the folders above it, may be links.
+class Route {
+public:
+    Route(Client& client, std::string_view root, std::string_view path);
+
+    /// Whether each was a folder, not a link that another account put where one was listed or made: a server whose
+    /// REALPATH only tidies the text shows a swapped folder on the way by this alone. `activity` names what stops.
+    Task<void> judge(std::string_view activity);
+
+private:
+    std::string root_;
+    std::vector<std::string> folders_;
+    std::vector<Task<Attributes>> answers_;
+};
+
 /// Whether `path` still leads where the server once said it does. REALPATH follows every link on the way, so a folder
-/// that another account swapped for a link, at any depth, answers another path. A change that must not pass through
-/// such a link goes out only once this has been answered, never beside it: a swap made the moment the last change was
-/// seen would be judged too late. `activity` names what stops, as in "SFTP delete".
-/// `chosen` is for a folder that the user named, which may itself be a link.
+/// that another account swapped for a link, at any depth, answers another path; and the `Route` from `root` is asked
+/// alongside, for servers whose REALPATH follows none. A change that must not pass through such a link goes out only
+/// once this has been answered, never beside it: a swap made the moment the last change was seen would be judged too
+/// late. `activity` names what stops, as in "SFTP delete".
 Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
-                    bool chosen = false);
+                    std::string root);
 
 /// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may
 /// put a link where a folder was while the walk goes on.

@@ -159,16 +159,19 @@ test.each([
 });
 
 test.each([
-  ["delete", "swaps-sub-midway", { isDir: true }, "leads to '.*/victim' now, not to what was listed at '.*/sub'"],
-  ["chmod", "swaps-sub-midway", { mode: "777", recursive: true }, "leads to '.*/victim' now"],
-  ["delete", "swaps-sub-midway-lexical", { isDir: true }, "is a link now, not the folder that was listed"],
-  ["chmod", "swaps-sub-midway-lexical", { mode: "777", recursive: true }, "is a link now"],
+  ["delete", "swaps-sub-midway", { isDir: true }, "", "leads to '.*/victim' now, not to what was listed at '.*/sub'"],
+  ["chmod", "swaps-sub-midway", { mode: "777", recursive: true }, "", "leads to '.*/victim' now"],
+  ["delete", "swaps-sub-midway-lexical", { isDir: true }, "", "is a link now, not the folder that was listed"],
+  ["chmod", "swaps-sub-midway-lexical", { mode: "777", recursive: true }, "", "is a link now"],
+  // A folder further up the way, where a server's REALPATH follows no link and the folder's own name is a folder.
+  ["delete", "swaps-sub-midway-lexical", { isDir: true }, "deep/", "is a link now, not the folder that was listed"],
+  ["chmod", "swaps-sub-midway-lexical", { mode: "777", recursive: true }, "deep/", "is a link now"],
 ])(
-  "a walk to %s already inside a folder stops when it becomes a link, and touches nothing behind it (%s)",
-  async (action, trick, args, text) => {
+  "a walk to %s already inside a folder stops when it becomes a link, and touches nothing behind it (%s, %s)",
+  async (action, trick, args, inner, text) => {
     const { files, server } = await startSftp(tampering(trick));
     const home = server.home;
-    const names = ["a", "b", "c"];
+    const names = ["a", "b", "c"].map((n) => inner + n);
     writeFiles(
       home,
       Object.fromEntries(

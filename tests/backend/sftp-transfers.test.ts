@@ -21,7 +21,7 @@ import {
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
-import { type Json, measuresMemory, run, startRelay, writeFiles } from "../support";
+import { type Json, measuresMemory, run, startRelay, tempDir, writeFiles } from "../support";
 import { RemoteFiles, startSftp, tampering } from "../support/sftp";
 import type { SshdOptions } from "../support/ssh-server";
 
@@ -199,7 +199,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
   });
 
   test("a record of a partial that points to a file elsewhere is not followed", async () => {
-    const { app, server, to, content, start, copy, arrived, report } = await setUp(8 * MIB);
+    const { app, server, content, start, copy, arrived, report } = await setUp(8 * MIB);
     await app.updateSettings({ sftpSpeedLimitKbps: 2048 });
     const taskId = await start();
     await report(taskId, "running", (task) => task.bytesTransferred > MIB);
@@ -208,7 +208,7 @@ describe.each(["upload", "download"] as const)("%s", (direction) => {
     await app.updateSettings({ sftpSpeedLimitKbps: 0 });
 
     // A file on the same disk, so of the recorded device, named in the record with all else that tells the partial.
-    const victim = join(writeFiles(join(to, "..", "kept"), { victim: randomBytes(2 * MIB) }), "victim");
+    const victim = join(writeFiles(tempDir("kept"), { victim: randomBytes(2 * MIB) }), "victim");
     utimesSync(victim, 1_700_000_000, 1_700_000_000);
     const before = readFileSync(victim);
     const { ino, mtimeNs } = statSync(victim, { bigint: true });
@@ -446,21 +446,28 @@ test("a download makes each folder as it meets it, takes away those that hold no
 });
 
 describe("another account that may write to a shared folder", () => {
-  test("swapping a folder for a link as a file in it is opened gets nothing from behind the link", async () => {
-    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
-    const home = server.home;
-    writeFiles(home, { "shared/tree/sub/a": "a", "shared/tree/b": "b", "victim/a": "secret" });
-    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
-    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
-    expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({
-      status: "failed",
-      error: expect.stringMatching(
-        /^'.*\/shared\/tree\/sub\/a' leads to '.*\/victim\/a' now, not to the file that was listed/,
-      ),
-    });
-    expect(readdirSync(join(local, "tree/sub"))).toEqual([]);
-  });
+  test.each([
+    [
+      "swaps-sub-at-open",
+      "",
+      /^'.*\/shared\/tree\/sub' leads to '.*\/victim' now, not to the folder where '.*\/sub\/a' was listed/,
+    ],
+    // Where REALPATH follows no link, each folder on the way is looked at by its own name.
+    ["swaps-sub-at-open-lexical", "", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
+    ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/tree\/sub' is a link now, not the folder that was listed/],
+  ])(
+    "swapping a folder for a link as a file in it is opened gets nothing from behind the link (%s, %s)",
+    async (trick, inner, error) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(home, { [`shared/tree/sub/${inner}a`]: "a", "shared/tree/b": "b", [`victim/${inner}a`]: "secret" });
+      const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+      const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+      expect(byName.b.status).toBe("completed");
+      expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+      expect(readdirSync(join(local, `tree/sub/${inner}`))).toEqual([]);
+    },
+  );
 
   test.each(["swaps-file", "swaps-file-lexical"])(
     "a file that became a link since its folder was listed is not downloaded (%s)",
@@ -469,34 +476,41 @@ describe("another account that may write to a shared folder", () => {
       const home = server.home;
       writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "secret" });
       const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
-      const f = `${home}/shared/tree/f`;
       expect(Object.fromEntries(tasks.map((task) => [task.fileName, task.error ?? task.status]))).toEqual({
-        f:
-          trick === "swaps-file"
-            ? `'${f}' leads to '${home}/victim/secret' now, not to the file that was listed at '${f}'; nothing of it was read`
-            : `refusing to download '${f}': it is not a regular file`,
+        f: `refusing to download '${home}/shared/tree/f': it is not a regular file`,
         g: "completed",
       });
       expect(readdirSync(join(local, "tree"))).toEqual(["g"]);
     },
   );
 
-  test("swapping a folder that the upload made for a link puts nothing behind the link", async () => {
-    const { files, server, local } = await startSftp(tampering("swaps-sub-at-open"));
-    const home = server.home;
-    writeFiles(local, { "up/sub/a": "new", "up/b": "b" });
-    writeFiles(home, { "shared/": "", "victim/a": "secret" });
-    chmodSync(join(home, "victim/a"), 0o600);
-    const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
-    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
-    expect(byName.b.status).toBe("completed");
-    expect(byName.a).toMatchObject({
-      status: "failed",
-      error: expect.stringMatching(/^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/),
-    });
-    const victim = join(home, "victim/a");
-    expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+  test("a server that resolves the paths of folders alone gives a folder download whole", async () => {
+    const { files, local, remote } = await startSftp(tampering("realpath-folders-only"));
+    writeFiles(remote, { "tree/a": "a", "tree/sub/b": "b" });
+    const tasks = await files.transfer("download", join(remote, "tree"), local, true);
+    expect(tasks.map((task) => task.error ?? task.status)).toEqual(["completed", "completed"]);
+    expect(readFileSync(join(local, "tree/sub/b"), "utf8")).toBe("b");
   });
+
+  test.each([
+    ["swaps-sub-at-open", "", /^'.*\/shared\/up\/sub' leads to '.*\/victim' now, not to what was listed at/],
+    ["swaps-sub-at-open-lexical", "deep/", /^'.*\/shared\/up\/sub' is a link now, not the folder that was listed/],
+  ])(
+    "swapping a folder that the upload made for a link puts nothing behind the link (%s, %s)",
+    async (trick, inner, error) => {
+      const { files, server, local } = await startSftp(tampering(trick));
+      const home = server.home;
+      writeFiles(local, { [`up/sub/${inner}a`]: "new", "up/b": "b" });
+      writeFiles(home, { "shared/": "", [`victim/${inner}a`]: "secret" });
+      chmodSync(join(home, `victim/${inner}a`), 0o600);
+      const tasks = await files.transfer("upload", join(local, "up"), join(home, "shared"));
+      const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+      expect(byName.b.status).toBe("completed");
+      expect(byName.a).toMatchObject({ status: "failed", error: expect.stringMatching(error) });
+      const victim = join(home, `victim/${inner}a`);
+      expect([readFileSync(victim, "utf8"), (statSync(victim).mode & 0o777).toString(8)]).toEqual(["secret", "600"]);
+    },
+  );
 
   test("a local folder that the download made, swapped for a link before its file is written, gets nothing", async () => {
     const { app, files, local, remote } = await startSftp();
@@ -515,6 +529,60 @@ describe("another account that may write to a shared folder", () => {
     );
     expect(readdirSync(join(local, "victim"))).toEqual(["a"]);
     expect(readFileSync(join(local, "victim/a"), "utf8")).toBe("mine");
+  });
+
+  test.skipIf(process.getuid?.() !== 0)(
+    "an upload's partial that another account replaced with a file of its own, of the same size and time, is not written to",
+    async () => {
+      const { app, files, local, remote } = await startSftp();
+      const content = randomBytes(4 * MIB);
+      writeFiles(local, { file: content });
+      await app.updateSettings({ sftpSpeedLimitKbps: 32 });
+      const [taskId] = await files.start("upload", join(local, "file"), remote);
+      await app.nextEvent("transfer-progress", (t) => t.taskId === taskId && t.bytesTransferred > 0);
+      await app.invoke("sftp_cancel_transfer", { taskId });
+      await app.nextEvent("transfer-progress", (t) => t.taskId === taskId && t.status === "cancelled");
+      const partial = join(remote, PARTIAL);
+      const { size, mtime } = statSync(partial);
+      // Theirs, open to the user as well: the user's account may be root, which may write to any file.
+      const theirs = randomBytes(size);
+      rmSync(partial);
+      writeFileSync(partial, theirs, { mode: 0o600 });
+      chownSync(partial, 4242, 4242);
+      utimesSync(partial, mtime, mtime);
+      await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+      expect((await files.transfer("upload", join(local, "file"), remote))[0].status).toBe("completed");
+      expect(readFileSync(join(remote, "file")).equals(content)).toBe(true);
+      expect(statSync(join(remote, "file")).uid).not.toBe(4242);
+      expect(readFileSync(partial).equals(theirs)).toBe(true);
+    },
+  );
+
+  test("a file of an upload's folder that a link swapped in on the local side would lead elsewhere is not sent", async () => {
+    const { app, files, local, remote } = await startSftp();
+    await app.updateSettings({ sftpConcurrency: 1, sftpSpeedLimitKbps: 64 });
+    writeFiles(local, {
+      first: randomBytes(128 * KIB),
+      "up/sub/a": "a",
+      "up/b": "b",
+      "victim/a": "mine",
+      "victim/b": "mine",
+    });
+    const [first] = await files.start("upload", join(local, "first"), remote);
+    await app.nextEvent("transfer-progress", (task) => task.taskId === first && task.status === "running");
+    // Planned behind the first, and changed before their turn: a folder on the way and a file itself.
+    const ids = await files.start("upload", join(local, "up"), remote);
+    renameSync(join(local, "up/sub"), join(local, "up/sub.old"));
+    symlinkSync(join(local, "victim"), join(local, "up/sub"));
+    rmSync(join(local, "up/b"));
+    symlinkSync(join(local, "victim/b"), join(local, "up/b"));
+    await app.updateSettings({ sftpSpeedLimitKbps: 0 });
+    const byName = Object.fromEntries((await files.ended(ids)).map((task) => [task.fileName, task.error]));
+    expect(byName).toEqual({
+      a: `'${local}/up/sub/a' is not where the upload found it in '${local}/up/sub' any more; nothing of it was sent`,
+      b: expect.stringContaining("symbolic links"),
+    });
+    expect(readdirSync(join(remote, "up"), { recursive: true }).sort()).toEqual(["sub"]);
   });
 
   test("an upload writes into no folder that stands as a link where it would make one", async () => {

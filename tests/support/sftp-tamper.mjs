@@ -1,6 +1,6 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { spawn } from "node:child_process";
-import { appendFileSync, existsSync, lstatSync, renameSync, symlinkSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, lstatSync, renameSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { posix } from "node:path";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
@@ -302,6 +302,18 @@ const tricks = {
       const path = firstText(body);
       if (type === OPEN && path.includes("/sub/")) swapFolder(path.slice(0, path.lastIndexOf("/sub/") + 4));
       return false;
+    },
+  },
+  // The same on a server whose REALPATH follows no link.
+  "swaps-sub-at-open-lexical": {
+    request: (p) => tidiedRealpath(p) || tricks["swaps-sub-at-open"].request(p),
+  },
+  // Resolves the path of a folder only, as some servers do.
+  "realpath-folders-only": {
+    request({ type, id, body }) {
+      if (type !== REALPATH) return false;
+      const path = posix.resolve(process.env.HOME, firstText(body) || ".");
+      return existsSync(path) && !statSync(path).isDirectory() && refuse(id);
     },
   },
   // Once a listing names "f", the file ~/shared/tree/f becomes a link to ~/victim/secret.

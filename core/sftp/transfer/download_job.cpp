@@ -6,6 +6,7 @@
 #include "sftp/remote_path.h"
 #include "sftp/transfer/partial_file.h"
 #include "sftp/transfer/transfer.h"
+#include "sftp/tree_walk.h"
 
 namespace tessaron::sftp {
 namespace {
@@ -224,26 +225,31 @@ constexpr int attempts_to_open = 3;
 /// Opens a file that a folder's listing named, where the listing found it: not through a link put at its name, nor
 /// through a folder on the way swapped for one. What the handle reads is the file that LSTAT saw there, and the path
 /// led to the same place before the open and after it; nothing is read before all of that is known.
+/// The folder's path is resolved rather than the file's, which some servers resolve only for folders; a link at the
+/// file's own name is what LSTAT tells.
 Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const PlannedFile& file) {
-    const std::string expected = join_remote_path(file.folder, remote_name(file.remote));
+    const std::string folder = remote_parent(file.remote);
     for (int attempt = 1;; ++attempt) {
-        Task<std::string> before = client.real_path(file.remote);
+        Task<std::string> before = client.real_path(folder);
+        Route route(client, file.root, remote_parent(file.remote));
         Task<Attributes> here = client.lstat(file.remote);
         Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
         const Result<std::string> led = co_await std::move(before);
+        const Result<void> folders = co_await route.judge("download");
         const Result<Attributes> found = co_await std::move(here);
         RemoteHandle handle = CO_TRY(std::move(opened));
-        Task<std::string> after = client.real_path(file.remote);
+        Task<std::string> after = client.real_path(folder);
         const Result<Attributes> held = co_await expect_attributes(handle.send(PacketType::fstat));
         const Result<std::string> leads = co_await std::move(after);
         for (const Result<std::string>* where : {&led, &leads}) {
-            const std::string place = CO_TRY(with_context(*where, "failed resolving '{}'", shown_path(file.remote)));
-            if (place != expected) {
+            const std::string place = CO_TRY(with_context(*where, "failed resolving '{}'", shown_path(folder)));
+            if (place != file.folder) {
                 co_return fail(
-                    "'{}' leads to '{}' now, not to the file that was listed at '{}'; nothing of it was read",
-                    shown_path(file.remote), shown_path(place), shown_path(expected));
+                    "'{}' leads to '{}' now, not to the folder where '{}' was listed; nothing of it was read",
+                    shown_path(folder), shown_path(place), shown_path(file.remote));
             }
         }
+        CO_TRY(folders);
         CO_TRY(check_downloadable(CO_TRY(found), file.remote));
         if (same_file(*found, CO_TRY(held))) {
             Attributes known = *held;

@@ -53,7 +53,8 @@ struct PartialRecord {
     std::string partial;      ///< Its path: remote text, or the local path as UTF-8.
     SourceState source;
     uint64_t written = 0;  ///< The most that was ever in it. A file that holds more is another's.
-    // The partial's own identity. A local one is told by its file number, a remote one by its time of change.
+    // The partial's own identity. A local one is told by its file number; a remote one by its owner and group in
+    // these two fields, and by its time of change.
     uint64_t device = 0;
     uint64_t node = 0;
     int64_t modified_ns = 0;  ///< When it was last let go; 0 when the program ended first.

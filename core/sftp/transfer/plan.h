@@ -23,12 +23,16 @@ struct PlannedFile {
     /// that folder is (its REALPATH). Its job reaches the file there or not at all, as another account that may write
     /// to a folder on the way could have swapped one for a link since. Empty for a file that the user named.
     std::string folder;
-    /// The same of the local folder that a download made for it, as the system resolves it.
+    /// The same of the local folder that a download made for it, or that an upload found it in, as the system
+    /// resolves it.
     Path local_folder;
     /// The permission bits that the folders it lies in, of those copied, let others use: a file in a folder that they
     /// may not enter is no more theirs to read than if its own bits said so, and its copy has none beyond these, even
     /// where it lands in a folder that is open to them.
     uint32_t reach = 0777;
+    /// With `folder`: the remote folder that the user named, which the walk started from or the upload went into. It
+    /// may be reached through links; each folder below it on the way to the file was listed or made as a folder.
+    std::string root;
 };
 
 /// What a file within `folder` may let others do, given what it might within the folder's own folder.

@@ -73,6 +73,7 @@ uint32_t copy_permissions(const Attributes& folder) {
 
 Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolders& folders_made) {
     TreeWalk walk(client, "SFTP");
+    const std::string named = root.remote;
     const Attributes top = CO_TRY(co_await client.stat(root.remote));
     CO_TRY(co_await folders_made.meet(root.local, false, copy_permissions(top)));
     // A folder whose permissions the server does not tell is taken as closed.
@@ -96,7 +97,8 @@ Task<std::vector<PlannedFile>> plan_tree(Client& client, Folder root, MadeFolder
                                  {},
                                  listed_at,
                                  made_at,
-                                 folder.reach});
+                                 folder.reach,
+                                 named});
                 if (files.size() + folders > most_queued_files) co_return too_many_entries();
             } else if (entry.attributes.is_directory()) {
                 if (files.size() + ++folders > most_queued_files) co_return too_many_entries();

@@ -28,7 +28,7 @@ struct UploadPlan {
 };
 
 Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
-                       uint32_t reach);
+                       uint32_t reach, const Path& folder = {});
 
 Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& remote, const Path& top, size_t depth,
                         const platform::FileStatus& status, uint32_t reach) {
@@ -37,25 +37,29 @@ Result<void> add_folder(UploadPlan& plan, const Path& local, const std::string& 
     ++plan.folders;
     TRY(plan.check_size());
 
+    // Where the system finds the folder, for each job to open its file there again and nowhere else.
+    const Path found_at =
+        TRY(with_context(platform::canonical_path(local), "failed resolving local directory '{}'", local));
     // Not `list_folder`, which passes over what it cannot examine: a file must not go missing unnoticed.
     std::error_code error;
     for (std::filesystem::directory_iterator entry(local, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = platform::path_to_utf8(entry->path().filename());
         TRY(check_local_file_name(name));
         TRY(add_entry(plan, entry->path(), join_remote_path(remote, name), top, depth + 1,
-                      reach_within(reach, status.permissions)));
+                      reach_within(reach, status.permissions), found_at));
     }
     return error ? fail("failed traversing local directory '{}': {}: {}", top, local, error.message()) : ok();
 }
 
 Result<void> add_entry(UploadPlan& plan, const Path& local, std::string remote, const Path& top, size_t depth,
-                       uint32_t reach) {
+                       uint32_t reach, const Path& folder) {
     const auto examined = platform::file_status(local, platform::Links::no_follow);
     // One that cannot be examined is planned all the same: its job says why it cannot be read.
     const platform::FileStatus status = examined.value_or(platform::FileStatus{.kind = platform::FileKind::regular});
     if (status.is_directory()) return add_folder(plan, local, remote, top, depth, status, reach);
     if (status.is_file()) {
-        plan.files.push_back({.local = local, .remote = std::move(remote), .size = status.size, .reach = reach});
+        plan.files.push_back(
+            {.local = local, .remote = std::move(remote), .size = status.size, .local_folder = folder, .reach = reach});
     } else if (!status.is_symlink()) {
         plan.files.push_back({local, std::move(remote), 0, skip_reason(path_text(local))});
     }
@@ -99,24 +103,31 @@ std::string folder_key(std::string_view path) {
 /// A folder that the upload made, or found where it would have made one, must be a folder where its parent is: a
 /// link put at its name, or at a folder's on the way, would lead the files into another. The user's own destination
 /// may be reached through links.
-Task<void> check_made(Client& client, std::span<const PlannedFolder> folders, Canonical& canonical) {
+Task<void> check_made(Client& client, std::string_view root, std::span<const PlannedFolder> folders,
+                      Canonical& canonical) {
     while (!folders.empty()) {
         const std::span<const PlannedFolder> batch = folders.first(std::min(folders.size(), folders_at_once));
         folders = folders.subspan(batch.size());
         std::vector<Task<Attributes>> found;
         std::vector<Task<std::string>> places;
+        std::vector<Route> routes;
+        routes.reserve(batch.size());
         for (const PlannedFolder& folder : batch) {
             found.push_back(client.lstat(folder.remote));
             places.push_back(client.real_path(folder.remote));
+            routes.emplace_back(client, root, remote_parent(folder.remote));
         }
         std::vector<Result<Attributes>> kinds;
         std::vector<Result<std::string>> leads;
+        std::vector<Result<void>> ways;
         for (size_t i = 0; i < batch.size(); ++i) {
             kinds.push_back(co_await std::move(found[i]));
             leads.push_back(co_await std::move(places[i]));
+            ways.push_back(co_await routes[i].judge("upload"));
         }
         for (size_t i = 0; i < batch.size(); ++i) {
             const std::string& folder = batch[i].remote;
+            CO_TRY(std::move(ways[i]));
             const Attributes kind =
                 CO_TRY(with_context(std::move(kinds[i]), "failed checking remote directory '{}'", shown_path(folder)));
             if (!kind.is_directory()) {
@@ -154,12 +165,15 @@ Task<std::vector<PlannedFile>> plan_upload(Client& client, const std::vector<std
                                           "failed resolving remote directory '{}'", shown_path(remote_dir))));
     for (const auto& folders : plan.folders_by_depth) {
         CO_TRY(co_await create_side_by_side(client, folders));
-        CO_TRY(co_await check_made(client, folders, canonical));
+        CO_TRY(co_await check_made(client, remote_dir, folders, canonical));
     }
     for (PlannedFile& file : plan.files) {
         const auto made = canonical.find(folder_key(remote_parent(file.remote)));
         // The user's destination may be a link; below it, the upload made each folder.
-        if (made != canonical.end() && made->first != folder_key(remote_dir)) file.folder = made->second;
+        if (made != canonical.end() && made->first != folder_key(remote_dir)) {
+            file.folder = made->second;
+            file.root = remote_dir;
+        }
     }
     co_return std::move(plan.files);
 }

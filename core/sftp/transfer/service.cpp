@@ -96,6 +96,8 @@ Task<std::vector<PlannedFile>> SftpService::plan_as_task(const Request& request,
     planning->report(TransferStatus::queued);
     planning->report(TransferStatus::running);
     Result<std::vector<PlannedFile>> plan = co_await until(planning->control().wait_cancelled(), std::move(walk));
+    // Wherever the walk was when it was cancelled, that is all there is to say.
+    if (!plan && planning->control().is_cancelled()) plan = fail(CoreError::cancelled());
     state_.lock()->transfers.erase(planning->id());
     planning->report_end(plan ? ok() : Result<void>(fail(plan.error())));
     co_return plan;

@@ -38,8 +38,10 @@ void Transfer::own_partial(std::string path, const SourceState& source, std::pai
     request_->partials.put(*partial_, source.size >= smallest_kept_at_start);
 }
 
-bool Transfer::keep_partial(int64_t modified_ns, int64_t changed_ns) {
+bool Transfer::keep_partial(int64_t modified_ns, int64_t changed_ns,
+                            std::optional<std::pair<uint64_t, uint64_t>> owners) {
     if (!partial_) return false;
+    if (owners) std::tie(partial_->device, partial_->node) = *owners;
     partial_->written = transferred_;
     partial_->modified_ns = modified_ns;
     partial_->changed_ns = changed_ns;

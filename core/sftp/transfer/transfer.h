@@ -50,7 +50,9 @@ public:
                      uint64_t kept);
     /// Records what is left in it for a later attempt, with its times as last seen. False when the record could not
     /// be kept, so that no later attempt would know the file as this program's.
-    bool keep_partial(int64_t modified_ns, int64_t changed_ns = 0);
+    /// A remote one is told by `owners` as well, its owner and group, which take the file number's place.
+    bool keep_partial(int64_t modified_ns, int64_t changed_ns = 0,
+                      std::optional<std::pair<uint64_t, uint64_t>> owners = std::nullopt);
     /// The file is gone, into place or removed.
     void forget_partial();
     /// The record of the partial file of the destination, left by this job or an earlier one.

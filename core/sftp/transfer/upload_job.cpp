@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "crypto/digest.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "sftp/protocol/file_writer.h"
 #include "sftp/remote_path.h"
 #include "sftp/transfer/move_into_place.h"
@@ -28,11 +29,34 @@ int64_t nanoseconds(const Attributes& attributes) {
 
 /// Whether the remote file at the recorded path is still the one this program left there: a file that holds no more
 /// than was written to it, changed last when it was let go, where that is known.
-Task<bool> is_own_partial(Client& client, const PartialRecord& record) {
+/// Who a partial file belongs to, in the record's `device` and `node`: another account that may write to the folder
+/// could put a file of its own under the partial's name, with its size and time, and have the rest written to it.
+std::optional<std::pair<uint64_t, uint64_t>> owners(const Attributes& attributes) {
+    if (!attributes.user_id || !attributes.group_id) return std::nullopt;
+    return std::pair<uint64_t, uint64_t>{*attributes.user_id, *attributes.group_id};
+}
+
+/// What is at the recorded path, where it is still the partial file that this program left there: a file of the same
+/// owner and group, holding no more than was written to it, and untouched since. A server that tells no owners leaves
+/// that unproven, and the partial is passed by.
+Task<std::optional<Attributes>> own_partial(Client& client, const PartialRecord& record) {
     const Result<Attributes> found = co_await client.lstat(record.partial);
-    if (!found) co_return found.error().is_cancelled() ? fail(found.error()) : Result<bool>(false);
-    co_return found->kind() == EntryKind::regular && found->size && *found->size <= record.written &&
-        (record.modified_ns == 0 || nanoseconds(*found) == record.modified_ns);
+    if (!found) {
+        if (found.error().is_cancelled()) co_return fail(found.error());
+        co_return std::optional<Attributes>();
+    }
+    const auto owned = owners(*found);
+    const bool own = found->kind() == EntryKind::regular && found->size && *found->size <= record.written &&
+                     (record.modified_ns == 0 || nanoseconds(*found) == record.modified_ns) && owned &&
+                     owned->first == record.device && owned->second == record.node;
+    co_return own ? std::optional(*found) : std::nullopt;
+}
+
+/// Whether the handle holds the file that LSTAT saw at its name: one swapped in between, as a link to another file,
+/// tells another owner, size, time or mode.
+bool same_as_listed(const Attributes& listed, const Attributes& held) {
+    return owners(listed) == owners(held) && listed.size == held.size && listed.modified == held.modified &&
+           listed.permissions == held.permissions;
 }
 
 /// A new file where nothing is: the usual name, or another when a file that is not ours holds that one. Nothing that
@@ -86,12 +110,14 @@ Task<RemotePartial> open_partial(Transfer& transfer, Client& client, const platf
         return path.ends_with(partial_suffix) && remote_beside(destination, remote_name(path)) == path;
     };
     if (record && !is_beside(record->partial)) record.reset();
-    if (!record || !CO_TRY(co_await is_own_partial(client, *record))) {
-        co_return co_await create_partial(client, transfer.file().remote, permissions);
-    }
+    const std::optional<Attributes> listed =
+        record ? CO_TRY(co_await own_partial(client, *record)) : std::optional<Attributes>();
+    if (!listed) co_return co_await create_partial(client, transfer.file().remote, permissions);
 
     RemoteHandle file = CO_TRY(co_await client.open(record->partial, open_read | open_write));
     const Attributes found = CO_TRY(co_await expect_attributes(file.send(PacketType::fstat)));
+    // Nothing of what the handle holds is kept, emptied or written to unless it is the file that was looked at.
+    if (!same_as_listed(*listed, found)) co_return co_await create_partial(client, transfer.file().remote, permissions);
     // One that others may open, as one an older program began, may be held open by them still, which no change of its
     // modes undoes: it is begun anew, and what it held goes.
     if (found.permissions && (*found.permissions & 0777 & ~permissions) != 0) {
@@ -344,8 +370,9 @@ Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& 
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
+    const auto owned = found ? owners(*found) : std::nullopt;
     // One that no record knows as this program's could never be resumed: it goes.
-    if (!co_await blocking([&] { return transfer.keep_partial(modified); })) {
+    if (!co_await blocking([&] { return transfer.keep_partial(modified, 0, owned); })) {
         std::ignore = co_await with_timeout(abandon_limit, client.remove(path));
         co_await blocking([&] { transfer.forget_partial(); });
     }
@@ -366,7 +393,7 @@ Result<void> check_unchanged(const platform::File& source, const SourceState& be
 /// rename fails here.
 Task<void> guard_folder(Client& client, const PlannedFile& file) {
     if (file.folder.empty()) co_return ok();
-    co_return co_await still_at(client, remote_parent(file.remote), file.folder, "upload");
+    co_return co_await still_at(client, remote_parent(file.remote), file.folder, "upload", file.root);
 }
 
 Task<void> upload(Transfer& transfer, Client& client, const platform::File& source, const SourceState& before,
@@ -404,6 +431,23 @@ Task<void> upload(Transfer& transfer, Client& client, const platform::File& sour
     co_return ok();
 }
 
+/// Opens the file where the plan found it. A link put at its name is not followed; and where it was found in a folder,
+/// the handle must hold the file at its name, in that folder as the system resolves it now: another account that may
+/// write to a folder on the way could have swapped one for a link to the user's own files.
+Result<platform::File> open_source(const PlannedFile& file) {
+    platform::File opened =
+        TRY(platform::File::open(file.local, platform::OpenMode::read, {.links = platform::Links::no_follow}));
+    if (file.local_folder.empty()) return opened;
+    const platform::FileStatus held = TRY(opened.status());
+    const auto named = platform::file_status(file.local, platform::Links::no_follow);
+    const auto folder = platform::canonical_path(file.local.parent_path());
+    if (!named || !named->is_same_file(held) || !folder || *folder != file.local_folder) {
+        return fail("'{}' is not where the upload found it in '{}' any more; nothing of it was sent", file.local,
+                    file.local_folder);
+    }
+    return opened;
+}
+
 }  // namespace
 
 Task<void> run_upload_job(Transfer& transfer) {
@@ -411,8 +455,7 @@ Task<void> run_upload_job(Transfer& transfer) {
     transfer.report(TransferStatus::running);
 
     if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
-    const platform::File source = CO_TRY(
-        co_await blocking([&] { return platform::File::open(transfer.file().local, platform::OpenMode::read); }));
+    const platform::File source = CO_TRY(co_await blocking([&] { return open_source(transfer.file()); }));
     if (const auto& check = transfer.request().source_check)
         CO_TRY(co_await blocking([&] { return check(source, transfer.file()); }));
     const platform::FileStatus status = CO_TRY(co_await blocking([&] { return source.status(); }));
