@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <ranges>
 #include <unordered_set>
@@ -606,7 +607,8 @@ private:
             }
             note_credential_reads(command, start);
             sends_ = sends_ || sends_to_network(name, words);
-            transforms_ = transforms_ || transforms_what_it_reads(name, words);
+            transforms_ = transforms_ || transforms_what_it_reads(name, words) ||
+                          (piped_into && !keeps_what_it_reads(name)) || expands_a_part(command);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_scripts_run_by_path(command, words, input, depth);
@@ -812,8 +814,14 @@ private:
         }
         // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
         const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
+        // sqlite3's words after its database are statements and its own commands, as `.tables`, not dot-files.
+        const bool database_file = is_one_of(name, "sqlite3 sqlite");
+        bool file_named = false;
         for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
             std::string_view word = command.words[i];
+            if (database_file && i > start && !(command.marks[i] & redirection) && !word.starts_with('-')) {
+                if (std::exchange(file_named, true) && word.starts_with('.') && !word.contains('/')) continue;
+            }
             const bool uploaded = i > start && is_one_of(command.words[i - 1], "-T --upload-file");
             if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
                 ++i;
@@ -841,7 +849,10 @@ private:
             // curl expands braces and ranges in the files it uploads itself, quoted or not.
             const bool pattern = (command.marks[i] & globs) != 0 || (uploaded && name == "curl");
             switch (reads_store(word, reads_trees, pattern, 0)) {
-                case Reading::store: reads_credentials_ = true; break;
+                case Reading::store:
+                    reads_credentials_ = true;
+                    transforms_ = transforms_ || !keeps_what_it_reads(name);
+                    break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
                 case Reading::none: break;
             }
@@ -1060,6 +1071,35 @@ private:
         if (is_one_of(name, "head tail")) return given("-c --bytes");
         if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
         return false;
+    }
+
+    /// Programs that give what they read as it stands, line by line, or only its size or digest, or use it without
+    /// showing it: a store read by any other, or piped into any other, may come out in a form that no redaction
+    /// knows, as `base58`, `hexyl` or `qrencode` give it. The options that make these cut or rewrite are judged above.
+    static bool keeps_what_it_reads(std::string_view name) {
+        static const WordSet keepers{
+            "cat head tail grep egrep fgrep rg zgrep zcat less more most pg tee wc uniq diff cmp md5sum sha1sum "
+            "sha224sum sha256sum sha384sum sha512sum b2sum cksum sum true false echo printf chmod chown chgrp chattr "
+            "lsattr touch rm unlink shred mv cp ln install setfacl getfacl restorecon chcon vi vim nvim nano emacs "
+            "sudoedit visudo mcedit ssh scp sftp ssh-add ssh-copy-id ssh-keygen rsync git source . mysql mariadb psql "
+            "openvpn wg wg-quick wpa_supplicant systemctl sshd nginx apachectl apache2ctl docker podman kubectl helm "
+            "ansible ansible-playbook"};
+        return keepers.contains(name);
+    }
+
+    /// A part of a variable's value given in place of the whole, `${line:1}`, `${key//A/@}`, `${key^^}`: the shell
+    /// cuts or rewrites what it read.
+    static bool expands_a_part(const ShellCommand& command) {
+        return std::ranges::any_of(command.words, [](const std::string& word) {
+            for (size_t at = word.find("${"); at != std::string::npos; at = word.find("${", at + 2)) {
+                const size_t name = at + 2 + (word.compare(at + 2, 1, "!") == 0 ? 1 : 0);
+                size_t end = name;
+                while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+                    ++end;
+                if (end > name && end < word.size() && std::string_view(":/^,#%@").contains(word[end])) return true;
+            }
+            return false;
+        });
     }
 
     /// Programs that send what they read to another host.
