@@ -249,7 +249,9 @@ std::optional<size_t> assigned_value(std::string_view text, size_t start, size_t
     const size_t separator = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_space);
     if (separator == text.size() || (text[separator] != ':' && text[separator] != '=')) return std::nullopt;
     if (text.substr(separator, 2) == "==") return std::nullopt;  // a comparison
-    return skip_while(text, separator + 1, is_space);
+    // `:=` and `=>` give a value as `=` does.
+    const bool two = text.substr(separator, 2) == ":=" || text.substr(separator, 2) == "=>";
+    return skip_while(text, separator + (two ? 2 : 1), is_space);
 }
 
 /// The quote that closes the one at `opening`, or else the first of `breaks`, or else the end of the text.
@@ -346,6 +348,8 @@ struct KeyName {
 
 std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     size_t end = separator;
+    // `KEY := x`, `KEY ?= x` and `KEY += x` give a value as `=` does, in a makefile and elsewhere.
+    if (text[separator] == '=' && end > 0 && std::string_view(":?+").contains(text[end - 1])) --end;
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
     const auto is_name_char = [](char c) {
@@ -363,7 +367,14 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
 /// `==`, `::` and `://` separate nothing from a value.
 bool is_separator(std::string_view text, size_t position) {
     const std::string_view next = text.substr(position + 1, 1);
-    return text[position] == '=' ? next != "=" && next != "~" : next != ":" && next != "/";
+    return text[position] == '=' ? next != "=" && next != "~" : next != ":" && next != "/" && next != "=";
+}
+
+/// Where the value that a separator gives starts, past blanks and the `>` of an arrow: `'password' => 'x'` in PHP,
+/// Perl and Ruby.
+size_t value_after(std::string_view text, size_t separator) {
+    const size_t after = text.substr(separator, 2) == "=>" ? separator + 2 : separator + 1;
+    return skip_while(text, after, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 /// Whether a key names a secret: one of the words, or ends in one after a `_`, `-` or `.`, as `API_TOKEN` does.
@@ -397,7 +408,9 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
     if (!key || !is_secret_key(key->name)) return std::nullopt;
-    return hidden_value(text, skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; }));
+    // An arrow gives a member of code, which the settings' rule reads with its references and calls.
+    if (text.substr(separator, 2) == "=>") return std::nullopt;
+    return hidden_value(text, value_after(text, separator));
 }
 
 struct TokenForm {
@@ -666,7 +679,7 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         if (std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names)) return std::nullopt;
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
-    const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
+    const size_t given = value_after(text, separator);
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
@@ -744,6 +757,7 @@ struct PasswordOption {
     std::string_view option;
     bool attached_only = false;  ///< `mysql -p x` asks for a password and names the database `x`
     char parting = '\0';         ///< `curl -u user:x`, `smbclient -U user%x`
+    std::string_view subcommand;  ///< a word that must come before the option, as `login` does for `docker -p`
 };
 
 constexpr PasswordOption password_options[] = {
@@ -773,10 +787,31 @@ constexpr PasswordOption password_options[] = {
     {"ldapdelete", "-w"},
     {"htpasswd", "-b"},
     {"chpasswd", "-e"},
+    {"sqlcmd", "-P"},
+    {"bcp", "-P"},
+    {"docker", "-p", false, '\0', "login"},
+    {"podman", "-p", false, '\0', "login"},
+    {"nerdctl", "-p", false, '\0', "login"},
+    {"buildah", "-p", false, '\0', "login"},
+    {"skopeo", "-p", false, '\0', "login"},
+    {"helm", "-p", false, '\0', "login"},
+    {"oras", "-p", false, '\0', "login"},
 };
 
 bool runs(std::string_view program, const PasswordOption& form) {
     return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
+}
+
+/// Whether `word` stands as a word in the command before `position`, within a short look back.
+bool has_word_before(std::string_view text, size_t position, std::string_view word) {
+    constexpr size_t longest_look = 256;
+    size_t start = position;
+    while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&").contains(text[start - 1]))
+        --start;
+    for (const std::string_view each : split(text.substr(start, position - start), " ")) {
+        if (trim(each, "\t'\"") == word) return true;
+    }
+    return false;
 }
 
 /// A password given on a command line, by the table above.
@@ -788,7 +823,8 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
     const std::string_view option = text.substr(start, end - start);
     const std::string program = program_before(text, start);
     const auto form = std::ranges::find_if(password_options, [&](const PasswordOption& form) {
-        return form.option == option && runs(program, form) && (attached || !form.attached_only);
+        return form.option == option && runs(program, form) && (attached || !form.attached_only) &&
+               (form.subcommand.empty() || has_word_before(text, start, form.subcommand));
     });
     if (form == std::end(password_options)) return std::nullopt;
     // `htpasswd -b file user x`: the password is the last of the words that follow.
@@ -929,7 +965,36 @@ bool reads_password_on_stdin(std::string_view text, size_t from, size_t to) {
     return false;
 }
 
-/// What `echo`, `printf` or `yes` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`,
+/// What another writer gives a password reader: the word after its here-string, `cat <<< pw | sudo -S id`, or the
+/// first string in the code of an interpreter, `awk 'BEGIN{print "pw"}'`, which stays to show what ran.
+std::optional<Finding> written_by_other(std::string_view text, size_t from, size_t to) {
+    const std::string_view words = text.substr(from, to - from);
+    if (const size_t here = words.find("<<<"); here != npos) {
+        const size_t value = skip_while(text, from + here + 3, [](char c) { return c == ' ' || c == '\t'; });
+        if (value >= to || text.substr(value).starts_with("[REDACTED")) return std::nullopt;
+        return hidden_value(text, value);
+    }
+    // A string inside quoted code, in the other kind of quote: `'…"pw"…'` or `"…'pw'…"`.
+    for (size_t at = from; at < to; ++at) {
+        if (!is_quote_at(text, at)) continue;
+        const size_t close = closing_quote(text, at, "\r\n");
+        if (close >= to) return std::nullopt;
+        const char inner = text[at] == '\'' ? '"' : '\'';
+        const size_t open = text.substr(at + 1, close - at - 1).find(inner);
+        if (open != npos) {
+            const size_t literal = at + 1 + open;
+            const size_t literal_end = text.substr(literal + 1, close - literal - 1).find(inner);
+            if (literal_end == npos || literal_end == 0) return std::nullopt;
+            const std::string_view value = text.substr(literal + 1, literal_end);
+            if (value.starts_with("[REDACTED") || value.find_first_of("$`") != npos) return std::nullopt;
+            return Finding{literal + 1, literal + 1 + literal_end, "[REDACTED]", close + 1};
+        }
+        at = close;
+    }
+    return std::nullopt;
+}
+
+/// What `echo`, `printf`, `yes` or another writer gives through a pipe to a program that reads a password there, past those that pass it on, `echo pw | tee log | sudo -S id`,
 /// or what a here-string gives it, `chpasswd <<< 'u:pw'`.
 std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
     // A command's length, so that a line of nothing but pipes costs no more than its length.
@@ -972,16 +1037,40 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     }
     // A pipe, not `||`.
     if ((start > 0 && text[start - 1] == '|') || (end < text.size() && text[end] == '|')) return std::nullopt;
-    size_t reader_end = end;
-    while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
-    if (!reads_password_on_stdin(text, end, reader_end)) return std::nullopt;
-    // The writer: `echo`, `printf` or `print`, with their options, at the start of the command before the pipe.
+    // The program that a stretch of a pipe runs, without its folder.
+    const auto program_of = [&](size_t from, size_t to) {
+        const size_t first = skip_while(text, from, [](char c) { return c == ' ' || c == '\t'; });
+        const std::string_view word =
+            text.substr(first, skip_while(text, first, [&](char c) { return c != ' ' && c != '\t'; }) - first);
+        return trim(word.substr(word.find_last_of('/') + 1).substr(0, to - first), "'\"");
+    };
+    // What passes its input on as it came, so that the reader or the writer lies further along the pipe.
+    constexpr std::string_view pass_on[] = {"tee", "cat", "stdbuf", "buffer", "mbuffer", "pv", "dd"};
+    const auto passes_on = [&](std::string_view program) { return std::ranges::find(pass_on, program) != std::end(pass_on); };
+    size_t reader = end;
+    for (int hop = 0;; ++hop) {
+        size_t reader_end = reader;
+        while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
+        if (reads_password_on_stdin(text, reader, reader_end)) break;
+        const bool piped_on = reader_end + 1 < text.size() && text[reader_end] == '|' && text[reader_end + 1] != '|';
+        if (hop == 4 || !piped_on || !passes_on(program_of(reader, reader_end))) return std::nullopt;
+        reader = reader_end + 1;
+    }
+    // The writer: the command before the pipe, or in a group or a substitution that opens before it, outside quotes.
+    const size_t writer_end = start;
     size_t writer = start;
-    while (writer > line_start && !std::string_view(";&|(").contains(text[writer - 1])) --writer;
+    while (writer > line_start && !std::string_view(";&|").contains(text[writer - 1])) --writer;
+    for (size_t at = writer; at < writer_end; ++at) {
+        if (is_quote_at(text, at)) {
+            at = closing_quote(text, at, "\r\n");
+        } else if (text[at] == '(') {
+            writer = at + 1;
+        }
+    }
     writer = skip_while(text, writer, [](char c) { return c == ' ' || c == '\t'; });
     size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
     // Past a prompt that an echo shows before the command: `user@host:~$ echo pw | sudo -S id`.
-    for (int word = 0; word < 4 && program_end < start; ++word) {
+    for (int word = 0; word < 4 && program_end < writer_end; ++word) {
         const std::string_view shown = text.substr(writer, program_end - writer);
         if (!shown.ends_with('$') && !shown.ends_with('#') && !shown.ends_with('%') && !shown.ends_with('>')) break;
         writer = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
@@ -989,21 +1078,23 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     }
     const std::string_view program = text.substr(writer, program_end - writer);
     const std::string_view name = program.substr(program.find_last_of('/') + 1);
-    if (name != "echo" && name != "printf" && name != "print" && name != "yes") return std::nullopt;
+    if (name != "echo" && name != "printf" && name != "print" && name != "yes") {
+        return written_by_other(text, program_end, writer_end);
+    }
     size_t value = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
-    while (value < start && text[value] == '-') {
+    while (value < writer_end && text[value] == '-') {
         value = skip_while(text, skip_while(text, value, [](char c) { return c != ' ' && c != '\t'; }),
                            [](char c) { return c == ' ' || c == '\t'; });
     }
     // `printf '%s\n' pw`: the format is no secret when it takes one.
-    if (name == "printf" && value < start) {
+    if (name == "printf" && value < writer_end) {
         const size_t format_end =
             is_quote_at(text, value) ? closing_quote(text, value, "\r\n") + 1 : first_of(text, " \t", value);
         if (text.substr(value, format_end - value).contains('%')) {
-            value = skip_while(text, std::min(format_end, start), [](char c) { return c == ' ' || c == '\t'; });
+            value = skip_while(text, std::min(format_end, writer_end), [](char c) { return c == ' ' || c == '\t'; });
         }
     }
-    size_t value_end = start;
+    size_t value_end = writer_end;
     while (value_end > value && (text[value_end - 1] == ' ' || text[value_end - 1] == '\t')) --value_end;
     if (value_end <= value || text.substr(value).starts_with("[REDACTED") ||
         text.substr(value + 1).starts_with("[REDACTED"))

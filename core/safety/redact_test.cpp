@@ -347,9 +347,24 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"yes 'hunter2' | passwd alice", "hunter2"},
         {"echo hunter2|sudo -S id", "hunter2"},
         {"chpasswd <<< 'alice:hunter2'", "hunter2"},
+        // Other writers, and what passes the password on to the reader.
+        {"cat <<< hunter2 | sudo -S id", "hunter2"},
+        {"printf '%s\\n' hunter2 | tee /dev/null | sudo -S id", "hunter2"},
+        {"echo hunter2 | cat | stdbuf -o0 cat - | sudo -S id", "hunter2"},
+        {"awk 'BEGIN{print \"hunter2\"}' | sudo -S id", "hunter2"},
+        {"python3 -c 'print(\"alice:hunter2\")' | chpasswd", "hunter2"},
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
+        // Arrows and the other assignments of code and makefiles.
+        {"'password' => 'hunter2',", "hunter2"},
+        {"  :db_password => \"hunter2\"", "hunter2"},
+        {"DB_PASSWORD := hunter2\n", "hunter2"},
+        {"API_TOKEN ?= hunter2\n", "hunter2"},
+        // Logins whose password option is another's port or a letter of its own.
+        {"docker login -u bot -p hunter2 registry.example", "hunter2"},
+        {"sudo podman login --username bot -p hunter2 quay.io", "hunter2"},
+        {"sqlcmd -S db -U sa -P hunter2 -Q 'select 1'", "hunter2"},
     };
     return cases;
 }
@@ -389,7 +404,12 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "echo hello | grep h",
              "echo \"$PW\" | sudo -S id",
              "echo done || sudo -S true",
+             "echo \"$PW\" | tee -a log | sudo -S id",
+             "awk '{print}' log | tee x | sudo -S id",
              "echo x | sudo tee /etc/motd",
+             "docker run -p 8080:80 nginx",
+             "x := y",
+             "a ==> b",
              "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
