@@ -721,6 +721,26 @@ std::optional<Finding> authorization(std::string_view text, size_t, size_t end) 
     return Finding{value, value_end, "[REDACTED]"};
 }
 
+/// `Cookie: sid=x; theme=dark`, `Set-Cookie: sid=x; Path=/`, `"cookie": "sid=x"`: a session is as good as its
+/// password, so the whole value goes, to the end of its line or its closing quote.
+std::optional<Finding> cookie_header(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && (is_ascii_alphanumeric(text[start - 1]) || text[start - 1] == '_')) return std::nullopt;
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t at = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_blank);
+    if (at == text.size() || text[at] != ':') return std::nullopt;
+    at = skip_while(text, at + 1, is_blank);
+    const bool quoted = is_quote_at(text, at);
+    const size_t value = quoted ? at + 1 : at;
+    // A header given in quotes, as to `curl -H`, ends where they close.
+    const std::string_view ends = start > 0 && is_quote_at(text, start - 1) ? text.substr(start - 1, 1) : "";
+    const size_t value_end = quoted ? closing_quote(text, at, "\r\n")
+                                    : first_of(text, fmt::format("\r\n{}", ends), value);
+    if (is_marker_at(text, value, "\r\n\"'") || !text.substr(value, value_end - value).contains('=')) {
+        return std::nullopt;
+    }
+    return Finding{value, value_end, "[REDACTED]"};
+}
+
 /// The program that a command starts with, without its folder: the first word of the command that `position` lies
 /// in, past assignments and the wrappers that run what follows them. A short look back, so that text of nothing but
 /// options costs no more than its length.
@@ -1405,6 +1425,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::exact, {"*"}}, star_hash},
         {{Words::exact, {"eyJ"}}, web_token},
         {{Words::any_case, {"authorization"}}, authorization, true},
+        {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
         {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
         {{Words::exact,

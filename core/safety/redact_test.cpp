@@ -356,6 +356,10 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
+        // A session's cookie.
+        {"Cookie: sessionid=hunter2; theme=dark\r\n", "hunter2"},
+        {"< Set-Cookie: sid=hunter2; Path=/; HttpOnly\n", "hunter2"},
+        {"curl -H 'Cookie: sid=hunter2' https://x.example/", "hunter2"},
         // Arrows and the other assignments of code and makefiles.
         {"'password' => 'hunter2',", "hunter2"},
         {"  :db_password => \"hunter2\"", "hunter2"},
@@ -410,6 +414,7 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "docker run -p 8080:80 nginx",
              "x := y",
              "a ==> b",
+             "The cookie: a sweet baked food",
              "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
