@@ -760,7 +760,8 @@ private:
             (name == "set" && arguments.empty()) ||
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
-            (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
+            (name == "kubectl" && given("--raw --flatten")) || gets_cluster_secrets(name, arguments) ||
+            (name == "aws" && given("export-credentials")) ||
             (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
             reads_credentials_ = true;
             return;
@@ -1071,6 +1072,35 @@ private:
         if (is_one_of(name, "head tail")) return given("-c --bytes");
         if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
         return false;
+    }
+
+    /// `kubectl get secret x`: a cluster's store. A value picked out by a path or a template comes without the
+    /// name that tells it is a secret, as `-o jsonpath='{.data.password}'` gives it, and counts as cut from it.
+    bool gets_cluster_secrets(std::string_view name, Words arguments) {
+        if (!is_one_of(name, "kubectl oc k3s microk8s")) return false;
+        const auto get = std::ranges::find_if(arguments, [](const std::string& word) { return word == "get"; });
+        if (get == arguments.end()) return false;
+        const bool secrets = std::any_of(get + 1, arguments.end(), [](const std::string& word) {
+            const std::string lower = ascii_lower(word);
+            return !lower.starts_with('-') && std::ranges::any_of(split(lower, ","), [](std::string_view kind) {
+                       kind = kind.substr(0, kind.find('/'));
+                       return kind == "secret" || kind == "secrets" || kind == "all";
+                   });
+        });
+        if (!secrets) return false;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            const std::string format = word == "-o" || word == "--output"
+                                           ? (i + 1 < arguments.size() ? arguments[i + 1] : std::string())
+                                       : word.starts_with("--output=") ? word.substr(9)
+                                       : word.starts_with("-o")        ? word.substr(2)
+                                                                       : std::string();
+            const std::string lower = ascii_lower(trim_start(format, "="));
+            if (!lower.empty() && !is_one_of(lower, "yaml json wide name")) {
+                transforms_ = true;
+            }
+        }
+        return true;
     }
 
     /// Programs that give what they read as it stands, line by line, or only its size or digest, or use it without

@@ -676,6 +676,9 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         const size_t value = text.find_first_not_of(' ', separator + 1);
         if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
         if (key->start == 0 || !is_quote_at(text, key->start - 1)) return std::nullopt;
+        // A call's or a list's member, `define('X', 'y')`: in JSON `"kind":"Secret","data"` is a value and a name.
+        const size_t opening = key->start < 2 ? npos : text.find_last_not_of(" \t", key->start - 2);
+        if (opening != npos && !std::string_view("([,").contains(text[opening])) return std::nullopt;
         if (std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names)) return std::nullopt;
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
@@ -733,11 +736,14 @@ std::optional<Finding> cookie_header(std::string_view text, size_t start, size_t
     const size_t value = quoted ? at + 1 : at;
     // A header given in quotes, as to `curl -H`, ends where they close.
     const std::string_view ends = start > 0 && is_quote_at(text, start - 1) ? text.substr(start - 1, 1) : "";
-    const size_t value_end = quoted ? closing_quote(text, at, "\r\n")
-                                    : first_of(text, fmt::format("\r\n{}", ends), value);
-    if (is_marker_at(text, value, "\r\n\"'") || !text.substr(value, value_end - value).contains('=')) {
-        return std::nullopt;
-    }
+    // A header's length at most, so that text of nothing but names costs no more than its length; a longer value is
+    // hidden that far, and the rest of it after.
+    constexpr size_t longest = 8192;
+    const std::string_view rest = text.substr(0, std::min(text.size(), value + longest));
+    const size_t value_end = quoted ? closing_quote(rest, at, "\r\n") : first_of(rest, fmt::format("\r\n{}", ends), value);
+    if (is_marker_at(text, value, "\r\n\"'")) return std::nullopt;
+    // No cookie of a name and a value: nor any in the rest of that stretch, which is then looked at once.
+    if (!text.substr(value, value_end - value).contains('=')) return Finding::none_before(value_end);
     return Finding{value, value_end, "[REDACTED]"};
 }
 
@@ -1459,6 +1465,88 @@ bool lines_find_any(std::string_view text) {
     return any;
 }
 
+/// A cluster's Secret, as a manifest or `kubectl get secret -o yaml|json` gives it: every member of its `data` and
+/// `stringData` is a secret, whatever its name. The stretches of their values, in order.
+std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> values;
+    if (!text.contains("kind: Secret") && !text.contains("\"kind\": \"Secret\"") &&
+        !text.contains("\"kind\":\"Secret\"")) {
+        return values;
+    }
+    const auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
+    std::optional<size_t> block;        // the indent of `data:` while its members are read
+    std::optional<size_t> multi_line;   // the indent of a member whose value follows on the lines below
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = first_of(text, "\n", at);
+        const std::string_view line = trim_end(text.substr(at, end - at), "\r");
+        const size_t indent = indent_of(line);
+        const size_t next = end == text.size() ? end : end + 1;
+        if (indent == npos) {
+            at = next;
+            continue;
+        }
+        const std::string_view content = line.substr(indent);
+        if (multi_line && indent > *multi_line) {
+            values.emplace_back(at + indent, at + line.size());
+            at = next;
+            continue;
+        }
+        multi_line.reset();
+        if (block && indent <= *block) block.reset();
+        if (!block && (content == "data:" || content == "stringData:")) {
+            block = indent;
+        } else if (block) {
+            const size_t colon = content.find(": ");
+            const std::string_view value = colon == npos ? "" : trim(content.substr(colon + 2));
+            if (value == "|" || value == ">" || value == "|-" || value == ">-") {
+                multi_line = indent;
+            } else if (!value.empty() && !value.starts_with("[REDACTED")) {
+                const size_t first = at + indent + colon + 2 + content.substr(colon + 2).find_first_not_of(' ');
+                const bool quoted = is_quote_at(text, first) && value.size() >= 2 && value.back() == value.front();
+                values.emplace_back(quoted ? first + 1 : first, quoted ? first + value.size() - 1 : first + value.size());
+            }
+        }
+        at = next;
+    }
+    // The same in JSON: the members of `"data": {…}`, each stretch looked at once.
+    const auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    for (const std::string_view member : {"\"data\":", "\"stringData\":"}) {
+        for (size_t at = text.find(member); at != npos; at = text.find(member, at + 1)) {
+            const size_t open = skip_while(text, at + member.size(), is_space);
+            if (open == text.size() || text[open] != '{') continue;
+            const size_t close = text.find('}', open);
+            if (close == npos) break;
+            const std::string_view body = text.substr(0, close);
+            for (size_t colon = body.find(':', open); colon != npos; colon = body.find(':', colon + 1)) {
+                const size_t quote = skip_while(body, colon + 1, is_space);
+                if (quote >= close || text[quote] != '"') continue;
+                const size_t closing = body.find('"', quote + 1);
+                if (closing == npos) break;
+                if (closing > quote + 1 && !text.substr(quote + 1).starts_with("[REDACTED")) {
+                    values.emplace_back(quote + 1, closing);
+                }
+                colon = closing;
+            }
+            at = close;
+        }
+    }
+    std::ranges::sort(values);
+    return values;
+}
+
+std::string hide_cluster_secrets(std::string_view text) {
+    const auto values = cluster_secret_values(text);
+    if (values.empty()) return std::string(text);
+    std::string result;
+    size_t copied = 0;
+    for (const auto& [first, last] : values) {
+        if (first < copied) continue;
+        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
+        copied = last;
+    }
+    return result.append(text, copied);
+}
+
 /// How deep base64 inside base64 is decoded.
 constexpr int deepest_copy = 2;
 
@@ -1502,7 +1590,7 @@ std::string hide_encoded_copies(std::string_view text) {
 
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
-        lines_find_any(text)) {
+        lines_find_any(text) || !cluster_secret_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -1615,7 +1703,7 @@ std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
     std::string redacted =
-        hide_encoded_copies(run_lines(run_passes(run_passes(diagnostics_redact(text), secret_forms()), variables)));
+        hide_encoded_copies(run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);

@@ -229,7 +229,11 @@ TEST(Redact, GetsThroughHostileText) {
                                          "chpasswd <<E\n",
                                          "[a]:1 b:c\n",
                                          "ENV PASSWORD ",
-                                         "set -x -x "}) {
+                                         "set -x -x ",
+                                         "kind: Secret\ndata:\n a: |\n",
+                                         "\"kind\":\"Secret\",\"data\":{\"a\": ",
+                                         "Cookie: ",
+                                         "echo x | tee | "}) {
         const std::string text = repeated(piece, 200'000);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);
@@ -356,6 +360,11 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
+        // A cluster's secrets, whatever their names.
+        {"apiVersion: v1\nkind: Secret\ndata:\n  db-creds: aHVudGVyMg==\nstringData:\n  app.conf: |\n    key = hunter2\n"
+         "type: Opaque\n",
+         "hunter2"},
+        {R"({"apiVersion":"v1","kind":"Secret","data":{"db-creds":"aHVudGVyMg=="},"type":"Opaque"})", "aHVudGVyMg"},
         // A session's cookie.
         {"Cookie: sessionid=hunter2; theme=dark\r\n", "hunter2"},
         {"< Set-Cookie: sid=hunter2; Path=/; HttpOnly\n", "hunter2"},
@@ -415,6 +424,7 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "x := y",
              "a ==> b",
              "The cookie: a sweet baked food",
+             "apiVersion: v1\nkind: ConfigMap\ndata:\n  color: blue\n",
              "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
