@@ -740,7 +740,8 @@ std::optional<Finding> cookie_header(std::string_view text, size_t start, size_t
     // hidden that far, and the rest of it after.
     constexpr size_t longest = 8192;
     const std::string_view rest = text.substr(0, std::min(text.size(), value + longest));
-    const size_t value_end = quoted ? closing_quote(rest, at, "\r\n") : first_of(rest, fmt::format("\r\n{}", ends), value);
+    const size_t value_end =
+        quoted ? closing_quote(rest, at, "\r\n") : first_of(rest, fmt::format("\r\n{}", ends), value);
     if (is_marker_at(text, value, "\r\n\"'")) return std::nullopt;
     // No cookie of a name and a value: nor any in the rest of that stretch, which is then looked at once.
     if (!text.substr(value, value_end - value).contains('=')) return Finding::none_before(value_end);
@@ -781,8 +782,8 @@ std::string program_before(std::string_view text, size_t position) {
 struct PasswordOption {
     std::string_view program;  ///< a name, or the start of the names of a family, as `mysql` stands for `mysqldump`
     std::string_view option;
-    bool attached_only = false;  ///< `mysql -p x` asks for a password and names the database `x`
-    char parting = '\0';         ///< `curl -u user:x`, `smbclient -U user%x`
+    bool attached_only = false;   ///< `mysql -p x` asks for a password and names the database `x`
+    char parting = '\0';          ///< `curl -u user:x`, `smbclient -U user%x`
     std::string_view subcommand;  ///< a word that must come before the option, as `login` does for `docker -p`
 };
 
@@ -1020,8 +1021,8 @@ std::optional<Finding> written_by_other(std::string_view text, size_t from, size
     return std::nullopt;
 }
 
-/// What `echo`, `printf`, `yes` or another writer gives through a pipe to a program that reads a password there, past those that pass it on, `echo pw | tee log | sudo -S id`,
-/// or what a here-string gives it, `chpasswd <<< 'u:pw'`.
+/// What `echo`, `printf`, `yes` or another writer gives through a pipe to a program that reads a password there, past
+/// those that pass it on, `echo pw | tee log | sudo -S id`, or what a here-string gives it, `chpasswd <<< 'u:pw'`.
 std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
     // A command's length, so that a line of nothing but pipes costs no more than its length.
     constexpr size_t longest_look = 256;
@@ -1072,7 +1073,9 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     };
     // What passes its input on as it came, so that the reader or the writer lies further along the pipe.
     constexpr std::string_view pass_on[] = {"tee", "cat", "stdbuf", "buffer", "mbuffer", "pv", "dd"};
-    const auto passes_on = [&](std::string_view program) { return std::ranges::find(pass_on, program) != std::end(pass_on); };
+    const auto passes_on = [&](std::string_view program) {
+        return std::ranges::find(pass_on, program) != std::end(pass_on);
+    };
     size_t reader = end;
     for (int hop = 0;; ++hop) {
         size_t reader_end = reader;
@@ -1474,8 +1477,8 @@ std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view te
         return values;
     }
     const auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
-    std::optional<size_t> block;        // the indent of `data:` while its members are read
-    std::optional<size_t> multi_line;   // the indent of a member whose value follows on the lines below
+    std::optional<size_t> block;       // the indent of `data:` while its members are read
+    std::optional<size_t> multi_line;  // the indent of a member whose value follows on the lines below
     for (size_t at = 0; at < text.size();) {
         const size_t end = first_of(text, "\n", at);
         const std::string_view line = trim_end(text.substr(at, end - at), "\r");
@@ -1503,7 +1506,8 @@ std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view te
             } else if (!value.empty() && !value.starts_with("[REDACTED")) {
                 const size_t first = at + indent + colon + 2 + content.substr(colon + 2).find_first_not_of(' ');
                 const bool quoted = is_quote_at(text, first) && value.size() >= 2 && value.back() == value.front();
-                values.emplace_back(quoted ? first + 1 : first, quoted ? first + value.size() - 1 : first + value.size());
+                values.emplace_back(quoted ? first + 1 : first,
+                                    quoted ? first + value.size() - 1 : first + value.size());
             }
         }
         at = next;
@@ -1702,8 +1706,8 @@ namespace {
 std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
-    std::string redacted =
-        hide_encoded_copies(run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
+    std::string redacted = hide_encoded_copies(
+        run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);

@@ -361,7 +361,8 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
         // A cluster's secrets, whatever their names.
-        {"apiVersion: v1\nkind: Secret\ndata:\n  db-creds: aHVudGVyMg==\nstringData:\n  app.conf: |\n    key = hunter2\n"
+        {"apiVersion: v1\nkind: Secret\ndata:\n  db-creds: aHVudGVyMg==\nstringData:\n  app.conf: |\n    key = "
+         "hunter2\n"
          "type: Opaque\n",
          "hunter2"},
         {R"({"apiVersion":"v1","kind":"Secret","data":{"db-creds":"aHVudGVyMg=="},"type":"Opaque"})", "aHVudGVyMg"},
