@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <ranges>
 #include <unordered_set>
@@ -617,7 +618,8 @@ private:
             }
             note_credential_reads(command, start);
             sends_ = sends_ || sends_to_network(name, words);
-            transforms_ = transforms_ || transforms_what_it_reads(name, words);
+            transforms_ = transforms_ || transforms_what_it_reads(name, words) ||
+                          (piped_into && !keeps_what_it_reads(name)) || expands_a_part(command);
             check_scripts_from_substitutions(words);
             check_runs_written(words);
             check_scripts_run_by_path(command, words, input, depth);
@@ -769,8 +771,9 @@ private:
             (name == "set" && arguments.empty()) ||
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
-            (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
-            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
+            (name == "kubectl" && given("--raw --flatten")) || gets_cluster_secrets(name, arguments) ||
+            (name == "aws" && given("export-credentials")) || (name == "vault" && given("read kv token")) ||
+            (name == "ssh-keygen" && given("-y"))) {
             reads_secret_store_ = reads_credentials_ = true;
             return;
         }
@@ -825,11 +828,17 @@ private:
         }
         // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
         const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
+        // sqlite3's words after its database are statements and its own commands, as `.tables`, not dot-files.
+        const bool database_file = is_one_of(name, "sqlite3 sqlite");
+        bool file_named = false;
         // An archiver's `-C folder` is where the names after it lie: `tar c -C /etc hostname` reads one file.
         const bool changes_folder = is_one_of(name, "tar gtar bsdtar star");
         std::string folder;
         for (size_t i = start; i < command.words.size() && !reads_secret_store_; ++i) {
             std::string_view word = command.words[i];
+            if (database_file && i > start && !(command.marks[i] & redirection) && !word.starts_with('-')) {
+                if (std::exchange(file_named, true) && word.starts_with('.') && !word.contains('/')) continue;
+            }
             if (changes_folder && i + 1 < command.words.size() && is_one_of(word, "-C --directory") &&
                 !(command.marks[i] & redirection)) {
                 folder = command.words[++i];
@@ -872,7 +881,10 @@ private:
             // curl expands braces and ranges in the files it uploads itself, quoted or not.
             const bool pattern = (command.marks[i] & globs) != 0 || (uploaded && name == "curl");
             switch (reads_store(word, reads_trees, pattern, 0)) {
-                case Reading::store: reads_secret_store_ = reads_credentials_ = true; break;
+                case Reading::store:
+                    reads_secret_store_ = reads_credentials_ = true;
+                    transforms_ = transforms_ || !keeps_what_it_reads(name);
+                    break;
                 case Reading::place: reads_credentials_ = true; break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
                 case Reading::none: break;
@@ -1098,6 +1110,64 @@ private:
         if (is_one_of(name, "head tail")) return given("-c --bytes");
         if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
         return false;
+    }
+
+    /// `kubectl get secret x`: a cluster's store. A value picked out by a path or a template comes without the
+    /// name that tells it is a secret, as `-o jsonpath='{.data.password}'` gives it, and counts as cut from it.
+    bool gets_cluster_secrets(std::string_view name, Words arguments) {
+        if (!is_one_of(name, "kubectl oc k3s microk8s")) return false;
+        const auto get = std::ranges::find_if(arguments, [](const std::string& word) { return word == "get"; });
+        if (get == arguments.end()) return false;
+        const bool secrets = std::any_of(get + 1, arguments.end(), [](const std::string& word) {
+            const std::string lower = ascii_lower(word);
+            return !lower.starts_with('-') && std::ranges::any_of(split(lower, ","), [](std::string_view kind) {
+                kind = kind.substr(0, kind.find('/'));
+                return kind == "secret" || kind == "secrets" || kind == "all";
+            });
+        });
+        if (!secrets) return false;
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            const std::string format = word == "-o" || word == "--output"
+                                           ? (i + 1 < arguments.size() ? arguments[i + 1] : std::string())
+                                       : word.starts_with("--output=") ? word.substr(9)
+                                       : word.starts_with("-o")        ? word.substr(2)
+                                                                       : std::string();
+            const std::string lower = ascii_lower(trim_start(format, "="));
+            if (!lower.empty() && !is_one_of(lower, "yaml json wide name")) {
+                transforms_ = true;
+            }
+        }
+        return true;
+    }
+
+    /// Programs that give what they read as it stands, line by line, or only its size or digest, or use it without
+    /// showing it: a store read by any other, or piped into any other, may come out in a form that no redaction
+    /// knows, as `base58`, `hexyl` or `qrencode` give it. The options that make these cut or rewrite are judged above.
+    static bool keeps_what_it_reads(std::string_view name) {
+        static const WordSet keepers{
+            "cat head tail grep egrep fgrep rg zgrep zcat less more most pg tee wc uniq diff cmp md5sum sha1sum "
+            "sha224sum sha256sum sha384sum sha512sum b2sum cksum sum true false echo printf chmod chown chgrp chattr "
+            "lsattr touch rm unlink shred mv cp ln install setfacl getfacl restorecon chcon vi vim nvim nano emacs "
+            "sudoedit visudo mcedit ssh scp sftp ssh-add ssh-copy-id ssh-keygen rsync git source . mysql mariadb psql "
+            "openvpn wg wg-quick wpa_supplicant systemctl sshd nginx apachectl apache2ctl docker podman kubectl helm "
+            "ansible ansible-playbook"};
+        return keepers.contains(name);
+    }
+
+    /// A part of a variable's value given in place of the whole, `${line:1}`, `${key//A/@}`, `${key^^}`: the shell
+    /// cuts or rewrites what it read.
+    static bool expands_a_part(const ShellCommand& command) {
+        return std::ranges::any_of(command.words, [](const std::string& word) {
+            for (size_t at = word.find("${"); at != std::string::npos; at = word.find("${", at + 2)) {
+                const size_t name = at + 2 + (word.compare(at + 2, 1, "!") == 0 ? 1 : 0);
+                size_t end = name;
+                while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+                    ++end;
+                if (end > name && end < word.size() && std::string_view(":/^,#%@").contains(word[end])) return true;
+            }
+            return false;
+        });
     }
 
     /// Programs that send what they read to another host.

@@ -1041,11 +1041,21 @@ TEST(CommandRisk, ASecretReadThroughAnEncoderIsHigh) {
           "base32 ~/.aws/credentials", "gzip -c ~/.ssh/id_rsa | base64", "cat ~/.ssh/id_rsa | tr A-Za-z N-ZA-Mn-za-m",
           "hexdump -C /etc/ssl/private/k.pem", "cat -A ~/.ssh/id_rsa", "head -c 20 ~/.ssh/id_rsa", "rev < /etc/shadow",
           "awk -F= '/secret/{print $2}' ~/.aws/credentials", "tar cz ~/.ssh | od -An -tx1", "fold -w 3 ~/.ssh/id_rsa",
-          "openssl base64 -in ~/.ssh/id_rsa", "grep -o . ~/.ssh/id_rsa", "cat -n ~/.ssh/id_ed25519"}) {
+          "openssl base64 -in ~/.ssh/id_rsa", "grep -o . ~/.ssh/id_rsa", "cat -n ~/.ssh/id_ed25519",
+          // A program that no table knows may encode as well: it is judged as one that does.
+          "cat ~/.ssh/id_ed25519 | base58", "mimencode ~/.ssh/id_rsa", "hexyl < /home/u/.ssh/id_rsa",
+          "sudo cat /etc/shadow | qrencode -t ASCII", "sqlite3 -cmd x ~/.aws/sso.db .dump",
+          "while read l; do echo \"${l:1}\"; done < ~/.ssh/id_rsa", "k=$(cat ~/.ssh/id_rsa); echo ${k^^}",
+          // A cluster's secret picked out without its name, or decoded.
+          "kubectl get secret db -o jsonpath='{.data.password}'", "kubectl -n app get secrets/db -o go-template=x",
+          "kubectl get secret db -o yaml | base64 -d"}) {
         EXPECT_GE(analyze_command_risk(command, place).risk_level, McpRiskLevel::high) << command;
     }
-    for (const std::string_view command : {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config",
-                                           "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x", "xxd /srv/app/bin"}) {
+    for (const std::string_view command :
+         {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config", "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x",
+          "xxd /srv/app/bin", "cat ~/.ssh/id_rsa | wc -c", "md5sum ~/.ssh/id_rsa", "cp ~/.ssh/id_rsa /root/k",
+          "ssh-keygen -lf ~/.ssh/id_rsa", "env | grep PATH", "sqlite3 app.db .tables", "x=${HOME:0:3}; echo $x",
+          "kubectl get secrets", "kubectl get secret db -o yaml", "kubectl get pods -o jsonpath='{.items[*].x}'"}) {
         EXPECT_EQ(enum_name(analyze_command_risk(command, place).risk_level), "medium") << command;
     }
     // A caller that counts a system's settings with credentials, as the policy does, still has them shown cut up.

@@ -249,7 +249,9 @@ std::optional<size_t> assigned_value(std::string_view text, size_t start, size_t
     const size_t separator = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_space);
     if (separator == text.size() || (text[separator] != ':' && text[separator] != '=')) return std::nullopt;
     if (text.substr(separator, 2) == "==") return std::nullopt;  // a comparison
-    return skip_while(text, separator + 1, is_space);
+    // `:=` and `=>` give a value as `=` does.
+    const bool two = text.substr(separator, 2) == ":=" || text.substr(separator, 2) == "=>";
+    return skip_while(text, separator + (two ? 2 : 1), is_space);
 }
 
 /// The quote that closes the one at `opening`, or else the first of `breaks`, or else the end of the text.
@@ -346,6 +348,8 @@ struct KeyName {
 
 std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     size_t end = separator;
+    // `KEY := x`, `KEY ?= x` and `KEY += x` give a value as `=` does, in a makefile and elsewhere.
+    if (text[separator] == '=' && end > 0 && std::string_view(":?+").contains(text[end - 1])) --end;
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
     const auto is_name_char = [](char c) {
@@ -363,7 +367,14 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
 /// `==`, `::` and `://` separate nothing from a value.
 bool is_separator(std::string_view text, size_t position) {
     const std::string_view next = text.substr(position + 1, 1);
-    return text[position] == '=' ? next != "=" && next != "~" : next != ":" && next != "/";
+    return text[position] == '=' ? next != "=" && next != "~" : next != ":" && next != "/" && next != "=";
+}
+
+/// Where the value that a separator gives starts, past blanks and the `>` of an arrow: `'password' => 'x'` in PHP,
+/// Perl and Ruby.
+size_t value_after(std::string_view text, size_t separator) {
+    const size_t after = text.substr(separator, 2) == "=>" ? separator + 2 : separator + 1;
+    return skip_while(text, after, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 /// Whether a key names a secret: one of the words, or ends in one after a `_`, `-` or `.`, as `API_TOKEN` does.
@@ -397,7 +408,9 @@ std::optional<Finding> secret_variable(std::string_view text, size_t separator, 
     if (!is_separator(text, separator)) return std::nullopt;
     const auto key = key_before(text, separator);
     if (!key || !is_secret_key(key->name)) return std::nullopt;
-    return hidden_value(text, skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; }));
+    // An arrow gives a member of code, which the settings' rule reads with its references and calls.
+    if (text.substr(separator, 2) == "=>") return std::nullopt;
+    return hidden_value(text, value_after(text, separator));
 }
 
 struct TokenForm {
@@ -663,10 +676,13 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
         const size_t value = text.find_first_not_of(' ', separator + 1);
         if (end == npos || !is_quote_at(text, end) || value == npos || !is_quote_at(text, value)) return std::nullopt;
         if (key->start == 0 || !is_quote_at(text, key->start - 1)) return std::nullopt;
+        // A call's or a list's member, `define('X', 'y')`: in JSON `"kind":"Secret","data"` is a value and a name.
+        const size_t opening = key->start < 2 ? npos : text.find_last_not_of(" \t", key->start - 2);
+        if (opening != npos && !std::string_view("([,").contains(text[opening])) return std::nullopt;
         if (std::ranges::find(stored_secret_names, key->name) != std::end(stored_secret_names)) return std::nullopt;
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
-    const size_t given = skip_while(text, separator + 1, [](char c) { return c == ' ' || c == '\t'; });
+    const size_t given = value_after(text, separator);
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
@@ -708,6 +724,30 @@ std::optional<Finding> authorization(std::string_view text, size_t, size_t end) 
     return Finding{value, value_end, "[REDACTED]"};
 }
 
+/// `Cookie: sid=x; theme=dark`, `Set-Cookie: sid=x; Path=/`, `"cookie": "sid=x"`: a session is as good as its
+/// password, so the whole value goes, to the end of its line or its closing quote.
+std::optional<Finding> cookie_header(std::string_view text, size_t start, size_t end) {
+    if (start > 0 && (is_ascii_alphanumeric(text[start - 1]) || text[start - 1] == '_')) return std::nullopt;
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t at = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_blank);
+    if (at == text.size() || text[at] != ':') return std::nullopt;
+    at = skip_while(text, at + 1, is_blank);
+    const bool quoted = is_quote_at(text, at);
+    const size_t value = quoted ? at + 1 : at;
+    // A header given in quotes, as to `curl -H`, ends where they close.
+    const std::string_view ends = start > 0 && is_quote_at(text, start - 1) ? text.substr(start - 1, 1) : "";
+    // A header's length at most, so that text of nothing but names costs no more than its length; a longer value is
+    // hidden that far, and the rest of it after.
+    constexpr size_t longest = 8192;
+    const std::string_view rest = text.substr(0, std::min(text.size(), value + longest));
+    const size_t value_end =
+        quoted ? closing_quote(rest, at, "\r\n") : first_of(rest, fmt::format("\r\n{}", ends), value);
+    if (is_marker_at(text, value, "\r\n\"'")) return std::nullopt;
+    // No cookie of a name and a value: nor any in the rest of that stretch, which is then looked at once.
+    if (!text.substr(value, value_end - value).contains('=')) return Finding::none_before(value_end);
+    return Finding{value, value_end, "[REDACTED]"};
+}
+
 /// The program that a command starts with, without its folder: the first word of the command that `position` lies
 /// in, past assignments and the wrappers that run what follows them. A short look back, so that text of nothing but
 /// options costs no more than its length.
@@ -742,8 +782,9 @@ std::string program_before(std::string_view text, size_t position) {
 struct PasswordOption {
     std::string_view program;  ///< a name, or the start of the names of a family, as `mysql` stands for `mysqldump`
     std::string_view option;
-    bool attached_only = false;  ///< `mysql -p x` asks for a password and names the database `x`
-    char parting = '\0';         ///< `curl -u user:x`, `smbclient -U user%x`
+    bool attached_only = false;   ///< `mysql -p x` asks for a password and names the database `x`
+    char parting = '\0';          ///< `curl -u user:x`, `smbclient -U user%x`
+    std::string_view subcommand;  ///< a word that must come before the option, as `login` does for `docker -p`
 };
 
 constexpr PasswordOption password_options[] = {
@@ -773,10 +814,31 @@ constexpr PasswordOption password_options[] = {
     {"ldapdelete", "-w"},
     {"htpasswd", "-b"},
     {"chpasswd", "-e"},
+    {"sqlcmd", "-P"},
+    {"bcp", "-P"},
+    {"docker", "-p", false, '\0', "login"},
+    {"podman", "-p", false, '\0', "login"},
+    {"nerdctl", "-p", false, '\0', "login"},
+    {"buildah", "-p", false, '\0', "login"},
+    {"skopeo", "-p", false, '\0', "login"},
+    {"helm", "-p", false, '\0', "login"},
+    {"oras", "-p", false, '\0', "login"},
 };
 
 bool runs(std::string_view program, const PasswordOption& form) {
     return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
+}
+
+/// Whether `word` stands as a word in the command before `position`, within a short look back.
+bool has_word_before(std::string_view text, size_t position, std::string_view word) {
+    constexpr size_t longest_look = 256;
+    size_t start = position;
+    while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&").contains(text[start - 1]))
+        --start;
+    for (const std::string_view each : split(text.substr(start, position - start), " ")) {
+        if (trim(each, "\t'\"") == word) return true;
+    }
+    return false;
 }
 
 /// A password given on a command line, by the table above.
@@ -788,7 +850,8 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
     const std::string_view option = text.substr(start, end - start);
     const std::string program = program_before(text, start);
     const auto form = std::ranges::find_if(password_options, [&](const PasswordOption& form) {
-        return form.option == option && runs(program, form) && (attached || !form.attached_only);
+        return form.option == option && runs(program, form) && (attached || !form.attached_only) &&
+               (form.subcommand.empty() || has_word_before(text, start, form.subcommand));
     });
     if (form == std::end(password_options)) return std::nullopt;
     // `htpasswd -b file user x`: the password is the last of the words that follow.
@@ -929,8 +992,37 @@ bool reads_password_on_stdin(std::string_view text, size_t from, size_t to) {
     return false;
 }
 
-/// What `echo`, `printf` or `yes` writes into a pipe to a program that reads a password there, `echo pw | sudo -S id`,
-/// or what a here-string gives it, `chpasswd <<< 'u:pw'`.
+/// What another writer gives a password reader: the word after its here-string, `cat <<< pw | sudo -S id`, or the
+/// first string in the code of an interpreter, `awk 'BEGIN{print "pw"}'`, which stays to show what ran.
+std::optional<Finding> written_by_other(std::string_view text, size_t from, size_t to) {
+    const std::string_view words = text.substr(from, to - from);
+    if (const size_t here = words.find("<<<"); here != npos) {
+        const size_t value = skip_while(text, from + here + 3, [](char c) { return c == ' ' || c == '\t'; });
+        if (value >= to || text.substr(value).starts_with("[REDACTED")) return std::nullopt;
+        return hidden_value(text, value);
+    }
+    // A string inside quoted code, in the other kind of quote: `'…"pw"…'` or `"…'pw'…"`.
+    for (size_t at = from; at < to; ++at) {
+        if (!is_quote_at(text, at)) continue;
+        const size_t close = closing_quote(text, at, "\r\n");
+        if (close >= to) return std::nullopt;
+        const char inner = text[at] == '\'' ? '"' : '\'';
+        const size_t open = text.substr(at + 1, close - at - 1).find(inner);
+        if (open != npos) {
+            const size_t literal = at + 1 + open;
+            const size_t literal_end = text.substr(literal + 1, close - literal - 1).find(inner);
+            if (literal_end == npos || literal_end == 0) return std::nullopt;
+            const std::string_view value = text.substr(literal + 1, literal_end);
+            if (value.starts_with("[REDACTED") || value.find_first_of("$`") != npos) return std::nullopt;
+            return Finding{literal + 1, literal + 1 + literal_end, "[REDACTED]", close + 1};
+        }
+        at = close;
+    }
+    return std::nullopt;
+}
+
+/// What `echo`, `printf`, `yes` or another writer gives through a pipe to a program that reads a password there, past
+/// those that pass it on, `echo pw | tee log | sudo -S id`, or what a here-string gives it, `chpasswd <<< 'u:pw'`.
 std::optional<Finding> stdin_password(std::string_view text, size_t start, size_t end) {
     // A command's length, so that a line of nothing but pipes costs no more than its length.
     constexpr size_t longest_look = 256;
@@ -972,16 +1064,42 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     }
     // A pipe, not `||`.
     if ((start > 0 && text[start - 1] == '|') || (end < text.size() && text[end] == '|')) return std::nullopt;
-    size_t reader_end = end;
-    while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
-    if (!reads_password_on_stdin(text, end, reader_end)) return std::nullopt;
-    // The writer: `echo`, `printf` or `print`, with their options, at the start of the command before the pipe.
+    // The program that a stretch of a pipe runs, without its folder.
+    const auto program_of = [&](size_t from, size_t to) {
+        const size_t first = skip_while(text, from, [](char c) { return c == ' ' || c == '\t'; });
+        const std::string_view word =
+            text.substr(first, skip_while(text, first, [&](char c) { return c != ' ' && c != '\t'; }) - first);
+        return trim(word.substr(word.find_last_of('/') + 1).substr(0, to - first), "'\"");
+    };
+    // What passes its input on as it came, so that the reader or the writer lies further along the pipe.
+    constexpr std::string_view pass_on[] = {"tee", "cat", "stdbuf", "buffer", "mbuffer", "pv", "dd"};
+    const auto passes_on = [&](std::string_view program) {
+        return std::ranges::find(pass_on, program) != std::end(pass_on);
+    };
+    size_t reader = end;
+    for (int hop = 0;; ++hop) {
+        size_t reader_end = reader;
+        while (reader_end < line_end && !std::string_view(";&|").contains(text[reader_end])) ++reader_end;
+        if (reads_password_on_stdin(text, reader, reader_end)) break;
+        const bool piped_on = reader_end + 1 < text.size() && text[reader_end] == '|' && text[reader_end + 1] != '|';
+        if (hop == 4 || !piped_on || !passes_on(program_of(reader, reader_end))) return std::nullopt;
+        reader = reader_end + 1;
+    }
+    // The writer: the command before the pipe, or in a group or a substitution that opens before it, outside quotes.
+    const size_t writer_end = start;
     size_t writer = start;
-    while (writer > line_start && !std::string_view(";&|(").contains(text[writer - 1])) --writer;
+    while (writer > line_start && !std::string_view(";&|").contains(text[writer - 1])) --writer;
+    for (size_t at = writer; at < writer_end; ++at) {
+        if (is_quote_at(text, at)) {
+            at = closing_quote(text, at, "\r\n");
+        } else if (text[at] == '(') {
+            writer = at + 1;
+        }
+    }
     writer = skip_while(text, writer, [](char c) { return c == ' ' || c == '\t'; });
     size_t program_end = skip_while(text, writer, [](char c) { return !std::string_view(" \t").contains(c); });
     // Past a prompt that an echo shows before the command: `user@host:~$ echo pw | sudo -S id`.
-    for (int word = 0; word < 4 && program_end < start; ++word) {
+    for (int word = 0; word < 4 && program_end < writer_end; ++word) {
         const std::string_view shown = text.substr(writer, program_end - writer);
         if (!shown.ends_with('$') && !shown.ends_with('#') && !shown.ends_with('%') && !shown.ends_with('>')) break;
         writer = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
@@ -989,21 +1107,23 @@ std::optional<Finding> stdin_password(std::string_view text, size_t start, size_
     }
     const std::string_view program = text.substr(writer, program_end - writer);
     const std::string_view name = program.substr(program.find_last_of('/') + 1);
-    if (name != "echo" && name != "printf" && name != "print" && name != "yes") return std::nullopt;
+    if (name != "echo" && name != "printf" && name != "print" && name != "yes") {
+        return written_by_other(text, program_end, writer_end);
+    }
     size_t value = skip_while(text, program_end, [](char c) { return c == ' ' || c == '\t'; });
-    while (value < start && text[value] == '-') {
+    while (value < writer_end && text[value] == '-') {
         value = skip_while(text, skip_while(text, value, [](char c) { return c != ' ' && c != '\t'; }),
                            [](char c) { return c == ' ' || c == '\t'; });
     }
     // `printf '%s\n' pw`: the format is no secret when it takes one.
-    if (name == "printf" && value < start) {
+    if (name == "printf" && value < writer_end) {
         const size_t format_end =
             is_quote_at(text, value) ? closing_quote(text, value, "\r\n") + 1 : first_of(text, " \t", value);
         if (text.substr(value, format_end - value).contains('%')) {
-            value = skip_while(text, std::min(format_end, start), [](char c) { return c == ' ' || c == '\t'; });
+            value = skip_while(text, std::min(format_end, writer_end), [](char c) { return c == ' ' || c == '\t'; });
         }
     }
-    size_t value_end = start;
+    size_t value_end = writer_end;
     while (value_end > value && (text[value_end - 1] == ' ' || text[value_end - 1] == '\t')) --value_end;
     if (value_end <= value || text.substr(value).starts_with("[REDACTED") ||
         text.substr(value + 1).starts_with("[REDACTED"))
@@ -1314,6 +1434,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::exact, {"*"}}, star_hash},
         {{Words::exact, {"eyJ"}}, web_token},
         {{Words::any_case, {"authorization"}}, authorization, true},
+        {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
         {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
         {{Words::exact,
@@ -1345,6 +1466,89 @@ bool lines_find_any(std::string_view text) {
     bool any = false;
     scan_lines(text, [&](const LineFinding&) { return !(any = true); });
     return any;
+}
+
+/// A cluster's Secret, as a manifest or `kubectl get secret -o yaml|json` gives it: every member of its `data` and
+/// `stringData` is a secret, whatever its name. The stretches of their values, in order.
+std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> values;
+    if (!text.contains("kind: Secret") && !text.contains("\"kind\": \"Secret\"") &&
+        !text.contains("\"kind\":\"Secret\"")) {
+        return values;
+    }
+    const auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
+    std::optional<size_t> block;       // the indent of `data:` while its members are read
+    std::optional<size_t> multi_line;  // the indent of a member whose value follows on the lines below
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = first_of(text, "\n", at);
+        const std::string_view line = trim_end(text.substr(at, end - at), "\r");
+        const size_t indent = indent_of(line);
+        const size_t next = end == text.size() ? end : end + 1;
+        if (indent == npos) {
+            at = next;
+            continue;
+        }
+        const std::string_view content = line.substr(indent);
+        if (multi_line && indent > *multi_line) {
+            values.emplace_back(at + indent, at + line.size());
+            at = next;
+            continue;
+        }
+        multi_line.reset();
+        if (block && indent <= *block) block.reset();
+        if (!block && (content == "data:" || content == "stringData:")) {
+            block = indent;
+        } else if (block) {
+            const size_t colon = content.find(": ");
+            const std::string_view value = colon == npos ? "" : trim(content.substr(colon + 2));
+            if (value == "|" || value == ">" || value == "|-" || value == ">-") {
+                multi_line = indent;
+            } else if (!value.empty() && !value.starts_with("[REDACTED")) {
+                const size_t first = at + indent + colon + 2 + content.substr(colon + 2).find_first_not_of(' ');
+                const bool quoted = is_quote_at(text, first) && value.size() >= 2 && value.back() == value.front();
+                values.emplace_back(quoted ? first + 1 : first,
+                                    quoted ? first + value.size() - 1 : first + value.size());
+            }
+        }
+        at = next;
+    }
+    // The same in JSON: the members of `"data": {…}`, each stretch looked at once.
+    const auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    for (const std::string_view member : {"\"data\":", "\"stringData\":"}) {
+        for (size_t at = text.find(member); at != npos; at = text.find(member, at + 1)) {
+            const size_t open = skip_while(text, at + member.size(), is_space);
+            if (open == text.size() || text[open] != '{') continue;
+            const size_t close = text.find('}', open);
+            if (close == npos) break;
+            const std::string_view body = text.substr(0, close);
+            for (size_t colon = body.find(':', open); colon != npos; colon = body.find(':', colon + 1)) {
+                const size_t quote = skip_while(body, colon + 1, is_space);
+                if (quote >= close || text[quote] != '"') continue;
+                const size_t closing = body.find('"', quote + 1);
+                if (closing == npos) break;
+                if (closing > quote + 1 && !text.substr(quote + 1).starts_with("[REDACTED")) {
+                    values.emplace_back(quote + 1, closing);
+                }
+                colon = closing;
+            }
+            at = close;
+        }
+    }
+    std::ranges::sort(values);
+    return values;
+}
+
+std::string hide_cluster_secrets(std::string_view text) {
+    const auto values = cluster_secret_values(text);
+    if (values.empty()) return std::string(text);
+    std::string result;
+    size_t copied = 0;
+    for (const auto& [first, last] : values) {
+        if (first < copied) continue;
+        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
+        copied = last;
+    }
+    return result.append(text, copied);
 }
 
 /// How deep base64 inside base64 is decoded.
@@ -1390,7 +1594,7 @@ std::string hide_encoded_copies(std::string_view text) {
 
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
-        lines_find_any(text)) {
+        lines_find_any(text) || !cluster_secret_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -1502,8 +1706,8 @@ namespace {
 std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
-    std::string redacted =
-        hide_encoded_copies(run_lines(run_passes(run_passes(diagnostics_redact(text), secret_forms()), variables)));
+    std::string redacted = hide_encoded_copies(
+        run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);

@@ -229,7 +229,11 @@ TEST(Redact, GetsThroughHostileText) {
                                          "chpasswd <<E\n",
                                          "[a]:1 b:c\n",
                                          "ENV PASSWORD ",
-                                         "set -x -x "}) {
+                                         "set -x -x ",
+                                         "kind: Secret\ndata:\n a: |\n",
+                                         "\"kind\":\"Secret\",\"data\":{\"a\": ",
+                                         "Cookie: ",
+                                         "echo x | tee | "}) {
         const std::string text = repeated(piece, 200'000);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);
@@ -347,9 +351,34 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"yes 'hunter2' | passwd alice", "hunter2"},
         {"echo hunter2|sudo -S id", "hunter2"},
         {"chpasswd <<< 'alice:hunter2'", "hunter2"},
+        // Other writers, and what passes the password on to the reader.
+        {"cat <<< hunter2 | sudo -S id", "hunter2"},
+        {"printf '%s\\n' hunter2 | tee /dev/null | sudo -S id", "hunter2"},
+        {"echo hunter2 | cat | stdbuf -o0 cat - | sudo -S id", "hunter2"},
+        {"awk 'BEGIN{print \"hunter2\"}' | sudo -S id", "hunter2"},
+        {"python3 -c 'print(\"alice:hunter2\")' | chpasswd", "hunter2"},
         {"sudo chpasswd <<EOF\nalice:hunter2\nbob:hunter3\nEOF\nid\n", "hunter"},
         {"htpasswd -b /etc/nginx/.htpasswd alice hunter2 || true", "hunter2"},
         {"git clone https://alice:hunter2@git.example/x.git", "hunter2"},
+        // A cluster's secrets, whatever their names.
+        {"apiVersion: v1\nkind: Secret\ndata:\n  db-creds: aHVudGVyMg==\nstringData:\n  app.conf: |\n    key = "
+         "hunter2\n"
+         "type: Opaque\n",
+         "hunter2"},
+        {R"({"apiVersion":"v1","kind":"Secret","data":{"db-creds":"aHVudGVyMg=="},"type":"Opaque"})", "aHVudGVyMg"},
+        // A session's cookie.
+        {"Cookie: sessionid=hunter2; theme=dark\r\n", "hunter2"},
+        {"< Set-Cookie: sid=hunter2; Path=/; HttpOnly\n", "hunter2"},
+        {"curl -H 'Cookie: sid=hunter2' https://x.example/", "hunter2"},
+        // Arrows and the other assignments of code and makefiles.
+        {"'password' => 'hunter2',", "hunter2"},
+        {"  :db_password => \"hunter2\"", "hunter2"},
+        {"DB_PASSWORD := hunter2\n", "hunter2"},
+        {"API_TOKEN ?= hunter2\n", "hunter2"},
+        // Logins whose password option is another's port or a letter of its own.
+        {"docker login -u bot -p hunter2 registry.example", "hunter2"},
+        {"sudo podman login --username bot -p hunter2 quay.io", "hunter2"},
+        {"sqlcmd -S db -U sa -P hunter2 -Q 'select 1'", "hunter2"},
     };
     return cases;
 }
@@ -389,7 +418,14 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "echo hello | grep h",
              "echo \"$PW\" | sudo -S id",
              "echo done || sudo -S true",
+             "echo \"$PW\" | tee -a log | sudo -S id",
+             "awk '{print}' log | tee x | sudo -S id",
              "echo x | sudo tee /etc/motd",
+             "docker run -p 8080:80 nginx",
+             "x := y",
+             "a ==> b",
+             "The cookie: a sweet baked food",
+             "apiVersion: v1\nkind: ConfigMap\ndata:\n  color: blue\n",
              "Set password for the account in the form",
          }) {
         EXPECT_EQ(redact_secrets(text), text);

@@ -62,4 +62,8 @@ export const secretForms: { text: string; secret: string }[] = [
   { text: "echo alice:hunter2x | sudo chpasswd", secret: "hunter2x" },
   { text: "htpasswd -b /etc/nginx/.htpasswd alice hunter2y", secret: "hunter2y" },
   { text: "cd /srv && export AWS_SECRET_ACCESS_KEY=hunter2z", secret: "hunter2z" },
+  { text: "printf '%s\\n' hunter3a | tee /dev/null | sudo -S id", secret: "hunter3a" },
+  { text: "awk 'BEGIN{print \"hunter3b\"}' | sudo -S id", secret: "hunter3b" },
+  { text: "'password' => 'hunter3c',", secret: "hunter3c" },
+  { text: "docker login -u bot -p hunter3d registry.example", secret: "hunter3d" },
 ];
