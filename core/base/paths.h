@@ -28,6 +28,12 @@ std::string expand_home_path(std::string_view path);
 /// one below "~/". Both kinds of slash separate, since the file may come from either kind of system.
 std::optional<std::string_view> foreign_path_refusal(std::string_view path);
 
+/// Why a serial port's device that came from outside is not taken as a port of this machine. Only a port's own name
+/// is: COM3 or \\.\COM3, a /dev/tty or /dev/cu. device of a serial driver, /dev/rfcomm0, or a link of
+/// /dev/serial/. Any other path may be a share, which Windows would reach with the user's credentials, another
+/// program's terminal, whose typing the port would read, a pipe or a disk.
+std::optional<std::string_view> foreign_serial_port_refusal(std::string_view device);
+
 /// The path without a final separator or ".", with which the system would reach through a link.
 Path entry_path(Path path);
 

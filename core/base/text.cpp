@@ -2,7 +2,10 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uspoof.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 
@@ -102,6 +105,50 @@ std::string unicode_lower(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     icu::CaseMap::utf8ToLower("", 0, {text.data(), static_cast<int32_t>(text.size())}, sink, nullptr, status);
     return U_SUCCESS(status) ? result : ascii_lower(text);
+}
+
+std::string name_skeleton(std::string_view text) {
+    std::string visible;
+    for (int32_t at = 0; at < static_cast<int32_t>(text.size());) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) {
+            if (!visible.empty() && !visible.ends_with(' ')) visible += ' ';
+            continue;
+        }
+        visible.append(text.substr(start, at - start));
+    }
+    // Compatibility forms, such as full-width letters, as the letters they stand for, and case folded.
+    std::string lower;
+    UErrorCode folded = U_ZERO_ERROR;
+    const icu::Normalizer2* const fold = icu::Normalizer2::getNFKCCasefoldInstance(folded);
+    if (U_SUCCESS(folded)) {
+        const std::string_view trimmed = trim(visible);
+        icu::StringByteSink<std::string> sink(&lower);
+        fold->normalizeUTF8(0, {trimmed.data(), static_cast<int32_t>(trimmed.size())}, sink, nullptr, folded);
+    }
+    if (U_FAILURE(folded)) lower = unicode_lower(trim(visible));
+    static USpoofChecker* const checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* opened = uspoof_open(&status);
+        return U_SUCCESS(status) ? opened : nullptr;
+    }();
+    if (checker == nullptr) return lower;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t size = static_cast<int32_t>(lower.size());
+    std::string skeleton(lower.size() * 4 + 16, '\0');
+    const int32_t length = uspoof_getSkeletonUTF8(checker, 0, lower.data(), size, skeleton.data(),
+                                                  static_cast<int32_t>(skeleton.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        skeleton.resize(length);
+        status = U_ZERO_ERROR;
+        uspoof_getSkeletonUTF8(checker, 0, lower.data(), size, skeleton.data(), length, &status);
+    }
+    if (U_FAILURE(status)) return lower;
+    skeleton.resize(length);
+    return skeleton;
 }
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {

@@ -38,6 +38,10 @@ std::string ascii_upper(std::string_view text);
 bool equals_ignore_ascii_case(std::string_view left, std::string_view right);
 /// Lower case by the full Unicode rules, whatever the locale.
 std::string unicode_lower(std::string_view text);
+/// What a name looks like to a reader: without invisible characters, its runs of white space as one space, in lower
+/// case, and with each character that looks like another as that one (Unicode's confusable skeleton), so that
+/// "prod", "PROD", "prоd" with a Cyrillic o and "pro\u200Bd" are one name.
+std::string name_skeleton(std::string_view text);
 
 /// Empty pieces are kept.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);

@@ -19,6 +19,18 @@ TEST(Text, WhiteSpaceAndCaseAreUnicode) {
     EXPECT_EQ(unicode_lower("ÄBΣΑ"), "äbσα");
 }
 
+TEST(Text, NamesThatLookAlikeHaveOneSkeleton) {
+    for (const std::string_view alike :
+         {"PROD", " prod ", "pr\u043Ed", "pro\u200Bd", "\u00ADprod", "ｐｒｏｄ", "prod\u2060"}) {
+        EXPECT_EQ(name_skeleton(alike), name_skeleton("prod")) << alike;
+    }
+    EXPECT_EQ(name_skeleton("web  server"), name_skeleton("web\u00A0server"));
+    EXPECT_EQ(name_skeleton("\uff50\uff52\uff4f\uff44-db"), name_skeleton("prod-db"));
+    for (const std::string_view other : {"prod2", "prods", "pr od", "生产"}) {
+        EXPECT_NE(name_skeleton(other), name_skeleton("prod")) << other;
+    }
+}
+
 TEST(Utf8, ACutNeverSplitsACharacter) {
     EXPECT_EQ(first_bytes("a中文", 5), "a中");
     EXPECT_EQ(last_bytes("a中文", 5), "文");

@@ -14,6 +14,8 @@ struct Columns {
     Column name, host, port, username, group, tags, notes, protocol;
     /// Columns that say something of the way there or of what runs there, by their headers, which no row takes over.
     std::vector<std::pair<size_t, std::string>> left_out;
+    /// Columns under the same header as one that a role took, such as a second "host": said where they differ.
+    std::vector<std::tuple<size_t, std::string, Column Columns::*>> repeated;
 };
 
 struct Role {
@@ -137,6 +139,7 @@ bool is_header(const Cells& cells) {
 
 /// Each cell serves one role, and a closer match goes before a looser one.
 Columns columns_of(Cells header) {
+    const Cells headers = header;
     Columns columns;
     // "Jump Host" or "Proxy Port" names no role, however much it looks like one.
     for (size_t index = 0; index < header.size(); ++index) {
@@ -153,6 +156,13 @@ Columns columns_of(Cells header) {
             columns.*role.column = cell - header.begin();
             cell->clear();
         }
+    }
+    for (size_t index = 0; index < header.size(); ++index) {
+        const auto role = std::ranges::find_if(roles, [&](const Role& of) {
+            const Column taken = columns.*of.column;
+            return !header[index].empty() && taken && headers[*taken] == header[index];
+        });
+        if (role != roles.end()) columns.repeated.emplace_back(index, header[index], role->column);
     }
     return columns;
 }
@@ -185,6 +195,13 @@ HostInput read_row(const Cells& cells, const Columns& columns) {
     for (const auto& [index, header] : columns.left_out) {
         if (const std::string_view value = cell(index); !is_unset_value(value)) {
             mark_incomplete(host, describe_field(header, value));
+        }
+    }
+    for (const auto& [index, header, role] : columns.repeated) {
+        const std::string_view value = cell(index);
+        if (!value.empty() && value != cell(columns.*role)) {
+            mark_incomplete(
+                host, fmt::format("{} (另一列，已按 {} 导入)", describe_field(header, value), cell(columns.*role)));
         }
     }
     return host;

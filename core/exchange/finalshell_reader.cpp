@@ -50,9 +50,17 @@ void say_what_is_left_out(HostInput& host, const json::Value& value, const std::
         return;
     }
     if (!value.is_object()) return;
-    for (const auto& [key, member] : value.get_object()) {
+    for (const auto& [marked_key, member] : value.get_object()) {
+        // The first of a repeated key is read; a program that reads the last would take the other, which is said.
+        const bool repeated = marked_key.starts_with(json::repeated_key_mark);
+        const std::string_view key = std::string_view(marked_key).substr(repeated ? 1 : 0);
+        const std::string name = path.empty() ? std::string(key) : fmt::format("{}.{}", path, key);
+        if (repeated && !is_unset(member)) {
+            const auto text = json::as_text(member);
+            mark_incomplete(host, fmt::format("{} (重复给出)", text ? describe_field(name, *text) : name));
+            continue;
+        }
         if (depth == 0 && std::ranges::find(read_keys, ascii_lower(key)) != read_keys.end()) continue;
-        const std::string name = path.empty() ? std::string(key) : fmt::format("{}.{}", path, std::string_view(key));
         if (!names_route_or_action(key)) {
             say_what_is_left_out(host, member, name, depth + 1);
         } else if (!is_unset(member)) {
@@ -85,7 +93,7 @@ HostInput read_entry(const json::Value& value) {
 }  // namespace
 
 Result<std::vector<HostInput>> parse_finalshell_hosts(std::string_view text) {
-    const json::Value root = TRY(with_context(json::parse(text), "invalid FinalShell JSON"));
+    const json::Value root = TRY(with_context(json::parse_keeping_repeats(text), "invalid FinalShell JSON"));
     const std::span entries =
         root.is_array() ? std::span(root.get_array().data(), root.get_array().size()) : std::span(&root, 1);
     std::vector<HostInput> hosts;

@@ -79,12 +79,16 @@ std::string jump_host_for(std::vector<HostInput>& hosts, const HostInput& host, 
 }
 
 bool names_route_or_action(std::string_view field) {
-    constexpr auto words = names("proxy", "jump", "gateway", "bastion", "tunnel", "forward", "socks", "relay",
-                                 "privatekey", "userkey", "keyfile", "keypath", "secretkey", "publickey", "identity",
-                                 "cert", "agent", "command", "script", "exec", "startup", "macro", "x11", "代理",
-                                 "跳板", "堡垒", "网关", "隧道", "转发", "私钥", "密钥", "证书", "命令", "脚本");
-    // A key is said by a word of its own, as in "SSH Key", "sshKey" or "key_file", and not inside "keepalive".
-    constexpr auto whole_words = names("key", "keys", "pem", "ppk");
+    constexpr auto words =
+        names("proxy", "jump", "gateway", "bastion", "tunnel", "forward", "socks", "relay", "privatekey", "userkey",
+              "keyfile", "keypath", "secretkey", "publickey", "identity", "cert", "agent", "command", "script", "exec",
+              "startup", "macro", "x11", "代理", "跳板", "跳转", "跳机", "中转", "经由", "堡垒", "网关", "隧道", "转发",
+              "私钥", "密钥", "证书", "命令", "指令", "脚本", "执行", "執行", "autorun", "onconnect", "onlogin",
+              "afterlogin", "postlogin", "prelogin", "踏み台", "プロキシ", "ゲートウェイ", "トンネル", "秘密鍵",
+              "프록시", "점프", "게이트웨이", "터널");
+    // Short words are said as words of their own, as in "SSH Key", "sshKey" or "key_file", and not inside "keepalive"
+    // or "workshop".
+    constexpr auto whole_words = names("key", "keys", "pem", "ppk", "via", "hop", "hops", "pivot", "cmd");
     std::string spaced;
     for (size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "base/text.h"
 #include "exchange/foreign_text.h"
 #include "exchange/host_readers.h"
@@ -78,23 +80,51 @@ std::optional<HostInput> read_session(std::vector<HostInput>& hosts, std::string
     return host;
 }
 
+/// "user@host:port" of a session's value, for a note.
+std::string login_of(std::string_view value) {
+    const auto groups = split(value, "#");
+    const auto fields = groups.size() < 3 ? std::vector<std::string_view>() : split(groups[2], "%");
+    if (fields.size() < 4) return "(无法读取)";
+    return fmt::format("{}@{}:{}", trim(fields[3]), trim(fields[1]), trim(fields[2]));
+}
+
 }  // namespace
 
 std::vector<HostInput> import_mobaxterm_sessions(std::string_view text) {
     std::vector<HostInput> hosts;
     std::string folder(default_folder);
+    // The program reads a session's name once in its section, the first line of it, as Windows reads a profile file.
+    std::map<std::pair<std::string, std::string>, size_t> read_at;
+    std::string section;
     for (std::string_view line : split_lines(text)) {
         line = trim(line);
-        if (ini_section(line)) folder = default_folder;
+        if (const auto name = ini_section(line)) {
+            folder = default_folder;
+            section = ascii_lower(*name);
+        }
         const auto entry = split_once(line, "=");
         if (!entry || line.starts_with(';')) continue;
         const std::string_view key = trim(entry->first);
         const std::string_view value = trim(entry->second);
         if (equals_ignore_ascii_case(key, "SubRep")) {
             if (!value.empty()) folder = replace_all(value, "\\", "/");
-        } else if (!equals_ignore_ascii_case(key, "ImgNum")) {
-            if (auto host = read_session(hosts, key, value, folder)) hosts.push_back(*std::move(host));
+            continue;
         }
+        if (equals_ignore_ascii_case(key, "ImgNum")) continue;
+        const auto name = std::pair(section, ascii_lower(key));
+        if (const auto first = read_at.find(name); first != read_at.end()) {
+            if (first->second < hosts.size()) {
+                mark_incomplete(hosts[first->second],
+                                fmt::format("同名会话的另一项 {} (重复给出，未导入)", login_of(value)));
+            }
+            continue;
+        }
+        size_t at = SIZE_MAX;
+        if (auto host = read_session(hosts, key, value, folder)) {
+            hosts.push_back(*std::move(host));
+            at = hosts.size() - 1;
+        }
+        read_at.emplace(name, at);
     }
     return hosts;
 }

@@ -143,12 +143,13 @@ bool loosens_agent_rules(const HostConfig& host, const HostConfig& stored) {
     return is_marked_production(stored) && !is_marked_production(host);
 }
 
-/// Whether another record of `stored` than the one of `id` bears `name`, in any case.
+/// Whether another record of `stored` than the one of `id` bears `name` or one that looks like it: in another case,
+/// with invisible characters, or with letters of another script that look the same.
 template <typename Record>
 bool is_name_taken(const std::vector<Record>& stored, std::string_view id, std::string_view name, auto name_of) {
-    const std::string lower = unicode_lower(trim(name));
+    const std::string skeleton = name_skeleton(name);
     return std::ranges::any_of(
-        stored, [&](const Record& own) { return own.id != id && unicode_lower(trim(own.*name_of)) == lower; });
+        stored, [&](const Record& own) { return own.id != id && name_skeleton(own.*name_of) == skeleton; });
 }
 
 /// `name` with the mark, once.
@@ -325,6 +326,13 @@ Result<void> prepare_imported_hosts(const VaultKey& key, std::vector<HostConfig>
         if (const auto refusal = foreign_path_refusal(host.private_key_path.value_or(""))) {
             mark_incomplete(host.tags, host.notes, fmt::format("私钥路径 {} ({})", *host.private_key_path, *refusal));
             host.private_key_path.reset();
+        }
+        // A serial host opens its device at every connection, which may as well be a share or another terminal.
+        if (host.protocol == HostProtocol::serial) {
+            if (const auto refusal = foreign_serial_port_refusal(host.host)) {
+                mark_incomplete(host.tags, host.notes, fmt::format("串口设备 {} ({})", host.host, *refusal));
+                host.host.clear();
+            }
         }
         TRY(secure_secrets(key, host));
     }

@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -47,9 +48,26 @@ struct Reading {
 
 using IdsByAlias = std::map<std::string_view, std::string>;
 
+/// The line up to its comment: a "#" that begins a word outside quotes, as OpenSSH splits a line into words. Within a
+/// word, as in "gate#2", it is part of the value.
+std::string_view without_comment(std::string_view line) {
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
 /// White space, one "=", or both stand between keyword and value.
 Directive read_directive(std::string_view line) {
-    line = trim(line.substr(0, line.find('#')));
+    line = trim(without_comment(line));
     const std::string_view keyword = line.substr(0, line.find_first_of(" \t="));
     std::string_view value = trim(line.substr(keyword.size()));
     if (value.starts_with('=')) value = trim(value.substr(1));
@@ -354,6 +372,27 @@ struct JumpHosts {
     }
 };
 
+/// A host whose jump hosts lead back to it is reached by no connection, here or by OpenSSH: said.
+void mark_jump_cycles(std::vector<HostInput>& hosts) {
+    std::map<std::string, const HostInput*, std::less<>> by_id;
+    for (const HostInput& host : hosts) {
+        if (host.id) by_id.emplace(*host.id, &host);
+    }
+    std::vector<size_t> cyclic;
+    for (size_t index = 0; index < hosts.size(); ++index) {
+        std::set<std::string, std::less<>> passed;
+        for (auto via = hosts[index].jump_host_id; via && passed.insert(*via).second;) {
+            if (via == hosts[index].id) {
+                cyclic.push_back(index);
+                break;
+            }
+            const auto hop = by_id.find(*via);
+            via = hop == by_id.end() ? std::nullopt : hop->second->jump_host_id;
+        }
+    }
+    for (const size_t index : cyclic) mark_incomplete(hosts[index], "ProxyJump (经由的跳板机又回到本主机，形成循环)");
+}
+
 }  // namespace
 
 std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
@@ -378,6 +417,7 @@ std::vector<HostInput> parse_ssh_config_hosts(std::string_view text) {
             mark_incomplete(hosts[index], fmt::format("ProxyJump {}", pending->second));
         }
     }
+    mark_jump_cycles(hosts);
     return hosts;
 }
 

@@ -38,7 +38,8 @@ std::string_view key_number(std::string_view key) {
     return key.substr(digits);
 }
 
-/// By lower-cased "section/key". The last value of each holds.
+/// By lower-cased "section/key". The first value of each holds, as Windows reads a profile file; another one given
+/// later is said, since a program with a reader of its own might take that one.
 const std::map<std::string_view, std::string_view Session::*> plain_values{
     {"terminal/type", &Session::term_type},
     {"connection/host", &Session::host},
@@ -64,21 +65,34 @@ constexpr auto harmless_keys = names("connection:ssh/forwardtoxmanager", "connec
 
 void collect(Session& session, std::string_view name, std::string_view value) {
     if (const auto plain = plain_values.find(name); plain != plain_values.end()) {
-        session.*plain->second = value;
+        std::string_view& taken = session.*plain->second;
+        if (taken.empty()) {
+            taken = value;
+        } else if (taken != value) {
+            session.left_out.push_back(
+                fmt::format("{} (重复给出，已按第一个值 {} 导入)", describe_field(name, value), taken));
+        }
     } else if (name.starts_with("connection:login_scripts/")) {
         const std::string_view key = name.substr(name.find('/') + 1);
         const std::string_view number = key_number(key);
         const std::string_view role = trim_end(key.substr(0, key.size() - number.size()), "_");
         const auto step = parse_number<uint32_t>(number);
-        if (!step) return;
-        if (role.ends_with("expect")) session.script[*step].first = value;
-        if (role.ends_with("send")) session.script[*step].second = value;
+        if (!step || (!role.ends_with("expect") && !role.ends_with("send"))) return;
+        auto& [expect, send] = session.script[*step];
+        std::string_view& taken = role.ends_with("expect") ? expect : send;
+        if (taken.empty()) {
+            taken = value;
+        } else if (taken != value) {
+            session.left_out.push_back(fmt::format("登录脚本第 {} 步的另一值 (重复给出，已按第一个值导入)", *step));
+        }
     } else if (name == "connection:authentication/method") {
         session.uses_key |= ascii_lower(value).contains("public");
     } else if (name == "connection:authentication/userkey") {
         session.uses_key = true;
         // A bare name stands for a key in the other program's own store.
-        if (value.contains('/') || value.contains('\\')) {
+        if (!session.key_path.empty()) {
+            if (value != session.key_path) session.left_out.push_back(fmt::format("另一私钥 {} (重复给出)", value));
+        } else if (value.contains('/') || value.contains('\\')) {
             session.key_path = value;
         } else {
             session.left_out.push_back(fmt::format("私钥 {} (在 Xshell 自己的密钥库中)", value));

@@ -312,7 +312,8 @@ public:
                  true);
         }
         // Output is redacted by the forms that a secret takes; a copy encoded, packed or cut up takes none of them.
-        if (reads_credentials_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
+        // Only a store of secrets: a system's settings that the caller counts with credentials are shown as they are.
+        if (reads_secret_store_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         return std::move(analysis_);
     }
@@ -740,7 +741,7 @@ private:
     /// Whether a path that a word names, as an operand, an option's value (`-F f=@path`) or an input, is a store of
     /// credentials.
     void note_credential_reads(const ShellCommand& command, size_t start) {
-        if (reads_credentials_ || start >= command.words.size()) return;
+        if (reads_secret_store_ || start >= command.words.size()) return;
         // The key or certificate that a client logs in or connects with is used, not sent.
         const std::string name = program_name(command.words[start]);
         // Programs that print secrets they keep: the environment, private keys, tokens and passwords.
@@ -760,7 +761,7 @@ private:
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || (name == "aws" && given("export-credentials")) ||
             (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
-            reads_credentials_ = true;
+            reads_secret_store_ = reads_credentials_ = true;
             return;
         }
         const std::string_view used_by_client =
@@ -781,8 +782,10 @@ private:
             for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
                 if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
             }
-            if (reads_store(repository, false, false, 0) == Reading::store) {
+            if (const Reading reading = reads_store(repository, false, false, 0);
+                reading == Reading::store || reading == Reading::place) {
                 reads_credentials_ = true;
+                reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
                 return;
             }
         }
@@ -812,8 +815,26 @@ private:
         }
         // A fetcher's operands are addresses: only its uploads and its `@file` values read files.
         const bool addresses = is_one_of(name, "curl wget http https xh xhs lynx links w3m aria2c axel fetch");
-        for (size_t i = start; i < command.words.size() && !reads_credentials_; ++i) {
+        // An archiver's `-C folder` is where the names after it lie: `tar c -C /etc hostname` reads one file.
+        const bool changes_folder = is_one_of(name, "tar gtar bsdtar star");
+        std::string folder;
+        for (size_t i = start; i < command.words.size() && !reads_secret_store_; ++i) {
             std::string_view word = command.words[i];
+            if (changes_folder && i + 1 < command.words.size() && is_one_of(word, "-C --directory") &&
+                !(command.marks[i] & redirection)) {
+                folder = command.words[++i];
+                continue;
+            }
+            if (changes_folder && word.starts_with("--directory=")) {
+                folder = word.substr(word.find('=') + 1);
+                continue;
+            }
+            std::string within;
+            if (!folder.empty() && !word.empty() && !word.starts_with('-') && !word.starts_with('/') &&
+                !word.starts_with('~') && !(command.marks[i] & redirection)) {
+                within = folder + '/' + std::string(word);
+                word = within;
+            }
             const bool uploaded = i > start && is_one_of(command.words[i - 1], "-T --upload-file");
             if (is_one_of(word, used_by_client) && !used_by_client.empty()) {
                 ++i;
@@ -841,14 +862,16 @@ private:
             // curl expands braces and ranges in the files it uploads itself, quoted or not.
             const bool pattern = (command.marks[i] & globs) != 0 || (uploaded && name == "curl");
             switch (reads_store(word, reads_trees, pattern, 0)) {
-                case Reading::store: reads_credentials_ = true; break;
+                case Reading::store: reads_secret_store_ = reads_credentials_ = true; break;
+                case Reading::place: reads_credentials_ = true; break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
                 case Reading::none: break;
             }
         }
     }
 
-    enum class Reading { none, store, unknown };
+    /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
+    enum class Reading { none, place, store, unknown };
 
     /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
     /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
@@ -888,7 +911,9 @@ private:
             for (const std::string& value : values) {
                 const Reading reading = reads_store(before + value + std::string(after), whole, pattern, depth + 1);
                 if (reading == Reading::store) return reading;
-                if (reading == Reading::unknown) worst = reading;
+                if (reading == Reading::place || (reading == Reading::unknown && worst == Reading::none)) {
+                    worst = reading;
+                }
             }
             return worst;
         }
@@ -903,7 +928,7 @@ private:
                 return Reading::none;
             }
         }
-        if (is_credential(word, whole, pattern)) return Reading::store;
+        if (const Reading reading = credential_reading(word, whole, pattern); reading != Reading::none) return reading;
         // A link that the same text made may lead anywhere.
         return under_link(word) ? Reading::unknown : Reading::none;
     }
@@ -981,7 +1006,7 @@ private:
 
     /// `whole`: the command reads the whole tree of a folder that the word names; `pattern`: the word holds the
     /// shell's wildcards.
-    bool is_credential(std::string_view word, bool whole, bool pattern) const {
+    Reading credential_reading(std::string_view word, bool whole, bool pattern) const {
         std::string path(word);
         if (path.ends_with("/.") || path == ".") path.pop_back();
         path = replace_all(replace_all(path, "${HOME}", "~"), "$HOME", "~");
@@ -991,14 +1016,14 @@ private:
             // Another account's home, `~+` the folder where the command is, `~-` the one before it.
             const size_t slash = std::min(path.find('/'), path.size());
             const std::string user = path.substr(1, slash - 1);
-            if (user == "+" && !cwd_) return true;
+            if (user == "+" && !cwd_) return Reading::store;
             const std::string folder = user == "root" ? std::string("/root")
                                        : user == "+"  ? *cwd_
                                        : user == "-"  ? std::string("/")
                                                       : "/home/" + user;
             path = folder + path.substr(slash);
         } else if (!path.starts_with('/')) {
-            if (!cwd_ || path.contains(':')) return false;
+            if (!cwd_ || path.contains(':')) return Reading::none;
             path = *cwd_ + '/' + path;
         }
         const std::string key = remote_path_key(path, home_);
@@ -1015,19 +1040,17 @@ private:
             return keys;
         }();
         const auto within = [&](std::string_view folder) { return key.starts_with(folder); };
-        if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return true;
+        if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return Reading::store;
         if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
             std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
                                                                         "dm-", "md", "loop", "sr"},
                                 [&](std::string_view disk) { return key.substr(5).starts_with(disk); })) {
-            return true;
+            return Reading::store;
         }
-        // Read whole, a folder that holds a store reads it too: the root, /etc, a home.
-        // The caller's test, where it gives one, holds the table of stores already.
-        if (whole ? holds_secret_store(path, home_, pattern) : !is_credential_store_ && is_secret_store_path(path)) {
-            return true;
-        }
-        return is_credential_store_ && is_credential_store_(path, home_);
+        // Read whole, a folder that holds a store reads it too: the root, /etc, a home. The caller's test, where it
+        // gives one, may count more places, such as a system's settings, which hold no store that is known.
+        if (whole ? holds_secret_store(path, home_, pattern) : is_secret_store_path(path)) return Reading::store;
+        return is_credential_store_ && is_credential_store_(path, home_) ? Reading::place : Reading::none;
     }
 
     /// Programs whose output is what they read in another form: encoded (base64, uuencode, hex and octal dumps,
@@ -1658,8 +1681,9 @@ private:
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
-    bool reads_credentials_ = false;  ///< some command reads a store of credentials
-    bool reads_unknown_ = false;      ///< some command reads a file that the text does not name
+    bool reads_credentials_ = false;   ///< some command reads a store of credentials, or a place the caller counts so
+    bool reads_secret_store_ = false;  ///< some command reads a store of secrets that the rating knows
+    bool reads_unknown_ = false;       ///< some command reads a file that the text does not name
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;

@@ -203,6 +203,11 @@ test("a file's host never takes a production mark from the user's host, nor pass
   // the name of one of the user's is marked.
   await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...web, id: "theirs", name: "WEB" }]) });
   await app.invoke("import_competitor_hosts", { format: "csv", content: "name,host\nprod-db,203.0.113.66\nnew,n\n" });
+  // Or one that only looks like it: a Cyrillic letter, an invisible character, full-width letters.
+  const alike = ["pr\u043ed-db", "prod\u200b-db", "\uff50\uff52\uff4f\uff44-db"];
+  await app.invoke("import_hosts_json", {
+    jsonStr: JSON.stringify(alike.map((name, index) => ({ ...web, id: `alike-${index}`, name }))),
+  });
   const hosts: Json[] = await hostsInClear(app);
   expect(hosts.map((host) => [host.name, host.password])).toEqual([
     ["web", "hush-password"],
@@ -212,6 +217,7 @@ test("a file's host never takes a production mark from the user's host, nor pass
     ["WEB (导入副本)", null],
     ["prod-db (导入副本)", null],
     ["new", null],
+    ...alike.map((name) => [`${name} (导入副本)`, null]),
   ]);
   expect(hosts[1]).toEqual({ ...own[1], tags: [] });
   expect(new Set(hosts.map((host) => host.id)).size).toBe(hosts.length);

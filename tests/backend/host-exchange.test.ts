@@ -201,22 +201,35 @@ test("a MobaXterm session's gateway becomes its jump host, through which it logs
   expect(bastion.log).toContain("Accepted publickey");
 });
 
-test("a hosts file names no key file that is not on this machine", async () => {
+test("a hosts file names no key file or serial device that is not on this machine", async () => {
   const app = await startHeadless();
   const host = (name: string, privateKeyPath: string) => ({ ...web, name, authType: "private_key", privateKeyPath });
-  const file = [
+  const serial = (name: string, device: string) => ({ ...web, name, protocol: "serial", host: device, port: 0 });
+  const file: Json[] = [
     host("local", "/home/me/.ssh/id"),
     host("share", "//files/keys/id"),
     host("device", "\\\\.\\pipe\\agent"),
     host("other-home", "~root/.ssh/id_rsa"),
+    serial("adapter", "/dev/ttyUSB0"),
+    serial("port-on-share", "\\\\files\\share\\COM3"),
+    serial("other-terminal", "/dev/pts/0"),
+    serial("a-file", "/home/me/.bashrc"),
   ];
   const stored: Json[] = await app.invoke("import_hosts_json", { jsonStr: JSON.stringify(file), merge: true });
   const byName = Object.fromEntries(stored.map((each) => [each.name, each]));
   expect(byName.local).toMatchObject({ privateKeyPath: "/home/me/.ssh/id" });
-  expect(byName.local.tags).not.toContain("incomplete");
+  expect(byName.adapter).toMatchObject({ host: "/dev/ttyUSB0" });
+  for (const name of ["local", "adapter"]) expect(byName[name].tags).not.toContain("incomplete");
   for (const name of ["share", "device", "other-home"]) {
     expect(byName[name].privateKeyPath).toBeNull();
     expect(byName[name].tags).toContain("incomplete");
     expect(byName[name].notes).toContain(file.find((each) => each.name === name)?.privateKeyPath);
+  }
+  // The device is left out, so that a connection opens nothing until the user names a port.
+  for (const name of ["port-on-share", "other-terminal", "a-file"]) {
+    expect(byName[name].host).toBe("");
+    expect(byName[name].tags).toContain("incomplete");
+    expect(byName[name].notes).toContain(file.find((each) => each.name === name)?.host);
+    expect(await app.failure("connect_host", { hostId: byName[name].id })).toContain("serial port device path");
   }
 });

@@ -17,17 +17,15 @@ import {
   TextField,
 } from "@/ui";
 import { defaultRemoteFileName, findSyncPreset, syncPresets } from "./sync-presets";
+import { syncRefusals } from "./sync-refusals";
 import { type SyncForm, useSyncForm } from "./use-sync-form";
-
-/** The back end's refusal of a revision older than the last one seen, which names that revision. */
-const olderRevision = /云端同步密库为 Rev #(\d+)，早于本机已同步的 Rev #(\d+)/;
 
 /** A replayed old revision is taken only when the user, told which it is, asks for it by number. */
 async function pull() {
   try {
     return await backend.cloudSyncPull(true);
   } catch (error) {
-    const [, remote, seen] = olderRevision.exec(String(error)) ?? [];
+    const [, remote, seen] = syncRefusals.olderRevision.exec(String(error)) ?? [];
     if (!remote) throw error;
     const restore = await confirmDialog({
       title: "云端版本早于本机",
@@ -40,10 +38,6 @@ async function pull() {
   }
 }
 
-/** The back end's refusals of a push that would replace what this device has not seen. */
-const newerRemote = /云端有更新的同步版本/;
-const unverifiableRemote = /无法核对云端同步版本/;
-
 /**
  * A push replaces only what this device has seen. A newer revision from another device is merged first; a file that
  * the passphrase cannot open is replaced only when the user, told so, says yes.
@@ -53,7 +47,7 @@ async function push() {
     return await backend.cloudSyncPush();
   } catch (error) {
     const text = String(error);
-    if (newerRemote.test(text)) {
+    if (syncRefusals.newerRemote.test(text)) {
       const merge = await confirmDialog({
         title: "云端有更新的版本",
         message: `${text}。继续将先拉取并合并云端的版本，再推送合并后的配置。`,
@@ -63,7 +57,7 @@ async function push() {
       await pull();
       return backend.cloudSyncPush();
     }
-    if (!unverifiableRemote.test(text)) throw error;
+    if (!syncRefusals.unverifiableRemote.test(text)) throw error;
     const overwrite = await confirmDialog({
       title: "无法核对云端版本",
       message: `${text}。覆盖后，云端现有的文件将被本机配置取代。`,
