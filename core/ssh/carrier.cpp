@@ -21,10 +21,12 @@ namespace {
 /// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
 /// the watcher's parent (it may have become a program with no value), and all of the session that the server made
 /// for the call, whose leader is this shell or the login shell that runs our line: what cleared its environment and
-/// left the tree is still in it. A stop holds every process still while it is told, and
-/// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
-/// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
-/// saved standard input.
+/// left the tree is still in it. `tessaron_holders` adds what writes to the call's standard output or error (`w`, `e`,
+/// as this shell found them before the command ran), other than the processes above this shell: what cleared its
+/// environment and left both the tree and the session still holds them unless it let them go. A stop holds every
+/// process still while it is told, and lets go on only those that heed TERM (`tessaron_heeds`), so that one which
+/// ignores it starts nothing more during the grace: a shell whose child TERM ended would otherwise go on to its next
+/// command. The watcher waits on the saved standard input.
 constexpr std::string_view program =
     "tessaron_read() { IFS= read -r l && [ \"$l\" = \"$n$1\" ] || return 1; h=; while IFS= read -r l; do case $l in "
     "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
@@ -60,7 +62,8 @@ constexpr std::string_view program =
     "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
     "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
     "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $m 2>/dev/null || return 0; tessaron_stop; }; "
-    "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; w=$3; e=$4; y=$5; IFS= read -r d; [ \"$d\" = d ] || tessaron_stop; exit 0; fi; "
+    "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; w=$3; e=$4; y=$5; IFS= read -r d; [ \"$d\" = d ] || "
+    "tessaron_stop; exit 0; fi; "
     "n=$1; m=$$; printf \"\\036\\037%s%s:%s\\036\" \"$n\" \"$$\" \"$(tessaron_end 1)\"; exec 3<&0; "
     "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
     "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; "

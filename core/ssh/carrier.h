@@ -56,9 +56,9 @@ CarriedCommand carry_script(std::string_view line, std::string_view script, std:
 
 /// For a fresh channel, where the call's own stop was not heard (its watcher and guard killed, or gone with the shell
 /// that ended while what it left holds the output): stops what carries the call's value in its environment, and all
-/// below it, and what writes to `output_end` (as the call announced it), as the watcher would, and prints `stopped` when nothing of
-/// it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the line shows
-/// only its half.
+/// below it, and what writes to `output_end` (as the call announced it), as the watcher would, and prints `stopped`
+/// when nothing of it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the
+/// line shows only its half.
 struct Sweep {
     std::string line;
     std::string stopped;
