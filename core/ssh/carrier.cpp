@@ -21,10 +21,12 @@ namespace {
 /// tree under this shell; never the watcher itself, `$s`. `tessaron_session` adds the tree of this shell while it is
 /// the watcher's parent (it may have become a program with no value), and all of the session that the server made
 /// for the call, whose leader is this shell or the login shell that runs our line: what cleared its environment and
-/// left the tree is still in it. A stop holds every process still while it is told, and
-/// lets go on only those that heed TERM (`tessaron_heeds`), so that one which ignores it starts nothing more during
-/// the grace: a shell whose child TERM ended would otherwise go on to its next command. The watcher waits on the
-/// saved standard input.
+/// left the tree is still in it. `tessaron_holders` adds what writes to the call's standard output or error (`w`, `e`,
+/// as this shell found them before the command ran), other than the processes above this shell: what cleared its
+/// environment and left both the tree and the session still holds them unless it let them go. A stop holds every
+/// process still while it is told, and lets go on only those that heed TERM (`tessaron_heeds`), so that one which
+/// ignores it starts nothing more during the grace: a shell whose child TERM ended would otherwise go on to its next
+/// command. The watcher waits on the saved standard input.
 constexpr std::string_view program =
     "tessaron_read() { IFS= read -r l && [ \"$l\" = \"$n$1\" ] || return 1; h=; while IFS= read -r l; do case $l in "
     "\"$n\") [ -z \"$h\" ] || printf \"%s\\n\" \"$p\"; return 0;; "
@@ -34,7 +36,7 @@ constexpr std::string_view program =
     "for d in $(cat /proc/\"$1\"/task/*/children 2>/dev/null); do tessaron_tree \"$d\"; done; }; }; "
     "tessaron_pids() { if [ -r /proc/self/environ ]; then "
     "for f in $(grep -l -F -e \"TESSARON_CALL=$n\" /proc/[0-9]*/environ 2>/dev/null); do "
-    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; tessaron_session; "
+    "f=${f#/proc/}; tessaron_tree \"${f%/environ}\"; done; tessaron_session; tessaron_holders; "
     "else o=$(ps -A -o pid= -o ppid= 2>/dev/null); t=\" $m \"; for i in 1 2 3 4; do set -- $o; "
     "while [ $# -ge 2 ]; do case $t in *\" $2 \"*) case $t in *\" $1 \"*) ;; *) t=\"$t$1 \";; esac;; esac; "
     "shift 2; done; done; for f in $t; do [ \"$f\" = \"$s\" ] || echo \"$f\"; done; fi; }; "
@@ -43,16 +45,29 @@ constexpr std::string_view program =
     "[ \"$g\" = $m ] || grep -q -F -e \"$n\" /proc/\"$g\"/cmdline 2>/dev/null || return 0; "
     "for f in /proc/[0-9]*/stat; do { read -r l < \"$f\"; } 2>/dev/null || continue; l=${l##*\") \"}; set -- $l; "
     "[ \"$4\" = \"$g\" ] || continue; f=${f#/proc/}; [ \"${f%/stat}\" = \"$s\" ] || echo \"${f%/stat}\"; done; }; "
+    "tessaron_end() { z=$(ls -l /proc/$$/fd/$1 2>/dev/null) || return 0; z=${z##* -> }; "
+    "case $z in pipe:*|socket:*) echo \"$z\";; esac; }; "
+    "tessaron_above() { u=$PPID; while [ \"$u\" -gt 1 ] 2>/dev/null; do printf \" %s\" \"$u\"; "
+    "{ read -r z < /proc/$u/stat; } 2>/dev/null || return 0; z=${z##*\") \"}; set -- $z; u=$2; done; }; "
+    "tessaron_writes() { while read -r z v; do [ \"$z\" = flags: ] || continue; case $v in *[12]) return 0;; esac; "
+    "return 1; done 2>/dev/null < /proc/$1/fdinfo/$2; return 1; }; "
+    "tessaron_holders() { [ -n \"$w$e\" ] || return 0; ls -l /proc/[0-9]*/fd 2>/dev/null | "
+    "grep -F -e /fd: -e \" -> ${w:-?}\" -e \" -> ${e:-?}\" | while IFS= read -r z; do "
+    "case $z in /proc/*/fd:) u=${z#/proc/}; u=${u%/fd:}; continue;; *\" -> ${w:-?}\"|*\" -> ${e:-?}\") ;; "
+    "*) continue;; esac; case \"$y $s \" in *\" $u \"*) continue;; esac; z=${z% -> *}; "
+    "tessaron_writes \"$u\" \"${z##* }\" && echo \"$u\"; done; }; "
     "tessaron_heeds() { [ -r /proc/$1/status ] || return 0; while read -r k v; do [ \"$k\" = SigIgn: ] || continue; "
     "v=${v%???}; case ${v#${v%?}} in [4567cdefCDEF]) return 1;; esac; done < /proc/$1/status; return 0; }; "
     "tessaron_stop() { s=$(exec /bin/sh -c \"echo \\$PPID\"); for k in TERM TERM KILL KILL; do "
     "q=$(tessaron_pids); [ -n \"$q\" ] || return 0; kill -STOP $q 2>/dev/null; kill -$k $q 2>/dev/null; "
     "for p in $q; do [ $k = KILL ] || tessaron_heeds $p && kill -CONT $p 2>/dev/null; done; sleep 1; done; }; "
     "tessaron_watch() { IFS= read -r x; [ \"$x\" = x ] || kill -0 $m 2>/dev/null || return 0; tessaron_stop; }; "
-    "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; IFS= read -r d; [ \"$d\" = d ] || tessaron_stop; exit 0; fi; "
-    "n=$1; m=$$; printf \"\\036\\037%s%s\\036\" \"$n\" \"$$\"; exec 3<&0; "
+    "if [ \"$2\" = g ]; then n=$TESSARON_CALL; m=$1; w=$3; e=$4; y=$5; IFS= read -r d; [ \"$d\" = d ] || "
+    "tessaron_stop; exit 0; fi; "
+    "n=$1; m=$$; printf \"\\036\\037%s%s:%s\\036\" \"$n\" \"$$\" \"$(tessaron_end 1)\"; exec 3<&0; "
     "c=$(tessaron_read c && echo .) && { [ \"$2\" != s ] || b=$(tessaron_read s && echo .); } || "
-    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; {watch} exec "
+    "{ echo \"tessaron: {cut}\" >&2; exit {status}; }; IFS= read -r l && [ \"$l\" = g ] || exit {status}; "
+    "w=$(tessaron_end 1); e=$(tessaron_end 2); y=\"$(tessaron_above) \"; {watch} exec "
     "3<&-; {forget}; if [ \"$2\" = s ]; then "
     "printf %s \"${b%.}\" | { unset b; eval \"unset c; set --; ${c%.}\"; }; "
     "else eval \"unset c; set --; ${c%.}\" </dev/null; fi";
@@ -63,12 +78,12 @@ constexpr std::string_view program =
 /// the channel's output.
 constexpr std::string_view watch =
     "( exec <&3 2>/dev/null 3<&-; tessaron_watch; echo d ) | "
-    "( exec >/dev/null 2>&1 3<&-; exec /bin/sh -c \"$TESSARON_PROGRAM\" sh $m g ) & ";
+    "( exec >/dev/null 2>&1 3<&-; exec /bin/sh -c \"$TESSARON_PROGRAM\" sh $m g \"$w\" \"$e\" \"$y\" ) & ";
 
 /// The command sees none of the program's own names.
 constexpr std::string_view forget =
-    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_session tessaron_heeds tessaron_stop tessaron_watch; "
-    "unset n h l p m TESSARON_PROGRAM";
+    "unset -f tessaron_read tessaron_tree tessaron_pids tessaron_session tessaron_end tessaron_above tessaron_writes "
+    "tessaron_holders tessaron_heeds tessaron_stop tessaron_watch; unset n h l p m w e y TESSARON_PROGRAM";
 
 std::string fresh_value(std::string_view text) {
     for (;;) {
@@ -111,16 +126,28 @@ CarriedCommand carry(std::string_view value, std::string input, bool script, std
 
 }  // namespace
 
-Sweep sweep(std::string_view mark, std::string_view shell) {
+Sweep sweep(std::string_view mark, std::string_view output_end, std::string_view shell) {
     static const std::string filled = filled_program();
     const std::string_view value = mark.substr(2);
     // The value comes in two halves, so that the sweep's own command line, and its session, do not pass for the call's.
     const size_t half = value.size() / 2;
     std::string done = fresh_value(value);
-    std::string line = fmt::format("{0} -c 'n=$1$2; d=$3; m=0; set -- sweep; {1}' sh {2} {3} {4}", shell,
-                                   filled.substr(0, filled.find("if [ \"$2\" = g ]")) +
-                                       "tessaron_stop; [ -n \"$(tessaron_pids)\" ] || echo \"$d$d\"",
-                                   value.substr(0, half), value.substr(half), done);
+    // What still holds the call's output, given as its kind's letter and number, is the call's too.
+    std::string held = "-";
+    if (output_end.starts_with("pipe:[") || output_end.starts_with("socket:[")) {
+        const std::string_view number = output_end.substr(output_end.find('[') + 1);
+        if (number.ends_with(']') && number.size() > 1 &&
+            number.substr(0, number.size() - 1).find_first_not_of("0123456789") == std::string_view::npos) {
+            held = fmt::format("{}{}", output_end.front(), number.substr(0, number.size() - 1));
+        }
+    }
+    std::string line = fmt::format(
+        "{0} -c 'n=$1$2; d=$3; case $4 in p*) w=\"pipe:[${{4#p}}]\";; s*) w=\"socket:[${{4#s}}]\";; esac; m=0; "
+        "set -- sweep; {1}' sh {2} {3} {4} {5}",
+        shell,
+        filled.substr(0, filled.find("if [ \"$2\" = g ]")) +
+            "tessaron_stop; [ -n \"$(tessaron_pids)\" ] || echo \"$d$d\"",
+        value.substr(0, half), value.substr(half), done, held);
     return {std::move(line), done + done};
 }
 

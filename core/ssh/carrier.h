@@ -12,8 +12,10 @@ namespace tessaron::ssh {
 /// quotes of letters and marks that every shell passes on unchanged, and the command itself comes on standard input,
 /// byte for byte, framed by a value fresh for each call:
 ///
-/// - the program first prints `mark`, its process id in decimal and `mark`'s first byte, so that a result without the
-///   announcement comes from a server on which `/bin/sh` did not start;
+/// - the program first prints `mark`, its process id in decimal, `:`, what its standard output is (such as
+///   `pipe:[123]`, or nothing) and `mark`'s first byte, so that a result without the announcement comes from a server
+///   on which `/bin/sh` did not start; whatever still writes to that output when the call is stopped is the call's,
+///   however it left the tree, its session and its environment;
 /// - it reads the command (and a script's text, for its interpreter) whole, each frame from its start line to its end,
 ///   and runs nothing where a frame did not arrive whole or something read the input before it;
 /// - every process that the command starts carries the value in its environment, so that the whole of it can be found
@@ -52,14 +54,15 @@ CarriedCommand carry_command(std::string_view command, std::string_view shell = 
 /// `line` (such as `cd /srv && bash -s`) run by `shell`, with `script` on its standard input.
 CarriedCommand carry_script(std::string_view line, std::string_view script, std::string_view shell = posix_shell);
 
-/// For a fresh channel, where the call's own stop was not heard (its watcher and guard killed, say): stops what carries
-/// the call's value in its environment, and all below it, as the watcher would, and prints `stopped` when nothing of
-/// it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the line shows
-/// only its half.
+/// For a fresh channel, where the call's own stop was not heard (its watcher and guard killed, or gone with the shell
+/// that ended while what it left holds the output): stops what carries the call's value in its environment, and all
+/// below it, and what writes to `output_end` (as the call announced it), as the watcher would, and prints `stopped`
+/// when nothing of it is left to be seen. A value fresh for the sweep makes that word, written twice over, so that the
+/// line shows only its half.
 struct Sweep {
     std::string line;
     std::string stopped;
 };
-Sweep sweep(std::string_view mark, std::string_view shell = posix_shell);
+Sweep sweep(std::string_view mark, std::string_view output_end = {}, std::string_view shell = posix_shell);
 
 }  // namespace tessaron::ssh

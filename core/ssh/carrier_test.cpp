@@ -34,6 +34,9 @@ public:
             setsid();
             dup2(input[0], 0);
             dup2(output[1], 1);
+            // Error output of its own, as a server's channel gives: not the test runner's, which its other tests share.
+            const int nothing = open("/dev/null", O_WRONLY);
+            dup2(nothing, 2);
             const std::string home_variable = "HOME=" + home.string();
             const std::string startup_variable = "BASH_ENV=" + startup;
             const char* environment[] = {home_variable.c_str(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
@@ -250,13 +253,15 @@ TEST_F(Carrier, RunsNothingWhereAStartUpFileReadTheInputFirst) {
 }
 
 TEST_F(Carrier, AStopHoldsWhicheverShellIsSh) {
-    // What ignores TERM, in a session of its own and in the background, and a double fork; and a call not yet told
-    // to go.
+    // What ignores TERM, in a session of its own and in the background, and a double fork; what has also cleared its
+    // environment, found by the output that it holds; and a call not yet told to go.
     const fs::path made = folder_ / "made";
+    const fs::path began = folder_ / "began";
     const std::string command = fmt::format(
+        "(setsid env -i /bin/sh -c 'touch {1}; sleep 3; touch {0}' &); "
         "(setsid sh -c 'trap \"\" TERM; sleep 3; touch {0}' &); (trap '' TERM; sleep 3; touch {0}) & "
         "( ( sleep 3; touch {0} ) & ) ; trap '' TERM; sleep 3; touch {0}",
-        made.string());
+        made.string(), began.string());
     for (const auto& [name, program] : {std::pair("dash", "/usr/bin/dash"), std::pair("bash", "/usr/bin/bash"),
                                         std::pair("busybox ash", "/usr/bin/busybox"), std::pair("zsh", "/usr/bin/zsh"),
                                         std::pair("ksh", "/usr/bin/ksh93")}) {
@@ -266,8 +271,9 @@ TEST_F(Carrier, AStopHoldsWhicheverShellIsSh) {
             Shell running(login, carried.line, home_);
             running.write(carried.input);
             running.write(go_input);
-            for (int tries = 0; carrying(carried.mark).size() < 5 && tries < 200; ++tries)
+            for (int tries = 0; (carrying(carried.mark).size() < 5 || !fs::exists(began)) && tries < 200; ++tries)
                 std::this_thread::sleep_for(10ms);
+            fs::remove(began);
             running.write(stop_input);
             running.finish();
             for (int tries = 0; !carrying(carried.mark).empty() && tries < 100; ++tries)

@@ -19,6 +19,7 @@ struct Output {
     std::string bytes;
     bool cut = false;
     std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
+    std::string end;              ///< What its standard output is on the server, as it announced it.
     std::string_view mark;        ///< Of a carried command, whose announcement is looked for as the output comes.
     Event heard;                  ///< Set once the announcement is taken off, or the output has ended without it.
     std::atomic<bool> announced = false;
@@ -33,12 +34,16 @@ void take_announcement(Output& output, std::string_view mark) {
     if (at == std::string_view::npos) return;
     const size_t digits = at + mark.size();
     const size_t end = bytes.find(mark.front(), digits);
-    if (end == std::string_view::npos || end == digits || end - digits > 20) return;
+    if (end == std::string_view::npos || end == digits || end - digits > 64) return;
+    const std::string_view said = bytes.substr(digits, end - digits);
+    const std::string_view number = said.substr(0, said.find(':'));
+    if (number.empty() || number.size() > 20) return;
     uint64_t pid = 0;
-    for (const char c : bytes.substr(digits, end - digits)) {
+    for (const char c : number) {
         if (c < '0' || c > '9') return;
         pid = pid * 10 + static_cast<uint64_t>(c - '0');
     }
+    output.end = number.size() < said.size() ? std::string(said.substr(number.size() + 1)) : std::string();
     output.bytes.erase(at, end + 1 - at);
     output.pid = pid;
 }
@@ -97,14 +102,17 @@ Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::s
     if (!carried) {
         std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
     } else if (input_written) {
+        // Once the shell has ended, a server may have closed the command's input, and the watcher with it: what the
+        // command left behind holding its output is then not told, and its end proves nothing.
+        const bool shell_ended = channel.exit_so_far().status || channel.exit_so_far().signal;
         const Result<void> told = co_await with_timeout(stop_limit, channel.write(stop_input));
-        ended = told && co_await with_timeout(carried_stop_limit, read_output(channel, output));
+        ended = told && !shell_ended && co_await with_timeout(carried_stop_limit, read_output(channel, output));
     }
     channel.close();
     if (ended || !carried) co_return ended;
     // Nothing heard the stop, or what did was killed: it is made once more on a channel of its own, where the server
     // gives one, by the call's value.
-    const Sweep sweeping = sweep(mark);
+    const Sweep sweeping = sweep(mark, output.end);
     const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
         // A server may refuse a channel opened right after another closed, and take one a moment later.
         auto opened = co_await connection.open_exec_channel(sweeping.line);

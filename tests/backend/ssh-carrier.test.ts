@@ -108,6 +108,18 @@ test("a command that kills what would stop it is stopped on a channel of its own
   expect(next.value?.stdout, next.text).toBe("up\n");
 });
 
+test("what leaves in a session of its own with a cleared environment is stopped by the output it still holds", async () => {
+  const { server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
+  const session_id = await connect();
+  const made = join(server.home, "left-bare");
+  const command = `(setsid env -i /bin/sh -c 'sleep 4; touch ${made}' &)`;
+  const late = await answered("once", "ssh_exec", { session_id, command, timeout_sec: 1 });
+  expect(late.text).toMatch(/timed out after 1s/);
+  expect(late.text).not.toMatch(/may still be running/);
+  await sleep(5000);
+  expect(existsSync(made)).toBe(false);
+});
+
 test("a cancel that comes before the command has started is kept until it can stop it", async () => {
   const { agent, server, connect } = await startWithAgent({ defaultPolicy: "allow" });
   const session_id = await connect();
