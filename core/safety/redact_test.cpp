@@ -203,11 +203,19 @@ TEST(Redact, CanRunTwice) {
 }
 
 // A pass that looked at the rest of the text from each position would take hours over these.
+/// Under a sanitizer each step costs tens of times more, and the texts are shorter: a reader that looks ahead from
+/// every position still takes far longer than the test may, at a quarter of the length.
+#ifdef __has_feature
+constexpr size_t hostile_shortening = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ? 4 : 1;
+#else
+constexpr size_t hostile_shortening = 1;
+#endif
+
 TEST(Redact, GetsThroughHostileText) {
     // These hold secrets of a sort; what matters is that telling so takes one look at each position.
     for (const std::string_view piece :
          {"token:", "x\ttoken=", "password='", "$6$", "-----BEGIN PRIVATE KEY ", "<password>x", "'token', 'x', "}) {
-        EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000) + "\n")) << piece;
+        EXPECT_TRUE(holds_secret_form(repeated(piece, 300'000 / hostile_shortening) + "\n")) << piece;
     }
     for (const std::string_view piece : {"by ",
                                          "--password '",
@@ -234,17 +242,18 @@ TEST(Redact, GetsThroughHostileText) {
                                          "\"kind\":\"Secret\",\"data\":{\"a\": ",
                                          "Cookie: ",
                                          "echo x | tee | "}) {
-        const std::string text = repeated(piece, 200'000);
+        const std::string text = repeated(piece, 200'000 / hostile_shortening);
         EXPECT_LT(redact_secrets(text).size(), text.size() * 2) << piece;
         holds_secret_form(text);
     }
     for (const std::string_view piece : {"eyJ", "eyJ.", "http://", "-----BEGIN ", "sk-a ", "db_password  "}) {
-        const std::string text = repeated(piece, 300'000);
+        const std::string text = repeated(piece, 300'000 / hostile_shortening);
         EXPECT_TRUE(redact_secrets(text) == text) << piece;
     }
     for (const std::string_view piece :
          {"-----BEGIN PRIVATE KEY----- ", "-----BEGIN PRIVATE KEY-----\nDEK-Info: x\n"}) {
-        EXPECT_EQ(redact_secrets(repeated(piece, 100'000)).size(), 100'000 * 23) << piece;
+        const size_t times = 100'000 / hostile_shortening;
+        EXPECT_EQ(redact_secrets(repeated(piece, times)).size(), times * 23) << piece;
     }
 }
 
