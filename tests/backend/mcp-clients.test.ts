@@ -135,7 +135,7 @@ test.each(transports)("over %s every reply fits, however much a command writes",
     { name: "3 MiB of control bytes", command: "head -c 3145728 /dev/zero | tr '\\0' '\\001'" },
   ];
   for (const { name, command } of cases) {
-    const { isError, text, value } = await agent.call("ssh_exec", { host_name: "web", command });
+    const { isError, text, value } = await agent.call("ssh_exec", { host_name: "web", command }, 170_000);
     expect(isError, name).toBe(false);
     expect(value).toMatchObject({ truncated: true, hint: expect.stringContaining("truncated") });
     expect(value.stdout.endsWith("[output truncated to fit the reply limit]"), name).toBe(true);

@@ -73,8 +73,14 @@ export class Agent {
     return agent.connect(transport);
   }
 
-  async call(name: string, args: Args = {}): Promise<ToolOutcome> {
-    const { isError, content, structuredContent }: Json = await this.client.callTool({ name, arguments: args });
+  /** `timeoutMs`: for a call that may take the client's usual minute, as a large reply does under a sanitizer. */
+  async call(name: string, args: Args = {}, timeoutMs?: number): Promise<ToolOutcome> {
+    const options = timeoutMs ? { timeout: timeoutMs } : undefined;
+    const { isError, content, structuredContent }: Json = await this.client.callTool(
+      { name, arguments: args },
+      undefined,
+      options,
+    );
     return { isError, text: content[0].text, value: structuredContent };
   }
 
