@@ -91,6 +91,29 @@ while True:
 }
 
 /** Every path under `root`, itself included, without following links. */
+/**
+ * Makes each file anew, open to others, and has the other account open them while it can: on each line it is sent, it
+ * prints what it reads through them since.
+ */
+async function holdOpenAsOther(paths: string[]): Promise<Process> {
+  for (const path of paths) {
+    writeFileSync(path, "", { mode: 0o644 });
+    chmodSync(path, 0o644);
+  }
+  const holder = other.python(
+    `
+import sys
+held = [open(path, "rb") for path in sys.argv[1:]]
+print("holding", flush=True)
+for line in sys.stdin:
+    for file in held:
+        file.seek(0); print("read", file.read(), flush=True)`,
+    paths,
+  );
+  await holder.waitForOutput("holding");
+  return holder;
+}
+
 function walk(root: string): string[] {
   const paths = [root];
   if (lstatSync(root).isDirectory()) for (const name of readdirSync(root)) paths.push(...walk(join(root, name)));
@@ -258,22 +281,8 @@ time.sleep(120)`);
     // The same of the folder's own lock, in a data folder that others could enter until it opened.
     const inside = join(home, "data/.tessaron.lock");
     mkdirSync(join(home, "data"), { mode: 0o755 });
-    for (const path of [beside, inside]) {
-      writeFileSync(path, "", { mode: 0o644 });
-      chmodSync(path, 0o644);
-    }
     // The other account holds them open from before, and reads through them what is written later.
-    const holder = other.python(
-      `
-import sys
-held = [open(path, "rb") for path in sys.argv[1:]]
-print("holding", flush=True)
-for line in sys.stdin:
-    for file in held:
-        file.seek(0); print("read", file.read(), flush=True)`,
-      [beside, inside],
-    );
-    await holder.waitForOutput("holding");
+    const holder = await holdOpenAsOther([beside, inside]);
     const app = await startHeadless({ home, dataDir: join(home, "data") });
     const lock = join(app.dataDir, ".tessaron.lock");
     const contact = () => readFileSync(lock, "utf8").split("\n")[1] ?? "";
@@ -319,22 +328,8 @@ while True:
     chmodSync(join(dataDir, "logs"), 0o755);
     const audit = join(dataDir, "mcp_audit.jsonl");
     const log = join(dataDir, "logs/tessaron.log");
-    for (const path of [audit, log]) {
-      writeFileSync(path, "", { mode: 0o644 });
-      chmodSync(path, 0o644);
-    }
     // The other account opened them while it could, and reads on through what it holds.
-    const holder = other.python(
-      `
-import sys
-held = [open(path, "rb") for path in sys.argv[1:]]
-print("holding", flush=True)
-for line in sys.stdin:
-    for file in held:
-        file.seek(0); print("read", file.read(), flush=True)`,
-      [audit, log],
-    );
-    await holder.waitForOutput("holding");
+    const holder = await holdOpenAsOther([audit, log]);
     const app = await startHeadless({ home, dataDir });
     const agent = await Agent.overHttp(await enableMcp(app));
     expect((await agent.call("list_hosts")).isError).toBe(false);
