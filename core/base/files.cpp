@@ -119,7 +119,7 @@ Result<platform::Folder> open_folder_for_writing(const Path& folder) {
         return refuse(fmt::format("its folder {} {}", folder, why), std::errc::permission_denied);
     };
     if (status.owner == platform::Owner::other) return refuse_folder("belongs to another account");
-    if (status.others_may_write() && (status.permissions & sticky) == 0) {
+    if (status.strangers_may_write() && (status.permissions & sticky) == 0) {
         return refuse_folder(
             "lets other accounts replace what it holds; make it the user's alone (chmod go-w) or choose another");
     }

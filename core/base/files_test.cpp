@@ -37,7 +37,10 @@ TEST_F(WritingFiles, AFolderThatOthersMayChangeIsRefusedByEveryWayOfWriting) {
     const Path shared = folder / "shared";
     ASSERT_TRUE(platform::create_folder(shared));
     std::filesystem::create_symlink(victim, shared / "app.log");
-    for (const mode_t mode : {0777, 0770, 0757}) {
+    // Where the tests may give it to a group of others, it may be written by that group as well.
+    const bool to_group = ::geteuid() == 0 && ::chown(shared.c_str(), -1, 65534) == 0;
+    for (const mode_t mode : {0777, 0757, 0770}) {
+        if (mode == 0770 && !to_group) continue;
         ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
         for (const Result<void>& result : write_each_way(shared, "app.log")) {
             ASSERT_FALSE(result) << std::oct << mode;
@@ -51,6 +54,18 @@ TEST_F(WritingFiles, AFolderThatOthersMayChangeIsRefusedByEveryWayOfWriting) {
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     std::filesystem::remove(shared / "app.log");
     for (const Result<void>& result : write_each_way(shared, "app.log")) EXPECT_TRUE(result) << result.error().chain();
+}
+
+// Systems that give each account a group of its own, named as it, let that group write to the user's folders: such a
+// folder is the user's alone, and ordinary saves into it go on.
+TEST_F(WritingFiles, AFolderThatOnlyTheUsersOwnGroupMayChangeIsWrittenIn) {
+    const Path own = folder / "own";
+    ASSERT_TRUE(platform::create_folder(own));
+    ASSERT_EQ(::chmod(own.c_str(), 0775), 0);
+    const auto status = platform::file_status(own).value();
+    if (!status.group_is_users_alone) GTEST_SKIP() << "the user's group here holds others too";
+    EXPECT_FALSE(status.strangers_may_write());
+    for (const Result<void>& result : write_each_way(own, "x")) EXPECT_TRUE(result) << result.error().chain();
 }
 
 TEST_F(WritingFiles, AFolderOfAnotherAccountIsRefused) {
