@@ -249,6 +249,13 @@ test("where the home is unknown, each backup has a folder that nobody could make
     expect(readFileSync(conf, "utf8")).toBe("newer");
     expect(await rollback(backups[0])).toMatchObject({ isError: false });
     expect(readFileSync(conf, "utf8")).toBe("old");
+    // Where the server's /tmp lets others take away what it holds, a folder of theirs in the place of one it made.
+    rmSync(dirname(backups[1]), { recursive: true });
+    mkdirSync(dirname(backups[1]), { mode: 0o700 });
+    writeFileSync(backups[1], "theirs", { mode: 0o600 });
+    for (const path of [backups[1], dirname(backups[1])]) chownSync(path, 65534, 65534);
+    expect(await rollback(backups[1])).toMatchObject({ isError: true, text: expect.stringContaining("somebody else's") });
+    expect(readFileSync(conf, "utf8")).toBe("old");
   } finally {
     for (const folder of [planted, ...backups.map((backup) => dirname(backup))]) rmSync(folder, { recursive: true });
   }

@@ -27,9 +27,11 @@ std::optional<std::string> home_backup_folder(std::string_view home) {
     return fmt::format("{}/.tessaron-mcp-backups", home);
 }
 
-bool was_made_here(const sftp::RemoteFiles& files, std::string_view folder) {
+/// The owner that a folder which this session made had then.
+std::optional<uint32_t> made_here(const sftp::RemoteFiles& files, std::string_view folder) {
     const auto made = files.made_folders.lock();
-    return std::ranges::find(*made, folder) != made->end();
+    const auto found = std::ranges::find(*made, folder, &std::pair<std::string, uint32_t>::first);
+    return found == made->end() ? std::nullopt : std::optional(found->second);
 }
 
 /// A folder of the account's alone under a name that nobody could have foreseen, in `/tmp`, which every account may
@@ -39,10 +41,11 @@ Task<std::string> make_fresh_folder(sftp::RemoteFiles& files, sftp::Client& clie
     for (int attempt = 0; attempt < fresh_names_to_try; ++attempt) {
         std::string folder = fmt::format("{}{}", fresh_folder_stem, new_uuid().substr(0, 18));
         made = co_await client.make_directory(folder, 0700);
-        if (made) {
-            files.made_folders.lock()->push_back(folder);
-            co_return folder;
-        }
+        if (!made) continue;
+        const sftp::Attributes found = CO_TRY(co_await client.lstat(folder));
+        if (!found.is_directory() || !found.user_id) co_return fail("the backup folder '{}' is not a folder", folder);
+        files.made_folders.lock()->emplace_back(folder, *found.user_id);
+        co_return folder;
     }
     co_return fail("the home folder is unknown, and no private folder could be made in /tmp: {}", made.error());
 }
@@ -146,9 +149,8 @@ bool is_backup_path(const sftp::RemoteFiles& files, std::string_view path, std::
     const std::string_view name = path.substr(end + 1);
     if (name.empty() || name == "." || name == "..") return false;
     // Where the home is known, backups are made in it; where not, in the folders this session made. Any other, of the
-    // same look, may be another account's.
-    const std::optional<std::string> own = home_backup_folder(home);
-    return own ? folder == *own : was_made_here(files, folder);
+    // same look, may be another account's, and one of those that this session made is checked again as it is read.
+    return folder == home_backup_folder(home) || made_here(files, folder);
 }
 
 Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
@@ -160,8 +162,9 @@ Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
         const sftp::Attributes copy = CO_TRY(co_await client->lstat(backup));
         if (!holder.is_directory()) co_return fail("INVALID_BACKUP_PATH: the backup folder is not a folder");
         if (copy.kind() != sftp::EntryKind::regular) co_return fail("INVALID_BACKUP_PATH: the backup is not a file");
-        if (folder.starts_with(fresh_folder_stem) &&
-            (holder.user_id != copy.user_id || (holder.permissions.value_or(0777) & 077) != 0)) {
+        // One that this session made in a place that all share must still be the one it made, and hold only its own.
+        if (const auto owner = made_here(files, folder);
+            owner && (holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077))) {
             co_return fail("INVALID_BACKUP_PATH: the backup folder is somebody else's");
         }
         co_return ok();
