@@ -152,8 +152,8 @@ Result<void> make_file_private(const Path& path) {
     const Path target = platform::canonical_path(path).value_or(path);
     const Path folder = folder_of(target);
     const platform::Folder holder = TRY(with_context(open_folder_for_writing(folder), "refusing to write {}", target));
-    auto source = TRY(with_context(holder.open_file(target.filename(), platform::OpenMode::read), "failed reading {}",
-                                   target));
+    auto source =
+        TRY(with_context(holder.open_file(target.filename(), platform::OpenMode::read), "failed reading {}", target));
     const Path temporary = folder / temporary_name(target);
     ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
     auto copy = TRY(create_temporary(holder, temporary, Access::owner_only));

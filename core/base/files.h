@@ -46,8 +46,8 @@ Result<platform::File> open_for_writing(const Path& path, platform::OpenMode mod
 
 /// Opens the file to add to its end, made the user's alone where it is created. One that others could read or change
 /// may be held open by them, and no change of its modes closes a descriptor they hold: it is first copied into a new
-/// file of the user's alone, which takes its place. A file of another account is refused, and so is a link. The caller keeps other
-/// writers of the file out while it is opened.
+/// file of the user's alone, which takes its place. A file of another account is refused, and so is a link. The caller
+/// keeps other writers of the file out while it is opened.
 Result<platform::File> open_private_for_append(const Path& path);
 
 /// Puts a copy of the file, of the user's alone, in its place, where a link leads. A change of modes would not do: one

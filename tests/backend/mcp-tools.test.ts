@@ -1,3 +1,4 @@
+import { randomUUID } from "node:crypto";
 import {
   chmodSync,
   chownSync,
@@ -10,7 +11,6 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
-import { randomUUID } from "node:crypto";
 import { basename, dirname, join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startRelay, tempDir, writeFiles } from "../support";
@@ -236,7 +236,8 @@ test("where the home is unknown, each backup has a folder that nobody could make
       expect([dirname(backup), backup].map((path) => statSync(path).mode & 0o777)).toEqual([0o700, 0o600]);
     }
     expect(dirname(backups[0])).not.toBe(dirname(backups[1]));
-    const rollback = (backup_path: string) => agent.call("sftp_rollback", { session_id, backup_path, target_path: conf });
+    const rollback = (backup_path: string) =>
+      agent.call("sftp_rollback", { session_id, backup_path, target_path: conf });
     for (const backup_path of [
       join(planted, basename(backups[0])),
       "/tmp/.tessaron-mcp-backups/20260101-000000_app.conf",
@@ -254,7 +255,10 @@ test("where the home is unknown, each backup has a folder that nobody could make
     mkdirSync(dirname(backups[1]), { mode: 0o700 });
     writeFileSync(backups[1], "theirs", { mode: 0o600 });
     for (const path of [backups[1], dirname(backups[1])]) chownSync(path, 65534, 65534);
-    expect(await rollback(backups[1])).toMatchObject({ isError: true, text: expect.stringContaining("somebody else's") });
+    expect(await rollback(backups[1])).toMatchObject({
+      isError: true,
+      text: expect.stringContaining("somebody else's"),
+    });
     expect(readFileSync(conf, "utf8")).toBe("old");
   } finally {
     for (const folder of [planted, ...backups.map((backup) => dirname(backup))]) rmSync(folder, { recursive: true });

@@ -350,7 +350,12 @@ while True:
     const logs = join(dataDir, "logs");
     const shared = join(home, "shared");
     for (const folder of [logs, shared]) mkdirSync(folder, { recursive: true });
-    for (const [folder, mode] of [[dataDir, 0o711], [logs, 0o777], [shared, 0o777]] as const) chmodSync(folder, mode);
+    for (const [folder, mode] of [
+      [dataDir, 0o711],
+      [logs, 0o777],
+      [shared, 0o777],
+    ] as const)
+      chmodSync(folder, mode);
     const profile = join(home, ".profile");
     writeFileSync(profile, "the user's own");
     await other.run("/bin/ln", ["-s", profile, join(logs, "tessaron.log")]);

@@ -97,7 +97,8 @@ IoResult<FileStatus> Folder::status() const {
 }
 
 IoResult<File> Folder::open_file(const Path& name, OpenMode mode, OpenOptions options) const {
-    if (name.empty() || name.has_parent_path() || name == "." || name == "..") return io_failure(std::errc::invalid_argument);
+    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
+        return io_failure(std::errc::invalid_argument);
     options.links = Links::no_follow;
     return File::open(path_ / name, mode, options);
 }

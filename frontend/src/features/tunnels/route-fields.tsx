@@ -1,5 +1,5 @@
-import { FieldGroup, Note, TextField } from "@/ui";
 import { listenerReach } from "@/lib/tunnel-reach";
+import { FieldGroup, Note, TextField } from "@/ui";
 import { FORWARD_PORT, LOOPBACK, SOCKS_PORT, type TunnelForm } from "./tunnel-form";
 
 interface RouteProps {

@@ -1,6 +1,6 @@
 import { ArrowLeftRight, Plus, Trash2 } from "lucide-react";
-import type { SavedTunnelSpec, TunnelKind } from "@/platform";
 import { listenerReach } from "@/lib/tunnel-reach";
+import type { SavedTunnelSpec, TunnelKind } from "@/platform";
 import { makeUiId } from "@/store";
 import { Button, Checkbox, IconButton, Note, type Option, PortField, Section, SelectField, TextField } from "@/ui";
 import type { HostEditor } from "./host-form";
