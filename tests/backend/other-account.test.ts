@@ -23,6 +23,7 @@ import {
   privateEnvironment,
   programPath,
   startHeadless,
+  startSshd,
   tempDir,
   waitFor,
 } from "../support";
@@ -370,6 +371,19 @@ while True:
     expect(readFileSync(profile, "utf8")).toBe("the user's own");
     expect(readdirSync(shared)).toEqual([]);
     expect(app.process.output).toContain(`Not writing the log: its folder ${logs} lets other accounts`);
+  });
+
+  test("an SSH agent that the other account runs at the name the user's variable gives is not used", async () => {
+    const folder = tempDir("agent");
+    chmodSync(folder, 0o777);
+    const socket = join(folder, "socket");
+    const agent = other.start("/usr/bin/ssh-agent", ["-D", "-a", socket]);
+    await agent.waitForOutput("Agent pid");
+    const [server, app] = await Promise.all([startSshd(), startHeadless({ env: { SSH_AUTH_SOCK: socket } })]);
+    await expect(app.connect(server, { authType: "agent" })).rejects.toThrow(
+      "the SSH agent that SSH_AUTH_SOCK names is another account's",
+    );
+    await agent.kill();
   });
 
   test("no token, password or crontab is on a command line or in an environment that the other account can read", async () => {
