@@ -812,7 +812,6 @@ constexpr PasswordOption password_options[] = {
     {"ldapmodify", "-w"},
     {"ldapadd", "-w"},
     {"ldapdelete", "-w"},
-    {"htpasswd", "-b"},
     {"chpasswd", "-e"},
     {"sqlcmd", "-P"},
     {"bcp", "-P"},
@@ -823,6 +822,20 @@ constexpr PasswordOption password_options[] = {
     {"skopeo", "-p", false, '\0', "login"},
     {"helm", "-p", false, '\0', "login"},
     {"oras", "-p", false, '\0', "login"},
+    {"smbpasswd", "-w"},
+    {"ipmitool", "-P"},
+    {"rdesktop", "-p"},
+    {"lftp", "-u", false, ','},
+    {"net", "-U", false, '%'},
+    {"winexe", "-U", false, '%'},
+    {"snmpwalk", "-A"},
+    {"snmpwalk", "-X"},
+    {"snmpget", "-A"},
+    {"snmpget", "-X"},
+    {"snmpset", "-A"},
+    {"snmpset", "-X"},
+    {"snmpbulkwalk", "-A"},
+    {"snmpbulkwalk", "-X"},
 };
 
 bool runs(std::string_view program, const PasswordOption& form) {
@@ -854,13 +867,6 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
                (form.subcommand.empty() || has_word_before(text, start, form.subcommand));
     });
     if (form == std::end(password_options)) return std::nullopt;
-    // `htpasswd -b file user x`: the password is the last of the words that follow.
-    if (form->program == "htpasswd") {
-        const std::string_view words = trim_end(text.substr(value, first_of(text, "\r\n;|&", value) - value), " \t");
-        const size_t last = words.find_last_of(' ');
-        if (last == npos) return std::nullopt;
-        return hidden_value(text, value + last + 1);
-    }
     if (!form->parting) return hidden_value(text, value);
     const size_t word_end = first_of(text, " \t\r\n;|&", value);
     const size_t part = text.substr(value, word_end - value).find(form->parting);
@@ -1158,6 +1164,266 @@ std::optional<Finding> long_option(std::string_view text, size_t start, size_t e
     return hidden_value(text, value);
 }
 
+/// How a program takes a secret among its operands, where no option of its own announces it.
+enum class Operand {
+    named,        ///< after a secret-named operand, as `configure set aws_secret_access_key x` or `password x`
+    from,         ///< the operand at `index` after the subcommand, and those after it, as `mc alias set N U K x`
+    last,         ///< the last operand, as `htpasswd -b file user x`
+    assignments,  ///< the value of every `name=value` operand, whatever its name, as `vault kv put p db=x`
+    option,       ///< the value of one of `options`, given after it or after `=`, as `gh secret set N --body x`
+};
+
+struct OperandSecret {
+    std::string_view program;
+    std::string_view subcommand;  ///< the operands that must come first, in lower case, as "alias set"
+    Operand form;
+    size_t index = 0;
+    /// For `option`, the options whose value is the secret (a `name=value` value keeps its name); for the others, a
+    /// letter of one dash's options that must be given, as `-b` of htpasswd.
+    std::string_view options = {};
+};
+
+// One table for the programs whose secrets stand among their operands. A secret-named operand is spelt as keys are:
+// `aws_secret_access_key`, `user.password`, `//registry.example/:_authToken`, `wifi-sec.psk`, `users.u.token`.
+constexpr OperandSecret operand_secrets[] = {
+    {"mc", "alias set", Operand::from, 3},
+    {"mc", "alias add", Operand::from, 3},
+    {"mc", "config host add", Operand::from, 3},
+    {"aws", "configure set", Operand::named},
+    {"aws", "secretsmanager", Operand::option, 0, "--secret-string --secret-binary"},
+    {"aws", "ssm", Operand::option, 0, "--value"},
+    {"az", "keyvault secret", Operand::option, 0, "--value"},
+    {"gh", "secret set", Operand::option, 0, "--body -b"},
+    {"kubectl", "create secret", Operand::option, 0, "--from-literal"},
+    {"oc", "create secret", Operand::option, 0, "--from-literal"},
+    {"kubectl", "config set", Operand::named},
+    {"git", "config", Operand::named},
+    {"npm", "config set", Operand::named},
+    {"pnpm", "config set", Operand::named},
+    {"yarn", "config set", Operand::named},
+    {"pip", "config set", Operand::named},
+    {"pip3", "config set", Operand::named},
+    {"poetry", "config", Operand::named},
+    {"composer", "config", Operand::named},
+    {"rclone", "config", Operand::named},
+    {"rclone", "obscure", Operand::from, 0},
+    {"nmcli", "", Operand::named},
+    {"mysqladmin", "", Operand::named},
+    {"redis-cli", "auth", Operand::last},
+    {"redis-cli", "config set", Operand::named},
+    {"valkey-cli", "auth", Operand::last},
+    {"valkey-cli", "config set", Operand::named},
+    {"keydb-cli", "auth", Operand::last},
+    {"htpasswd", "", Operand::last, 0, "b"},
+    {"mosquitto_passwd", "", Operand::last, 0, "b"},
+    {"openssl", "passwd", Operand::last},
+    {"wpa_passphrase", "", Operand::from, 1},
+    {"rabbitmqctl", "add_user", Operand::from, 1},
+    {"rabbitmqctl", "change_password", Operand::from, 1},
+    {"smbclient", "", Operand::from, 1},
+    {"net", "user", Operand::from, 1},
+    {"vault", "kv put", Operand::assignments},
+    {"vault", "kv patch", Operand::assignments},
+    {"vault", "write", Operand::assignments},
+    {"fly", "secrets set", Operand::assignments},
+    {"flyctl", "secrets set", Operand::assignments},
+    {"heroku", "config:set", Operand::assignments},
+    {"dokku", "config:set", Operand::assignments},
+    {"doppler", "secrets set", Operand::assignments},
+    {"railway", "variables set", Operand::assignments},
+};
+
+std::vector<std::string_view> operand_programs() {
+    std::vector<std::string_view> programs;
+    for (const OperandSecret& form : operand_secrets) {
+        if (std::ranges::find(programs, form.program) == programs.end()) programs.push_back(form.program);
+    }
+    return programs;
+}
+
+/// A word of a command as a shell parts it: quoted stretches belong to it, and it is quoted when it starts so.
+struct CommandWord {
+    size_t start;
+    size_t end;
+    std::string_view text;
+};
+
+/// The words of the command that starts at `from`, to where a shell ends it: a line break, `;`, `&`, `|`, `)` or a
+/// comment, outside quotes. Redirections and their targets are left out. A command's length at most is looked at.
+std::vector<CommandWord> command_words(std::string_view text, size_t from) {
+    constexpr size_t longest_look = 2048;
+    constexpr size_t most_words = 48;
+    const size_t limit = std::min(text.size(), from + longest_look);
+    std::vector<CommandWord> words;
+    bool redirected = false;
+    for (size_t at = from; at < limit && words.size() < most_words;) {
+        at = skip_while(text.substr(0, limit), at, [](char c) { return c == ' ' || c == '\t'; });
+        if (at >= limit || std::string_view("\r\n;&|)#`").contains(text[at])) break;
+        const size_t start = at;
+        while (at < limit && !std::string_view(" \t\r\n;&|)`").contains(text[at])) {
+            at = is_quote_at(text, at) ? std::min(closing_quote(text, at, "\r\n") + 1, limit) : at + 1;
+        }
+        const std::string_view word = text.substr(start, at - start);
+        const std::string_view bare = trim_start(word, "0123456789");
+        if (bare.starts_with('<') || bare.starts_with('>')) {
+            redirected = trim_start(bare, "<>&") == "";
+            continue;
+        }
+        if (std::exchange(redirected, false)) continue;
+        words.push_back({start, at, word});
+    }
+    return words;
+}
+
+/// What an operand says without its quotes, in lower case.
+std::string unquoted_lower(std::string_view word) {
+    std::string plain;
+    for (const char c : word) {
+        if (c != '\'' && c != '"') plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return plain;
+}
+
+/// An option: a word that starts with a dash, or Windows' `/add` and `/domain` (a path has more than one slash).
+bool is_option_word(std::string_view word) {
+    if (word.size() > 1 && word.starts_with('-')) return true;
+    return word.size() > 1 && word.starts_with('/') && !word.substr(1).contains('/') &&
+           std::ranges::all_of(word.substr(1), [](char c) { return is_ascii_alphanumeric(c) || c == ':'; });
+}
+
+/// Whether an operand names a secret, as a key does: the name ends in a secret word, or a secret word is one of its
+/// parts, as in poetry's `pypi-token.pypi`.
+bool names_secret_operand(std::string_view word) {
+    std::string name = unquoted_lower(word);
+    std::ranges::replace_if(name, [](char c) { return std::string_view("-./:").contains(c); }, '_');
+    if (is_secret_key(name) || names_stored_secret(name)) return true;
+    for (const std::string_view part : split(name, "_")) {
+        for (const std::string_view word : {"password", "passwd", "pass", "passphrase", "token", "secret", "psk",
+                                            "authtoken", "apikey", "requirepass", "masterauth"}) {
+            if (part == word) return true;
+        }
+    }
+    return false;
+}
+
+/// The stretch of an operand's value that is hidden: inside its quotes when they close plainly, or the word up to code
+/// that it runs, as in `$(…)`. None when it is empty, a marker, a file (`@path`) or the standard input (`-`).
+std::optional<std::pair<size_t, size_t>> operand_value(std::string_view text, size_t start, size_t end) {
+    if (start >= end) return std::nullopt;
+    const bool quoted = is_quote_at(text, start) && closes_plainly(text, start) &&
+                        closing_quote(text, start, "\r\n") + 1 == end;
+    const size_t first = quoted ? start + 1 : start;
+    const size_t last = before_code(text, first, quoted ? end - 1 : end);
+    const std::string_view value = text.substr(first, last - first);
+    if (value.empty() || value == "-" || value.starts_with('@') || value.starts_with("[REDACTED")) return std::nullopt;
+    return std::pair{first, last};
+}
+
+/// The secrets that programs of the table above are given among their operands, as stretches of `text`, in order.
+std::vector<std::pair<size_t, size_t>> operand_secret_values(std::string_view text) {
+    static const auto& programs = *new Words(Words::exact, operand_programs());
+    std::vector<std::pair<size_t, size_t>> values;
+    for (size_t position = 0; position < text.size(); ++position) {
+        if (!programs.may_start_with(text[position])) continue;
+        const auto program = programs.at_start_of(text.substr(position));
+        if (!program) continue;
+        const size_t after = position + program->size();
+        // The program as a word of its own, by its name or its path: `mc`, `/usr/bin/mc`, `sudo mc`, `'mc'`.
+        const bool starts = position == 0 || std::string_view(" \t\r\n/'\";&|(`").contains(text[position - 1]);
+        if (!starts || after >= text.size() || (text[after] != ' ' && text[after] != '\t')) continue;
+        const std::vector<CommandWord> words = command_words(text, after);
+        for (const OperandSecret& form : operand_secrets) {
+            if (form.program != *program) continue;
+            // The operands, past options, and where the subcommand's words lie among them.
+            std::vector<size_t> operands;
+            for (size_t i = 0; i < words.size(); ++i) {
+                if (!is_option_word(words[i].text)) operands.push_back(i);
+            }
+            const auto leading = split(form.subcommand, " ");
+            const size_t count = form.subcommand.empty() ? 0 : leading.size();
+            std::optional<size_t> lead;
+            for (size_t i = 0; i + count <= operands.size() && !lead; ++i) {
+                bool same = true;
+                for (size_t k = 0; k < count && same; ++k) same = unquoted_lower(words[operands[i + k]].text) == leading[k];
+                if (same) lead = i;
+            }
+            if (!lead) continue;
+            if (form.form != Operand::option && !form.options.empty()) {
+                const bool given = std::ranges::any_of(words, [&](const CommandWord& word) {
+                    return word.text.size() > 1 && word.text[0] == '-' && word.text[1] != '-' &&
+                           word.text.find_first_of(form.options) != npos;
+                });
+                if (!given) continue;
+            }
+            const size_t first_operand = *lead + count;
+            const size_t first_word = first_operand == 0 ? 0 : operands[first_operand - 1] + 1;
+            const auto add = [&](const CommandWord& word, size_t from) {
+                if (const auto value = operand_value(text, from, word.end)) values.push_back(*value);
+            };
+            switch (form.form) {
+                case Operand::named:
+                    for (size_t i = first_operand; i + 1 < operands.size(); ++i) {
+                        if (!names_secret_operand(words[operands[i]].text)) continue;
+                        add(words[operands[i + 1]], words[operands[i + 1]].start);
+                        ++i;
+                    }
+                    break;
+                case Operand::from:
+                    for (size_t i = first_operand + form.index; i < operands.size(); ++i)
+                        add(words[operands[i]], words[operands[i]].start);
+                    break;
+                case Operand::last:
+                    if (operands.size() > first_operand) add(words[operands.back()], words[operands.back()].start);
+                    break;
+                case Operand::assignments:
+                    for (size_t i = first_operand; i < operands.size(); ++i) {
+                        const CommandWord& word = words[operands[i]];
+                        const size_t equals = word.text.find('=');
+                        if (equals != npos && equals > 0) add(word, word.start + equals + 1);
+                    }
+                    break;
+                case Operand::option:
+                    for (size_t i = first_word; i < words.size(); ++i) {
+                        const std::string_view word = words[i].text;
+                        const size_t equals = word.find('=');
+                        const std::string_view name = word.substr(0, equals);
+                        const auto names = split(form.options, " ");
+                        if (!word.starts_with('-') || std::ranges::find(names, name) == names.end()) continue;
+                        const size_t value_start = equals == npos ? (i + 1 < words.size() ? words[i + 1].start : npos)
+                                                                  : words[i].start + equals + 1;
+                        if (value_start == npos) continue;
+                        const CommandWord& holder = equals == npos ? words[i + 1] : words[i];
+                        // `--from-literal=name=value`: the value, not its name.
+                        const std::string_view given = text.substr(value_start, holder.end - value_start);
+                        const size_t inner = form.options.contains("literal") ? given.find('=') : npos;
+                        add(holder, inner == npos ? value_start : value_start + inner + 1);
+                        if (equals == npos) ++i;
+                    }
+                    break;
+            }
+        }
+        position = after - 1;
+    }
+    std::ranges::sort(values);
+    return values;
+}
+
+/// `text` with each of the stretches, which are in order, given way to a marker.
+std::string hide_stretches(std::string_view text, const std::vector<std::pair<size_t, size_t>>& stretches) {
+    std::string result;
+    size_t copied = 0;
+    for (const auto& [first, last] : stretches) {
+        if (first < copied) continue;
+        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
+        copied = last;
+    }
+    return result.append(text, copied);
+}
+
+std::string hide_operand_secrets(std::string_view text) {
+    return hide_stretches(text, operand_secret_values(text));
+}
+
 /// A quoted password after a word that announces one, in SQL as in prose: `IDENTIFIED BY 'x'`, `PASSWORD 'x'`,
 /// `mysql_native_password BY 'x'`.
 std::optional<Finding> quoted_password(std::string_view text, size_t start, size_t end) {
@@ -1221,12 +1487,62 @@ bool is_base64_line(std::string_view line) {
            });
 }
 
+// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
+// none. A secret's own name is not among them: `password` is a password that servers are still found with.
+constexpr std::string_view stand_in_values[] = {
+    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
+    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
+    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
+// Types that a name is declared with, `apiKey: string`, whatever follows.
+// What a settings line gives after a secret-named keyword where it says there is none, or names a type or a state.
+constexpr std::string_view unset_values[] = {"none", "null", "nil",  "yes",     "no",      "on",    "off",
+                                             "true", "false", "required", "expired", "changed", "updated",
+                                             "set",  "unset", "incorrect", "invalid", "ok",     "empty"};
+
+/// A settings line of a secret-named keyword and its value parted by blanks alone, as the files of sshd, openvpn,
+/// keepalived, RADIUS servers, caches and proxies give it: `Password x`, `auth_pass x`, `requirepass x`,
+/// `secret "two words";`. Nothing but a `;` and a comment may follow the value; a file's path, a type, a reference
+/// and what says there is none are no secret.
+std::optional<LineFinding> spaced_directive(size_t start, std::string_view line) {
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    const size_t key = skip_while(line, 0, is_blank);
+    const size_t key_end =
+        skip_while(line, key, [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.'; });
+    if (key_end == key || key_end == line.size() || !is_blank(line[key_end])) return std::nullopt;
+    std::string name = ascii_lower(line.substr(key, key_end - key));
+    std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+    if (!is_secret_key(name) && !names_stored_secret(name)) return std::nullopt;
+    const size_t value = skip_while(line, key_end, is_blank);
+    if (value == line.size() || std::string_view("=:#\r[$%{<*&/~").contains(line[value])) return std::nullopt;
+    const bool quoted = is_quote_at(line, value) && closes_plainly(line, value);
+    const size_t value_end =
+        quoted ? closing_quote(line, value, "\r\n") + 1 : first_of(line, " \t;\r", value);
+    size_t rest = skip_while(line, value_end, is_blank);
+    if (rest < line.size() && line[rest] == ';') rest = skip_while(line, rest + 1, is_blank);
+    if (rest < line.size() && line[rest] != '#' && line[rest] != '\r' && !line.substr(rest).starts_with("//"))
+        return std::nullopt;
+    const size_t first = quoted ? value + 1 : value;
+    const size_t last = quoted ? value_end - 1 : value_end;
+    const std::string_view given = line.substr(first, last - first);
+    const std::string lower = ascii_lower(given);
+    if (given.empty() || given.starts_with("[REDACTED") || given.starts_with("./") || given.find_first_of("()") != npos ||
+        std::ranges::find(unset_values, lower) != std::end(unset_values) ||
+        std::ranges::find(stand_in_values, lower) != std::end(stand_in_values)) {
+        return std::nullopt;
+    }
+    return LineFinding{start + first, start + last, "[REDACTED]"};
+}
+
 std::optional<LineFinding> login_line(std::string_view text, size_t start, size_t end) {
     const std::string_view line = text.substr(start, end - start);
     const std::string_view bare = trim_start(line, " \t");
     // `.netrc`: the value after `password`, on a line of its own or of a machine's entry.
     const bool alone = bare.starts_with("password ") && split(trim(bare), " ").size() == 2;
-    if (bare.starts_with("machine ") || bare.starts_with("default ") || bare.starts_with("login ") || alone) {
+    // fetchmail's `poll host user u password p` and its `user` lines are read so too.
+    const bool entry = std::ranges::any_of(std::initializer_list<std::string_view>{"machine ", "default ", "login ",
+                                                                                   "poll ", "skip ", "user "},
+                                           [&](std::string_view word) { return bare.starts_with(word); });
+    if (entry || alone) {
         for (size_t at = line.find("password "); at != npos; at = line.find("password ", at + 1)) {
             if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
             const size_t value = line.find_first_not_of(' ', at + 9);
@@ -1236,13 +1552,7 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
             return LineFinding{start + value, start + value_end, "[REDACTED]"};
         }
     }
-    // A server's settings that give it a password as a directive's one word: `requirepass x`, `masterauth x`.
-    const bool directive = bare.starts_with("requirepass ") || bare.starts_with("masterauth ");
-    const auto words = directive ? split(trim(bare), " ") : std::vector<std::string_view>();
-    if (words.size() == 2 && !words[1].empty() && !words[1].starts_with("[REDACTED")) {
-        const size_t value = static_cast<size_t>(words[1].data() - text.data());
-        return LineFinding{value, value + trim_end(words[1], "\r").size(), "[REDACTED]"};
-    }
+    if (const auto found = spaced_directive(start, line)) return found;
     // A mail relay's `sasl_passwd`: `[smtp.example]:587 user:password`, the relay in brackets or with its port.
     if (const auto fields = split(trim(trim_end(bare, "\r")), " "); fields.size() == 2 && bare.find('\t') == npos) {
         const std::string_view relay = fields[0];
@@ -1314,6 +1624,22 @@ void scan_lines(std::string_view text, auto found) {
     for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
         end = std::min(text.find('\n', start), text.size());
         const std::string_view line = trim_end(text.substr(start, end - start), "\r");
+        // A key file of PuTTY's form: the lines of its private part follow their count, whatever their width.
+        if (trim_start(line, " \t").starts_with("Private-Lines:")) {
+            if (run && !close_run(line, start + line.size())) return;
+            const size_t body = end + 1;
+            size_t body_end = body;
+            for (size_t at = body; at < text.size();) {
+                const size_t next = std::min(text.find('\n', at), text.size());
+                const std::string_view each = trim_end(text.substr(at, next - at), "\r");
+                if (trim(each).empty() || !is_base64_text(trim(each)) || trim(each).starts_with("[REDACTED")) break;
+                body_end = at + each.size();
+                end = next;
+                at = next + 1;
+            }
+            if (body_end > body && !found(LineFinding{body, body_end, key_marker})) return;
+            continue;
+        }
         if (run && (run->short_seen || !is_base64_line(line))) {
             if (!run->short_seen && !line.empty() && line.size() < 70 && is_base64_text(line)) {
                 run->end = start + line.size();
@@ -1334,13 +1660,6 @@ void scan_lines(std::string_view text, auto found) {
     if (run) close_run("", 0);
 }
 
-// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
-// none. A secret's own name is not among them: `password` is a password that servers are still found with.
-constexpr std::string_view stand_in_values[] = {
-    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
-    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
-    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
-// Types that a name is declared with, `apiKey: string`, whatever follows.
 constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
                                            "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
 
@@ -1436,7 +1755,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"authorization"}}, authorization, true},
         {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
-        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
+        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e", "-A", "-X"}}, short_option},
         {{Words::exact,
           {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
            "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},
@@ -1539,16 +1858,7 @@ std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view te
 }
 
 std::string hide_cluster_secrets(std::string_view text) {
-    const auto values = cluster_secret_values(text);
-    if (values.empty()) return std::string(text);
-    std::string result;
-    size_t copied = 0;
-    for (const auto& [first, last] : values) {
-        if (first < copied) continue;
-        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
-        copied = last;
-    }
-    return result.append(text, copied);
+    return hide_stretches(text, cluster_secret_values(text));
 }
 
 /// How deep base64 inside base64 is decoded.
@@ -1594,7 +1904,7 @@ std::string hide_encoded_copies(std::string_view text) {
 
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
-        lines_find_any(text) || !cluster_secret_values(text).empty()) {
+        lines_find_any(text) || !cluster_secret_values(text).empty() || !operand_secret_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -1707,7 +2017,8 @@ std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
     std::string redacted = hide_encoded_copies(
-        run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
+        run_lines(run_passes(run_passes(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text))), secret_forms()),
+                             variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
@@ -1756,6 +2067,11 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
 
 std::vector<std::string> secret_values(std::string_view text, size_t most) {
     std::vector<std::string> values;
+    for (const auto& [first, last] : operand_secret_values(text)) {
+        const std::string_view value = text.substr(first, last - first);
+        if (values.size() < most && value.size() >= 4 && std::ranges::find(values, value) == values.end())
+            values.emplace_back(value);
+    }
     for (const Pass& pass : secret_forms()) {
         if (values.size() >= most) break;
         pass.scan(text, [&](const Finding& finding) {

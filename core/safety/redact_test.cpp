@@ -388,6 +388,34 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"docker login -u bot -p hunter2 registry.example", "hunter2"},
         {"sudo podman login --username bot -p hunter2 quay.io", "hunter2"},
         {"sqlcmd -S db -U sa -P hunter2 -Q 'select 1'", "hunter2"},
+        // A keyword and its value parted by blanks alone, as server settings give them.
+        {"Password hunter2\n", "hunter2"},
+        {"vrrp_instance VI_1 {\n    authentication {\n        auth_pass hunter2\n    }\n}\n", "hunter2"},
+        {"client lan {\n\tsecret\t\t\"two hunter2\";  # shared\n}\n", "hunter2"},
+        {"poll mail.example.com protocol pop3 user joe password hunter2\n", "hunter2"},
+        {"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: k\nPublic-Lines: 2\n"
+         "AAAAC3NzaC1lZDI1NTE5AAAAIDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAM\nAAAA\nPrivate-Lines: 1\n"
+         "AAAAIBY0h3Vu9GVyMmFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6\r\nPrivate-MAC: 8d3f\n",
+         "AAAAIBY0h3Vu9GVyMmFi"},
+        // Secrets that programs take among their operands.
+        {"mc alias set backup https://s3.example AKIAEXAMPLE hunter2", "hunter2"},
+        {"aws configure set aws_secret_access_key hunter2 --profile ci", "hunter2"},
+        {"htpasswd -Bbc /etc/nginx/.htpasswd alice hunter2", "hunter2"},
+        {"htpasswd -nb alice 'hunter2 x'", "hunter2"},
+        {"mysqladmin -u root password hunter2", "hunter2"},
+        {"redis-cli -h cache AUTH default hunter2", "hunter2"},
+        {"smbpasswd -w hunter2", "hunter2"},
+        {"vault kv put secret/app db=hunter2 api=\"hunter3\"", "hunter"},
+        {"vault write auth/userpass/users/bob password=hunter2 policies=dev", "hunter2"},
+        {"kubectl create secret generic app --from-literal=db=hunter2 --from-literal api=hunter3", "hunter"},
+        {"git config --global user.password hunter2", "hunter2"},
+        {"npm config set //registry.example/:_authToken hunter2", "hunter2"},
+        {"nmcli device wifi connect Home password hunter2", "hunter2"},
+        {"openssl passwd -6 -salt abc hunter2", "hunter2"},
+        {"gh secret set DEPLOY_KEY --body hunter2 --repo o/r", "hunter2"},
+        {"sudo /usr/bin/rabbitmqctl change_password app hunter2", "hunter2"},
+        {"lftp -u deploy,hunter2 sftp://files.example", "hunter2"},
+        {"snmpwalk -v3 -l authPriv -u mon -a SHA -A hunter2 -x AES -X hunter3 router", "hunter"},
     };
     return cases;
 }
@@ -436,6 +464,15 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "The cookie: a sweet baked food",
              "apiVersion: v1\nkind: ConfigMap\ndata:\n  color: blue\n",
              "Set password for the account in the form",
+             "PasswordAuthentication yes\nPermitEmptyPasswords no\n",
+             "auth required pam_unix.so\nauth-user-pass /etc/openvpn/login.txt\n",
+             "Password expired\n",
+             "type User struct {\n\tToken string\n\tSecret []byte\n\tKey *rsa.PrivateKey\n}\n",
+             "aws configure set region eu-west-1",
+             "git config --global user.name alice",
+             "mc ls backup/bucket",
+             "vault kv get secret/app",
+             "kubectl create secret generic app --from-file=./app.env",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }
