@@ -287,11 +287,65 @@ bool closes_plainly(std::string_view text, size_t opening) {
     return !text.substr(opening + 1, closing - opening - 1).contains(other);
 }
 
+// Types that a name is declared with, `apiKey: string`, whatever follows.
+constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
+                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
+
+/// Whether the unquoted value at `value` is an expression of code whose end can be read, rather than a value: a call
+/// or an index of a name, with its arguments closed on the line (`get_password(user)`, `form["password"]`,
+/// `await getToken()`, `os.Getenv("X").strip()`), or a type that a name is declared with (`password: str = …`).
+/// An argument that is no name, number or string, as in `Tr0ub(4dor)`, leaves it a value.
+bool is_code_expression(std::string_view text, size_t value) {
+    const auto is_name_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '$'; };
+    size_t at = value;
+    for (const std::string_view word : {"await ", "new ", "yield "}) {
+        if (text.substr(at).starts_with(word)) at += word.size();
+    }
+    const size_t name = at;
+    while (at < text.size() && is_name_start(text[at])) {
+        at = skip_while(text, at, is_name_char);
+        if (at + 1 < text.size() && text[at] == '.' && is_name_start(text[at + 1])) ++at;
+    }
+    if (at == name) return false;
+    const std::string_view given = text.substr(name, at - name);
+    const size_t next = skip_while(text, at, [](char c) { return c == ' ' || c == '\t'; });
+    if (std::ranges::find(type_names, ascii_lower(given)) != std::end(type_names) &&
+        (next == text.size() || std::string_view("=,);\r\n|").contains(text[next]))) {
+        return true;
+    }
+    // A shell's `$(…)` is a substitution, which the callers read as code of their own.
+    if (at == text.size() || (text[at] != '(' && text[at] != '[') || text[at - 1] == '$') return false;
+    // `x[2]` may be a password as well as an element: an index counts as code by a name or a string alone.
+    if (text[at] == '[' && (at + 1 == text.size() || is_ascii_digit(text[at + 1]) || text[at + 1] == ']')) return false;
+    // The arguments, to the bracket that closes the first, on its line: names, numbers, strings and the operators
+    // that join them.
+    int depth = 0;
+    for (; at < text.size() && text[at] != '\n' && text[at] != '\r'; ++at) {
+        const char c = text[at];
+        if (is_quote_at(text, at)) {
+            const size_t closing = closing_quote(text, at, "\r\n");
+            if (closing >= text.size() || text[closing] != c) return false;
+            at = closing;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            if (--depth == 0) return true;
+        } else if (is_name_start(c) && is_ascii_digit(text[at - 1])) {
+            return false;  // `4dor`: no name, no number
+        } else if (!is_name_char(c) && !std::string_view(" \t.,:=*+-/<>!&|?").contains(c)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
     // What ends an unquoted value below ends a marker too.
     constexpr std::string_view delimiters = "\t\n\r &,;]}\"'|)<>";
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
+    if (!is_quote_at(text, *value) && is_code_expression(text, *value)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
         // A shell's operators end an unquoted value, as in `password=x|touch F`: what follows ran.
@@ -394,6 +448,7 @@ std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     if (text.substr(is_quote_at(text, value) ? value + 1 : value).starts_with("[REDACTED")) return std::nullopt;
     // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
     // command that ran, or output that somebody waits for.
+    if (!is_quote_at(text, value) && is_code_expression(text, value)) return std::nullopt;
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
     const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&|<>", first);
@@ -1493,7 +1548,6 @@ constexpr std::string_view stand_in_values[] = {
     "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
     "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
     "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
-// Types that a name is declared with, `apiKey: string`, whatever follows.
 // What a settings line gives after a secret-named keyword where it says there is none, or names a type or a state.
 constexpr std::string_view unset_values[] = {"none", "null", "nil",  "yes",     "no",      "on",    "off",
                                              "true", "false", "required", "expired", "changed", "updated",
@@ -1660,8 +1714,6 @@ void scan_lines(std::string_view text, auto found) {
     if (run) close_run("", 0);
 }
 
-constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
-                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
 
 /// A name in code, as a value given to a secret-named member: `passphrase || undefined`, `mcp.authToken }`,
 /// `PasswordField,`, `apiKey: string`. A settings file's value stays one: `password: hunter2` and `PASS=x;` are kept.

@@ -515,6 +515,31 @@ TEST(Redact, CountsNoStandInAsAStoredSecret) {
     }
 }
 
+// Code after a secret's name is an expression whose end can be read, and no value: it stays whole. A value that only
+// looks like code, or whose end cannot be read, is still hidden.
+TEST(Redact, HidesAValueAndNotAnExpression) {
+    for (const std::string& text : std::vector<std::string>{
+             "password = get_password(user)  # comment",
+             "if password == expected:",
+             "token = os.environ.get(\"TOKEN\")",
+             "api_key = config[\"api_key\"]",
+             "$password = $_POST['password'];",
+             "let token = await getToken();",
+             "password: str = Field(...)",
+             "token := os.Getenv(\"TOKEN\")",
+             "PASSWORD = getpass.getpass()",
+         }) {
+        EXPECT_EQ(redact_secrets(text), text);
+    }
+    const Cases cases{
+        {"DB_PASS = Tr0ub(4dor)", "DB_PASS = [REDACTED_SECRET])"},
+        {"password = hunter[2]", "password = [REDACTED]]"},
+        {"password=hunter2(", "password=[REDACTED]"},
+        {"password = 'get_password(user)'", "password = '[REDACTED]'"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
+}
+
 TEST(Redact, MasksWhatTheProgramKeeps) {
     const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\n" + repeated("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUA", 2) +
                             "\n" + repeated("QyNTUxOQAAACDmVhXHBzpWcmLNHu7R6n", 2) +
