@@ -812,10 +812,12 @@ std::string program_before(std::string_view text, size_t position) {
     while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&(`").contains(text[start - 1]))
         --start;
     constexpr std::string_view wrappers[] = {"sudo", "env", "exec", "command", "time", "nohup", "nice", "doas"};
-    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `.
+    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `,
+    // and the prompts of a search through the history: bash's `(reverse-i-search)`hun': `, zsh's `bck-i-search: `.
     const auto is_prompt_end = [](std::string_view word) {
         return word.size() > 1 && (word.ends_with('$') || word.ends_with('#') || word.ends_with('%') ||
-                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')));
+                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')) ||
+                                   word.ends_with("':") || word.ends_with("i-search:"));
     };
     std::string program;
     for (const std::string_view word : split(text.substr(start, position - start), " ")) {

@@ -51,6 +51,12 @@ TEST(Redact, HidesSecretsInOutput) {
         {"$ mysql -p2\x1b[Dhunter\x1b[2C\r\n", "$ mysql -p[REDACTED_SECRET]\r\n"},
         {"ann@db:~$ echo hunter2 | sudo -S id\r\n", "ann@db:~$ echo [REDACTED] | sudo -S id\r\n"},
         {"[root@db ~]# mysql -uroot -phunter2\r\n", "[root@db ~]# mysql -uroot -p[REDACTED_SECRET]\r\n"},
+        // A wide character rubbed out takes two cells back, and a mark combines with the letter before it.
+        {"$ mysql -p\xe5\xaf\x86\b\b  \b\bhunter2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        {"$ mysql -p\xe5\xaf\x86x\b\b\b   \b\b\bhunter2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        // fish's suggestion from the history, then its redraw; bash's search through the history.
+        {"~> mysql -ph\x1b[90munter2 app\x1b[0m\x1b[10D\x1b[Kunter2 app\r\n", "~> mysql -p[REDACTED_SECRET] app\r\n"},
+        {"(reverse-i-search)`hun': mysql -phunter2 app\r\n", "(reverse-i-search)`hun': mysql -p[REDACTED_SECRET] app\r\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
     EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);

@@ -126,6 +126,11 @@ TEST(RedactedInput, FollowsTheEditingKeysOrShowsNothing) {
         {"cat ~/.ss\th/id\r", "[REDACTED_UNREADABLE_INPUT]\r"},
         {"\x12hunter\r", "[REDACTED_UNREADABLE_INPUT]\r"},
         {"ls\x1b[Z\x03", "[REDACTED_UNREADABLE_INPUT]\x03"},
+        // zsh's vi mode, emacs's transposing and yanking, and rubbing out where marks combine with a letter.
+        {"mysql -phuntex\x1bxar2\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -phunetr2\x02\x02\x14\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -pe\xcc\x81x\x7fhunter2\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -p\xe5\xaf\x86x\x7fhunter2\r", "mysql -p[REDACTED_SECRET]\r"},
     };
     for (const auto& [keys, expected] : cases) {
         RedactedInput input;
@@ -190,6 +195,14 @@ TEST(SecretPrompts, AreToldFromOtherOutput) {
         {"Enter PIN for 'PIV Card': ", true},
         {"Mapping: ", false},
         {"Postcode: ", false},
+        // Localised prompts, and sudo's in any words.
+        {"[sudo] contraseña para ann: ", true},
+        {"[sudo] пароль для ann: ", true},
+        {"Пароль: ", true},
+        {"[sudo] ann のパスワード: ", true},
+        {"Senha: ", true},
+        {"[sudo] Bitte geben Sie Ihr Kennwort ein: ", true},
+        {"Kennwort wurde geändert\r\nann@host:~$ ", false},
     };
     for (const auto& [output, open] : cases) {
         SecretPrompt prompt;

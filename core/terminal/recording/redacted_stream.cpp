@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "safety/redact.h"
 
 namespace tessaron {
@@ -99,6 +100,10 @@ private:
     /// How many bytes the key at the start of `keys` takes, or none when it cannot be followed.
     std::optional<size_t> key(std::string_view keys) {
         const char c = keys.front();
+        // Editors part a character and the marks that combine with it each their own way, one key a mark or the
+        // whole: after such a mark, no key that rubs out or moves is followed.
+        const bool edits = c == '\x1b' || (static_cast<unsigned char>(c) < 0x20 && !std::string_view("\r\n\x03\x16").contains(c)) || c == '\x7f';
+        if (edits && has_marks()) return std::nullopt;
         switch (c) {
             case '\r':
             case '\n':
@@ -211,6 +216,14 @@ private:
     void insert(std::string_view typed) {
         text_.insert(cursor_, typed);
         cursor_ += typed.size();
+    }
+    bool has_marks() const {
+        for (size_t at = 0; at < text_.size();) {
+            const DecodedChar next = decode_char(std::string_view(text_).substr(at));
+            if (next.valid && terminal_cells(next.code) == 0) return true;
+            at += std::max<size_t>(next.size, 1);
+        }
+        return false;
     }
     void erase(size_t from, size_t to) {
         if (from >= to) return;
