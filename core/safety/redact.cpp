@@ -24,13 +24,15 @@ constexpr std::string_view secret_key_words[] = {
     "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd",   "secret",
     "token",      "secret_key", "secret_access_key", "api_key",      "apikey",      "private_key",
     "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",    "clientsecret",
-    "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth"};
+    "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth",
+    "bindpw",     "rootpw",     "authtok"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
     "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
     "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
     "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
-    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data"};
+    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data",
+    "bindpw",      "rootpw",     "authtok"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files, `auth` in a registry's and `psk`
 // in a wireless network's.
 constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey", "psk"};
@@ -270,6 +272,15 @@ size_t rest_of_word(std::string_view text, size_t after) {
                       [](char c) { return !std::string_view(" \t\n\r\f\v\"'`$\\;&|()<>,]}").contains(c); });
 }
 
+/// Where an unquoted value that starts at `first` ends: at the first of `delimiters`, but past a line break that a
+/// backslash escapes, with which a shell's line and the value go on.
+size_t unquoted_end(std::string_view text, size_t first, std::string_view delimiters) {
+    size_t end = first_of(text, delimiters, first);
+    while (end + 1 < text.size() && text[end] == '\n' && end > first && text[end - 1] == '\\')
+        end = first_of(text, delimiters, end + 1);
+    return end;
+}
+
 /// Where code starts between `first` and `last`: a command substitution in a value runs, and is no secret to hide, as
 /// in `password=$(reboot)`.
 size_t before_code(std::string_view text, size_t first, size_t last) {
@@ -349,7 +360,7 @@ std::optional<Finding> password_field(std::string_view text, size_t start, size_
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
         // A shell's operators end an unquoted value, as in `password=x|touch F`: what follows ran.
-        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'|)<>", first);
+        const size_t end_of_value = unquoted_end(text, first, "\t\n\r &,;]}\"'|)<>");
         const size_t last = before_code(text, first, end_of_value);
         // Nothing to hide, as after the prompt `Password: `, or all of it is code.
         if (last == first) return std::nullopt;
@@ -449,9 +460,17 @@ std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
     // command that ran, or output that somebody waits for.
     if (!is_quote_at(text, value) && is_code_expression(text, value)) return std::nullopt;
+    // A string of three quotes, as Python and TOML write one over lines, to its closing three.
+    if (const std::string_view three = text.substr(value, 3); three == "\"\"\"" || three == "\'\'\'") {
+        constexpr size_t longest = 64 << 10;
+        const size_t closing = text.substr(0, std::min(text.size(), value + 3 + longest)).find(three, value + 3);
+        const size_t last = closing == npos ? std::min(text.size(), value + 3 + longest) : closing;
+        if (last == value + 3) return std::nullopt;
+        return Finding{value + 3, last, "[REDACTED_SECRET]"};
+    }
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
-    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&|<>", first);
+    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : unquoted_end(text, first, "\t\n\f\r \"'),;}&|<>");
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
     if (quoted && last == closing)
@@ -659,6 +678,20 @@ bool starts_an_entry(std::string_view text, size_t key) {
     // `${TOKEN:-x}` is a shell's expansion, not a member of an object.
     if (before >= 2 && text.substr(before - 2, 2) == "${") return false;
     if (before == 0 || std::string_view("\n\r{,;&(|").contains(text[before - 1])) return true;
+    // A module's arguments on a line of PAM's: `auth sufficient pam_ldap.so bindpw=x`.
+    constexpr size_t longest_line = 512;
+    const size_t line_start = [&] {
+        size_t at = before;
+        while (at > 0 && before - at < longest_line && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+        return at;
+    }();
+    const std::string_view line = trim_start(text.substr(line_start, before - line_start), " \t-");
+    const bool pam = std::ranges::any_of(std::initializer_list<std::string_view>{"auth", "account", "password", "session"},
+                                         [&](std::string_view type) {
+                                             return line.starts_with(type) && line.size() > type.size() &&
+                                                    (line[type.size()] == ' ' || line[type.size()] == '\t');
+                                         });
+    if (pam && (line.contains(".so ") || line.ends_with(".so"))) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
     constexpr size_t longest_word = 256;
@@ -738,6 +771,9 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = value_after(text, separator);
+    // A string of three quotes, over lines.
+    if (const std::string_view three = text.substr(given, 3); three == "\"\"\"" || three == "\'\'\'")
+        return hidden_value(text, given);
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
@@ -763,9 +799,12 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
 /// `Authorization: Basic dTpw`, `"Proxy-Authorization": "Negotiate x"`: what follows the scheme, or the value itself.
 std::optional<Finding> authorization(std::string_view text, size_t, size_t end) {
     const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-    size_t at = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_blank);
-    if (at == text.size() || (text[at] != ':' && text[at] != '=')) return std::nullopt;
-    at = skip_while(text, at + 1, is_blank);
+    const size_t name_end = is_quote_at(text, end) ? end + 1 : end;
+    size_t at = skip_while(text, name_end, is_blank);
+    // A web server's directive gives the header's value after a blank, quoted: `proxy_set_header Authorization "…"`.
+    const bool directive = at > name_end && is_quote_at(text, at);
+    if (at == text.size() || (text[at] != ':' && text[at] != '=' && !directive)) return std::nullopt;
+    at = skip_while(text, directive ? at : at + 1, is_blank);
     if (is_quote_at(text, at)) ++at;
     const size_t scheme = skip_while(text, at, [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
     const bool has_scheme = scheme > at && scheme < text.size() && text[scheme] == ' ';
@@ -1911,6 +1950,62 @@ std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view te
     return values;
 }
 
+/// A secret-named key of YAML whose value follows on the lines below, as a block (`password: |`, `token: >-`) or a
+/// plain value on the next line (`password:` and then `  x`): the stretches of those lines, in order. A mapping or a
+/// list below the key is read by the other rules, member by member.
+std::vector<std::pair<size_t, size_t>> block_secret_values(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> values;
+    const auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = first_of(text, "\n", at);
+        const std::string_view line = trim_end(text.substr(at, end - at), "\r \t");
+        at = end == text.size() ? end : end + 1;
+        const size_t colon = line.find(':');
+        if (colon == npos || line.empty() || line.back() == ',') continue;
+        const std::string_view value = trim(line.substr(colon + 1));
+        const bool block = !value.empty() && (value[0] == '|' || value[0] == '>') &&
+                           std::ranges::all_of(value.substr(1), [](char c) { return c == '-' || c == '+' || is_ascii_digit(c); });
+        if (!block && !value.empty()) continue;
+        const size_t indent = indent_of(line);
+        std::string name = ascii_lower(trim(trim_start(trim(line.substr(0, colon)), "- "), "\"'"));
+        if (name.empty() || name.size() > 64 || !std::ranges::all_of(name, [](char c) {
+                return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.';
+            }))
+            continue;
+        std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+        if (!is_secret_key(name) && !names_stored_secret(name)) continue;
+        // The lines below that are indented further, past blank ones.
+        size_t first = npos;
+        size_t last = npos;
+        for (size_t below = at; below < text.size();) {
+            const size_t below_end = first_of(text, "\n", below);
+            const std::string_view each = trim_end(text.substr(below, below_end - below), "\r");
+            const size_t each_indent = indent_of(each);
+            if (each_indent != npos) {
+                if (each_indent <= indent) break;
+                const std::string_view content = trim(each);
+                if (!block && first == npos &&
+                    (content.contains(": ") || content.ends_with(':') || content.starts_with("- ") ||
+                     content.starts_with('#') || content.starts_with("[REDACTED")))
+                    break;
+                if (first == npos) first = below + each_indent;
+                last = below + each.size();
+            }
+            if (below_end == text.size()) break;
+            below = below_end + 1;
+        }
+        if (first != npos) {
+            values.emplace_back(first, last);
+            at = last;
+        }
+    }
+    return values;
+}
+
+std::string hide_block_secrets(std::string_view text) {
+    return hide_stretches(text, block_secret_values(text));
+}
+
 std::string hide_cluster_secrets(std::string_view text) {
     return hide_stretches(text, cluster_secret_values(text));
 }
@@ -1958,7 +2053,8 @@ std::string hide_encoded_copies(std::string_view text) {
 
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
-        lines_find_any(text) || !cluster_secret_values(text).empty() || !operand_secret_values(text).empty()) {
+        lines_find_any(text) || !cluster_secret_values(text).empty() || !operand_secret_values(text).empty() ||
+        !block_secret_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -2071,7 +2167,8 @@ std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
     std::string redacted = hide_encoded_copies(
-        run_lines(run_passes(run_passes(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text))), secret_forms()),
+        run_lines(run_passes(run_passes(hide_block_secrets(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text)))),
+                                        secret_forms()),
                              variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.

@@ -422,6 +422,16 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"sudo /usr/bin/rabbitmqctl change_password app hunter2", "hunter2"},
         {"lftp -u deploy,hunter2 sftp://files.example", "hunter2"},
         {"snmpwalk -v3 -l authPriv -u mon -a SHA -A hunter2 -x AES -X hunter3 router", "hunter"},
+        // Other formats and encodings: a URL-encoded separator, a web server's header, three quotes, a line that a
+        // backslash continues, a directory's bind password, YAML's blocks.
+        {"GET /login?password%3Dhunter2 HTTP/1.1", "hunter2"},
+        {"proxy_set_header Authorization \"Basic dXNlcjpodW50ZXIy\";", "dXNlcjpodW50ZXIy"},
+        {"private_key = \"\"\"\nhunter2\n\"\"\"\n", "hunter2"},
+        {"export DB_PASSWORD=hun\\\nter2 && ./run", "ter2"},
+        {"binddn cn=nss,dc=example\nbindpw hunter2\n", "hunter2"},
+        {"auth sufficient pam_ldap.so bindpw=hunter2", "hunter2"},
+        {"db:\n  admin_password: >-\n    hunter2\n  user: app\n", "hunter2"},
+        {"db:\n  password:\n    hunter2\n", "hunter2"},
     };
     return cases;
 }
@@ -479,6 +489,8 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "mc ls backup/bucket",
              "vault kv get secret/app",
              "kubectl create secret generic app --from-file=./app.env",
+             "secrets:\n  password:\n    file: /run/secrets/db\n",
+             "GET /search?q=a%20b HTTP/1.1",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }
