@@ -772,9 +772,8 @@ private:
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || gets_cluster_secrets(name, arguments) ||
-            prints_environments(name, arguments) ||
-            (name == "aws" && given("export-credentials")) || (name == "vault" && given("read kv token")) ||
-            (name == "ssh-keygen" && given("-y"))) {
+            prints_environments(name, arguments) || (name == "aws" && given("export-credentials")) ||
+            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
             reads_secret_store_ = reads_credentials_ = true;
             return;
         }
@@ -1147,8 +1146,9 @@ private:
         if (name == "helm") return has_all("get", "values") || has_all("get", "all") || has_all("get", "manifest");
         // BSD's `e` among the letters of options without a dash shows each process's environment.
         if (name == "ps") {
-            const bool bsd = !arguments.empty() && arguments[0].contains('e') &&
-                             std::ranges::all_of(arguments[0], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            const bool bsd =
+                !arguments.empty() && arguments[0].contains('e') &&
+                std::ranges::all_of(arguments[0], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
             return bsd || has("-E");
         }
         if (name == "aws") {

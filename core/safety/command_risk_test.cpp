@@ -1056,13 +1056,28 @@ TEST(CommandRisk, ASecretReadThroughAnEncoderIsHigh) {
           "kubectl describe pod web | xxd", "aws secretsmanager get-secret-value --secret-id db | base64"}) {
         EXPECT_GE(analyze_command_risk(command, place).risk_level, McpRiskLevel::high) << command;
     }
-    for (const std::string_view command :
-         {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config", "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x",
-          "xxd /srv/app/bin", "cat ~/.ssh/id_rsa | wc -c", "md5sum ~/.ssh/id_rsa", "cp ~/.ssh/id_rsa /root/k",
-          "ssh-keygen -lf ~/.ssh/id_rsa", "env | grep PATH", "sqlite3 app.db .tables", "x=${HOME:0:3}; echo $x",
-          "kubectl get secrets", "kubectl get secret db -o yaml", "kubectl get pods -o jsonpath='{.items[*].x}'",
-          "systemctl show nginx", "docker inspect web | grep IPAddress", "kubectl get pods | sort", "ps aux | sort",
-          "ps axo pid,user | sort", "docker ps | base64", "systemctl status nginx | tr a-z A-Z"}) {
+    for (const std::string_view command : {"cat ~/.ssh/config",
+                                           "grep Port /etc/ssh/sshd_config",
+                                           "base64 /srv/app/logo.png",
+                                           "tail -n 50 /etc/ssh/x",
+                                           "xxd /srv/app/bin",
+                                           "cat ~/.ssh/id_rsa | wc -c",
+                                           "md5sum ~/.ssh/id_rsa",
+                                           "cp ~/.ssh/id_rsa /root/k",
+                                           "ssh-keygen -lf ~/.ssh/id_rsa",
+                                           "env | grep PATH",
+                                           "sqlite3 app.db .tables",
+                                           "x=${HOME:0:3}; echo $x",
+                                           "kubectl get secrets",
+                                           "kubectl get secret db -o yaml",
+                                           "kubectl get pods -o jsonpath='{.items[*].x}'",
+                                           "systemctl show nginx",
+                                           "docker inspect web | grep IPAddress",
+                                           "kubectl get pods | sort",
+                                           "ps aux | sort",
+                                           "ps axo pid,user | sort",
+                                           "docker ps | base64",
+                                           "systemctl status nginx | tr a-z A-Z"}) {
         EXPECT_EQ(enum_name(analyze_command_risk(command, place).risk_level), "medium") << command;
     }
     // A caller that counts a system's settings with credentials, as the policy does, still has them shown cut up.

@@ -21,18 +21,18 @@ constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
 constexpr std::string_view secret_key_words[] = {
-    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd",   "secret",
-    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",      "private_key",
-    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",    "clientsecret",
-    "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth",
-    "bindpw",     "rootpw",     "authtok"};
+    "password",        "passwd",      "passphrase",   "pgpassword",        "mysql_pwd",
+    "secret",          "token",       "secret_key",   "secret_access_key", "api_key",
+    "apikey",          "private_key", "privatekey",   "authtoken",         "accesstoken",
+    "refreshtoken",    "apitoken",    "clientsecret", "secretkey",         "pass",
+    "client_key_data", "psk",         "requirepass",  "masterauth",        "bindpw",
+    "rootpw",          "authtok"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
-    "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
-    "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
-    "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
-    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data",
-    "bindpw",      "rootpw",     "authtok"};
+    "password",   "passwd",     "passphrase",       "_pwd",           "secret",      "token",       "apikey",
+    "api_key",    "privatekey", "private_key",      "accesskey",      "access_key",  "credentials", "credential",
+    "secret_key", "secretkey",  "master_key",       "encryption_key", "signing_key", "_pass",       "key_base",
+    "app_key",    "_passwd",    "private_key_data", "bindpw",         "rootpw",      "authtok"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files, `auth` in a registry's and `psk`
 // in a wireless network's.
 constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey", "psk"};
@@ -307,7 +307,9 @@ constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigin
 /// `await getToken()`, `os.Getenv("X").strip()`), or a type that a name is declared with (`password: str = …`).
 /// An argument that is no name, number or string, as in `Tr0ub(4dor)`, leaves it a value.
 bool is_code_expression(std::string_view text, size_t value) {
-    const auto is_name_start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    const auto is_name_start = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
     const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '$'; };
     size_t at = value;
     for (const std::string_view word : {"await ", "new ", "yield "}) {
@@ -416,6 +418,8 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     // `KEY := x`, `KEY ?= x` and `KEY += x` give a value as `=` does, in a makefile and elsewhere.
     if (text[separator] == '=' && end > 0 && std::string_view(":?+").contains(text[end - 1])) --end;
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    // An element named by a string, as PHP, Python and JavaScript set one: `$conf['password'] = x`.
+    if (end > 1 && text[end - 1] == ']' && is_quote_at(text, end - 2)) --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
     const auto is_name_char = [](char c) {
         return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.' || c == '\\';
@@ -460,6 +464,30 @@ std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
     // command that ran, or output that somebody waits for.
     if (!is_quote_at(text, value) && is_code_expression(text, value)) return std::nullopt;
+    // A here-document, as HCL and shells give a value over lines: `password = <<EOF`, `<<-EOT`, `<<~X`.
+    if (text.substr(value, 2) == "<<" && value + 2 < text.size()) {
+        const size_t word =
+            skip_while(text, value + 2, [](char c) { return c == '-' || c == '~' || c == '\'' || c == '"'; });
+        const size_t word_end = skip_while(text, word, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+        const size_t body = text.find('\n', word_end);
+        if (word_end == word || body == npos) return std::nullopt;
+        const std::string_view delimiter = text.substr(word, word_end - word);
+        size_t line = body + 1;
+        while (line < text.size()) {
+            const size_t next = first_of(text, "\n", line);
+            if (trim(text.substr(line, next - line), " \t\r") == delimiter) break;
+            line = next == text.size() ? next : next + 1;
+        }
+        const size_t last = line > body + 1 && text[line - 1] == '\n' ? line - 1 : line;
+        if (last <= body + 1 || text.substr(body + 1).starts_with("[REDACTED")) return std::nullopt;
+        return Finding{body + 1, last, "[REDACTED_SECRET]"};
+    }
+    // Markup's unparsed text: `<password><![CDATA[x]]></password>`.
+    if (text.substr(value).starts_with("<![CDATA[")) {
+        const size_t closing = text.find("]]>", value + 9);
+        if (closing == npos || closing == value + 9) return std::nullopt;
+        return Finding{value + 9, closing, "[REDACTED_SECRET]"};
+    }
     // A string of three quotes, as Python and TOML write one over lines, to its closing three.
     if (const std::string_view three = text.substr(value, 3); three == "\"\"\"" || three == "\'\'\'") {
         constexpr size_t longest = 64 << 10;
@@ -470,7 +498,8 @@ std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     }
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
-    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : unquoted_end(text, first, "\t\n\f\r \"'),;}&|<>");
+    const size_t closing =
+        quoted ? closing_quote(text, value, "\r\n") : unquoted_end(text, first, "\t\n\f\r \"'),;}&|<>");
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
     if (quoted && last == closing)
@@ -686,11 +715,11 @@ bool starts_an_entry(std::string_view text, size_t key) {
         return at;
     }();
     const std::string_view line = trim_start(text.substr(line_start, before - line_start), " \t-");
-    const bool pam = std::ranges::any_of(std::initializer_list<std::string_view>{"auth", "account", "password", "session"},
-                                         [&](std::string_view type) {
-                                             return line.starts_with(type) && line.size() > type.size() &&
-                                                    (line[type.size()] == ' ' || line[type.size()] == '\t');
-                                         });
+    const bool pam = std::ranges::any_of(
+        std::initializer_list<std::string_view>{"auth", "account", "password", "session"}, [&](std::string_view type) {
+            return line.starts_with(type) && line.size() > type.size() &&
+                   (line[type.size()] == ' ' || line[type.size()] == '\t');
+        });
     if (pam && (line.contains(".so ") || line.ends_with(".so"))) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
@@ -771,9 +800,14 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = value_after(text, separator);
-    // A string of three quotes, over lines.
-    if (const std::string_view three = text.substr(given, 3); three == "\"\"\"" || three == "\'\'\'")
+    // A string of three quotes, a here-document or markup's unparsed text, over lines.
+    if (const std::string_view three = text.substr(given, 3);
+        three == "\"\"\"" || three == "\'\'\'" ||
+        (three.starts_with("<<") && three.size() == 3 &&
+         (is_ascii_letter(three[2]) || three[2] == '-' || three[2] == '~')) ||
+        text.substr(given).starts_with("<![CDATA[")) {
         return hidden_value(text, given);
+    }
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
@@ -1285,6 +1319,8 @@ constexpr OperandSecret operand_secrets[] = {
     {"mc", "alias set", Operand::from, 3},
     {"mc", "alias add", Operand::from, 3},
     {"mc", "config host add", Operand::from, 3},
+    {"mcli", "alias set", Operand::from, 3},
+    {"mcli", "alias add", Operand::from, 3},
     {"aws", "configure set", Operand::named},
     {"aws", "secretsmanager", Operand::option, 0, "--secret-string --secret-binary"},
     {"aws", "ssm", Operand::option, 0, "--value"},
@@ -1406,8 +1442,8 @@ bool names_secret_operand(std::string_view word) {
 /// that it runs, as in `$(…)`. None when it is empty, a marker, a file (`@path`) or the standard input (`-`).
 std::optional<std::pair<size_t, size_t>> operand_value(std::string_view text, size_t start, size_t end) {
     if (start >= end) return std::nullopt;
-    const bool quoted = is_quote_at(text, start) && closes_plainly(text, start) &&
-                        closing_quote(text, start, "\r\n") + 1 == end;
+    const bool quoted =
+        is_quote_at(text, start) && closes_plainly(text, start) && closing_quote(text, start, "\r\n") + 1 == end;
     const size_t first = quoted ? start + 1 : start;
     const size_t last = before_code(text, first, quoted ? end - 1 : end);
     const std::string_view value = text.substr(first, last - first);
@@ -1440,7 +1476,8 @@ std::vector<std::pair<size_t, size_t>> operand_secret_values(std::string_view te
             std::optional<size_t> lead;
             for (size_t i = 0; i + count <= operands.size() && !lead; ++i) {
                 bool same = true;
-                for (size_t k = 0; k < count && same; ++k) same = unquoted_lower(words[operands[i + k]].text) == leading[k];
+                for (size_t k = 0; k < count && same; ++k)
+                    same = unquoted_lower(words[operands[i + k]].text) == leading[k];
                 if (same) lead = i;
             }
             if (!lead) continue;
@@ -1533,8 +1570,11 @@ std::optional<Finding> quoted_password(std::string_view text, size_t start, size
         const size_t line = before.find_last_of("\r\n");
         if (!ascii_lower(line == npos ? before : before.substr(line + 1)).contains("identified")) return std::nullopt;
     }
-    const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
-    if (value == end || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
+    size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+    // SQL's function of the same name, `PASSWORD('x')`, as a statement gives the password to it.
+    const bool called = word != "by" && value < text.size() && text[value] == '(';
+    if (called) value = skip_while(text, value + 1, [](char c) { return c == ' ' || c == '\t'; });
+    if ((value == end && !called) || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
     const size_t closing = closing_quote(text, value, "\r\n");
     if (closing == value + 1 || is_marker_at(text, value + 1, "'\"")) return std::nullopt;
     return Finding{value + 1, closing, "[REDACTED]"};
@@ -1590,9 +1630,9 @@ constexpr std::string_view stand_in_values[] = {
     "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
     "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
 // What a settings line gives after a secret-named keyword where it says there is none, or names a type or a state.
-constexpr std::string_view unset_values[] = {"none", "null", "nil",  "yes",     "no",      "on",    "off",
-                                             "true", "false", "required", "expired", "changed", "updated",
-                                             "set",  "unset", "incorrect", "invalid", "ok",     "empty"};
+constexpr std::string_view unset_values[] = {"none",  "null",      "nil",      "yes",     "no",      "on",      "off",
+                                             "true",  "false",     "required", "expired", "changed", "updated", "set",
+                                             "unset", "incorrect", "invalid",  "ok",      "empty"};
 
 /// A settings line of a secret-named keyword and its value parted by blanks alone, as the files of sshd, openvpn,
 /// keepalived, RADIUS servers, caches and proxies give it: `Password x`, `auth_pass x`, `requirepass x`,
@@ -1610,8 +1650,7 @@ std::optional<LineFinding> spaced_directive(size_t start, std::string_view line)
     const size_t value = skip_while(line, key_end, is_blank);
     if (value == line.size() || std::string_view("=:#\r[$%{<*&/~").contains(line[value])) return std::nullopt;
     const bool quoted = is_quote_at(line, value) && closes_plainly(line, value);
-    const size_t value_end =
-        quoted ? closing_quote(line, value, "\r\n") + 1 : first_of(line, " \t;\r", value);
+    const size_t value_end = quoted ? closing_quote(line, value, "\r\n") + 1 : first_of(line, " \t;\r", value);
     size_t rest = skip_while(line, value_end, is_blank);
     if (rest < line.size() && line[rest] == ';') rest = skip_while(line, rest + 1, is_blank);
     if (rest < line.size() && line[rest] != '#' && line[rest] != '\r' && !line.substr(rest).starts_with("//"))
@@ -1620,8 +1659,8 @@ std::optional<LineFinding> spaced_directive(size_t start, std::string_view line)
     const size_t last = quoted ? value_end - 1 : value_end;
     const std::string_view given = line.substr(first, last - first);
     const std::string lower = ascii_lower(given);
-    if (given.empty() || given.starts_with("[REDACTED") || given.starts_with("./") || given.find_first_of("()") != npos ||
-        std::ranges::find(unset_values, lower) != std::end(unset_values) ||
+    if (given.empty() || given.starts_with("[REDACTED") || given.starts_with("./") ||
+        given.find_first_of("()") != npos || std::ranges::find(unset_values, lower) != std::end(unset_values) ||
         std::ranges::find(stand_in_values, lower) != std::end(stand_in_values)) {
         return std::nullopt;
     }
@@ -1634,9 +1673,9 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
     // `.netrc`: the value after `password`, on a line of its own or of a machine's entry.
     const bool alone = bare.starts_with("password ") && split(trim(bare), " ").size() == 2;
     // fetchmail's `poll host user u password p` and its `user` lines are read so too.
-    const bool entry = std::ranges::any_of(std::initializer_list<std::string_view>{"machine ", "default ", "login ",
-                                                                                   "poll ", "skip ", "user "},
-                                           [&](std::string_view word) { return bare.starts_with(word); });
+    const bool entry = std::ranges::any_of(
+        std::initializer_list<std::string_view>{"machine ", "default ", "login ", "poll ", "skip ", "user "},
+        [&](std::string_view word) { return bare.starts_with(word); });
     if (entry || alone) {
         for (size_t at = line.find("password "); at != npos; at = line.find("password ", at + 1)) {
             if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
@@ -1754,7 +1793,6 @@ void scan_lines(std::string_view text, auto found) {
     }
     if (run) close_run("", 0);
 }
-
 
 /// A name in code, as a value given to a secret-named member: `passphrase || undefined`, `mcp.authToken }`,
 /// `PasswordField,`, `apiKey: string`. A settings file's value stays one: `password: hunter2` and `PASS=x;` are kept.
@@ -1963,8 +2001,9 @@ std::vector<std::pair<size_t, size_t>> block_secret_values(std::string_view text
         const size_t colon = line.find(':');
         if (colon == npos || line.empty() || line.back() == ',') continue;
         const std::string_view value = trim(line.substr(colon + 1));
-        const bool block = !value.empty() && (value[0] == '|' || value[0] == '>') &&
-                           std::ranges::all_of(value.substr(1), [](char c) { return c == '-' || c == '+' || is_ascii_digit(c); });
+        const bool block =
+            !value.empty() && (value[0] == '|' || value[0] == '>') &&
+            std::ranges::all_of(value.substr(1), [](char c) { return c == '-' || c == '+' || is_ascii_digit(c); });
         if (!block && !value.empty()) continue;
         const size_t indent = indent_of(line);
         std::string name = ascii_lower(trim(trim_start(trim(line.substr(0, colon)), "- "), "\"'"));
@@ -2166,10 +2205,10 @@ namespace {
 std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
-    std::string redacted = hide_encoded_copies(
-        run_lines(run_passes(run_passes(hide_block_secrets(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text)))),
-                                        secret_forms()),
-                             variables)));
+    std::string redacted = hide_encoded_copies(run_lines(
+        run_passes(run_passes(hide_block_secrets(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text)))),
+                              secret_forms()),
+                   variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);

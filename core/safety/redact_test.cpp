@@ -56,7 +56,8 @@ TEST(Redact, HidesSecretsInOutput) {
         {"$ mysql -p\xe5\xaf\x86x\b\b\b   \b\b\bhunter2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
         // fish's suggestion from the history, then its redraw; bash's search through the history.
         {"~> mysql -ph\x1b[90munter2 app\x1b[0m\x1b[10D\x1b[Kunter2 app\r\n", "~> mysql -p[REDACTED_SECRET] app\r\n"},
-        {"(reverse-i-search)`hun': mysql -phunter2 app\r\n", "(reverse-i-search)`hun': mysql -p[REDACTED_SECRET] app\r\n"},
+        {"(reverse-i-search)`hun': mysql -phunter2 app\r\n",
+         "(reverse-i-search)`hun': mysql -p[REDACTED_SECRET] app\r\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
     EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);
@@ -432,6 +433,10 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"auth sufficient pam_ldap.so bindpw=hunter2", "hunter2"},
         {"db:\n  admin_password: >-\n    hunter2\n  user: app\n", "hunter2"},
         {"db:\n  password:\n    hunter2\n", "hunter2"},
+        {"<password><![CDATA[hunter2]]></password>", "hunter2"},
+        {"password = <<EOT\nhunter2\nEOT\n", "hunter2"},
+        {"$conf['db_password'] = 'hunter2';", "hunter2"},
+        {"SET PASSWORD FOR 'bob'@'%' = PASSWORD('hunter2');", "hunter2"},
     };
     return cases;
 }

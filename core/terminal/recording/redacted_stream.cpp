@@ -34,6 +34,20 @@ size_t safe_end(std::string_view text) {
             return text.rfind('\n', header) == std::string_view::npos ? 0 : text.rfind('\n', header) + 1;
         }
     }
+    // PuTTY's form counts the private lines after a line of their own, which is held with those that may follow it.
+    const size_t count = text.rfind("Private-Lines:");
+    if (count != std::string_view::npos && (count == 0 || text[count - 1] == '\n')) {
+        bool open = true;
+        for (size_t at = text.find('\n', count); at != std::string_view::npos && at + 1 < text.size();) {
+            const size_t next = text.find('\n', at + 1);
+            if (!is_body_line(text.substr(at + 1, next - at - 1))) {
+                open = false;
+                break;
+            }
+            at = next;
+        }
+        if (open) return count;
+    }
     size_t end = text.size();
     while (end > 0) {
         const size_t start = end >= 2 ? text.rfind('\n', end - 2) : std::string_view::npos;
@@ -102,7 +116,9 @@ private:
         const char c = keys.front();
         // Editors part a character and the marks that combine with it each their own way, one key a mark or the
         // whole: after such a mark, no key that rubs out or moves is followed.
-        const bool edits = c == '\x1b' || (static_cast<unsigned char>(c) < 0x20 && !std::string_view("\r\n\x03\x16").contains(c)) || c == '\x7f';
+        const bool edits = c == '\x1b' ||
+                           (static_cast<unsigned char>(c) < 0x20 && !std::string_view("\r\n\x03\x16").contains(c)) ||
+                           c == '\x7f';
         if (edits && has_marks()) return std::nullopt;
         switch (c) {
             case '\r':
