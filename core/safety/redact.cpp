@@ -1647,6 +1647,9 @@ std::optional<LineFinding> spaced_directive(size_t start, std::string_view line)
     std::string name = ascii_lower(line.substr(key, key_end - key));
     std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
     if (!is_secret_key(name) && !names_stored_secret(name)) return std::nullopt;
+    // The programs of the same names, whose operands are no secret: `passwd bob`, `pass ls`.
+    constexpr std::string_view programs[] = {"passwd", "pass", "gopass", "smbpasswd", "gpasswd"};
+    if (std::ranges::find(programs, name) != std::end(programs)) return std::nullopt;
     const size_t value = skip_while(line, key_end, is_blank);
     if (value == line.size() || std::string_view("=:#\r[$%{<*&/~").contains(line[value])) return std::nullopt;
     const bool quoted = is_quote_at(line, value) && closes_plainly(line, value);

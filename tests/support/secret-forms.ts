@@ -66,8 +66,9 @@ export const secretForms: { text: string; secret: string }[] = [
   { text: "awk 'BEGIN{print \"hunter3b\"}' | sudo -S id", secret: "hunter3b" },
   { text: "'password' => 'hunter3c',", secret: "hunter3c" },
   { text: "docker login -u bot -p hunter3d registry.example", secret: "hunter3d" },
-  { text: "Password hunter3e", secret: "hunter3e" },
-  { text: "    auth_pass hunter3f", secret: "hunter3f" },
+  // Settings lines, which no command line holds.
+  { text: "Password hunter3e\n", secret: "hunter3e" },
+  { text: "    auth_pass hunter3f\n", secret: "hunter3f" },
   { text: "mc alias set backup https://s3.example.invalid AKIAEXAMPLE hunter3g", secret: "hunter3g" },
   { text: "aws configure set aws_secret_access_key hunter3h", secret: "hunter3h" },
   { text: "mysqladmin -u root password hunter3i", secret: "hunter3i" },
