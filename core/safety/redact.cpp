@@ -1630,9 +1630,13 @@ constexpr std::string_view stand_in_values[] = {
     "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
     "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
 // What a settings line gives after a secret-named keyword where it says there is none, or names a type or a state.
-constexpr std::string_view unset_values[] = {"none",  "null",      "nil",      "yes",     "no",      "on",      "off",
-                                             "true",  "false",     "required", "expired", "changed", "updated", "set",
-                                             "unset", "incorrect", "invalid",  "ok",      "empty"};
+constexpr std::string_view unset_values[] = {
+    "none", "null", "nil", "yes", "no", "on", "off", "true", "false", "required", "expired", "changed", "updated",
+    "set", "unset", "incorrect", "invalid", "ok", "empty",
+    // and the words of a heading or a note that name something about one: `Password reset`, `Token expiry`.
+    "reset", "rotation", "expiry", "expiration", "policy", "policies", "management", "manager", "strength", "recovery",
+    "change", "length", "generator", "field", "prompt", "hint", "hashing", "storage", "validation", "settings",
+    "options", "requirements", "input", "mismatch", "forgotten", "handling", "refresh", "revoked", "file", "files"};
 
 /// A settings line of a secret-named keyword and its value parted by blanks alone, as the files of sshd, openvpn,
 /// keepalived, RADIUS servers, caches and proxies give it: `Password x`, `auth_pass x`, `requirepass x`,

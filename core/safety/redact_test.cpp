@@ -489,6 +489,7 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "auth required pam_unix.so\nauth-user-pass /etc/openvpn/login.txt\n",
              "Password expired\n",
              "passwd bob\npass ls\n",
+             "Password reset\n==============\nToken expiry\n",
              "type User struct {\n\tToken string\n\tSecret []byte\n\tKey *rsa.PrivateKey\n}\n",
              "aws configure set region eu-west-1",
              "git config --global user.name alice",
