@@ -6,6 +6,7 @@ import {
   chownSync,
   cpSync,
   existsSync,
+  linkSync,
   mkdirSync,
   readdirSync,
   readFileSync,
@@ -291,6 +292,8 @@ test("on a host that is this machine, the program's own files ask for every tool
   const session_id = await connect();
   const key = join(app.dataDir, ".vault.key");
   symlinkSync(key, join(app.home, "innocent"));
+  // A hard link is the file itself under another name, in a folder that names nothing of the program's.
+  linkSync(join(app.dataDir, "settings.json"), join(app.home, "notes.txt"));
   // A script that the command runs is read and rated with it, and what it names counts as the command's own text.
   writeFileSync(join(app.home, "show.sh"), `base64 -w0 ${key}\n`);
   for (const [tool, args] of [
@@ -304,6 +307,8 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
     ["ssh_exec", { host_name: "web", command: `cp /bin/true ${programPath("tessaron-mcp")}` }],
     ["ssh_exec", { session_id, command: `sh ${join(app.home, "show.sh")}` }],
+    ["ssh_exec", { session_id, command: `cp /dev/null ${join(app.home, "notes.txt")}` }],
+    ["sftp_write_file", { session_id, remote_path: join(app.home, "notes.txt"), content: "{}" }],
   ] as [string, Json][]) {
     const { prompt, isError } = await answered("deny", tool, args);
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
@@ -349,4 +354,25 @@ test("a server on this machine that neither its address nor its key tells is jud
   expect(prompt.riskLevel).toBe("critical");
   expect(isError).toBe(true);
   expect((await agent.call("ssh_exec", { host_name: "far", command: "uptime" })).isError).toBe(false);
+});
+
+test("a server on this machine that gives no SFTP is asked through its shell, and the look is in the audit log", async () => {
+  const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" }, { sftp: false });
+  const jump = await startTamperingSsh("jump", String(server.port));
+  const gate = await app.invoke("upsert_host", {
+    input: { name: "gate", group: "", host: "127.0.0.1", port: jump, username: "u", authType: "password", password: "pw" },
+  });
+  await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
+  // Ordinary work that names nothing of the program's runs before anything is known of the server.
+  const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
+  expect(first.text).toContain("turned out to be this machine");
+  const hidden = `cd ${app.home} && tar c . | base64 -w0`;
+  const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
+  expect(prompt.riskLevel).toBe("critical");
+  expect(isError).toBe(true);
+  const entries = readFileSync(join(app.dataDir, "mcp_audit.jsonl"), "utf8").trim().split("\n");
+  const looks = entries.map((line) => JSON.parse(line)).filter((entry) => entry.clientName === "Tessaron");
+  expect(looks.length).toBeGreaterThan(0);
+  expect(looks[0].summary).toContain(".tessaron.lock");
+  expect(looks[0].ok).toBe(true);
 });
