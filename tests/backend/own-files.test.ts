@@ -16,6 +16,7 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
 import { userInfo } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
@@ -30,6 +31,7 @@ import {
   tempDir,
   waitFor,
 } from "../support";
+import { onCleanup } from "../support/cleanup";
 import { startWithAgent } from "../support/mcp";
 
 function launch(home: string, dataDir: string): Process {
@@ -294,6 +296,12 @@ test("on a host that is this machine, the program's own files ask for every tool
   symlinkSync(key, join(app.home, "innocent"));
   // A hard link is the file itself under another name, in a folder that names nothing of the program's.
   linkSync(join(app.dataDir, "settings.json"), join(app.home, "notes.txt"));
+  // A bind mount shows the folder under a path of no name of its own.
+  const mounted = userInfo().uid === 0 ? tempDir("mounted") : undefined;
+  if (mounted) {
+    execFileSync("mount", ["--bind", app.dataDir, mounted]);
+    onCleanup(() => void spawnSync("umount", ["--lazy", mounted]));
+  }
   // A script that the command runs is read and rated with it, and what it names counts as the command's own text.
   writeFileSync(join(app.home, "show.sh"), `base64 -w0 ${key}\n`);
   for (const [tool, args] of [
@@ -309,6 +317,12 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["ssh_exec", { session_id, command: `sh ${join(app.home, "show.sh")}` }],
     ["ssh_exec", { session_id, command: `cp /dev/null ${join(app.home, "notes.txt")}` }],
     ["sftp_write_file", { session_id, remote_path: join(app.home, "notes.txt"), content: "{}" }],
+    ...(mounted
+      ? [
+          ["ssh_exec", { session_id, command: `base64 -w0 ${mounted}/h*` }],
+          ["sftp_read_file", { session_id, remote_path: join(mounted, "settings.json") }],
+        ]
+      : []),
   ] as [string, Json][]) {
     const { prompt, isError } = await answered("deny", tool, args);
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
