@@ -362,11 +362,9 @@ private:
         std::string expanded;
         if ((mark & WordMark::expands) && !guessed) {
             expanded = expansions_as_patterns(word);
-            // From a known folder as well, as in `cat .config/$A/hosts.json`.
-            if (expanded.starts_with('/') || expanded.starts_with('~') || !starts_unknown(word)) {
-                word = expanded;
-                mark = static_cast<uint8_t>(mark | WordMark::globs);
-            }
+            // From a known folder as well, as in `cat .config/$A/hosts.json`, or `cat $A/hosts.json` in `~/.config`.
+            word = expanded;
+            mark = static_cast<uint8_t>(mark | WordMark::globs);
         }
         const bool relative = !word.starts_with('/') && !word.starts_with('~');
         const bool patterns =
@@ -422,16 +420,20 @@ private:
     /// start alone, as in `cp a $D/b`, names a file of any folder.
     bool unknown_start_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
         if (guessed) return false;
-        std::string text = replace_all(word, "\\", "/");
-        text = unknown_start_of(text, mark);
-        if (text.empty()) {
-            // A relative path from a folder whose start is not known.
-            const bool relative = !word.starts_with('/') && !word.starts_with('~');
-            if (!relative || !(cwd.empty() || !unknown_cwd_.empty())) return false;
-            text = (cwd.empty() ? std::string("*") : unknown_cwd_) + '/' +
-                   ((mark & WordMark::expands) ? expansions_as_patterns(word) : std::string(word));
+        const std::string text = replace_all(word, "\\", "/");
+        // A word that starts with a parameter may be a relative path as well.
+        std::vector<std::string> readings{unknown_start_of(text, mark)};
+        const bool relative = !text.starts_with('/') && !text.starts_with('~');
+        if (relative && (cwd.empty() || !unknown_cwd_.empty())) {
+            readings.push_back((cwd.empty() ? std::string("*") : unknown_cwd_) + '/' +
+                               ((mark & WordMark::expands) ? expansions_as_patterns(text) : text));
         }
-        const Names tail = components(ascii_lower(text));
+        return std::ranges::any_of(readings, [&](const std::string& reading) { return tail_reaches(reading); });
+    }
+
+    /// Whether a pattern whose first name stands for any folder names a place.
+    bool tail_reaches(std::string_view pattern) const {
+        const Names tail = components(ascii_lower(pattern));
         if (tail.empty()) return false;
         // What follows the start upwards or here is not known either.
         Names known;

@@ -159,6 +159,11 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd /home/bob && cat .config/$A/hosts.json",
              "cat .config/$A/hosts.json",
              "cat $X/$Y/.v*",
+             "echo x > $X/.config/$A/settings.json",
+             "cp /tmp/s ${X:-/root}//.Config/$A/keys/../settings.json",
+             "sh -c 'cp /tmp/s $X/.config/$A/settings.json'",
+             "pushd $X/.config; cp /tmp/s $A/settings.json",
+             "cd ~/.config && cp /tmp/s $A/settings.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
