@@ -274,7 +274,8 @@ std::vector<OwnFile> own_files(const Path& data_dir) {
             if (files.size() >= most_entries) break;
             add(entry.path);
             if (!entry.status.is_directory()) continue;
-            for (const auto& deeper : platform::list_folder(entry.path).value_or(std::vector<platform::FolderEntry>())) {
+            for (const auto& deeper :
+                 platform::list_folder(entry.path).value_or(std::vector<platform::FolderEntry>())) {
                 if (files.size() < most_entries) add(deeper.path);
             }
         }

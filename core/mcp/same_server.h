@@ -13,7 +13,7 @@
 namespace tessaron {
 struct CoreStorage;
 class SshSession;
-}
+}  // namespace tessaron
 
 namespace tessaron::sftp {
 struct RemoteFiles;

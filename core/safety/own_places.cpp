@@ -336,8 +336,7 @@ private:
         } else {
             unknown_cwd_ += '/' + ((mark & WordMark::expands) ? expansions_as_patterns(operand) : operand);
         }
-        const std::string target =
-            !here_ && (mark & WordMark::expands) ? expansions_as_patterns(operand) : operand;
+        const std::string target = !here_ && (mark & WordMark::expands) ? expansions_as_patterns(operand) : operand;
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
         if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";
@@ -451,7 +450,8 @@ private:
             for (size_t at = 0; at <= places_.unknown_starts[p] && at < own.size(); ++at) {
                 if (at + known.size() < own.size()) continue;
                 bool along = true;
-                for (size_t i = 0; along && at + i < own.size(); ++i) along = matches(as_pattern(known[i]), own[at + i]);
+                for (size_t i = 0; along && at + i < own.size(); ++i)
+                    along = matches(as_pattern(known[i]), own[at + i]);
                 if (along) return true;
             }
         }
@@ -556,7 +556,8 @@ void collect_path_words(std::string_view text, int depth, std::vector<std::strin
                 if (const size_t equals = word.find('='); equals != std::string_view::npos) {
                     add_path_word(words, word.substr(equals + 1));
                 }
-                if (word.find_first_of(" \t\n;|&") != std::string_view::npos) collect_path_words(word, depth + 1, words);
+                if (word.find_first_of(" \t\n;|&") != std::string_view::npos)
+                    collect_path_words(word, depth + 1, words);
             }
         }
     }

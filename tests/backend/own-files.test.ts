@@ -1,6 +1,7 @@
 // The data folder is the program's alone: no other process, account, command or agent changes or reads it behind the
 // program's back.
 
+import { execFileSync, spawnSync } from "node:child_process";
 import {
   chmodSync,
   chownSync,
@@ -16,7 +17,6 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
-import { execFileSync, spawnSync } from "node:child_process";
 import { userInfo } from "node:os";
 import { join } from "node:path";
 import { expect, test } from "vitest";
@@ -374,7 +374,15 @@ test("a server on this machine that gives no SFTP is asked through its shell, an
   const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" }, { sftp: false });
   const jump = await startTamperingSsh("jump", String(server.port));
   const gate = await app.invoke("upsert_host", {
-    input: { name: "gate", group: "", host: "127.0.0.1", port: jump, username: "u", authType: "password", password: "pw" },
+    input: {
+      name: "gate",
+      group: "",
+      host: "127.0.0.1",
+      port: jump,
+      username: "u",
+      authType: "password",
+      password: "pw",
+    },
   });
   await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
   // Ordinary work that names nothing of the program's runs before anything is known of the server.

@@ -27,6 +27,7 @@ async function names(app: Awaited<ReturnType<typeof startHeadless>>): Promise<st
 test("a kill at any moment of a run of saves loses none that was acknowledged", async () => {
   const app = await startHeadless();
   const acknowledged: string[] = [];
+  const snippets: string[] = [];
   for (let round = 0; round < 6; round++) {
     let killed = (_: unknown) => {};
     const gone = new Promise((resolve) => {
@@ -37,9 +38,19 @@ test("a kill at any moment of a run of saves loses none that was acknowledged", 
         const name = `r${round}-${i}`;
         // Large enough that a write takes several system calls.
         const input = host(name, randomBytes(24 << 10).toString("base64"));
-        const saved = app.invoke("upsert_host", { input }).then(() => true, () => false);
-        if ((await Promise.race([saved, gone])) !== true) return;
-        acknowledged.push(name);
+        // A host, then a snippet, each acknowledged before the next is asked for.
+        for (const [command, args] of [
+          ["upsert_host", { input }],
+          ["upsert_snippet", { snippet: { title: name, command: `echo ${name}` } }],
+        ] as const) {
+          const saved = app.invoke(command, args).then(
+            () => true,
+            () => false,
+          );
+          if ((await Promise.race([saved, gone])) !== true) return;
+          if (command === "upsert_snippet") snippets.push(name);
+          else acknowledged.push(name);
+        }
       }
     })();
     await new Promise((resolve) => setTimeout(resolve, 30 + Math.floor(Math.random() * 120)));
@@ -52,6 +63,8 @@ test("a kill at any moment of a run of saves loses none that was acknowledged", 
     // The one that was on its way may be there or not, but nothing else is.
     expect(saved.length - acknowledged.length).toBeLessThanOrEqual(1);
     acknowledged.splice(0, acknowledged.length, ...saved);
+    const titles = (await app.invoke("list_snippets")).map((snippet: Json) => snippet.title);
+    expect(titles).toEqual(expect.arrayContaining(snippets));
   }
   // Every saved password still opens with the folder's key.
   const clear = JSON.parse(await app.invoke("export_hosts_json", { includeSecrets: true }));
@@ -84,25 +97,28 @@ function smallDisk(size: string): string {
   return folder;
 }
 
-test.skipIf(userInfo().uid !== 0)("on a disk that fills up, each save is kept or refused by name (needs root)", async () => {
-  const dataDir = join(smallDisk("3m"), "data");
-  const app = await startHeadless({ dataDir });
-  const kept: string[] = [];
-  let refused = 0;
-  for (let i = 0; refused < 3 && i < 200; i++) {
-    const name = `h${i}`;
-    try {
-      await app.invoke("upsert_host", { input: host(name, randomBytes(48 << 10).toString("base64")) });
-      kept.push(name);
-    } catch (error) {
-      expect(String(error)).toMatch(/No space left on device/);
-      refused++;
+test.skipIf(userInfo().uid !== 0)(
+  "on a disk that fills up, each save is kept or refused by name (needs root)",
+  async () => {
+    const dataDir = join(smallDisk("3m"), "data");
+    const app = await startHeadless({ dataDir });
+    const kept: string[] = [];
+    let refused = 0;
+    for (let i = 0; refused < 3 && i < 200; i++) {
+      const name = `h${i}`;
+      try {
+        await app.invoke("upsert_host", { input: host(name, randomBytes(48 << 10).toString("base64")) });
+        kept.push(name);
+      } catch (error) {
+        expect(String(error)).toMatch(/No space left on device/);
+        refused++;
+      }
     }
-  }
-  expect(refused).toBe(3);
-  // What was refused is not kept in memory for the next save to write.
-  expect(await names(app)).toEqual(kept);
-  await app.kill();
-  await app.restart();
-  expect(await names(app)).toEqual(kept);
-});
+    expect(refused).toBe(3);
+    // What was refused is not kept in memory for the next save to write.
+    expect(await names(app)).toEqual(kept);
+    await app.kill();
+    await app.restart();
+    expect(await names(app)).toEqual(kept);
+  },
+);
