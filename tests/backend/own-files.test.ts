@@ -333,10 +333,13 @@ test("on a host that is this machine, the program's own files ask for every tool
   expect(statSync(key).size).toBeGreaterThan(0);
 });
 
-test("a server on this machine that neither its address nor its key tells is judged as this machine once it shows the data folder", async () => {
-  const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" });
-  // Through a jump host that takes any destination to this machine's server: the name is nobody's address, and the
-  // server's key is its own, not the one this machine's SSH server shows.
+/**
+ * An agent with a host "far" that reaches this machine's server through a jump host that takes any destination there:
+ * the name is nobody's address, and the server's key is its own, not the one this machine's SSH server shows.
+ */
+async function startWithFarHost(sshd?: Parameters<typeof startWithAgent>[1]) {
+  const started = await startWithAgent({ defaultPolicy: "allow" }, sshd);
+  const { app, server, agent, answered } = started;
   const jump = await startTamperingSsh("jump", String(server.port));
   const gate = await app.invoke("upsert_host", {
     input: {
@@ -350,6 +353,20 @@ test("a server on this machine that neither its address nor its key tells is jud
     },
   });
   await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
+  /** The first call that connects finds the folder there, and is not run; from then on the server is this machine. */
+  async function expectFoundThere() {
+    const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
+    expect(first.text).toContain("turned out to be this machine");
+    const hidden = `cd ${app.home} && tar c . | base64 -w0`;
+    const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
+    expect(prompt.riskLevel).toBe("critical");
+    expect(isError).toBe(true);
+  }
+  return { ...started, expectFoundThere };
+}
+
+test("a server on this machine that neither its address nor its key tells is judged as this machine once it shows the data folder", async () => {
+  const { app, agent, answered, expectFoundThere } = await startWithFarHost();
   const key = join(app.dataDir, ".vault.key");
   // What names the folder asks on any server, before anything is known of it.
   for (const [tool, args] of [
@@ -360,38 +377,13 @@ test("a server on this machine that neither its address nor its key tells is jud
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
     expect(isError).toBe(true);
   }
-  // The first call that connects finds the folder there, and is not run; from then on the server is this machine.
-  const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
-  expect(first.text).toContain("turned out to be this machine");
-  const hidden = `cd ${app.home} && tar c . | base64 -w0`;
-  const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
-  expect(prompt.riskLevel).toBe("critical");
-  expect(isError).toBe(true);
+  await expectFoundThere();
   expect((await agent.call("ssh_exec", { host_name: "far", command: "uptime" })).isError).toBe(false);
 });
 
 test("a server on this machine that gives no SFTP is asked through its shell, and the look is in the audit log", async () => {
-  const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" }, { sftp: false });
-  const jump = await startTamperingSsh("jump", String(server.port));
-  const gate = await app.invoke("upsert_host", {
-    input: {
-      name: "gate",
-      group: "",
-      host: "127.0.0.1",
-      port: jump,
-      username: "u",
-      authType: "password",
-      password: "pw",
-    },
-  });
-  await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
-  // Ordinary work that names nothing of the program's runs before anything is known of the server.
-  const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
-  expect(first.text).toContain("turned out to be this machine");
-  const hidden = `cd ${app.home} && tar c . | base64 -w0`;
-  const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
-  expect(prompt.riskLevel).toBe("critical");
-  expect(isError).toBe(true);
+  const { app, expectFoundThere } = await startWithFarHost({ sftp: false });
+  await expectFoundThere();
   const entries = readFileSync(join(app.dataDir, "mcp_audit.jsonl"), "utf8").trim().split("\n");
   const looks = entries.map((line) => JSON.parse(line)).filter((entry) => entry.clientName === "Tessaron");
   expect(looks.length).toBeGreaterThan(0);
