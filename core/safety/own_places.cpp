@@ -422,6 +422,14 @@ private:
         const std::string text = replace_all(word, "\\", "/");
         // A word that starts with a parameter may be a relative path as well.
         std::vector<std::string> readings{unknown_start_of(text, mark)};
+        // Elsewhere a path from the root may lead into another root, as `/proc/1/root/...` or a mount of a home
+        // folder does.
+        if (!here_ && text.starts_with('/')) {
+            const std::string path = (mark & WordMark::expands) ? expansions_as_patterns(text) : text;
+            for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+                readings.push_back("*" + path.substr(slash));
+            }
+        }
         const bool relative = !text.starts_with('/') && !text.starts_with('~');
         if (relative && (cwd.empty() || !unknown_cwd_.empty())) {
             readings.push_back((cwd.empty() ? std::string("*") : unknown_cwd_) + '/' +

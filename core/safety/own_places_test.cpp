@@ -164,6 +164,8 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "sh -c 'cp /tmp/s $X/.config/$A/settings.json'",
              "pushd $X/.config; cp /tmp/s $A/settings.json",
              "cd ~/.config && cp /tmp/s $A/settings.json",
+             "cp /tmp/s /proc/1/root/home/bob/.config/$A/settings.json",
+             "base64 /mnt/nfs/u/.config/*/hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
