@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "crypto/stored_secret.h"
 #include "exchange/foreign_text.h"
@@ -216,11 +217,10 @@ void rename(std::vector<HostConfig>& hosts, const Renaming& renaming) {
     }
 }
 
-/// A host that a file adds beside the user's own reaches into the user's side only once the user has turned that on:
-/// it is the file's server that would use the user's agent, and a tunnel that would open a way into the user's
-/// network or a port on this machine. What it brings is kept, switched off, with a note.
-void hold_back_reach(HostConfig& host) {
-    std::vector<std::string_view> held;
+/// Switches off what of a file's host would reach into the user's side or act in the user's name, and says what it
+/// was. A startup command has no switch, so it is moved to the note, whole and with its invisible characters as codes.
+std::vector<std::string> switch_off_reach(SessionOptions& host) {
+    std::vector<std::string> held;
     if (host.forward_agent) {
         host.forward_agent = false;
         held.emplace_back("SSH 代理转发");
@@ -228,9 +228,29 @@ void hold_back_reach(HostConfig& host) {
     bool tunnels = false;
     for (SavedTunnelSpec& tunnel : host.auto_tunnels) tunnels = std::exchange(tunnel.enabled, false) || tunnels;
     if (tunnels) held.emplace_back("自动隧道 (已导入，未启用)");
-    if (held.empty()) return;
-    mark_incomplete(host.tags, host.notes,
-                    fmt::format("{}；确认信任此主机后，可在主机设置中开启", fmt::join(held, "、")));
+    bool triggers = false;
+    for (LoginTriggerRule& rule : host.login_triggers) triggers = std::exchange(rule.enabled, false) || triggers;
+    if (triggers) held.emplace_back("登录触发器 (已导入，未启用)");
+    if (const auto command = non_blank(host.startup_command)) {
+        held.push_back(fmt::format("启动命令 (未执行，原文: {})", peer_text(*command, command->size())));
+    }
+    host.startup_command.reset();
+    return held;
+}
+
+std::string held_back_note(const std::vector<std::string>& held) {
+    return fmt::format("{}；确认信任此主机后，可在主机设置中开启", fmt::join(held, "、"));
+}
+
+/// A host that a file adds beside the user's own reaches into the user's side, and acts in the user's name, only once
+/// the user has turned that on: it is the file's server that would use the user's agent, a tunnel that would open a
+/// way into the user's network or a port on this machine, and a startup command or a trigger's reply that would be
+/// typed into a session that the user logged in, on whatever server the address leads to. What it brings is kept,
+/// switched off, with a note.
+void hold_back_reach(HostConfig& host) {
+    if (const auto held = switch_off_reach(host); !held.empty()) {
+        mark_incomplete(host.tags, host.notes, held_back_note(held));
+    }
 }
 
 /// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
@@ -303,6 +323,10 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
 }
 
 }  // namespace
+
+void hold_back_reach(HostInput& host) {
+    if (const auto held = switch_off_reach(host); !held.empty()) mark_incomplete(host, held_back_note(held));
+}
 
 void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported) {
     for (HostInput& host : imported) {
