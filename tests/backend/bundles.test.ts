@@ -399,6 +399,7 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
     ...own,
     theme: "dark",
     autoAcceptUnknownHostKey: true,
+    privacyConsentAccepted: true,
     ai: { ...own.ai, redactContext: false },
     // Another account's folder on the user's own sync server.
     cloudSync: { ...own.cloudSync, remoteFileName: "%2e%2e/them/f.json", username: "them" },
@@ -431,7 +432,12 @@ test("a stranger's bundle changes who may do what only after a yes, and never br
   expect(await app.invoke("get_settings")).toEqual(own);
 
   await app.invoke("import_config_bundle", { rawJson, agentSettings: "keep" });
-  expect(await app.invoke("get_settings")).toMatchObject({ theme: "dark", mcp: own.mcp, ai: { redactContext: true } });
+  expect(await app.invoke("get_settings")).toMatchObject({
+    theme: "dark",
+    mcp: own.mcp,
+    ai: { redactContext: true },
+    privacyConsentAccepted: false,
+  });
   expect(await isListening(port)).toBe(false);
 
   // A yes holds for the changes that were shown: where the stored settings have changed since, as a host policy set to
