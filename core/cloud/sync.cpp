@@ -223,9 +223,14 @@ Task<bool> offers_webdav(const Remote& remote) {
     co_return false;
 }
 
+/// Takes the collection away again, even when the push was cancelled, so that it holds no later push up.
 Async<> release_claim(const Remote& remote, std::string url) {
-    auto deleted = co_await send_to(remote, {.method = "DELETE", .url = std::move(url)});
-    if (!deleted) log_warn("tessaron_core::sync", "failed removing the push's claim: {}", deleted.error());
+    const auto remove = [&]() -> Task<void> {
+        CO_TRY(co_await send_to(remote, {.method = "DELETE", .url = url}));
+        co_return ok();
+    };
+    const Result<void> removed = co_await shielded(remove());
+    if (!removed) log_warn("tessaron_core::sync", "failed removing the push's claim: {}", removed.error());
 }
 
 /// Makes the collection for a write over what was read, and reads the file again once it stands: a device that has
