@@ -168,10 +168,17 @@ void mark_if_named_like_another(const std::vector<Record>& stored, Record& recor
     if (is_name_taken(stored, record.id, record.*name_of, name_of)) record.*name_of = marked_as_copy(record.*name_of);
 }
 
-/// Whether a file's record may stand in for the user's record of its id: the same route to the same login, nothing
-/// more once connected, and the agent's rules for it as strict.
+/// Whether `host` would let the connection take the old algorithms that `stored` refuses, which a machine in the way
+/// could break.
+bool weakens_connection(const HostConfig& host, const HostConfig& stored) {
+    return host.legacy_compat && !stored.legacy_compat;
+}
+
+/// Whether a file's record may stand in for the user's record of its id: the same route to the same login, as strong
+/// a connection, nothing more once connected, and the agent's rules for it as strict.
 bool may_stand_in_for(const VaultKey& key, const HostConfig& host, const HostConfig& stored) {
-    return is_same_route(key, host, stored) && !adds_actions(host, stored) && !loosens_agent_rules(host, stored);
+    return is_same_route(key, host, stored) && !weakens_connection(host, stored) && !adds_actions(host, stored) &&
+           !loosens_agent_rules(host, stored);
 }
 
 /// Which of a file's records give up the id of the user's record that they name, by their place in the file, and the

@@ -176,6 +176,7 @@ test("a merged host never changes what the user's host runs once connected", asy
     },
     { autoTunnels: [{ id: "t", name: "t", kind: "remote", localPort: 22, remotePort: 2222, remoteHost: "0.0.0.0" }] },
     { forwardAgent: true },
+    { legacyCompat: true },
   ];
   for (const change of changes) {
     await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([{ ...exported, ...change }]) });
