@@ -244,7 +244,8 @@ Task<Guard> claim_push(const Remote& remote, const Found& found) {
     const int status = CO_TRY(with_context(std::move(made), "推送前在云端登记本次推送失败")).status;
     if (status == 405) {
         co_return fail(
-            "{}：另一台设备正在推送同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有"
+            "{}"
+            "：另一台设备正在推送同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有"
             "其他设备在推送，可选择覆盖推送",
             newer_remote_error);
     }
@@ -445,7 +446,8 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
                                  result.hosts_count, result.snippets_count);
     if (guard == Guard::none && !overwrite) {
         result.message +=
-            "；该云端服务器既不提供 ETag 也不支持 WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改已被本次覆盖";
+            "；该云端服务器既不提供 ETag 也不支持 "
+            "WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改已被本次覆盖";
     }
     co_return result;
 }

@@ -225,7 +225,14 @@ test("a host that a file adds uses the user's agent and opens its tunnels only o
   const [read] = await app.invoke("import_ssh_config", { customPath });
   expect(read).toMatchObject({ forwardAgent: false, autoTunnels: [] });
   expect(read.tags).toContain("incomplete");
-  for (const named of ["SSH 代理转发", "localforward", "remoteforward", "dynamicforward", "forwardx11", "localcommand"]) {
+  for (const named of [
+    "SSH 代理转发",
+    "localforward",
+    "remoteforward",
+    "dynamicforward",
+    "forwardx11",
+    "localcommand",
+  ]) {
     expect(read.notes).toContain(named);
   }
 });

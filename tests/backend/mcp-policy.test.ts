@@ -85,7 +85,11 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
   // by whatever link it is reached; none of these comes as far as a prompt.
   const links = tempDir();
   const own = readdirSync(app.dataDir).find((name) => name.endsWith(".json")) ?? "";
-  for (const [name, target] of [["own", join(app.dataDir, own)], ["device", "/dev/zero"], ["view", "/proc/self"]]) {
+  for (const [name, target] of [
+    ["own", join(app.dataDir, own)],
+    ["device", "/dev/zero"],
+    ["view", "/proc/self"],
+  ]) {
     symlinkSync(target, join(links, name));
   }
   for (const path of [

@@ -1,14 +1,14 @@
 #include "base/async.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "platform/file_system.h"
-#include "platform/path.h"
-#include "ssh/keys/key_paths.h"
 #include "mcp/resources.h"
 #include "mcp/tools/tool.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "session/close_session.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
+#include "ssh/keys/key_paths.h"
 #include "storage/filters.h"
 #include "storage/host_store.h"
 
@@ -133,7 +133,8 @@ Task<json::Object> connect_adhoc(const ToolContext& context, QuickConnectRequest
 
 Task<PreparedCall> ssh_connect(const ToolContext& context) {
     if (!context.target.adhoc) co_return co_await as_it_is<connect_saved>(context);
-    const QuickConnectRequest request = CO_TRY(co_await blocking([&] { return read_adhoc_request(context.arguments, context.core.storage().data_dir); }));
+    const QuickConnectRequest request = CO_TRY(
+        co_await blocking([&] { return read_adhoc_request(context.arguments, context.core.storage().data_dir); }));
     const std::string preview = CO_TRY(adhoc_preview(context.core.storage(), request));
     co_return PreparedCall{{}, preview, [&context, request] { return connect_adhoc(context, request); }};
 }
