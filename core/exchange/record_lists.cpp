@@ -272,13 +272,15 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vect
     rename(imported, renaming);
     std::unordered_map<std::string, size_t> positions;
     for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
+    // Only a record that stands in for one of these is the user's; one that repeats an id of the file's own is not.
+    const std::unordered_map<std::string, size_t> users_own = positions;
     for (size_t i = 0; i < imported.size(); ++i) {
         HostConfig& host = imported[i];
         // Beside the user's own of that id, it must not pass for it.
         if (renaming.at[i]) host.name = marked_as_copy(host.name);
         if (from == Provenance::file) mark_if_named_like_another(stored, host, &HostConfig::name);
         const auto found = positions.find(host.id);
-        if (from == Provenance::file && (renaming.at[i] || found == positions.end())) hold_back_reach(host);
+        if (from == Provenance::file && (renaming.at[i] || !users_own.contains(host.id))) hold_back_reach(host);
         if (found != positions.end()) {
             HostConfig& own = stored[found->second];
             if (is_same_route(key, host, own)) inherit_secrets(key, host, own);
