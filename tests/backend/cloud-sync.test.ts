@@ -296,10 +296,22 @@ test("a revision that went back on the server is pushed over, and the next pull 
 test("a server without entity tags lets one of two devices push over what both have seen, never both", async () => {
   const server = await startWebDav();
   const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
-  await laptop.invoke("cloud_sync_push");
   const claims = () => readdirSync(server.folder).filter((name) => name.includes(".push-over-"));
+  const bothPush = async () => {
+    const pushes = await Promise.allSettled([laptop.invoke("cloud_sync_push"), desktop.invoke("cloud_sync_push")]);
+    const refused = pushes.filter((push) => push.status === "rejected").map((push) => String(push.reason));
+    expect(refused).toHaveLength(1);
+    expect(refused[0]).toContain(NEWER);
+    const won = pushes.find((push) => push.status === "fulfilled")?.value as Json;
+    expect(JSON.parse(readFileSync(remoteFile(server), "utf8")).revision).toBe(won.revision);
+    expect(won.message).not.toContain("无法保证");
+    expect(claims()).toEqual([]);
+  };
+  // The first file too is made for one of them only.
+  await bothPush();
 
   // A device whose push was cut off, or that pushes right now, holds the claim over the file as it stands.
+  await Promise.all([laptop.invoke("cloud_sync_pull"), desktop.invoke("cloud_sync_pull")]);
   const claim = `${remoteFile(server)}.push-over-${sha256(readFileSync(remoteFile(server))).slice(0, 32)}`;
   mkdirSync(claim);
   const before = readFileSync(remoteFile(server), "utf8");
@@ -309,14 +321,7 @@ test("a server without entity tags lets one of two devices push over what both h
 
   for (let round = 0; round < 3; round++) {
     await Promise.all([laptop.invoke("cloud_sync_pull"), desktop.invoke("cloud_sync_pull")]);
-    const pushes = await Promise.allSettled([laptop.invoke("cloud_sync_push"), desktop.invoke("cloud_sync_push")]);
-    const refused = pushes.filter((push) => push.status === "rejected").map((push) => String(push.reason));
-    expect(refused).toHaveLength(1);
-    expect(refused[0]).toContain(NEWER);
-    const won = pushes.find((push) => push.status === "fulfilled")?.value as Json;
-    expect(JSON.parse(readFileSync(remoteFile(server), "utf8")).revision).toBe(won.revision);
-    expect(won.message).not.toContain("无法保证");
-    expect(claims()).toEqual([]);
+    await bothPush();
   }
 });
 
