@@ -432,7 +432,7 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
         co_return co_await confirm_stored(remote, envelope);
     };
     const Result<void> stored = co_await pushed();
-    if (guard == Guard::claimed || (found.exists && overwrite)) {
+    if (guard == Guard::claimed || (found.exists && overwrite && co_await offers_webdav(remote))) {
         co_await release_claim(remote, claim_url(remote, found.bytes));
     }
     CO_TRY(stored);
@@ -447,7 +447,7 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
     if (guard == Guard::none && !overwrite) {
         result.message +=
             "；该云端服务器既不提供 ETag 也不支持 "
-            "WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改已被本次覆盖";
+            "WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改可能已被本次覆盖";
     }
     co_return result;
 }

@@ -1,5 +1,5 @@
 import { createHash } from "node:crypto";
-import { mkdirSync, readdirSync, readFileSync, rmdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Headless, type Json, startHeadless } from "../support";
@@ -317,7 +317,9 @@ test("a server without entity tags lets one of two devices push over what both h
   const before = readFileSync(remoteFile(server), "utf8");
   expect(await laptop.failure("cloud_sync_push")).toContain(`${NEWER}：另一台设备正在推送`);
   expect(readFileSync(remoteFile(server), "utf8")).toBe(before);
-  rmdirSync(claim);
+  // The user who knows that nobody else pushes pushes over it, and the claim that was left goes.
+  await laptop.invoke("cloud_sync_push", { overwrite: true });
+  expect(claims()).toEqual([]);
 
   for (let round = 0; round < 3; round++) {
     await Promise.all([laptop.invoke("cloud_sync_pull"), desktop.invoke("cloud_sync_pull")]);
