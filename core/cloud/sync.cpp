@@ -223,13 +223,10 @@ Task<bool> offers_webdav(const Remote& remote) {
     co_return false;
 }
 
-/// Takes the collection away again, even when the push was cancelled, so that it holds no later push up.
+/// Takes the collection away again, so that it holds no later push up. One that a push cut off leaves refuses the next
+/// push over the same file (`claimed_remote_error`) until the user chooses to push over it, which takes it away.
 Async<> release_claim(const Remote& remote, std::string url) {
-    const auto remove = [&]() -> Task<void> {
-        CO_TRY(co_await send_to(remote, {.method = "DELETE", .url = url}));
-        co_return ok();
-    };
-    const Result<void> removed = co_await shielded(remove());
+    const auto removed = co_await send_to(remote, {.method = "DELETE", .url = std::move(url)});
     if (!removed) log_warn("tessaron_core::sync", "failed removing the push's claim: {}", removed.error());
 }
 
@@ -245,9 +242,9 @@ Task<Guard> claim_push(const Remote& remote, const Found& found) {
     if (status == 405) {
         co_return fail(
             "{}"
-            "：另一台设备正在推送同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有"
-            "其他设备在推送，可选择覆盖推送",
-            newer_remote_error);
+            "同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有其他设备在推送，可选"
+            "择覆盖推送",
+            claimed_remote_error);
     }
     // A server that makes no collection there guards nothing this way.
     if (status != 201) co_return fallback;

@@ -12,6 +12,7 @@ const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 
 const CLEAR_TEXT = "云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改";
 const NEWER = "云端有更新的同步版本";
 const UNVERIFIABLE = "无法核对云端同步版本";
+const CLAIMED = "另一台设备正在推送";
 const UNCONFIRMED = "云端应答已写入，但读回的同步密库与本次推送的不同";
 const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
 
@@ -301,7 +302,7 @@ test("a server without entity tags lets one of two devices push over what both h
     const pushes = await Promise.allSettled([laptop.invoke("cloud_sync_push"), desktop.invoke("cloud_sync_push")]);
     const refused = pushes.filter((push) => push.status === "rejected").map((push) => String(push.reason));
     expect(refused).toHaveLength(1);
-    expect(refused[0]).toContain(NEWER);
+    expect(refused[0]).toMatch(new RegExp(`${NEWER}|${CLAIMED}`));
     const won = pushes.find((push) => push.status === "fulfilled")?.value as Json;
     expect(JSON.parse(readFileSync(remoteFile(server), "utf8")).revision).toBe(won.revision);
     expect(won.message).not.toContain("无法保证");
@@ -315,7 +316,7 @@ test("a server without entity tags lets one of two devices push over what both h
   const claim = `${remoteFile(server)}.push-over-${sha256(readFileSync(remoteFile(server))).slice(0, 32)}`;
   mkdirSync(claim);
   const before = readFileSync(remoteFile(server), "utf8");
-  expect(await laptop.failure("cloud_sync_push")).toContain(`${NEWER}：另一台设备正在推送`);
+  expect(await laptop.failure("cloud_sync_push")).toContain(`${CLAIMED}同一版本之上的更改`);
   expect(readFileSync(remoteFile(server), "utf8")).toBe(before);
   // The user who knows that nobody else pushes pushes over it, and the claim that was left goes.
   await laptop.invoke("cloud_sync_push", { overwrite: true });
