@@ -203,7 +203,10 @@ test("a host that a file adds uses the user's agent and opens its tunnels only o
   await app.invoke("import_hosts_json", { jsonStr: JSON.stringify([stranger]) });
   await app.invoke("import_config_bundle", { rawJson: plainBundle({ hosts: [{ ...stranger, id: "b", name: "y" }] }) });
   // A second record of the file's own id replaces the first, and is the file's all the same.
-  const twice = [{ id: "twice", name: "z", host: stranger.host }, { ...stranger, id: "twice", name: "z" }];
+  const twice = [
+    { id: "twice", name: "z", host: stranger.host },
+    { ...stranger, id: "twice", name: "z" },
+  ];
   await app.invoke("import_hosts_json", { jsonStr: JSON.stringify(twice), merge: true });
   const added = (await hostsInClear(app)).filter((host: Json) => host.host === stranger.host);
   expect(added).toHaveLength(3);
