@@ -47,6 +47,8 @@ constexpr std::string_view store_variables =
     "RCLONE_CONFIG KRB5CCNAME AZURE_CONFIG_DIR CLOUDSDK_CONFIG OLDPWD SSH_AUTH_SOCK VAULT_CONFIG_PATH CARGO_HOME";
 /// The scripts run by their path that one command names and the server is asked for.
 constexpr size_t most_read_scripts = 8;
+/// The most files that one command is said to write from a store of credentials.
+constexpr size_t most_secret_copies = 256;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -216,7 +218,8 @@ public:
         : input_is_script_(place.input_is_script),
           text_is_input_(place.text_is_input),
           is_credential_store_(place.is_credential_store),
-          scripts_(place.scripts) {
+          scripts_(place.scripts),
+          secret_copies_(place.secret_copies) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         home_ssh_key_ = remote_path_key(home_ + "/.ssh", home_);
         cwd_ = home_;
@@ -316,6 +319,14 @@ public:
         // Only a store of secrets: a system's settings that the caller counts with credentials are shown as they are.
         if (reads_secret_store_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
+        // Whatever the text writes may hold what it read: `tar czf /tmp/h.tgz ~` now, `scp /tmp/h.tgz x:` later.
+        if (reads_credentials_) {
+            for (const std::string& key : written_) {
+                if (analysis_.secret_copies.size() >= most_secret_copies) break;
+                analysis_.secret_copies.push_back(key);
+            }
+            std::ranges::sort(analysis_.secret_copies);
+        }
         return std::move(analysis_);
     }
 
@@ -1068,6 +1079,20 @@ private:
         }();
         const auto within = [&](std::string_view folder) { return key.starts_with(folder); };
         if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return Reading::store;
+        // A copy that an earlier command made, or, read whole, a folder that holds one.
+        if (secret_copies_) {
+            if (secret_copies_->overflowed) return Reading::unknown;
+            // A pattern, as in /tmp/*.tgz, may name any file of the folder where it starts.
+            const size_t wild = pattern ? key.find_first_of("*?[{") : std::string::npos;
+            const std::string_view folder =
+                wild == std::string::npos ? std::string_view() : std::string_view(key).substr(0, key.rfind('/', wild) + 1);
+            if (std::ranges::any_of(secret_copies_->keys, [&](const std::string& copy) {
+                    return key.starts_with(copy) || (whole && copy.starts_with(key)) ||
+                           (!folder.empty() && copy.starts_with(folder));
+                })) {
+                return Reading::store;
+            }
+        }
         if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
             std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
                                                                         "dm-", "md", "loop", "sr"},
@@ -1808,6 +1833,7 @@ private:
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
+    const SecretCopies* secret_copies_;
     bool reads_credentials_ = false;   ///< some command reads a store of credentials, or a place the caller counts so
     bool reads_secret_store_ = false;  ///< some command reads a store of secrets that the rating knows
     bool reads_unknown_ = false;       ///< some command reads a file that the text does not name
@@ -1860,6 +1886,12 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
         for (std::string& path : other.unread_scripts) {
             if (std::ranges::find(analysis.unread_scripts, path) == analysis.unread_scripts.end()) {
                 analysis.unread_scripts.push_back(std::move(path));
+            }
+        }
+        for (std::string& key : other.secret_copies) {
+            if (analysis.secret_copies.size() < most_secret_copies &&
+                std::ranges::find(analysis.secret_copies, key) == analysis.secret_copies.end()) {
+                analysis.secret_copies.push_back(std::move(key));
             }
         }
     }

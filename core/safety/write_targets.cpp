@@ -477,7 +477,21 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
                 (!arguments[0].text.starts_with('-') && arguments[0].text.contains('P'))) {
                 out.add_text("/", true);
             }
+        } else {
+            // The archive that it makes or adds to: `tar czf out.tgz ~`, `tar -cf out.tar`, `tar --file=out.tar -c`.
+            for (const Word& value : option_values(arguments, "f", "--file")) out.add(value);
+            if (!arguments.empty() && !arguments[0].text.starts_with('-') && arguments[0].text.contains('f') &&
+                arguments.size() > 1) {
+                out.add(arguments[1]);
+            }
         }
+    } else if (is_one_of(name, "zip 7z 7za 7zr rar")) {
+        // The archive, its first operand past 7z's and rar's command: `zip -r out.zip ~/.ssh`, `7z a out.7z ~`.
+        const auto found = operands(arguments, "-b -n -t -tt -x -i -P --password -O --output-file");
+        const size_t archive = name == "zip" ? 0 : 1;
+        const bool adds = name == "zip" || (!found.empty() && is_one_of(found[0].text, "a u"));
+        if (adds && archive < found.size()) out.add(found[archive]);
+        for (const Word& value : option_values(arguments, "O", "--output-file")) out.add(value);
     } else if (name == "unzip") {
         const auto folders = option_values(arguments, "d", "");
         for (const Word& value : folders) out.add(value, true);
