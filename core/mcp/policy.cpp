@@ -174,6 +174,7 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
     decision.secret_copies = std::move(analysis.secret_copies);
+    decision.secret_copies_unknown = analysis.secret_copies_unknown;
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
     decision.opaque = analysis.opaque;
     // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs

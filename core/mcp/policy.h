@@ -68,6 +68,7 @@ struct McpPolicyDecision {
     bool opaque = false;
     /// Exec tools: what the command writes while it reads a store of credentials, to be remembered once it runs.
     std::vector<std::string> secret_copies;
+    bool secret_copies_unknown = false;
 };
 
 /// Whether an earlier grant may cover a call so decided: one whose rating saw all that runs, below critical, and not

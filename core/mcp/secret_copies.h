@@ -30,8 +30,9 @@ public:
         return known->overflowed || known->servers.contains(server);
     }
 
-    void add(const std::string& server, const std::vector<std::string>& keys) {
-        if (keys.empty()) return;
+    /// `unknown`: the command may have written copies that it does not name.
+    void add(const std::string& server, const std::vector<std::string>& keys, bool unknown = false) {
+        if (keys.empty() && !unknown) return;
         const auto known = known_.lock();
         auto found = known->servers.find(server);
         if (found == known->servers.end()) {
@@ -42,6 +43,7 @@ public:
             found = known->servers.emplace(server, SecretCopies{.overflowed = known->overflowed}).first;
         }
         SecretCopies& copies = found->second;
+        copies.overflowed = copies.overflowed || unknown;
         for (const std::string& key : keys) {
             if (std::ranges::find(copies.keys, key) != copies.keys.end()) continue;
             if (copies.keys.size() >= most_per_server) {

@@ -92,7 +92,7 @@ private:
         CO_TRY(co_await check_cancelled());
         CO_TRY(co_await record_start());
         // Before it runs, so that a call made while this one still runs knows of them too.
-        service_.servers_secret_copies.add(target_.server, secret_copies_);
+        service_.servers_secret_copies.add(target_.server, secret_copies_, secret_copies_unknown_);
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
@@ -215,6 +215,7 @@ private:
         McpPolicyDecision decision = evaluate_tool_policy(request, settings_->mcp);
         risk_level_ = decision.risk_level;
         secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome != McpPolicyOutcome::deny) return decision;
         log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={}: {}", call_.tool, call_.client_name,
                  target_.label, decision.message);
@@ -257,6 +258,7 @@ private:
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
         secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome == McpPolicyOutcome::deny) {
             decision_ = "denied";
             log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={} after its approval: {}",
@@ -330,6 +332,7 @@ private:
     std::optional<std::string> shown_at_;
     /// What the command writes from a store of credentials, as its last judgement found.
     std::vector<std::string> secret_copies_;
+    bool secret_copies_unknown_ = false;
     SshSessionPtr probed_;
     std::string probed_server_;
     /// The command as it runs, once the call has been prepared.

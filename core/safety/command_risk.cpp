@@ -321,6 +321,8 @@ public:
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         // Whatever the text writes may hold what it read: `tar czf /tmp/h.tgz ~` now, `scp /tmp/h.tgz x:` later.
         if (reads_credentials_) {
+            // Where what it runs is not all seen, it may have written anywhere.
+            analysis_.secret_copies_unknown = reads_secret_store_ && analysis_.opaque;
             for (const std::string& key : written_) {
                 if (analysis_.secret_copies.size() >= most_secret_copies) break;
                 analysis_.secret_copies.push_back(key);
@@ -1476,8 +1478,13 @@ private:
                                          : *cwd_ + '/' + std::string(word);
             return remote_path_key(path, home_);
         };
+        // A folder written whole, as `tar xf a.tar` writes where it runs, may now hold any file.
         const auto was_written = [&](std::string_view word) {
-            return !word.empty() && written_.contains(key_of(word));
+            if (word.empty()) return false;
+            const std::string key = key_of(word);
+            return written_.contains(key) || std::ranges::any_of(written_trees_, [&](const std::string& tree) {
+                       return key.starts_with(tree);
+                   });
         };
         bool runs = words[0].contains('/') && was_written(words[0]);
         const std::string name = program_name(words[0]);
@@ -1638,6 +1645,7 @@ private:
         }
         // Bounded, so that a flood of writes costs no more than the text.
         if (written_.size() < 4096) written_.insert(key);
+        if (written.whole_tree && written_trees_.size() < 256) written_trees_.insert(key);
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -1843,6 +1851,7 @@ private:
     bool sends_ = false;                       ///< some command sends what it reads over the network
     bool transforms_ = false;                  ///< some command gives what it reads in another form
     std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
+    std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
     std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
     bool files_elsewhere_ = false;             ///< the command at hand runs on another host, root or folder
     std::string home_;
@@ -1888,6 +1897,7 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
                 analysis.unread_scripts.push_back(std::move(path));
             }
         }
+        analysis.secret_copies_unknown = analysis.secret_copies_unknown || other.secret_copies_unknown;
         for (std::string& key : other.secret_copies) {
             if (analysis.secret_copies.size() < most_secret_copies &&
                 std::ranges::find(analysis.secret_copies, key) == analysis.secret_copies.end()) {

@@ -25,6 +25,8 @@ struct CommandRiskAnalysis {
     /// What the command writes while it reads a store of credentials, by `remote_path_key` (at most a few hundred):
     /// each may be a copy of the store, packed or encoded, which a later command may send. Empty where it reads none.
     std::vector<std::string> secret_copies;
+    /// It reads a store of credentials, and some of what it runs is not seen: it may have written a copy anywhere.
+    bool secret_copies_unknown = false;
 };
 
 /// The files that earlier commands on the same server wrote while they read a store of credentials, as
