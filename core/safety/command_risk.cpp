@@ -814,6 +814,11 @@ private:
                 reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
                 return;
             }
+            // A copy that an earlier call made in the repository may have been committed since.
+            if (holds_a_secret_copy(repository)) {
+                reads_secret_store_ = reads_credentials_ = true;
+                return;
+            }
         }
         // An archiver, a copier, a backup tool or a search through a tree reads every file in a folder it is given.
         static const WordSet tree_readers{
@@ -907,6 +912,16 @@ private:
 
     /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
     enum class Reading { none, place, store, unknown };
+
+    /// Whether a folder holds a file that an earlier command wrote from a store of credentials.
+    bool holds_a_secret_copy(std::string_view folder) const {
+        if (!secret_copies_) return false;
+        if (secret_copies_->overflowed) return true;
+        const auto path = path_from_root(folder);
+        if (!path) return !secret_copies_->keys.empty();
+        const std::string key = remote_path_key(*path, home_);
+        return std::ranges::any_of(secret_copies_->keys, [&](const std::string& copy) { return copy.starts_with(key); });
+    }
 
     /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
     /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
