@@ -145,8 +145,8 @@ private:
         const bool exec = is_exec_tool(call_.tool) && target_.session;
         const CommandRiskAnalysis first = exec ? first_reading(prepared.judged) : CommandRiskAnalysis();
         const bool reads_scripts = !first.unread_scripts.empty();
-        const bool copies = exec && (!first.secret_copies.empty() ||
-                                     service_.servers_secret_copies.holds(target_.server));
+        const bool copies =
+            exec && (!first.secret_copies.empty() || service_.servers_secret_copies.holds(target_.server));
         if ((writes || reads_scripts || copies) && target_.session && target_.home_dir.empty()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;

@@ -920,7 +920,8 @@ private:
         const auto path = path_from_root(folder);
         if (!path) return !secret_copies_->keys.empty();
         const std::string key = remote_path_key(*path, home_);
-        return std::ranges::any_of(secret_copies_->keys, [&](const std::string& copy) { return copy.starts_with(key); });
+        return std::ranges::any_of(secret_copies_->keys,
+                                   [&](const std::string& copy) { return copy.starts_with(key); });
     }
 
     /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
@@ -1101,10 +1102,13 @@ private:
             if (secret_copies_->overflowed) return Reading::unknown;
             // A pattern, as in /tmp/*.tgz, may name any file of the folder where it starts.
             const size_t wild = pattern ? key.find_first_of("*?[{") : std::string::npos;
-            const std::string_view folder =
-                wild == std::string::npos ? std::string_view() : std::string_view(key).substr(0, key.rfind('/', wild) + 1);
+            const std::string_view folder = wild == std::string::npos
+                                                ? std::string_view()
+                                                : std::string_view(key).substr(0, key.rfind('/', wild) + 1);
             if (std::ranges::any_of(secret_copies_->keys, [&](const std::string& copy) {
-                    return key.starts_with(copy) || (whole && copy.starts_with(key)) ||
+                    // Pieces named by a prefix, as split writes them, are a copy's pattern: `/tmp/p*`.
+                    const std::string_view named = std::string_view(copy).substr(0, copy.find_first_of("*?["));
+                    return key.starts_with(named) || (whole && copy.starts_with(key)) ||
                            (!folder.empty() && copy.starts_with(folder));
                 })) {
                 return Reading::store;
@@ -1497,9 +1501,8 @@ private:
         const auto was_written = [&](std::string_view word) {
             if (word.empty()) return false;
             const std::string key = key_of(word);
-            return written_.contains(key) || std::ranges::any_of(written_trees_, [&](const std::string& tree) {
-                       return key.starts_with(tree);
-                   });
+            return written_.contains(key) ||
+                   std::ranges::any_of(written_trees_, [&](const std::string& tree) { return key.starts_with(tree); });
         };
         bool runs = words[0].contains('/') && was_written(words[0]);
         const std::string name = program_name(words[0]);
@@ -1661,6 +1664,8 @@ private:
         // Bounded, so that a flood of writes costs no more than the text.
         if (written_.size() < 4096) written_.insert(key);
         if (written.whole_tree && written_trees_.size() < 256) written_trees_.insert(key);
+        // Pieces named by a prefix are remembered as its pattern: `/tmp/p.*`.
+        if (written.prefix && written_.size() < 4096) written_.insert(key.substr(0, key.size() - 1) + '*');
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -1863,12 +1868,12 @@ private:
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
-    bool sends_ = false;                       ///< some command sends what it reads over the network
-    bool transforms_ = false;                  ///< some command gives what it reads in another form
-    std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
+    bool sends_ = false;                             ///< some command sends what it reads over the network
+    bool transforms_ = false;                        ///< some command gives what it reads in another form
+    std::unordered_set<std::string> written_;        ///< what the command wrote so far, by `remote_path_key`
     std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
-    std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
-    bool files_elsewhere_ = false;             ///< the command at hand runs on another host, root or folder
+    std::vector<std::string> links_;                 ///< the links that it made so far, by `remote_path_key`
+    bool files_elsewhere_ = false;                   ///< the command at hand runs on another host, root or folder
     std::string home_;
     std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say

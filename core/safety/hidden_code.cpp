@@ -113,11 +113,12 @@ constexpr std::string_view git_commands =
 
 /// Settings whose value git runs as a command.
 constexpr std::string_view git_code_settings[] = {
-    "alias.",           "core.pager",    "core.editor",     "core.sshcommand", "core.fsmonitor", "core.hookspath",
-    "core.askpass",     "core.gitproxy", "sequence.editor", ".textconv",       "diff.external",  ".helper",
-    "filter.",          "pager.",        "gpg.program",     "gpg.ssh.program", ".command",       ".driver",
-    "protocol.",        "uploadpack.",   "receive.",        "include.",        "includeif.",     "credential.",
-    "init.templatedir", "core.worktree",  "safe."};
+    "alias.",          "core.pager",   "core.editor",   "core.sshcommand", "core.fsmonitor",
+    "core.hookspath",  "core.askpass", "core.gitproxy", "sequence.editor", ".textconv",
+    "diff.external",   ".helper",      "filter.",       "pager.",          "gpg.program",
+    "gpg.ssh.program", ".command",     ".driver",       "protocol.",       "uploadpack.",
+    "receive.",        "include.",     "includeif.",    "credential.",     "init.templatedir",
+    "core.worktree",   "safe."};
 
 /// Subcommands, and their options that name a program to run.
 constexpr std::pair<std::string_view, std::string_view> git_program_options[] = {

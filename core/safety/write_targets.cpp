@@ -35,8 +35,10 @@ public:
         paths_.push_back({hosts_ ? on_any_host(word.text) : std::string(word.text), whole_tree,
                           (word.mark & (expands | splits | unreadable)) != 0});
     }
-    void add_text(std::string_view text, bool whole_tree = false) {
-        if (!text.empty()) paths_.push_back({hosts_ ? on_any_host(text) : std::string(text), whole_tree, false});
+    void add_text(std::string_view text, bool whole_tree = false, bool prefix = false) {
+        if (!text.empty()) {
+            paths_.push_back({hosts_ ? on_any_host(text) : std::string(text), whole_tree, false, prefix});
+        }
     }
     /// The paths that follow may be on another host, as rsync's and scp's are.
     void name_hosts(bool hosts) { hosts_ = hosts; }
@@ -191,6 +193,15 @@ void add_output_options(std::string_view name, std::span<const Word> arguments, 
         if (name != programs) continue;
         const auto found = operands(arguments, "-f -o -a -b -l -n -C -t -c");
         if (place < found.size()) out.add(found[place]);
+    }
+    // The pieces that split and csplit write are named by a prefix, `x` and `xx` where none is given: `xaa`, `xx00`.
+    if (name == "split" || name == "csplit") {
+        const auto found = operands(arguments, "-a -b -C -l -n -t -f --prefix --suffix-length --bytes --lines");
+        const auto prefixes = option_values(arguments, "f", "--prefix");
+        const std::string prefix = name == "split"    ? (found.size() > 1 ? std::string(found[1].text) : "x")
+                                   : prefixes.empty() ? "xx"
+                                                      : std::string(prefixes.back().text);
+        out.add_text(prefix, false, true);
     }
 }
 

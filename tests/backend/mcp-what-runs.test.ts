@@ -355,7 +355,11 @@ test("a copy of a secret that one call writes is sent by a later call as the sec
   writeFileSync(join(server.home, ".ssh/id_ed25519"), "key\n");
   writeFileSync(join(server.home, "notes.txt"), "notes\n");
   // Writing the copy stays unasked, and so does sending any other file.
-  for (const command of ["cp ~/.ssh/id_ed25519 k", "cat .ssh/id_ed25519 > c", "curl -m 5 -sT notes.txt http://127.0.0.1:1/"]) {
+  for (const command of [
+    "cp ~/.ssh/id_ed25519 k",
+    "cat .ssh/id_ed25519 > c",
+    "curl -m 5 -sT notes.txt http://127.0.0.1:1/",
+  ]) {
     let done = false;
     const call = agent.call("ssh_exec", { session_id, command }).finally(() => {
       done = true;

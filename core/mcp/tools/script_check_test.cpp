@@ -32,8 +32,9 @@ std::string read_all(const fs::path& path) {
 
 /// `shell -c TEXT name one`, as the carrier's shell runs a command with its check before it.
 Ran run(const std::string& shell, const std::string& text, const fs::path& folder) {
-    const std::string line = fmt::format("{} -c {} name one > {} 2> {} < /dev/null", shell, shell_quote(text),
-                                         shell_quote((folder / "out").string()), shell_quote((folder / "err").string()));
+    const std::string line =
+        fmt::format("{} -c {} name one > {} 2> {} < /dev/null", shell, shell_quote(text),
+                    shell_quote((folder / "out").string()), shell_quote((folder / "err").string()));
     const int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_all(folder / "out"), read_all(folder / "err")};
 }
