@@ -177,6 +177,27 @@ describe.skipIf(!hasPrivateAccounts).each(loginShells)("on an account whose logi
     }
   });
 
+  test("a script swapped after it was judged does not run, and one kept as judged does", async () => {
+    const { app, agent, session_id, server } = await onAllowHostWith(shell());
+    const script = join(server.home, "job.sh");
+    for (const [scope, swap] of [
+      ["once", true],
+      ["once", false],
+    ] as const) {
+      writeFileSync(script, "echo fine\n");
+      const before = app.events("mcp-approval-prompt").length;
+      const asked = agent.call("ssh_exec", { session_id, command: "sh job.sh" });
+      while (!app.events("mcp-approval-prompt")[before]) await sleep(10);
+      if (swap) writeFileSync(script, `touch ${join(server.home, "made")}\n`);
+      const prompt = app.events("mcp-approval-prompt")[before];
+      await app.invoke("mcp_resolve_approval", { promptId: prompt.promptId, scope });
+      const { isError, text, value } = await asked;
+      expect(isError, text).toBe(swap);
+      if (!swap) expect(value.stdout).toBe("fine\n");
+    }
+    expect(existsSync(join(server.home, "made"))).toBe(false);
+  });
+
   test("ordinary work runs unasked", async () => {
     const { call, server } = await onAllowHostWith(shell());
     const scratch = tempDir("scratch");
