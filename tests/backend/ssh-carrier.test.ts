@@ -137,10 +137,13 @@ describe("what leaves the call's tree, session and environment", () => {
     const { server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
     const session_id = await connect();
     const pidFile = join(server.home, "faker");
-    // It writes every long hexadecimal word that any command line shows, twice over, into that process's output.
+    // It writes every long hexadecimal word that any command line shows, twice over, into that process's output: of
+    // those of its server's namespace only, for a while only, since other tests may run beside it.
     const faker = [
       `echo $$ > ${pidFile}`,
-      "while :; do for f in /proc/[0-9]*/cmdline; do p=${f%/cmdline}",
+      "ns=$(readlink /proc/self/ns/mnt); end=$(($(date +%s) + 20))",
+      'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=${f%/cmdline}',
+      '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue',
       'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do printf "%s%s\\n" $t $t > $p/fd/1; done 2>/dev/null',
       "done; done",
     ].join("; ");
