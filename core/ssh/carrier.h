@@ -12,10 +12,13 @@ namespace tessaron::ssh {
 /// quotes of letters and marks that every shell passes on unchanged, and the command itself comes on standard input,
 /// byte for byte, framed by a value fresh for each call:
 ///
-/// - the program first prints `mark`, its process id in decimal, `:`, what its standard output is (such as
-///   `pipe:[123]`, or nothing) and `mark`'s first byte, so that a result without the announcement comes from a server
-///   on which `/bin/sh` did not start; whatever still writes to that output when the call is stopped is the call's,
-///   however it left the tree, its session and its environment;
+/// - the program first prints `mark`, then its process id in decimal, its start in clock ticks, the name of a
+///   descriptor that all of the command inherits (7, the read end of a pipe of its own, which blocks nothing) and what
+///   its standard output is (such as `pipe:[123]`, or nothing), apart by spaces, and `mark`'s first byte, so that a
+///   result without the announcement comes from a server on which `/bin/sh` did not start; whatever still holds that
+///   descriptor, or writes to that output, when the call is stopped is the call's, however it left the tree, its
+///   session and its environment; and what started since the call began and was left to the system is looked for
+///   by the sweep that confirms a stop;
 /// - it reads the command (and a script's text, for its interpreter) whole, each frame from its start line to its end,
 ///   and runs nothing where a frame did not arrive whole or something read the input before it;
 /// - every process that the command starts carries the value in its environment, so that the whole of it can be found
@@ -26,8 +29,8 @@ namespace tessaron::ssh {
 /// - standard input then stays open as the line on which the command is stopped: `stop_input`, or its end while the
 ///   command runs (a channel closed or a connection lost), sends TERM to all of it and, after a short grace, KILL. This
 ///   needs no other channel, which a server may refuse. The watcher has a guard, which stops the call when the watcher
-///   ends without saying so (a command that killed it); a command that kills both is not heard, and `sweep` is then
-///   the stop, on a channel of its own where the server gives one.
+///   ends without saying so (a command that killed it); a command that kills both is not heard. `sweep` then makes
+///   the stop once more, and confirms it, on a channel of its own where the server gives one.
 /// How far a command's text shows that something of it may leave the call, for a stop to be believed.
 enum class Leaving {
     no,
