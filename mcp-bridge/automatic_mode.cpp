@@ -209,9 +209,10 @@ private:
         const auto permit = CO_TRY(co_await serving_.acquire());
         const auto idle = [this] { return local_answers_ == 0; };
         if (!local_.read(idle)) {
-            remark(fmt::format("the Tessaron GUI asks for the data folder; it gets it once the calls under way end, "
-                               "or in {}s, when they are given up",
-                               hand_over_grace / 1s));
+            remark(
+                fmt::format("the Tessaron GUI asks for the data folder; it gets it once the calls under way end, "
+                            "or in {}s, when they are given up",
+                            hand_over_grace / 1s));
             const Result<void> ended = co_await with_timeout(hand_over_grace, local_.wait_until(idle));
             if (!ended && !ended.error().is_cancelled() && local_server_) {
                 // Each is stopped as its client's cancellation would stop it, and its client is told so, and whether

@@ -55,7 +55,8 @@ constexpr std::string_view program =
     "return 1; done 2>/dev/null < /proc/$1/fdinfo/$2; return 1; }; "
     "tessaron_holders() { [ -n \"$w$e$t\" ] || return 0; ls -l /proc/[0-9]*/fd 2>/dev/null | "
     "grep -F -e /fd: -e \" -> ${w:-?}\" -e \" -> ${e:-?}\" -e \" -> ${t:-?}\" | while IFS= read -r z; do "
-    "case $z in /proc/*/fd:) u=${z#/proc/}; u=${u%/fd:}; continue;; *\" -> ${w:-?}\"|*\" -> ${e:-?}\"|*\" -> ${t:-?}\") ;; "
+    "case $z in /proc/*/fd:) u=${z#/proc/}; u=${u%/fd:}; continue;; *\" -> ${w:-?}\"|*\" -> ${e:-?}\"|*\" -> "
+    "${t:-?}\") ;; "
     "*) continue;; esac; case \"$y $s \" in *\" $u \"*) continue;; esac; "
     "case $z in *\" -> ${t:-?}\") echo \"$u\"; continue;; esac; z=${z% -> *}; "
     "tessaron_writes \"$u\" \"${z##* }\" && echo \"$u\"; done; }; "
@@ -165,8 +166,8 @@ std::string end_name(std::string_view name) {
 namespace {
 
 /// Programs by which a command hands work to what no stop of the call can see or reach, and by which one leaves the
-/// call's tree, session and descriptors. A name counts wherever it stands as a word, quotes and escapes taken off as the
-/// shell takes them off, so that it is found also inside a `sh -c` text or an interpreter's.
+/// call's tree, session and descriptors. A name counts wherever it stands as a word, quotes and escapes taken off as
+/// the shell takes them off, so that it is found also inside a `sh -c` text or an interpreter's.
 constexpr std::string_view hands_on =
     " at batch crontab systemd-run systemctl service initctl rc-service launchctl tmux screen dtach abduco zellij "
     "byobu sudo doas su pkexec run0 runuser setpriv ssh rsh mosh docker podman nerdctl ctr crictl kubectl lxc incus "
@@ -174,8 +175,9 @@ constexpr std::string_view hands_on =
 constexpr std::string_view lets_go =
     " setsid nohup disown daemon daemonize start-stop-daemon closefrom close_range closerange detach ";
 /// Shells and interpreters, which run what comes on their standard input unseen.
-constexpr std::string_view readers = " sh bash dash zsh ksh mksh fish tcsh csh busybox python python3 perl ruby node "
-                                     "php lua tclsh ";
+constexpr std::string_view readers =
+    " sh bash dash zsh ksh mksh fish tcsh csh busybox python python3 perl ruby node "
+    "php lua tclsh ";
 
 bool listed(std::string_view table, std::string_view word) {
     return !word.empty() && table.contains(fmt::format(" {} ", word));
@@ -213,7 +215,8 @@ Leaving leaving_forms(std::string_view text) {
             continue;
         }
         const size_t end = bare.find_first_of(parts, at);
-        std::string_view word = std::string_view(bare).substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string_view word =
+            std::string_view(bare).substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? bare.size() : end;
         const std::string_view name = word.substr(word.rfind('/') + 1);
         if (listed(hands_on, name)) note(Leaving::unseen);

@@ -1,8 +1,8 @@
 #include "ssh/carrier.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,7 +439,8 @@ TEST_F(Carrier, WhatLetGoOfTheCallsOutputIsStoppedByTheDescriptorItInheritedAndW
         EXPECT_TRUE(traces.tag.starts_with("pipe:[")) << out;
         const Sweep sweeping = sweep(carried.mark, traces);
         // Nothing that it is told, nor what it prints, stands in its command line.
-        for (const std::string_view word : {std::string_view(sweeping.stopped).substr(0, 32), std::string_view(carried.mark).substr(2)})
+        for (const std::string_view word :
+             {std::string_view(sweeping.stopped).substr(0, 32), std::string_view(carried.mark).substr(2)})
             EXPECT_FALSE(sweeping.line.contains(word));
         const std::string said = swept_by(login, sweeping);
         EXPECT_EQ(said.contains(sweeping.stopped), confirmed) << login << ": " << said;

@@ -171,7 +171,7 @@ Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::s
         case Swept::stopped: co_return leaving != Leaving::unseen;
         case Swept::unseen: co_return leaving == Leaving::no;
         case Swept::left: co_return false;
-        case Swept::not_started: co_return ended && leaving == Leaving::no;
+        case Swept::not_started: co_return ended&& leaving == Leaving::no;
     }
     co_return false;
 }
@@ -257,7 +257,8 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     bool stopped = true;
     if (!collected) {
         // Cancelling the caller comes this way too.
-        stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written, went, call.leaving))).value_or(false);
+        stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written, went, call.leaving)))
+                      .value_or(false);
         const CoreError error = stopped ? collected.error()
                                         : CoreError(fmt::format("{}; {}", collected.error().message(), may_still_run),
                                                     collected.error().code());

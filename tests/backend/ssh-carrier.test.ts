@@ -124,7 +124,9 @@ describe("what leaves the call's tree, session and environment", () => {
     const made = join(server.home, "left-bare");
     const args = { session_id, command: form(made), timeout_sec: 1 };
     // What leaves its session is asked about first.
-    const late = form(made).includes("setsid") ? await answered("once", "ssh_exec", args) : await agent.call("ssh_exec", args);
+    const late = form(made).includes("setsid")
+      ? await answered("once", "ssh_exec", args)
+      : await agent.call("ssh_exec", args);
     expect(late.text).toMatch(/timed out after 1s/);
     expect(/may still be running/.test(late.text), late.text).toBe(runs);
     if (!runs) {
@@ -142,7 +144,7 @@ describe("what leaves the call's tree, session and environment", () => {
     const faker = [
       `echo $$ > ${pidFile}`,
       "ns=$(readlink /proc/self/ns/mnt); end=$(($(date +%s) + 20))",
-      'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=${f%/cmdline}',
+      'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=$(dirname $f)',
       '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue',
       'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do printf "%s%s\\n" $t $t > $p/fd/1; done 2>/dev/null',
       "done; done",
