@@ -249,7 +249,7 @@ Sweep sweep(std::string_view mark, const Traces& traces, std::string_view shell)
         "[ \"$a\" != - ] || a=; e=; m=0; set -- sweep; {1}' sh",
         shell,
         filled.substr(0, filled.find("if [ \"$2\" = g ]")) +
-            "tessaron_stop; [ -z \"$(tessaron_pids)\" ] || exit 0; "
+            "tessaron_stop; [ -z \"$q\" ] || [ -z \"$(tessaron_pids)\" ] || exit 0; "
             "if [ -n \"$a\" ] && [ -r /proc/self/stat ]; then Y=\" $(tessaron_above) \"; "
             "[ -n \"$(tessaron_window)\" ] || echo \"$d$d\"; else echo \"$d.$d\"; fi; exit 0");
     return {std::move(line), std::move(input), done + done, done + '.' + done};

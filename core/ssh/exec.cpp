@@ -114,6 +114,8 @@ enum class Swept {
 Task<Swept> run_sweep(Connection& connection, std::string_view mark, const Traces& traces) {
     const Sweep sweeping = sweep(mark, traces);
     bool started = false;
+    const auto permit = co_await connection.sweeps().acquire();
+    if (!permit) co_return Swept::not_started;
     const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<Swept> {
         // A server may refuse a channel opened right after another closed, and take one a moment later.
         auto opened = co_await connection.open_exec_channel(sweeping.line);
