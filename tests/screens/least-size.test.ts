@@ -69,6 +69,37 @@ test.each(screens)("at the least size nothing is cut off or out of reach in %s",
   expect(await ui.evaluate(faults)).toEqual([]);
 });
 
+/** Runs in the page: how wide the session picker and the path bars are, and whether each bar shows the end of its path. */
+function sftpTabRoom() {
+  const shown = document.querySelector("[role=tabpanel]:not([hidden])");
+  const picker = [...(shown?.querySelectorAll("select") ?? [])].find(
+    (select) => select.labels[0]?.textContent === "SFTP 会话",
+  );
+  const paths = [
+    ...document.querySelectorAll("[role=tabpanel]:not([hidden]) nav:is([aria-label=本地路径], [aria-label=远端路径])"),
+  ];
+  const pathRoom = (bar: Element) => {
+    const [box, last] = [
+      bar.getBoundingClientRect(),
+      [...bar.querySelectorAll("button")].at(-1)?.getBoundingClientRect(),
+    ];
+    return { width: box.width, endShown: last !== undefined && last.right <= box.right };
+  };
+  return { picker: picker?.getBoundingClientRect().width ?? 0, paths: paths.map(pathRoom) };
+}
+
+test("at the least size the two-pane SFTP tab beside both drawers keeps its session and paths readable", async () => {
+  const ui = await openInChromium({ viewport });
+  await openDemo(ui);
+  await ui.click("SFTP 远程目录树 (支持拖拽上传下载)");
+  await ui.click("打开 SFTP 双栏文件传输工作区 (Alt+F)");
+  await ui.waitForText("docker-compose.yml", "[role=tabpanel]:not([hidden])");
+  const room = await ui.evaluate(sftpTabRoom);
+  expect(room.picker).toBeGreaterThanOrEqual(160);
+  const readable = { width: expect.toSatisfy((width: number) => width >= 96), endShown: true };
+  expect(room.paths).toEqual([readable, readable]);
+});
+
 test("a dialog's backdrop covers the window buttons like the rest of the window", async () => {
   const ui = await openInChromium({ viewport });
   await ui.click("会话录像与审计回放 (Asciicast v2)");
