@@ -1,5 +1,6 @@
 import { expect, test } from "vitest";
 import { startSshd, waitFor } from "../support";
+import { openAiDelta, startAiService } from "../support/ai-service";
 import { MakerServices, servicePaths } from "../support/maker-services";
 import { type ChromiumScreen, openInChromium } from "../support/screen";
 import { locate } from "../support/screen/locate";
@@ -125,6 +126,26 @@ async function connectToUnknownHost(ui: ChromiumScreen) {
   await ui.waitFor("信任并继续");
 }
 
+/** Has the assistant propose one risky command below a long answer, and asks to run it. */
+async function armRiskyCommand(ui: ChromiumScreen) {
+  const service = await startAiService();
+  // The update notice would stand over the question box.
+  await ui.click("关闭更新提示");
+  await ui.press("Control+Shift+I");
+  await ui.click("配置模型与 API Key (BYOK)");
+  await ui.fill("API Base URL", service.url);
+  await ui.fill("API Key", "test-key");
+  await ui.click("保存配置");
+  await ui.waitForGone("AI 模型配置已安全保存");
+  await ui.fill("向 AI 提问", "clean up");
+  await ui.press("Enter");
+  const reasons = Array.from({ length: 12 }, (_, line) => `Reason ${line} to clean up.`).join("\n");
+  (await service.nextCall())
+    .stream(openAiDelta(`${reasons}\n\n\`\`\`sh\nrm -rf /var/log/old\n\`\`\`\n`), "data: [DONE]\n\n")
+    .end();
+  await ui.click({ css: "[aria-label=建议命令] button", text: "执行" });
+}
+
 /** What must stay in sight, and how the toast comes while it is shown. */
 const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] = [
   ["the compose bar", "[aria-label=编排栏]", openDemo],
@@ -135,6 +156,7 @@ const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] 
   ],
   ["the update notice", "[role=status]", (ui) => ui.waitForText("v90.0.0 已发布").then(() => openDemo(ui))],
   ["a small dialog", "[role=dialog]", (ui) => openDemo(ui).then(() => connectToUnknownHost(ui))],
+  ["the command that the warning asks to confirm", "[aria-label=建议命令]", armRiskyCommand],
 ];
 
 test.each(keptInSight)("a toast leaves %s in sight", async (_, keptCss, showToast) => {
