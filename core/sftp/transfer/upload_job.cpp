@@ -451,7 +451,7 @@ Result<platform::File> open_source(const PlannedFile& file) {
 }  // namespace
 
 Task<void> run_upload_job(Transfer& transfer) {
-    Client& client = *transfer.request().client;
+    Client& client = transfer.client();
     transfer.report(TransferStatus::running);
 
     if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);
