@@ -82,8 +82,8 @@ Task<std::optional<uint32_t>> account_owner(Client& client) {
 /// A file is changed through a handle that holds what was listed, in the folder where it was listed, so that nothing
 /// put at its name or on its way since the check is reached by the change. One that the account may not open, as one
 /// it may not read, is changed by its name, which a link there does not pass on.
-Task<void> chmod_file(Client& client, TreeWalk& walk, const std::string& directory, const std::string& path,
-                      Mode mode, const NamedEntry& listed) {
+Task<void> chmod_file(Client& client, TreeWalk& walk, const std::string& directory, const std::string& path, Mode mode,
+                      const NamedEntry& listed) {
     Task<RemoteHandle> opening = client.open(path, open_read);
     Task<void> there = walk.confirm(directory);
     Result<RemoteHandle> opened = co_await std::move(opening);

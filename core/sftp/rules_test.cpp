@@ -33,7 +33,8 @@ TEST(TreeWalk, ChangesOnlyFilesOfOneNameThatTheAccountOwns) {
     for (const auto& [long_name, expected] : Cases{
              {"-rw-------    1 ops      ops          5 Jan  1 00:00 f", "changed"},
              {"-rwxr-xr-x+   1 ops ops 5 Jan  1 00:00 f", "changed"},
-             {"-rw-r--r--    2 ops      ops          5 Jan  1 00:00 f", "it has 2 names, and another may be outside the tree"},
+             {"-rw-r--r--    2 ops      ops          5 Jan  1 00:00 f",
+              "it has 2 names, and another may be outside the tree"},
              {"-rw-r--r-- 18446744073709551615 ops ops 5 Jan 1 00:00 f",
               "it has 18446744073709551615 names, and another may be outside the tree"},
              {"-rw-r--r--    0 ops ops 5 Jan 1 00:00 f", none},

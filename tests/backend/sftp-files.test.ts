@@ -150,9 +150,9 @@ test("a recursive chmod leaves a file of many names alone, which may be a link t
     `the SFTP chmod changed the rest, and left 2 files as they were: '${tree}/other': it has 2 names, and another ` +
       `may be outside the tree; '${tree}/sub/secret': it has 2 names, and another may be outside the tree`,
   );
-  expect(["victim/secret", "victim/other", "shared/tree/a", "shared/tree/sub/b"].map((p) => modeOf(join(home, p)))).toEqual(
-    ["600", "600", "777", "777"],
-  );
+  expect(
+    ["victim/secret", "victim/other", "shared/tree/a", "shared/tree/sub/b"].map((p) => modeOf(join(home, p))),
+  ).toEqual(["600", "600", "777", "777"]);
 });
 
 test.each([

@@ -100,8 +100,7 @@ SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection 
                                           TransferProgressSink sink, SourceCheck check) {
     return std::make_shared<const TransferRequest>(
         TransferRequest{files.session_id, files.server, direction, std::move(client), files.slot.source(),
-                        load_limits_(), std::move(sink),
-                        rate_limiter_, partials_, files.digest, std::move(check)});
+                        load_limits_(), std::move(sink), rate_limiter_, partials_, files.digest, std::move(check)});
 }
 
 /// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and

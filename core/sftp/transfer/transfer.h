@@ -18,8 +18,8 @@ struct TransferRequest {
     std::string session_id;
     std::string server;  ///< The same for every session that reaches the same files.
     TransferDirection direction;
-    ClientPtr client;        ///< The one that planned the request: jobs use it while it stays open.
-    ClientSource clients;    ///< Where a job finds another once that one has closed.
+    ClientPtr client;      ///< The one that planned the request: jobs use it while it stays open.
+    ClientSource clients;  ///< Where a job finds another once that one has closed.
     TransferLimits limits;
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;

@@ -157,6 +157,8 @@ public:
           size_(size),
           start_(offset) {}
 
+    bool wanted() const { return wanted_; }
+
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
@@ -249,17 +251,23 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] {
-            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
-            if (read) comparison.sent({buffer.data(), *read});
-            return read;
-        }));
+        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
         if (size == 0) {
             CO_TRY(co_await writer.flush());
             comparison.confirmed(writer.confirmed(), true);
             co_return ok();
         }
-        CO_TRY(co_await writer.write({buffer.data(), size}));
+        const std::string_view data(buffer.data(), size);
+        if (comparison.wanted()) {
+            // The digest is taken while the writes wait for room in the window, not before they may go.
+            const auto hash = [&]() -> Task<void> {
+                co_await blocking([&] { comparison.sent(data); });
+                co_return ok();
+            };
+            CO_TRY(co_await when_both(hash(), writer.write(data)));
+        } else {
+            CO_TRY(co_await writer.write(data));
+        }
         offset += size;
         transfer.arrived(writer.confirmed());
         comparison.confirmed(writer.confirmed(), false);
