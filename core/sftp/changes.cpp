@@ -81,27 +81,36 @@ Task<std::optional<uint32_t>> account_owner(Client& client) {
 
 /// A file is changed through a handle that holds what was listed, in the folder where it was listed, so that nothing
 /// put at its name or on its way since the check is reached by the change. One that the account may not open, as one
-/// it may not read, is changed by its name, which a link there does not pass on.
-Task<void> chmod_file(Client& client, TreeWalk& walk, const std::string& directory, const std::string& path, Mode mode,
-                      const NamedEntry& listed) {
+/// it may not read, is changed by its name, which a link there does not pass on. Answers why the file was left as it
+/// is, where it was.
+Task<std::optional<std::string>> chmod_file(Client& client, TreeWalk& walk, const std::string& directory,
+                                            const std::string& path, Mode mode, const NamedEntry& listed) {
     Task<RemoteHandle> opening = client.open(path, open_read);
     Task<void> there = walk.confirm(directory);
     Result<RemoteHandle> opened = co_await std::move(opening);
+    // An open that the server never answered, as one held on a named pipe, has closed the channel: a walk tried again
+    // on a fresh one would only meet it again.
+    if (!opened && (opened.error().is_cancelled() || !client.is_open())) co_return fail(opened.error());
     CO_TRY(co_await std::move(there));
     if (!opened) {
-        if (opened.error().is_cancelled() || !client.is_open()) co_return fail(opened.error());
         CO_TRY(co_await walk.confirm(directory));
-        co_return co_await chmod_listed(client, path, mode, listed);
+        CO_TRY(co_await chmod_listed(client, path, mode, listed));
+        co_return std::optional<std::string>();
     }
     const Attributes held = CO_TRY(co_await expect_attributes(opened->send(PacketType::fstat)));
     if (!same_file(listed.attributes, held)) {
         const Result<Attributes> now = co_await client.lstat(path);
-        co_return fail("'{}' is {} now, not the file that was listed: the SFTP chmod stops there", shown_path(path),
-                       now && now->is_symlink() ? "a link" : "another file");
+        if (now && now->is_symlink()) {
+            co_return fail("'{}' is a link now, not the file that was listed: the SFTP chmod stops there",
+                           shown_path(path));
+        }
+        // A file that is being written to, or another put at its name, which may have other names.
+        co_return std::optional<std::string>("it is not as it was listed, being written to or replaced since");
     }
     const Result<void> changed =
         co_await expect_ok(opened->send(PacketType::fsetstat, Attributes{.permissions = mode.bits}));
-    co_return with_context(changed, "failed chmod {} on '{}'", mode.text, path);
+    CO_TRY(with_context(changed, "failed chmod {} on '{}'", mode.text, path));
+    co_return std::optional<std::string>();
 }
 
 /// Changes each directory before listing it, so that a mode which grants listing takes effect first. A regular file
@@ -128,7 +137,9 @@ Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode,
                 if (std::optional<std::string> reason = foreign_file(entry, account)) {
                     left.add(child, *std::move(reason));
                 } else if (entry.attributes.kind() == EntryKind::regular) {
-                    CO_TRY(co_await chmod_file(client, walk, directory.path, child, mode, entry));
+                    std::optional<std::string> left_as_it_was =
+                        CO_TRY(co_await chmod_file(client, walk, directory.path, child, mode, entry));
+                    if (left_as_it_was) left.add(child, *std::move(left_as_it_was));
                 } else {
                     // A pipe or a device is never opened: that may wait for good.
                     CO_TRY(co_await walk.confirm(directory.path));

@@ -155,6 +155,17 @@ test("a recursive chmod leaves a file of many names alone, which may be a link t
   ).toEqual(["600", "600", "777", "777"]);
 });
 
+test("a recursive chmod leaves a file that changed since it was listed alone, and goes on", async () => {
+  const { files, server } = await startSftp(tampering("grows-file"));
+  const tree = join(server.home, "shared/tree");
+  writeFiles(tree, { f: "a line\n", g: "g", "sub/h": "h" });
+  expect(await files.failure("chmod", { path: tree, mode: "700", recursive: true })).toBe(
+    `the SFTP chmod changed the rest, and left 1 file as it was: '${tree}/f': it is not as it was listed, being ` +
+      "written to or replaced since",
+  );
+  expect(["f", "g", "sub/h"].map((name) => modeOf(join(tree, name)))).toEqual(["644", "700", "700"]);
+});
+
 test.each([
   ["delete", { isDir: true }],
   ["chmod", { mode: "777", recursive: true }],

@@ -330,6 +330,15 @@ const tricks = {
   "swaps-file": { reply: swapFile },
   // OpenSSH's server then waits in the open of the pipe, and answers nothing more on the channel.
   "pipe-at-file": { reply: pipeAtFile },
+  // Once a listing names "f", ~/shared/tree/f grows by a line, as a log that is being written to.
+  "grows-file": {
+    reply({ type, asked, whole }) {
+      if (type === NAME && asked === READDIR && whole.includes("f")) {
+        appendFileSync(`${process.env.HOME}/shared/tree/f`, "another line\n");
+      }
+      return false;
+    },
+  },
   "swaps-file-plain": { reply: (p) => swapFile(p) || withoutExtensions(p) },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
