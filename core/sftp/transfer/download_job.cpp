@@ -266,6 +266,11 @@ Task<std::pair<RemoteHandle, Attributes>> open_source(Transfer& transfer, Client
     // server, and with it the channel, until its answer is given up on.
     const Attributes stated = CO_TRY(co_await source_attributes(transfer, client.stat(file.remote)));
     RemoteHandle handle = CO_TRY(co_await client.open(file.remote, open_read));
+    // What was put at the name between the two is not read either.
+    const Attributes held = CO_TRY(co_await expect_attributes(handle.send(PacketType::fstat)));
+    if (held.permissions && held.kind() != EntryKind::regular) {
+        co_return fail("refusing to download '{}': it is not a regular file", file.remote);
+    }
     co_return std::pair{std::move(handle), stated};
 }
 
