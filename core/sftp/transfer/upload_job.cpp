@@ -373,8 +373,16 @@ Task<void> check_stored(const Stored& stored, const platform::File& source, cons
     co_return ok();
 }
 
-/// Says what is left for a later attempt. `written` is the most that the server may hold.
-Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& path, uint64_t written) {
+/// Says what is left for a later attempt. `written` is the most that the server may hold. Where the channel has closed,
+/// as one given up on for another file's unanswered open, the session's fresh one looks: a partial file that no record
+/// could know would stay on the server for good.
+Task<void> leave_partial(Transfer& transfer, Client& used, const std::string& path, uint64_t written) {
+    ClientPtr fresh;
+    if (!used.is_open() && transfer.request().clients) {
+        Result<ClientPtr> opened = co_await with_timeout(abandon_limit, transfer.request().clients());
+        if (opened) fresh = *std::move(opened);
+    }
+    Client& client = fresh ? *fresh : used;
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
