@@ -72,15 +72,32 @@ Result<Path> write_target(const Path& path) {
     return *std::move(target);
 }
 
+Path folder_of(const Path& path) {
+    return path.has_parent_path() ? path.parent_path() : Path(".");
+}
+
+constexpr uint32_t sticky = 01000;
+
+/// A new file of the user's alone, under a name that nobody could have foreseen, in `folder`.
+Result<platform::File> create_temporary(const platform::Folder& folder, const Path& temporary, Access access) {
+    return with_context(folder.open_file(temporary.filename(), platform::OpenMode::create_new, {.access = access}),
+                        "failed creating temp file {}", temporary);
+}
+
 Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access, Rename rename) {
+    // Where others may change the folder of a link, they may swap it for theirs between its check and its reading.
+    if (const Path given = folder_of(link_or_target); platform::file_status(given)) {
+        TRY(with_context(open_folder_for_writing(given), "refusing to write {}", link_or_target));
+    }
     const Path target = TRY(with_context(write_target(link_or_target), "refusing to write {}", link_or_target));
-    const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
+    const Path folder = folder_of(target);
     TRY(platform::create_folders(folder, access));
+    const platform::Folder holder =
+        TRY(with_context(open_folder_for_writing(folder), "refusing to write {}", link_or_target));
 
     const Path temporary = folder / temporary_name(target);
     ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
-    auto file = TRY(with_context(platform::File::open(temporary, platform::OpenMode::create_new, {.access = access}),
-                                 "failed creating temp file {}", temporary));
+    auto file = TRY(create_temporary(holder, temporary, access));
     if (const auto old = platform::file_status(target); access == Access::usual && old && old->is_file()) {
         std::ignore = file.set_permissions(old->permissions & 0777);  // not every file system has them
     }
@@ -95,11 +112,33 @@ Result<void> write_beside_and_rename(const Path& link_or_target, std::string_vie
 
 }  // namespace
 
+Result<platform::Folder> open_folder_for_writing(const Path& folder) {
+    auto opened = TRY(with_context(platform::Folder::open(folder), "failed opening folder {}", folder));
+    const auto status = TRY(with_context(opened.status(), "failed checking folder {}", folder));
+    const auto refuse_folder = [&](std::string_view why) {
+        return refuse(fmt::format("its folder {} {}", folder, why), std::errc::permission_denied);
+    };
+    if (status.owner == platform::Owner::other) return refuse_folder("belongs to another account");
+    if (status.strangers_may_write() && (status.permissions & sticky) == 0) {
+        return refuse_folder(
+            "lets other accounts replace what it holds; make it the user's alone (chmod go-w) or choose another");
+    }
+    return opened;
+}
+
+Result<platform::File> open_for_writing(const Path& path, platform::OpenMode mode, platform::OpenOptions options) {
+    const platform::Folder folder =
+        TRY(with_context(open_folder_for_writing(folder_of(path)), "refusing to write {}", path));
+    auto file = folder.open_file(path.filename(), mode, options);
+    if (!file && file.error() == std::errc::too_many_symbolic_link_levels) {
+        return fail("refusing to write {}: it is a link, which is not followed here", path);
+    }
+    return with_context(std::move(file), "failed opening {}", path);
+}
+
 Result<platform::File> open_private_for_append(const Path& path) {
     for (bool again = false;; again = true) {
-        auto file =
-            TRY(with_context(platform::File::open(path, platform::OpenMode::append, {.access = Access::owner_only}),
-                             "failed opening {}", path));
+        auto file = TRY(open_for_writing(path, platform::OpenMode::append, {.access = Access::owner_only}));
         const auto status = TRY(with_context(file.status(), "failed opening {}", path));
         if (status.owner != platform::Owner::user)
             return fail("refusing to write {}: it belongs to another account", path);
@@ -111,14 +150,13 @@ Result<platform::File> open_private_for_append(const Path& path) {
 
 Result<void> make_file_private(const Path& path) {
     const Path target = platform::canonical_path(path).value_or(path);
-    const Path folder = target.has_parent_path() ? target.parent_path() : Path(".");
+    const Path folder = folder_of(target);
+    const platform::Folder holder = TRY(with_context(open_folder_for_writing(folder), "refusing to write {}", target));
     auto source =
-        TRY(with_context(platform::File::open(target, platform::OpenMode::read), "failed reading {}", target));
+        TRY(with_context(holder.open_file(target.filename(), platform::OpenMode::read), "failed reading {}", target));
     const Path temporary = folder / temporary_name(target);
     ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
-    auto copy = TRY(
-        with_context(platform::File::open(temporary, platform::OpenMode::create_new, {.access = Access::owner_only}),
-                     "failed creating temp file {}", temporary));
+    auto copy = TRY(create_temporary(holder, temporary, Access::owner_only));
     std::string buffer(256 * 1024, '\0');
     for (uint64_t offset = 0;;) {
         const size_t count = TRY(with_context(source.read_at(offset, buffer), "failed reading {}", target));

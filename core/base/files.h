@@ -35,10 +35,19 @@ Result<std::string> read_text_file(const Path& path, uint64_t limit = longest_da
 /// refused.
 Result<void> write_file_atomic(const Path& path, std::string_view bytes, Access access = Access::owner_only);
 
+/// Opens a folder to write in it, refused, naming it, where another account owns it or may replace what it holds,
+/// unless only owners may remove what they put there (the sticky bit, as in `/tmp`): a name in it could be made a link
+/// to a file of the user's, or a file of the user's could be swapped for another's, between any check and its use.
+Result<platform::Folder> open_folder_for_writing(const Path& folder);
+
+/// Opens a file to write, in a folder that `open_folder_for_writing` lets the program write in, and never through a
+/// link in its last component. Every file that the program writes goes through here or through the calls below.
+Result<platform::File> open_for_writing(const Path& path, platform::OpenMode mode, platform::OpenOptions options = {});
+
 /// Opens the file to add to its end, made the user's alone where it is created. One that others could read or change
 /// may be held open by them, and no change of its modes closes a descriptor they hold: it is first copied into a new
-/// file of the user's alone, which takes its place. A file of another account is refused. The caller keeps other
-/// writers of the file out while it is opened.
+/// file of the user's alone, which takes its place. A file of another account is refused, and so is a link. The caller
+/// keeps other writers of the file out while it is opened.
 Result<platform::File> open_private_for_append(const Path& path);
 
 /// Puts a copy of the file, of the user's alone, in its place, where a link leads. A change of modes would not do: one

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "base/clock.h"
 #include "base/files.h"
@@ -23,6 +25,7 @@ constexpr uint64_t rotation_size = uint64_t{2} << 20;
 struct Log {
     const Path folder;
     std::recursive_mutex mutex;  ///< recursive, for a thread that faults while it writes a line
+    bool refused = false;        ///< whether it was said that its folder is no place to write in
 };
 
 /// Never destroyed: threads may still log while the process exits.
@@ -68,6 +71,12 @@ void append_log_line(std::string_view level, std::string_view message) {
 
     const std::lock_guard lock(log->mutex);
     if (!platform::create_folders(log->folder, platform::Access::owner_only)) return;
+    // Nothing is renamed or written in a folder that others may change: they could have put a link under the log's
+    // name. The log cannot hold why it is silent, so that goes to the standard error, once.
+    if (const auto folder = open_folder_for_writing(log->folder); !folder) {
+        if (!std::exchange(log->refused, true)) fmt::print(stderr, "Not writing the log: {}\n", folder.error());
+        return;
+    }
     const Path path = log->folder / log_file_name;
     rotate_if_full(path);
     // One that others could read before, as an older program's, is made anew: they may hold it open still.

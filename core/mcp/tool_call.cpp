@@ -6,12 +6,15 @@
 #include "base/utf8.h"
 #include "base/uuid.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/local_places.h"
 #include "mcp/same_server.h"
 #include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
+#include "platform/known_folders.h"
 #include "safety/command_risk.h"
+#include "safety/own_places.h"
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
 #include "storage/host_store.h"
@@ -75,6 +78,7 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
+        co_await learn_own_places_through(prepared->judged);
         // A call cancelled before it gets here asks nobody.
         const bool asked = !is_cancelled_by_client();
         const auto authorized =
@@ -185,7 +189,7 @@ private:
         probed_server_ = target_.server;
         shown_at_ = service_.servers_showing_data_folder.find(target_.server);
         if (!shown_at_ && target_.session && service_.servers_showing_data_folder.first_look(target_.session->id())) {
-            shown_at_ = co_await shown_data_folder(target_.session->files(), data_dir);
+            shown_at_ = co_await look_for_data_folder(service_, *target_.session, target_.label, target_.host_id);
             if (shown_at_) service_.servers_showing_data_folder.add(target_.server, *shown_at_);
         }
         own_reach_ = shown_at_ ? OwnPlaceReach::here : OwnPlaceReach::named;
@@ -194,10 +198,56 @@ private:
         });
     }
 
+    /// On a server that may be this machine, what the call names is judged by what it is here as well: a bind mount,
+    /// a link or a hard link of the program's own files reaches them as their names do, however it is spelt.
+    Async<> learn_own_places_through(const McpPolicyRequest& judged) {
+        through_.clear();
+        if (own_reach_ != OwnPlaceReach::here || !(is_this_machine(target_) || shown_at_)) co_return;
+        std::vector<std::string> named;
+        if (judged.path && call_.tool != "sftp_download") named.push_back(*judged.path);
+        std::ranges::copy(judged.other_paths, std::back_inserter(named));
+        std::ranges::copy(judged.read_paths, std::back_inserter(named));
+        if (is_exec_tool(call_.tool)) {
+            const auto add_words = [&](std::string_view command) {
+                std::ranges::copy(command_path_words(command), std::back_inserter(named));
+            };
+            add_words(judged.command);
+            std::ranges::for_each(judged.other_commands, add_words);
+            for (const auto& [path, script] : judged.scripts) add_words(script);
+        }
+        // Relative paths lead from the server's home, which its SFTP tells.
+        if ((target_.home_dir.empty() || target_.home_dir == "/") && target_.session) {
+            const std::string home = co_await sftp::home_folder(target_.session->files());
+            if (home.starts_with('/')) target_.home_dir = home;
+        }
+        const Path& data_dir = service_.core.storage().data_dir;
+        const std::string target_home = target_.home_dir;
+        const std::optional<std::string> cwd = judged.cwd;
+        through_ = co_await blocking([&] {
+            std::string home = target_home;
+            if (home.empty() || home == "/") {
+                home = platform::path_to_utf8(platform::known_folder(platform::KnownFolder::home).value_or(Path("/")));
+            }
+            const std::string from = cwd && cwd->starts_with('/') ? *cwd : home;
+            std::vector<std::string> absolute;
+            for (const std::string& text : named) {
+                if (text == "~" || text.starts_with("~/")) {
+                    absolute.push_back(home + '/' + text.substr(1));
+                } else if (text.starts_with('/')) {
+                    absolute.push_back(text);
+                } else if (!text.starts_with('~') && !text.starts_with('-')) {
+                    absolute.push_back(from + '/' + text);
+                }
+            }
+            return find_own_places_through(absolute, data_dir);
+        });
+    }
+
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
         details.own_places = own_places_;
+        details.own_places.insert(details.own_places.end(), through_.begin(), through_.end());
         details.own_reach = own_reach_;
         return details;
     }
@@ -240,8 +290,10 @@ private:
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
         co_await learn_own_places();
+        if (own_reach_ != OwnPlaceReach::here) through_.clear();
         request.target = target_;
         request.own_places = own_places_;
+        request.own_places.insert(request.own_places.end(), through_.begin(), through_.end());
         request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
@@ -314,6 +366,8 @@ private:
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
     std::vector<std::string> own_places_;
+    /// The program's own files as the call's paths show them on this machine (`find_own_places_through`).
+    std::vector<std::string> through_;
     OwnPlaceReach own_reach_ = OwnPlaceReach::named;
     /// Where a server that is not known to be this machine showed its data folder.
     std::optional<std::string> shown_at_;

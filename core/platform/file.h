@@ -71,9 +71,29 @@ public:
     void close() { handle_ = {}; }
 
 private:
+    friend class Folder;
     File(Handle handle, Path path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
     Handle handle_;
+    Path path_;
+};
+
+/// An open folder, in which files are opened by name, never through a link in that name. Its status is the folder's
+/// that was opened, whatever is given its path later, so that what is judged of it holds for what is opened in it.
+class Folder {
+public:
+    /// Links on the way to it are followed.
+    static IoResult<Folder> open(const Path& path);
+
+    const Path& path() const { return path_; }
+    IoResult<FileStatus> status() const;
+    /// Opens `name`, one entry of the folder; a link there fails, whatever `options.links` says.
+    IoResult<File> open_file(const Path& name, OpenMode mode, OpenOptions options = {}) const;
+
+private:
+    Folder(Handle handle, Path path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+    Handle handle_;  ///< None on Windows, where the path stands for it.
     Path path_;
 };
 

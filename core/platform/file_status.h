@@ -35,12 +35,18 @@ struct FileStatus {
     /// the user's, and `modes_known` false.
     Owner owner = Owner::user;
     bool modes_known = false;
+    /// Whether its group, where that may write to it, holds nobody but the user (POSIX).
+    bool group_is_users_alone = false;
 
     bool is_file() const { return kind == FileKind::regular; }
     bool is_directory() const { return kind == FileKind::directory; }
     bool is_symlink() const { return kind == FileKind::symlink; }
     /// Whether accounts other than the owner may change it (for a folder: add, remove and rename in it).
     bool others_may_write() const { return modes_known && (permissions & 022) != 0; }
+    /// The same, where a group of the user's own counts as the user: a folder that only the user may change.
+    bool strangers_may_write() const {
+        return modes_known && ((permissions & 002) != 0 || ((permissions & 020) != 0 && !group_is_users_alone));
+    }
     bool others_may_read() const { return modes_known && (permissions & 044) != 0; }
     bool is_same_file(const FileStatus& other) const {
         return node != 0 && device == other.device && node == other.node;

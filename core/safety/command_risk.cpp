@@ -772,8 +772,8 @@ private:
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || gets_cluster_secrets(name, arguments) ||
-            (name == "aws" && given("export-credentials")) || (name == "vault" && given("read kv token")) ||
-            (name == "ssh-keygen" && given("-y"))) {
+            prints_environments(name, arguments) || (name == "aws" && given("export-credentials")) ||
+            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
             reads_secret_store_ = reads_credentials_ = true;
             return;
         }
@@ -1109,6 +1109,57 @@ private:
         if (name == "cat") return given("-n -b -A -v -e -t -E -T --number --number-nonblank --show-all");
         if (is_one_of(name, "head tail")) return given("-c --bytes");
         if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
+        return false;
+    }
+
+    /// Programs that print the environments and settings of services, containers and processes, with the passwords
+    /// and tokens that these are given: `systemctl show`, `docker inspect`, `kubectl get -o yaml`, `ps e`, and the
+    /// clients of the stores that keep secrets for others.
+    static bool prints_environments(std::string_view name, Words arguments) {
+        const auto has = [&](std::string_view words) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) { return is_one_of(word, words); });
+        };
+        const auto has_all = [&](std::string_view first, std::string_view second) {
+            const auto at = std::ranges::find(arguments, first);
+            return at != arguments.end() && std::find(at + 1, arguments.end(), second) != arguments.end();
+        };
+        if (name == "systemctl") return has("show show-environment cat");
+        if (is_one_of(name, "docker podman nerdctl crictl ctr")) return has("inspect") || has_all("compose", "config");
+        if (name == "docker-compose" || name == "podman-compose") return has("config");
+        if (is_one_of(name, "tmux screen")) return has("show-environment showenv");
+        if (is_one_of(name, "kubectl oc k3s microk8s")) {
+            if (has("describe") || has_all("set", "env")) return true;
+            if (!has("get")) return false;
+            // Every format but the table's shows the objects' specs, with the values of their environments.
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                const std::string& word = arguments[i];
+                const std::string format = word == "-o" || word == "--output"
+                                               ? (i + 1 < arguments.size() ? arguments[i + 1] : std::string())
+                                           : word.starts_with("--output=") ? word.substr(9)
+                                           : word.starts_with("-o")        ? word.substr(2)
+                                                                           : std::string();
+                const std::string lower = ascii_lower(trim_start(format, "="));
+                if (!lower.empty() && !is_one_of(lower, "wide name")) return true;
+            }
+            return false;
+        }
+        if (name == "helm") return has_all("get", "values") || has_all("get", "all") || has_all("get", "manifest");
+        // BSD's `e` among the letters of options without a dash shows each process's environment.
+        if (name == "ps") {
+            const bool bsd =
+                !arguments.empty() && arguments[0].contains('e') &&
+                std::ranges::all_of(arguments[0], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            return bsd || has("-E");
+        }
+        if (name == "aws") {
+            return has("get-secret-value") ||
+                   (has("get-parameter get-parameters get-parameters-by-path") && has("--with-decryption"));
+        }
+        if (name == "gcloud") return has_all("secrets", "access");
+        if (name == "az") return has_all("secret", "show") || has_all("secret", "download");
+        if (name == "doppler") return has("secrets run");
+        if (name == "heroku") return has("config config:get");
+        if (is_one_of(name, "vercel netlify")) return has_all("env", "pull") || has("env:get env:list");
         return false;
     }
 

@@ -1048,14 +1048,36 @@ TEST(CommandRisk, ASecretReadThroughAnEncoderIsHigh) {
           "while read l; do echo \"${l:1}\"; done < ~/.ssh/id_rsa", "k=$(cat ~/.ssh/id_rsa); echo ${k^^}",
           // A cluster's secret picked out without its name, or decoded.
           "kubectl get secret db -o jsonpath='{.data.password}'", "kubectl -n app get secrets/db -o go-template=x",
-          "kubectl get secret db -o yaml | base64 -d"}) {
+          "kubectl get secret db -o yaml | base64 -d",
+          // The environments of services, containers and processes are stores too.
+          "systemctl show -p Environment nginx | base64", "docker inspect web | xxd", "podman inspect db | rev",
+          "kubectl get deploy web -o yaml | gzip", "env | tr a-z n-za-m", "printenv | awk '{print $1}'",
+          "cat /proc/1/environ | base64", "ps eww 1 | base64", "docker compose config | base64",
+          "kubectl describe pod web | xxd", "aws secretsmanager get-secret-value --secret-id db | base64"}) {
         EXPECT_GE(analyze_command_risk(command, place).risk_level, McpRiskLevel::high) << command;
     }
-    for (const std::string_view command :
-         {"cat ~/.ssh/config", "grep Port /etc/ssh/sshd_config", "base64 /srv/app/logo.png", "tail -n 50 /etc/ssh/x",
-          "xxd /srv/app/bin", "cat ~/.ssh/id_rsa | wc -c", "md5sum ~/.ssh/id_rsa", "cp ~/.ssh/id_rsa /root/k",
-          "ssh-keygen -lf ~/.ssh/id_rsa", "env | grep PATH", "sqlite3 app.db .tables", "x=${HOME:0:3}; echo $x",
-          "kubectl get secrets", "kubectl get secret db -o yaml", "kubectl get pods -o jsonpath='{.items[*].x}'"}) {
+    for (const std::string_view command : {"cat ~/.ssh/config",
+                                           "grep Port /etc/ssh/sshd_config",
+                                           "base64 /srv/app/logo.png",
+                                           "tail -n 50 /etc/ssh/x",
+                                           "xxd /srv/app/bin",
+                                           "cat ~/.ssh/id_rsa | wc -c",
+                                           "md5sum ~/.ssh/id_rsa",
+                                           "cp ~/.ssh/id_rsa /root/k",
+                                           "ssh-keygen -lf ~/.ssh/id_rsa",
+                                           "env | grep PATH",
+                                           "sqlite3 app.db .tables",
+                                           "x=${HOME:0:3}; echo $x",
+                                           "kubectl get secrets",
+                                           "kubectl get secret db -o yaml",
+                                           "kubectl get pods -o jsonpath='{.items[*].x}'",
+                                           "systemctl show nginx",
+                                           "docker inspect web | grep IPAddress",
+                                           "kubectl get pods | sort",
+                                           "ps aux | sort",
+                                           "ps axo pid,user | sort",
+                                           "docker ps | base64",
+                                           "systemctl status nginx | tr a-z A-Z"}) {
         EXPECT_EQ(enum_name(analyze_command_risk(command, place).risk_level), "medium") << command;
     }
     // A caller that counts a system's settings with credentials, as the policy does, still has them shown cut up.

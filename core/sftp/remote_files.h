@@ -25,6 +25,9 @@ struct RemoteFiles {
     std::string server;    ///< The same for every session that reaches the same files.
     std::string encoding;  ///< The host's encoding label, or empty.
     RememberedHome home;
+    /// Folders of the account's alone that this session made, under fresh names, in a place that all accounts share,
+    /// with the owner that the server gave each.
+    Guarded<std::vector<std::pair<std::string, uint32_t>>> made_folders;
     SftpClientSlot slot;
     std::shared_ptr<RemoteDigest> digest = std::make_shared<RemoteDigest>();
 };

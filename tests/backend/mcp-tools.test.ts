@@ -1,3 +1,4 @@
+import { randomUUID } from "node:crypto";
 import {
   chmodSync,
   chownSync,
@@ -10,7 +11,7 @@ import {
   symlinkSync,
   writeFileSync,
 } from "node:fs";
-import { dirname, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { expect, test } from "vitest";
 import { type Json, startRelay, tempDir, writeFiles } from "../support";
 import { readAuditLog, startWithAgent } from "../support/mcp";
@@ -187,6 +188,7 @@ test("backups are private from the requests that make them, and a folder of some
   chownSync(folder, 65534, 65534);
   expect(await succeed("sftp_write_file", { session_id, remote_path: conf, content: "newer" })).toMatchObject({
     backupPath: null,
+    backupMissed: expect.stringContaining("is somebody else's"),
     written: true,
   });
   expect(readdirSync(folder)).toEqual([]);
@@ -199,6 +201,7 @@ test("backups are private from the requests that make them, and a folder of some
   const earlier = creations().length;
   expect(await succeed("sftp_write_file", { session_id, remote_path: conf, content: "newest" })).toMatchObject({
     backupPath: null,
+    backupMissed: expect.stringContaining("is not a folder"),
     written: true,
   });
   expect(readdirSync(elsewhere)).toEqual([]);
@@ -207,6 +210,59 @@ test("backups are private from the requests that make them, and a folder of some
       .slice(earlier)
       .filter(({ path }) => path.startsWith(`${folder}/`)),
   ).toEqual([]);
+});
+
+test("where the home is unknown, each backup has a folder that nobody could make first, and only it is rolled back from", async () => {
+  const { server, agent, succeed, connect } = await startWithAgent(
+    { defaultPolicy: "allow", requireApprovalForHighRisk: false },
+    tampering("odd-home"),
+  );
+  const session_id = await connect();
+  const conf = join(server.home, "app.conf");
+  writeFileSync(conf, "old");
+  const backups: string[] = [];
+  for (const content of ["new", "newer"]) {
+    const written = await succeed("sftp_write_file", { session_id, remote_path: conf, content });
+    expect(written).not.toHaveProperty("backupMissed");
+    backups.push(written.backupPath);
+  }
+  // Another account's folder of the same look, private to it, holding a copy of the same name.
+  const planted = `/tmp/.tessaron-mcp-backups-${randomUUID().slice(0, 18)}`;
+  mkdirSync(planted, { mode: 0o700 });
+  writeFileSync(join(planted, basename(backups[0])), "theirs", { mode: 0o600 });
+  try {
+    for (const backup of backups) {
+      expect(backup).toMatch(/^\/tmp\/\.tessaron-mcp-backups-[0-9a-f-]{18}\/\d{8}-\d{6}_app\.conf$/);
+      expect([dirname(backup), backup].map((path) => statSync(path).mode & 0o777)).toEqual([0o700, 0o600]);
+    }
+    expect(dirname(backups[0])).not.toBe(dirname(backups[1]));
+    const rollback = (backup_path: string) =>
+      agent.call("sftp_rollback", { session_id, backup_path, target_path: conf });
+    for (const backup_path of [
+      join(planted, basename(backups[0])),
+      "/tmp/.tessaron-mcp-backups/20260101-000000_app.conf",
+    ]) {
+      expect(await rollback(backup_path), backup_path).toMatchObject({
+        isError: true,
+        text: expect.stringContaining("INVALID_BACKUP_PATH"),
+      });
+    }
+    expect(readFileSync(conf, "utf8")).toBe("newer");
+    expect(await rollback(backups[0])).toMatchObject({ isError: false });
+    expect(readFileSync(conf, "utf8")).toBe("old");
+    // Where the server's /tmp lets others take away what it holds, a folder of theirs in the place of one it made.
+    rmSync(dirname(backups[1]), { recursive: true });
+    mkdirSync(dirname(backups[1]), { mode: 0o700 });
+    writeFileSync(backups[1], "theirs", { mode: 0o600 });
+    for (const path of [backups[1], dirname(backups[1])]) chownSync(path, 65534, 65534);
+    expect(await rollback(backups[1])).toMatchObject({
+      isError: true,
+      text: expect.stringContaining("somebody else's"),
+    });
+    expect(readFileSync(conf, "utf8")).toBe("old");
+  } finally {
+    for (const folder of [planted, ...backups.map((backup) => dirname(backup))]) rmSync(folder, { recursive: true });
+  }
 });
 
 test("backups keep bytes, are private, and do not replace each other", async () => {

@@ -23,6 +23,7 @@ import {
   privateEnvironment,
   programPath,
   startHeadless,
+  startSshd,
   tempDir,
   waitFor,
 } from "../support";
@@ -340,6 +341,49 @@ while True:
     expect(holder.output).not.toMatch(/list_hosts|started/);
     expect([audit, log, dataDir].map((path) => statSync(path).mode & 0o777)).toEqual([0o600, 0o600, 0o700]);
     expect(await openToOther([audit, log, dataDir, join(dataDir, "logs")])).toEqual({});
+  });
+
+  test("in a folder that the other account may change, nothing is written, not even through a link it put there", async () => {
+    // The user let every account write to the logs folder, and to a folder that exports are saved to.
+    const home = tempDir("home");
+    chmodSync(home, 0o755);
+    const dataDir = join(home, "data");
+    const logs = join(dataDir, "logs");
+    const shared = join(home, "shared");
+    for (const folder of [logs, shared]) mkdirSync(folder, { recursive: true });
+    for (const [folder, mode] of [
+      [dataDir, 0o711],
+      [logs, 0o777],
+      [shared, 0o777],
+    ] as const)
+      chmodSync(folder, mode);
+    const profile = join(home, ".profile");
+    writeFileSync(profile, "the user's own");
+    await other.run("/bin/ln", ["-s", profile, join(logs, "tessaron.log")]);
+    const app = await startHeadless({ home, dataDir });
+    const hosts: string = await app.invoke("export_hosts_json", { includeSecrets: true });
+    for (const name of ["hosts.json", "new.json"]) {
+      expect(await app.failure("save_text_to_path", { path: join(shared, name), content: hosts })).toContain(
+        `its folder ${shared} lets other accounts replace what it holds`,
+      );
+    }
+    await app.stop();
+    expect(readFileSync(profile, "utf8")).toBe("the user's own");
+    expect(readdirSync(shared)).toEqual([]);
+    expect(app.process.output).toContain(`Not writing the log: its folder ${logs} lets other accounts`);
+  });
+
+  test("an SSH agent that the other account runs at the name the user's variable gives is not used", async () => {
+    const folder = tempDir("agent");
+    chmodSync(folder, 0o777);
+    const socket = join(folder, "socket");
+    const agent = other.start("/usr/bin/ssh-agent", ["-D", "-a", socket]);
+    await agent.waitForOutput("Agent pid");
+    const [server, app] = await Promise.all([startSshd(), startHeadless({ env: { SSH_AUTH_SOCK: socket } })]);
+    await expect(app.connect(server, { authType: "agent" })).rejects.toThrow(
+      "the SSH agent that SSH_AUTH_SOCK names is another account's",
+    );
+    await agent.kill();
   });
 
   test("no token, password or crontab is on a command line or in an environment that the other account can read", async () => {

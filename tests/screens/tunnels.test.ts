@@ -12,6 +12,8 @@ test("the tunnels panel starts, shows, copies and stops tunnels", async () => {
   await ui.waitForText("test$");
   await ui.click("SSH 端口转发隧道 (-L / -R / -D)");
   await ui.waitForText("暂无 SSH 端口转发隧道");
+  // The form says who else may use what it would open.
+  await ui.waitForText("本机上的其他账户也能连接此端口");
 
   await ui.fill("本地端口", "70000");
   await ui.click("创建本地转发 (-L)");

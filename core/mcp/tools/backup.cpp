@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "base/uuid.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
 #include "sftp/protocol/file_writer.h"
@@ -14,12 +15,52 @@
 namespace tessaron::mcp {
 namespace {
 
-constexpr std::string_view shared_folder = "/tmp/.tessaron-mcp-backups";
+/// Where the home is unknown: what follows is fresh for each backup.
+constexpr std::string_view fresh_folder_stem = "/tmp/.tessaron-mcp-backups-";
 constexpr int most_in_one_second = 1000;
+constexpr int fresh_names_to_try = 8;
 
-std::string backup_folder(std::string_view home) {
+/// The home's backup folder, or nothing where the home is unknown.
+std::optional<std::string> home_backup_folder(std::string_view home) {
     home = trim_end(home, "/");
-    return home.starts_with('/') ? fmt::format("{}/.tessaron-mcp-backups", home) : std::string(shared_folder);
+    if (home.size() < 2 || !home.starts_with('/')) return std::nullopt;
+    return fmt::format("{}/.tessaron-mcp-backups", home);
+}
+
+/// The owner that a folder which this session made had then.
+std::optional<uint32_t> made_here(const sftp::RemoteFiles& files, std::string_view folder) {
+    const auto made = files.made_folders.lock();
+    const auto found = std::ranges::find(*made, folder, &std::pair<std::string, uint32_t>::first);
+    return found == made->end() ? std::nullopt : std::optional(found->second);
+}
+
+/// A folder of the account's alone under a name that nobody could have foreseen, in `/tmp`, which every account may
+/// write to: a name that somebody took is never used, so the folder is the one that this request made.
+Task<std::string> make_fresh_folder(sftp::RemoteFiles& files, sftp::Client& client) {
+    Result<void> made = fail("no name was tried");
+    for (int attempt = 0; attempt < fresh_names_to_try; ++attempt) {
+        std::string folder = fmt::format("{}{}", fresh_folder_stem, new_uuid().substr(0, 18));
+        made = co_await client.make_directory(folder, 0700);
+        if (!made) continue;
+        const sftp::Attributes found = CO_TRY(co_await client.lstat(folder));
+        if (!found.is_directory() || !found.user_id) co_return fail("the backup folder '{}' is not a folder", folder);
+        files.made_folders.lock()->emplace_back(folder, *found.user_id);
+        co_return folder;
+    }
+    co_return fail("the home folder is unknown, and no private folder could be made in /tmp: {}", made.error());
+}
+
+Task<std::string> backup_folder(sftp::RemoteFiles& files, sftp::Client& client) {
+    const std::optional<std::string> folder = home_backup_folder(co_await sftp::home_folder(files));
+    if (!folder) co_return co_await make_fresh_folder(files, client);
+    // Its parent is the home, which is there: only the folder itself is made, and private from the start.
+    if (const Result<void> made = co_await client.make_directory(*folder, 0700); !made) {
+        const auto found = co_await client.lstat(*folder);
+        if (!found) co_return fail(made.error());
+        // Nothing is created through a link that somebody put there, nor in what is not a folder.
+        if (!found->is_directory()) co_return fail("the backup folder '{}' is not a folder", *folder);
+    }
+    co_return *folder;
 }
 
 std::string short_name(std::string_view path) {
@@ -79,17 +120,9 @@ Task<void> fill_backup(sftp::Client& client, const std::string& folder, Reserved
     co_return co_await writer.finish();
 }
 
-Task<std::string> make_backup(sftp::RemoteFiles& files, const std::string& path) {
-    const std::string bytes = CO_TRY(co_await sftp::remote_read_bytes(files, path));
+Task<std::string> place_backup(sftp::RemoteFiles& files, const std::string& path, const std::string& bytes) {
     const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    const std::string folder = backup_folder(co_await sftp::home_folder(files));
-    // Its parent is the home or /tmp, which are there: only the folder itself is made, and private from the start.
-    if (const Result<void> made = co_await client->make_directory(folder, 0700); !made) {
-        const auto found = co_await client->lstat(folder);
-        if (!found) co_return fail(made.error());
-        // Nothing is created through a link that somebody put there, nor in what is not a folder.
-        if (!found->is_directory()) co_return fail("the backup folder '{}' is not a folder", folder);
-    }
+    const std::string folder = CO_TRY(co_await backup_folder(files, *client));
     Reserved backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
     const std::string made_at = backup.path;
     const Result<void> filled = co_await fill_backup(*client, folder, backup, bytes);
@@ -100,17 +133,24 @@ Task<std::string> make_backup(sftp::RemoteFiles& files, const std::string& path)
 
 }  // namespace
 
-Async<std::optional<std::string>> backup_remote_file(sftp::RemoteFiles& files, std::string path) {
-    auto backup = co_await make_backup(files, path);
-    co_return backup ? std::optional(*std::move(backup)) : std::nullopt;
+Async<Backup> backup_remote_file(sftp::RemoteFiles& files, std::string path) {
+    // What cannot be read, as a file that is not there yet, has nothing to lose.
+    const Result<std::string> bytes = co_await sftp::remote_read_bytes(files, path);
+    if (!bytes) co_return Backup{};
+    const Result<std::string> placed = co_await place_backup(files, path, *bytes);
+    if (placed) co_return Backup{.path = *placed};
+    co_return Backup{.missed = fmt::format("no backup of '{}' could be made: {}", path, placed.error())};
 }
 
-bool is_backup_path(std::string_view path, std::string_view home) {
-    // Where the home is known, backups are made in it, and the shared folder holds only what others may have left.
-    const std::string folder = backup_folder(home);
-    if (!path.starts_with(folder + '/')) return false;
-    const std::string_view name = path.substr(folder.size() + 1);
-    return !name.empty() && !name.contains('/') && name != "." && name != "..";
+bool is_backup_path(const sftp::RemoteFiles& files, std::string_view path, std::string_view home) {
+    const size_t end = path.rfind('/');
+    if (end == std::string_view::npos) return false;
+    const std::string_view folder = path.substr(0, end);
+    const std::string_view name = path.substr(end + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    // Where the home is known, backups are made in it; where not, in the folders this session made. Any other, of the
+    // same look, may be another account's, and one of those that this session made is checked again as it is read.
+    return folder == home_backup_folder(home) || made_here(files, folder);
 }
 
 Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
@@ -122,9 +162,10 @@ Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
         const sftp::Attributes copy = CO_TRY(co_await client->lstat(backup));
         if (!holder.is_directory()) co_return fail("INVALID_BACKUP_PATH: the backup folder is not a folder");
         if (copy.kind() != sftp::EntryKind::regular) co_return fail("INVALID_BACKUP_PATH: the backup is not a file");
-        if (folder == shared_folder &&
-            (holder.user_id != copy.user_id || (holder.permissions.value_or(0777) & 077) != 0)) {
-            co_return fail("INVALID_BACKUP_PATH: the shared backup folder is somebody else's");
+        // One that this session made in a place that all share must still be the one it made, and hold only its own.
+        if (const auto owner = made_here(files, folder);
+            owner && (holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077))) {
+            co_return fail("INVALID_BACKUP_PATH: the backup folder is somebody else's");
         }
         co_return ok();
     };

@@ -56,11 +56,19 @@ Task<PreparedCall> prepare_read_file(const ToolContext& context) {
     co_return co_await reading<sftp_read_file>(context, std::move(path));
 }
 
+/// The backup's path, and where a file that was there has none, why: the agent and whoever reads its answer learn that
+/// this change cannot be rolled back.
+void add_backup(json::Object& result, const Backup& backup) {
+    result["backupPath"] = json::to_value(backup.path);
+    if (backup.missed) result["backupMissed"] = *backup.missed;
+}
+
 Task<json::Object> write_file(sftp::RemoteFiles& files, std::string path, std::string content) {
-    const auto backup = co_await backup_remote_file(files, path);
+    const Backup backup = co_await backup_remote_file(files, path);
     CO_TRY(naming(co_await sftp::remote_write_text(files, path, content), "writing remote file", path));
-    co_return json::Object{
-        {"backupPath", json::to_value(backup)}, {"bytes", content.size()}, {"remotePath", path}, {"written", true}};
+    json::Object result{{"bytes", content.size()}, {"remotePath", path}, {"written", true}};
+    add_backup(result, backup);
+    co_return result;
 }
 
 /// Runs `change` on the files that `paths` led to when the call was judged, and on no others.
@@ -176,7 +184,7 @@ Result<Change> read_change(const Arguments& arguments) {
 }
 
 Task<json::Object> apply_change(sftp::RemoteFiles& files, Change change) {
-    std::optional<std::string> backup;
+    Backup backup;
     if (change.action == "mkdir") {
         CO_TRY(co_await sftp::remote_mkdir(files, change.path));
     } else if (change.action == "chmod") {
@@ -189,8 +197,9 @@ Task<json::Object> apply_change(sftp::RemoteFiles& files, Change change) {
         if (!*change.is_dir) backup = co_await backup_remote_file(files, change.path);
         CO_TRY(co_await sftp::remote_delete(files, change.path, *change.is_dir));
     }
-    co_return json::Object{
-        {"action", change.action}, {"backupPath", json::to_value(backup)}, {"ok", true}, {"path", change.path}};
+    json::Object result{{"action", change.action}, {"ok", true}, {"path", change.path}};
+    add_backup(result, backup);
+    co_return result;
 }
 
 Task<PreparedCall> sftp_manage(const ToolContext& context) {
@@ -217,7 +226,7 @@ Task<json::Object> restore(sftp::RemoteFiles& files, std::string backup, std::st
 Task<PreparedCall> sftp_rollback(const ToolContext& context) {
     const std::string backup = CO_TRY(context.arguments.required("backup_path"));
     const std::string target = CO_TRY(context.arguments.required("target_path"));
-    if (!is_backup_path(backup, co_await sftp::home_folder(files_of(context)))) {
+    if (!is_backup_path(files_of(context), backup, co_await sftp::home_folder(files_of(context)))) {
         co_return fail("INVALID_BACKUP_PATH: backup_path must be inside the Tessaron MCP backup directory");
     }
     std::vector<std::string> real = CO_TRY(co_await real_remote_places(files_of(context), {target}));

@@ -1,5 +1,6 @@
 #include "platform/posix/account.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -14,6 +15,22 @@ Account current_account() {
     ::getpwuid_r(::getuid(), &entry, strings.data(), strings.size(), &found);
     if (found == nullptr) return {};
     return {.name = entry.pw_name, .home = entry.pw_dir, .shell = entry.pw_shell};
+}
+
+bool group_is_users_alone() {
+    static const bool alone = [] {
+        const std::string user = current_account().name;
+        std::array<char, 64 * 1024> strings{};
+        group entry{};
+        group* found = nullptr;
+        ::getgrgid_r(::getegid(), &entry, strings.data(), strings.size(), &found);
+        if (found == nullptr || user.empty() || user != entry.gr_name) return false;
+        for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+            if (user != *member) return false;
+        }
+        return true;
+    }();
+    return alone;
 }
 
 }  // namespace tessaron::platform::posix

@@ -42,20 +42,44 @@ IoResult<> transfer_all(std::size_t size, auto step) {
     return {};
 }
 
-}  // namespace
-
-IoResult<File> File::open(const Path& path, OpenMode mode, OpenOptions options) {
+/// `open` or, within `folder`, `openat`.
+IoResult<Handle> open_at(int folder, const Path& path, OpenMode mode, const OpenOptions& options) {
     const int link_flag = options.links == Links::no_follow ? O_NOFOLLOW : 0;
     const int flags = open_flags(mode) | link_flag | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const mode_t permissions = (options.permissions & 0777) & (options.access == Access::owner_only ? 0700 : 0777);
-    Handle handle(uninterrupted([&] { return ::open(path.c_str(), flags, permissions); }));
+    Handle handle(uninterrupted([&] { return ::openat(folder, path.c_str(), flags, permissions); }));
     if (!handle) return last_error();
-
-    File file(std::move(handle), path);
-    if (const auto status = file.status(); status && status->is_directory()) {
+    if (const auto status = status_at(handle.get(), "", AT_EMPTY_PATH); status && status->is_directory()) {
         return io_failure(std::errc::is_a_directory);
     }
-    return file;
+    return handle;
+}
+
+}  // namespace
+
+IoResult<File> File::open(const Path& path, OpenMode mode, OpenOptions options) {
+    auto handle = open_at(AT_FDCWD, path, mode, options);
+    if (!handle) return std::unexpected(handle.error());
+    return File(*std::move(handle), path);
+}
+
+IoResult<Folder> Folder::open(const Path& path) {
+    Handle handle(uninterrupted([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
+    if (!handle) return last_error();
+    return Folder(std::move(handle), path);
+}
+
+IoResult<FileStatus> Folder::status() const {
+    return status_at(handle_.get(), "", AT_EMPTY_PATH);
+}
+
+IoResult<File> Folder::open_file(const Path& name, OpenMode mode, OpenOptions options) const {
+    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
+        return io_failure(std::errc::invalid_argument);
+    options.links = Links::no_follow;
+    auto handle = open_at(handle_.get(), name, mode, options);
+    if (!handle) return std::unexpected(handle.error());
+    return File(*std::move(handle), path_ / name);
 }
 
 IoResult<std::size_t> File::read(std::span<char> buffer) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/handle.h"
+#include "platform/posix/account.h"
 #include "platform/posix/system_call.h"
 
 namespace tessaron::platform {
@@ -41,6 +42,8 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
                  : found.stx_uid == 0         ? Owner::system
                                               : Owner::other,
         .modes_known = true,
+        .group_is_users_alone =
+            (found.stx_mode & S_IWGRP) != 0 && found.stx_gid == ::getegid() && group_is_users_alone(),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix/session_bus.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -56,10 +57,30 @@ void cancel_after(const std::stop_token& finished, std::chrono::milliseconds lim
     g_cancellable_cancel(work);
 }
 
+/// Whether the other end of the bus is a process of the user's, or of the system's account. The keyring is reached
+/// over it: an address that another account's socket now answers (a name in the shared namespace of abstract sockets
+/// that the user's bus left, a stale variable) would be given the vault key. What cannot be told is refused.
+bool is_own_bus(GDBusConnection* connection) {
+    GIOStream* stream = g_dbus_connection_get_stream(connection);
+    if (!G_IS_SOCKET_CONNECTION(stream)) return false;
+    const int socket = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)));
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) return false;
+    return peer.uid == ::geteuid() || peer.uid == 0;
+}
+
 GDBusConnection* connect(GCancellable* time_up) {
     const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    return g_dbus_connection_new_for_address_sync(session_bus_address().c_str(), flags, nullptr, time_up, nullptr);
+    GDBusConnection* connection =
+        g_dbus_connection_new_for_address_sync(session_bus_address().c_str(), flags, nullptr, time_up, nullptr);
+    if (connection != nullptr && !is_own_bus(connection)) {
+        g_dbus_connection_close_sync(connection, nullptr, nullptr);
+        g_object_unref(connection);
+        return nullptr;
+    }
+    return connection;
 }
 
 }  // namespace

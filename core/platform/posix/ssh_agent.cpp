@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/agent_message.h"
 #include "platform/posix/system_call.h"
@@ -20,6 +21,14 @@ IoResult<Stream> connect_agent_stream() {
     Handle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return posix::last_error();
+    }
+    // An agent that another account runs would learn where the user logs in, and could answer for the user's keys
+    // with its own: the variable may be stale, and its socket's name taken by someone else since.
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
+        (peer.uid != ::geteuid() && peer.uid != 0)) {
+        return io_failure(std::errc::permission_denied);
     }
     return Stream(std::move(socket));
 }

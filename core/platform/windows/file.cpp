@@ -87,6 +87,22 @@ IoResult<File> File::open(const Path& path, OpenMode mode, OpenOptions options) 
     return file;
 }
 
+IoResult<Folder> Folder::open(const Path& path) {
+    if (!is_folder(path)) return io_failure(std::errc::not_a_directory);
+    return Folder({}, path);
+}
+
+IoResult<FileStatus> Folder::status() const {
+    return file_status(path_);
+}
+
+IoResult<File> Folder::open_file(const Path& name, OpenMode mode, OpenOptions options) const {
+    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
+        return io_failure(std::errc::invalid_argument);
+    options.links = Links::no_follow;
+    return File::open(path_ / name, mode, options);
+}
+
 IoResult<std::size_t> File::read(std::span<char> buffer) {
     return transfer(::ReadFile, handle_.get(), buffer, std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "base/async.h"
+#include "base/files.h"
 #include "base/log.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -97,6 +98,12 @@ platform::IoResult<LocalPartial> reuse_partial(const Path& path, bool keep) {
 Task<LocalPartial> open_partial(Transfer& transfer, const SourceState& now, uint32_t permissions) {
     const Path& destination = transfer.file().local;
     std::optional<PartialRecord> record = transfer.recorded_partial();
+    // Where others may replace what the folder holds, the partial could become a link to a file of the user's, or the
+    // copy be put in place of theirs, between any check and its use.
+    CO_TRY(co_await blocking([&]() -> Result<void> {
+        TRY(open_folder_for_writing(destination.parent_path()));
+        return ok();
+    }));
     // Only a partial file beside its destination is this transfer's, whatever a record says.
     const auto is_beside = [&](const Path& path) {
         return path.parent_path() == destination.parent_path() &&

@@ -48,8 +48,14 @@ struct OpenAgent {
 };
 
 Task<OpenAgent> open_agent(Duration limit) {
-    const AgentPtr agent = CO_TRY(co_await abandonable_blocking(
-        []() -> Result<AgentPtr> { return std::make_shared<platform::SshAgent>(TRY(platform::SshAgent::connect())); }));
+    const AgentPtr agent = CO_TRY(co_await abandonable_blocking([]() -> Result<AgentPtr> {
+        auto connected = platform::SshAgent::connect();
+        if (!connected && connected.error() == std::errc::permission_denied) {
+            return fail(
+                "the SSH agent that SSH_AUTH_SOCK names is another account's, or cannot be told; it is not used");
+        }
+        return std::make_shared<platform::SshAgent>(TRY(std::move(connected)));
+    }));
     const std::string answer = CO_TRY(co_await exchange(agent, std::string(1, request_identities), limit));
     auto identities = CO_TRY(parse_identities(answer));
     co_return OpenAgent{agent, std::move(identities)};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/files.h"
 #include "base/json_writer.h"
 #include "base/text.h"
 #include "base/uuid.h"
@@ -53,9 +54,9 @@ Result<CastFile> CastFile::create(const Path& folder, std::string_view title, Te
     const WallTime start = wall_time();
     const Path path = folder / fmt::format("{}_{}_{}.cast", cleaned_title(title), format_utc("%Y%m%d-%H%M%S", start),
                                            new_uuid().substr(0, 6));
-    auto file = TRY(with_context(
-        platform::File::open(path, platform::OpenMode::create_new, {.access = platform::Access::owner_only}),
-        "failed creating recording file {}", path));
+    auto file = TRY(
+        with_context(open_for_writing(path, platform::OpenMode::create_new, {.access = platform::Access::owner_only}),
+                     "failed creating recording file"));
     const std::string header = header_line(title, size.usable(), start);
     TRY(file.write_at(0, header));
     return CastFile(std::move(file), header.size(), size_limit, known);

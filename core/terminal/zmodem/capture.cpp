@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/files.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -54,9 +55,10 @@ Result<platform::File> create_partial(const Path& folder, const std::string& nam
     const Path wanted = platform::path_from_utf8(fmt::format(".{}.tessaron.part", name));
     for (size_t number = 0;; ++number) {
         const Path path = numbered_name(folder, wanted, number);
-        auto file = platform::File::open(path, platform::OpenMode::create_new, {.permissions = permissions});
+        auto file = open_for_writing(path, platform::OpenMode::create_new, {.permissions = permissions});
         if (file) return *std::move(file);
         if (!platform::file_status(path, platform::Links::no_follow)) return fail(file.error());
+        if (file.error().code() != std::errc::file_exists) return fail(file.error());
     }
 }
 

@@ -1,3 +1,4 @@
+import { listenerReach } from "@/lib/tunnel-reach";
 import { FieldGroup, Note, TextField } from "@/ui";
 import { FORWARD_PORT, LOOPBACK, SOCKS_PORT, type TunnelForm } from "./tunnel-form";
 
@@ -51,8 +52,17 @@ function Endpoint({ form, onChange, side, caption, hostTitle, portTitle, portExa
   );
 }
 
-/** The ends of the tunnel, the listening one first. */
+/** The ends of the tunnel, the listening one first, and who else may use the listener. */
 export function RouteFields(props: RouteProps) {
+  return (
+    <>
+      <Ends {...props} />
+      <Note className="wrap-anywhere">{listenerReach(props.form)}</Note>
+    </>
+  );
+}
+
+function Ends(props: RouteProps) {
   const { kind, localHost, localPort } = props.form;
   const listener = { ...props, side: "local", hostTitle: "本地监听地址", portTitle: "本地端口" } as const;
   switch (kind) {

@@ -1,7 +1,8 @@
 import { ArrowLeftRight, Plus, Trash2 } from "lucide-react";
+import { listenerReach } from "@/lib/tunnel-reach";
 import type { SavedTunnelSpec, TunnelKind } from "@/platform";
 import { makeUiId } from "@/store";
-import { Button, Checkbox, IconButton, type Option, PortField, Section, SelectField, TextField } from "@/ui";
+import { Button, Checkbox, IconButton, Note, type Option, PortField, Section, SelectField, TextField } from "@/ui";
 import type { HostEditor } from "./host-form";
 import { ListRows, type RowEdit } from "./list-rows";
 
@@ -99,6 +100,9 @@ export function AutoTunnels({ bind }: HostEditor) {
       <ListRows items={tunnels} onChange={onChange}>
         {(tunnel, edit) => <TunnelRow tunnel={tunnel} {...edit} />}
       </ListRows>
+      {[...new Set(tunnels.filter((tunnel) => tunnel.enabled).map(listenerReach))].map((reach) => (
+        <Note key={reach}>{reach}</Note>
+      ))}
     </Section>
   );
 }
