@@ -140,13 +140,14 @@ describe("what leaves the call's tree, session and environment", () => {
     const session_id = await connect();
     const pidFile = join(server.home, "faker");
     // It writes every long hexadecimal word that any command line shows, twice over, into that process's output: of
-    // those of its server's namespace only, for a while only, since other tests may run beside it.
+    // those of its server's namespace only, for a while only, since other tests may run beside it. Each write is a
+    // child's own, so that a stop which finds the writer holding the call's output ends that child, not the faker.
     const faker = [
       `echo $$ > ${pidFile}`,
       "ns=$(readlink /proc/self/ns/mnt); end=$(($(date +%s) + 20))",
       'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=$(dirname $f)',
       '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue',
-      'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do printf "%s%s\\n" $t $t > $p/fd/1; done 2>/dev/null',
+      'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do (printf "%s%s\\n" $t $t > $p/fd/1); done 2>/dev/null',
       "done; done",
     ].join("; ");
     writeFileSync(join(server.home, "faker.sh"), `${faker}\n`);
@@ -156,8 +157,12 @@ describe("what leaves the call's tree, session and environment", () => {
       timeout_sec: 1,
     });
     expect(late.text).toMatch(/may still be running/);
-    // It writes into this call's output too.
-    await answered("once", "ssh_exec", { session_id, command: `kill -9 $(cat ${pidFile})` });
+    // It ran on through the stop, and writes into this call's output too.
+    const killed = await answered("once", "ssh_exec", {
+      session_id,
+      command: `kill -9 $(cat ${pidFile}) && echo killed`,
+    });
+    expect(killed.value?.stdout, killed.text).toMatch(/^killed$/m);
   });
 });
 
