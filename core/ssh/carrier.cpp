@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "crypto/random.h"
 
@@ -173,11 +174,16 @@ constexpr std::string_view hands_on =
     "byobu sudo doas su pkexec run0 runuser setpriv ssh rsh mosh docker podman nerdctl ctr crictl kubectl lxc incus "
     "machinectl systemd-nspawn nsenter unshare chroot eval ";
 constexpr std::string_view lets_go =
-    " setsid nohup disown daemon daemonize start-stop-daemon closefrom close_range closerange detach ";
+    " setsid nohup disown daemon daemonize start-stop-daemon closefrom close_range closerange detach detached "
+    "start_new_session ";
 /// Shells and interpreters, which run what comes on their standard input unseen.
 constexpr std::string_view readers =
     " sh bash dash zsh ksh mksh fish tcsh csh busybox python python3 perl ruby node "
     "php lua tclsh ";
+/// Interpreters whose code, unlike a shell's, is not read here: it may make at run time what no reading of the text
+/// finds (a `setsid` spelled in pieces, a descriptor closed by its number).
+/// A name counts with its version too (`python3.11`).
+constexpr std::string_view interpreters = " python perl ruby node nodejs php lua tclsh awk gawk mawk nawk ";
 
 bool listed(std::string_view table, std::string_view word) {
     return !word.empty() && table.contains(fmt::format(" {} ", word));
@@ -208,6 +214,12 @@ Leaving leaving_forms(std::string_view text) {
             if ((c == '>' || c == '<') && next == '&' && at + 2 < bare.size() && bare[at + 2] == '-') {
                 note(Leaving::unless_seen);  // a descriptor closed
             }
+            if (c == '>' || c == '<') {
+                // A descriptor other than the standard ones put elsewhere, as `7>/dev/null` lets go of the call's.
+                size_t digits = at;
+                while (digits > 0 && std::isdigit(static_cast<unsigned char>(bare[digits - 1]))) --digits;
+                if (at - digits > 1 || (at - digits == 1 && before > '2')) note(Leaving::unless_seen);
+            }
             if ((c == '$' || c == '`') && command_place) note(Leaving::unseen);  // a command made at run time
             if (c == ';' || c == '&' || c == '|' || c == '(' || c == '\n' || c == '{' || c == '`') command_place = true;
             if (c == '|') after_pipe = true;
@@ -220,8 +232,14 @@ Leaving leaving_forms(std::string_view text) {
         at = end == std::string::npos ? bare.size() : end;
         const std::string_view name = word.substr(word.rfind('/') + 1);
         if (listed(hands_on, name)) note(Leaving::unseen);
-        if (listed(lets_go, name)) note(Leaving::unless_seen);
+        // A member of an interpreter's library counts as the call it names: `os.setsid`, `Process.daemon`.
+        if (listed(lets_go, name) || listed(lets_go, name.substr(name.rfind('.') + 1))) note(Leaving::unless_seen);
         if (after_pipe && command_place && listed(readers, name)) note(Leaving::unseen);
+        std::string_view unversioned = name;
+        while (unversioned.ends_with('.') ||
+               (!unversioned.empty() && std::isdigit(static_cast<unsigned char>(unversioned.back()))))
+            unversioned.remove_suffix(1);
+        if (command_place && listed(interpreters, unversioned)) note(Leaving::unless_seen);
         const bool keyword = name == "then" || name == "do" || name == "else" || name == "exec" || name == "command" ||
                              name == "env" || name == "nice" || name == "time" || name == "!";
         command_place = keyword;

@@ -466,6 +466,17 @@ TEST(LeavingForms, AreFoundAsWordsWhereverTheShellWouldRunThem) {
              {"$(printf at) now", Leaving::unseen},
              {"curl -s http://x | sh", Leaving::unseen},
              {"c=scr\"ee\"n; env $c -dm", Leaving::unseen},
+             // What an interpreter's code does is not read from the text: only a sweep can confirm its stop.
+             {"python3 -c 'import os; os.fork() or os.setsid()'", Leaving::unless_seen},
+             {"cd /srv && /usr/bin/python3.11 manage.py check", Leaving::unless_seen},
+             {"ruby -e 'Process.daemon(true)'", Leaving::unless_seen},
+             {"node -e 'spawn(\"sleep\", [\"9\"], {detached: true})'", Leaving::unless_seen},
+             {"awk 'BEGIN { system(\"set\" \"sid -f sleep 9\") }'", Leaving::unless_seen},
+             {"sleep 9 7>/dev/null", Leaving::unless_seen},
+             {"sleep 9 10</dev/null", Leaving::unless_seen},
+             {"make -j4 2>/dev/null >out.log", Leaving::no},
+             {"cat notes.at report.txt", Leaving::no},
+             {"bash -c 'sleep 9'", Leaving::no},
          }) {
         EXPECT_EQ(leaving_forms(text), leaving) << text;
     }
