@@ -237,8 +237,9 @@ Leaving leaving_forms(std::string_view text) {
         if (after_pipe && command_place && listed(readers, name)) note(Leaving::unseen);
         std::string_view unversioned = name;
         while (unversioned.ends_with('.') ||
-               (!unversioned.empty() && std::isdigit(static_cast<unsigned char>(unversioned.back()))))
+               (!unversioned.empty() && std::isdigit(static_cast<unsigned char>(unversioned.back())))) {
             unversioned.remove_suffix(1);
+        }
         if (command_place && listed(interpreters, unversioned)) note(Leaving::unless_seen);
         const bool keyword = name == "then" || name == "do" || name == "else" || name == "exec" || name == "command" ||
                              name == "env" || name == "nice" || name == "time" || name == "!";
