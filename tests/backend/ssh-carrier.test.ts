@@ -140,13 +140,14 @@ describe("what leaves the call's tree, session and environment", () => {
     const session_id = await connect();
     const pidFile = join(server.home, "faker");
     // It writes every long hexadecimal word that any command line shows, twice over, into that process's output: of
-    // those of its server's namespace only, for a while only, since other tests may run beside it. Each write is a
-    // child's own, so that a stop which finds the writer holding the call's output ends that child, not the faker.
+    // those of its server's namespace only, for a while only, since other tests may run beside it, and none of the
+    // call's own: what writes into the pipes of the call's watcher stops the call. Each write is a child's own, so that
+    // a stop which finds the writer holding an output of the call ends that child, not the faker.
     const faker = [
       `echo $$ > ${pidFile}`,
       "ns=$(readlink /proc/self/ns/mnt); end=$(($(date +%s) + 20))",
       'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=$(dirname $f)',
-      '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue',
+      '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue; ! grep -q TESSARON_CALL $p/environ 2>/dev/null || continue',
       'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do (printf "%s%s\\n" $t $t > $p/fd/1); done 2>/dev/null',
       "done; done",
     ].join("; ");
@@ -157,7 +158,7 @@ describe("what leaves the call's tree, session and environment", () => {
       timeout_sec: 1,
     });
     expect(late.text).toMatch(/may still be running/);
-    // It ran on through the stop, and writes into this call's output too.
+    // It ran on through the stop.
     const killed = await answered("once", "ssh_exec", {
       session_id,
       command: `kill -9 $(cat ${pidFile}) && echo killed`,
