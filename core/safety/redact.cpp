@@ -970,7 +970,30 @@ constexpr PasswordOption password_options[] = {
     {"snmpset", "-X"},
     {"snmpbulkwalk", "-A"},
     {"snmpbulkwalk", "-X"},
+    {"openssl", "-k"},
+    {"ssh-keygen", "-N"},
+    {"ssh-keygen", "-P"},
+    {"ldappasswd", "-w"},
+    {"ldappasswd", "-s"},
+    {"ldappasswd", "-a"},
+    {"ldapwhoami", "-w"},
+    {"ldapmodrdn", "-w"},
+    {"ldapcompare", "-w"},
+    {"ldapexop", "-w"},
+    {"az", "-p", false, '\0', "login"},
+    {"xfreerdp", "/p:", true},
+    {"wlfreerdp", "/p:", true},
+    {"sdl-freerdp", "/p:", true},
 };
+
+/// The options of the table above, each once.
+std::vector<std::string_view> short_options() {
+    std::vector<std::string_view> options;
+    for (const PasswordOption& form : password_options) {
+        if (std::ranges::find(options, form.option) == options.end()) options.push_back(form.option);
+    }
+    return options;
+}
 
 bool runs(std::string_view program, const PasswordOption& form) {
     return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
@@ -1305,6 +1328,7 @@ enum class Operand {
     last,         ///< the last operand, as `htpasswd -b file user x`
     assignments,  ///< the value of every `name=value` operand, whatever its name, as `vault kv put p db=x`
     option,       ///< the value of one of `options`, given after it or after `=`, as `gh secret set N --body x`
+    login,        ///< the password of each `user/password@database` operand, as `sqlplus scott/x@orcl`
 };
 
 struct OperandSecret {
@@ -1367,6 +1391,14 @@ constexpr OperandSecret operand_secrets[] = {
     {"dokku", "config:set", Operand::assignments},
     {"doppler", "secrets set", Operand::assignments},
     {"railway", "variables set", Operand::assignments},
+    {"isql", "", Operand::from, 2},
+    {"sqlplus", "", Operand::login},
+    {"rman", "", Operand::login},
+    {"impdp", "", Operand::login},
+    {"expdp", "", Operand::login},
+    {"sqlldr", "", Operand::login},
+    {"dgmgrl", "", Operand::login},
+    {"tkprof", "", Operand::login},
 };
 
 std::vector<std::string_view> operand_programs() {
@@ -1517,6 +1549,20 @@ std::vector<std::pair<size_t, size_t>> operand_secret_values(std::string_view te
                         const CommandWord& word = words[operands[i]];
                         const size_t equals = word.text.find('=');
                         if (equals != npos && equals > 0) add(word, word.start + equals + 1);
+                    }
+                    break;
+                case Operand::login:
+                    for (size_t i = first_operand; i < operands.size(); ++i) {
+                        const CommandWord& word = words[operands[i]];
+                        const std::string_view given = word.text;
+                        const size_t slash = given.find('/');
+                        // A path, a script (`@x.sql`) and a setting (`directory=x`) hold no login.
+                        if (slash == npos || slash == 0 || given.contains('=') ||
+                            std::string_view("@.~$'\"").contains(given[0]))
+                            continue;
+                        const size_t at = given.find('@', slash);
+                        const CommandWord password{word.start + slash + 1, at == npos ? word.end : word.start + at, {}};
+                        add(password, password.start);
                     }
                     break;
                 case Operand::option:
@@ -1967,7 +2013,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"authorization"}}, authorization, true},
         {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
-        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e", "-A", "-X"}}, short_option},
+        {{Words::exact, short_options()}, short_option},
         {{Words::exact,
           {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
            "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},

@@ -450,6 +450,17 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"[\n  {\n    \"ParameterKey\": \"DbPassword\",\n    \"ParameterValue\": \"hunter2\"\n  }\n]", "hunter2"},
         {R"({"value": "hun\"ter2", "tags": {"a": 1}, "key": "DEPLOY_TOKEN"})", "ter2"},
         {"environment: [{name: SMTP_PASSWORD, value: hunter2}]", "hunter2"},
+        // The options and operands of other programs that take a password.
+        {"ssh-keygen -p -P old1pw -N hunter2 -f k", "hunter2"},
+        {"ssh-keygen -p -P hunter2 -N '' -f k", "hunter2"},
+        {"openssl enc -aes256 -k hunter2 -in f", "hunter2"},
+        {"xfreerdp /u:bob /p:hunter2 /v:host", "hunter2"},
+        {"ldappasswd -x -D cn=admin -W -s hunter2 uid=bob", "hunter2"},
+        {"az login -u bob -p hunter2", "hunter2"},
+        {"isql mydsn bob hunter2", "hunter2"},
+        {"sqlplus -S scott/hunter2@orcl @report.sql", "hunter2"},
+        {"expdp system/hunter2 directory=dumps dumpfile=a.dmp", "hunter2"},
+        {"rman target sys/hunter2@prod", "hunter2"},
         // A network device's configuration, as it lists it.
         {"enable secret 0 hunter2\n", "hunter2"},
         {"username admin privilege 15 password 0 hunter2\n", "hunter2"},
@@ -526,6 +537,8 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "- name: Reset password\n  run: ./reset.sh\n",
              "enable\nusername admin privilege 15\nshow running-config\n",
              "Password 7 days before it expires\n",
+             "sqlplus / as sysdba\nsqlplus scott@orcl @/opt/x/report.sql\nexpdp directory=/a dumpfile=b/c.dmp\n",
+             "ssh-keygen -t ed25519 -f k -C me@host\nopenssl rand -hex 16\n",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }
