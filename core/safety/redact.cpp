@@ -2525,7 +2525,15 @@ std::string redact_as_given(std::string_view text) {
                                         secret_forms()),
                              variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
-    // secret that way: where in the text the escapes hid it is not known.
+    // secret that way: where in the text the escapes hid it is not known. Escaped line breaks, as a quoted error gives
+    // them, may join a secret to the line before, whose form then takes it: what the forms find in the text read and
+    // the redaction still shows is hidden where it stands.
+    if (const auto plain = unescaped_text(text); plain && *plain != text) {
+        constexpr size_t most_values = 32;
+        for (const std::string& value : secret_values(*plain, most_values)) {
+            if (redacted.contains(value)) redacted = replace_all(redacted, value, "[REDACTED_SECRET]");
+        }
+    }
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
     if (redacted.contains('\0')) {
         std::string narrow = redacted;

@@ -450,6 +450,9 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"[\n  {\n    \"ParameterKey\": \"DbPassword\",\n    \"ParameterValue\": \"hunter2\"\n  }\n]", "hunter2"},
         {R"({"value": "hun\"ter2", "tags": {"a": 1}, "key": "DEPLOY_TOKEN"})", "ter2"},
         {"environment: [{name: SMTP_PASSWORD, value: hunter2}]", "hunter2"},
+        // Lines whose breaks are escaped, as an error that quotes a server gives them.
+        {R"(did not run (Authorization: Basic dXNlcjpodW50ZXIy\x0adb.pass = hunter2\x0aok))", "hunter2"},
+        {R"({"out": "Authorization: Basic dXNlcjpodW50ZXIy\nDB_PASS=hunter2\n"})", "hunter2"},
         // The options and operands of other programs that take a password.
         {"ssh-keygen -p -P old1pw -N hunter2 -f k", "hunter2"},
         {"ssh-keygen -p -P hunter2 -N '' -f k", "hunter2"},
