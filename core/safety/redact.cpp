@@ -1757,6 +1757,13 @@ constexpr DeviceSecret device_secrets[] = {
 };
 
 std::optional<LineFinding> device_secret(size_t start, std::string_view line) {
+    // Most lines start with a word that leads to none: they are let go before they are parted into words.
+    const std::string_view bare = trim_start(line, " \t");
+    const std::string_view first_word = bare.substr(0, first_of(bare, " \t\r", 0));
+    if (std::ranges::none_of(device_secrets, [&](const DeviceSecret& form) {
+            return equals_ignore_ascii_case(form.lead.substr(0, form.lead.find(' ')), first_word);
+        }))
+        return std::nullopt;
     struct Word {
         size_t start;
         std::string_view text;
@@ -2277,11 +2284,14 @@ std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) 
             is_quote_at(text, start) || (before > 0 && (text[before - 1] == '{' || text[before - 1] == ','));
         const auto named = scalar_at(text, naming->value, flow);
         if (!named || !names_secret_setting(text.substr(named->first, named->second - named->first))) continue;
+        // Each member beside the name; false at another of the name's own, which starts another setting.
         const auto add = [&](size_t member) {
             const auto given = member_at(text, member);
-            if (!given || std::ranges::find(valuing_members, given->name) == std::end(valuing_members)) return;
+            if (given && member != start && given->name == naming->name) return false;
+            if (!given || std::ranges::find(valuing_members, given->name) == std::end(valuing_members)) return true;
             const auto value = scalar_at(text, given->value, flow);
             if (value && is_given_value(text, *value)) values.push_back(*value);
+            return true;
         };
         if (flow) {
             // The object's members at its own depth, before and after the name.
@@ -2300,7 +2310,7 @@ std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) 
             for (size_t member = open + 1; member < text.size() && member - open < 2 * longest_object; ++member) {
                 const char m = text[member];
                 if (is_quote_at(text, member)) {
-                    if (depth == 0 && is_member_start(member)) add(member);
+                    if (depth == 0 && is_member_start(member) && !add(member)) break;
                     const size_t closing = string_end(text, member);
                     if (closing >= text.size()) break;
                     member = closing;
@@ -2308,8 +2318,9 @@ std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) 
                 }
                 if (m == '{' || m == '[') ++depth;
                 if ((m == '}' || m == ']') && depth-- == 0) break;
-                if (depth == 0 && is_ascii_letter(m) && !is_key_char(text[member - 1]) && is_member_start(member))
-                    add(member);
+                if (depth == 0 && is_ascii_letter(m) && !is_key_char(text[member - 1]) && is_member_start(member) &&
+                    !add(member))
+                    break;
             }
         } else {
             // YAML: the item's members that start where the name does, from the line that opens the item to one
@@ -2335,7 +2346,7 @@ std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) 
                 const auto each = line_at(line);
                 if (each) {
                     if (each->indent < column) break;
-                    if (each->indent == column && !each->opens) add(line + column);
+                    if (each->indent == column && !each->opens && !add(line + column)) break;
                 }
                 line = first_of(text, "\n", line);
             }
@@ -2344,7 +2355,7 @@ std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) 
                 line = previous == npos ? 0 : previous + 1;
                 const auto each = line_at(line);
                 if (!each) continue;
-                if (each->member == column) add(line + column);
+                if (each->member == column && !add(line + column)) break;
                 if (each->member == column && each->opens) break;
                 if (each->indent < column) break;
             }
