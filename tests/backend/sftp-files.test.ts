@@ -230,26 +230,23 @@ test.each([
   ["swaps-file-plain", "another file"],
   // The handle then holds a file that looks as the listed one did, which only the name shows to be elsewhere.
   ["swaps-file", "a copy of the listed file that kept its mode and times"],
-])(
-  "a recursive chmod leaves alone what a listed file became a link to (%s, %s)",
-  async (trick, victim) => {
-    const { files, server } = await startSftp(tampering(trick));
-    const home = server.home;
-    const twin = victim.startsWith("a copy");
-    writeFiles(home, { "shared/tree/f": twin ? "s" : "f", "shared/tree/g": "g", "victim/secret": "s" });
-    chmodSync(join(home, "victim/secret"), 0o600);
-    if (twin) {
-      chmodSync(join(home, "shared/tree/f"), 0o600);
-      const { atime, mtime } = statSync(join(home, "victim/secret"));
-      utimesSync(join(home, "shared/tree/f"), atime, mtime);
-    }
-    const tree = join(home, "shared/tree");
-    expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
-      `'${tree}/f' is a link now, not the file that was listed: the SFTP chmod stops there`,
-    );
-    expect(modeOf(join(home, "victim/secret"))).toBe("600");
-  },
-);
+])("a recursive chmod leaves alone what a listed file became a link to (%s, %s)", async (trick, victim) => {
+  const { files, server } = await startSftp(tampering(trick));
+  const home = server.home;
+  const twin = victim.startsWith("a copy");
+  writeFiles(home, { "shared/tree/f": twin ? "s" : "f", "shared/tree/g": "g", "victim/secret": "s" });
+  chmodSync(join(home, "victim/secret"), 0o600);
+  if (twin) {
+    chmodSync(join(home, "shared/tree/f"), 0o600);
+    const { atime, mtime } = statSync(join(home, "victim/secret"));
+    utimesSync(join(home, "shared/tree/f"), atime, mtime);
+  }
+  const tree = join(home, "shared/tree");
+  expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
+    `'${tree}/f' is a link now, not the file that was listed: the SFTP chmod stops there`,
+  );
+  expect(modeOf(join(home, "victim/secret"))).toBe("600");
+});
 
 test("a name that ends in a blank is not taken for its sibling", async () => {
   const { files, remote } = await startSftp();
