@@ -543,6 +543,11 @@ bool command_reaches_own_place(std::string_view command, std::string_view home_d
     return CommandWalk(own, home, reach).reaches(command, home, 0);
 }
 
+bool may_expand_to(std::string_view pattern, std::string_view name) {
+    if (pattern.find_first_of("$`") != std::string_view::npos) return true;
+    return matches(as_pattern(ascii_lower(pattern)), ascii_lower(name));
+}
+
 namespace {
 
 constexpr size_t most_path_words = 4096;
