@@ -390,3 +390,15 @@ test("a server on this machine that gives no SFTP is asked through its shell, an
   expect(looks[0].summary).toContain(".tessaron.lock");
   expect(looks[0].ok).toBe(true);
 });
+
+test("a host that the policy denies is not looked at for the data folder, even on a session the user opened", async () => {
+  const { app, agent } = await startWithFarHost({ sftp: false });
+  const far = (await app.invoke("list_hosts", {})).find((host: Json) => host.name === "far");
+  await app.updateSettings({ mcp: { hostPolicies: { [far.id]: "deny" } } });
+  const { sessionId } = await app.trusting(() => app.invoke("connect_host", { hostId: far.id }));
+  const denied = await agent.call("ssh_exec", { session_id: sessionId, command: "uptime" });
+  expect(denied.isError).toBe(true);
+  expect(denied.text).toContain("denied");
+  const entries = readFileSync(join(app.dataDir, "mcp_audit.jsonl"), "utf8").trim().split("\n");
+  expect(entries.map((line) => JSON.parse(line)).filter((entry) => entry.clientName === "Tessaron")).toEqual([]);
+});
