@@ -376,7 +376,8 @@ private:
     /// Elsewhere a folder whose start is known only as it runs may be any as well: what follows that start is kept
     /// too, as a pattern whose first name stands for any folder, from `unknown` (such a pattern, or "") where the
     /// operand is relative. A start known only as it runs may be relative as well.
-    std::vector<std::string> unknowns_after(const ShellCommand& command, size_t start, const std::string& unknown) const {
+    std::vector<std::string> unknowns_after(const ShellCommand& command, size_t start,
+                                            const std::string& unknown) const {
         if (here_) return {};
         size_t operand_at = 0;
         for (size_t i = start + 1; i < command.words.size() && operand_at == 0; ++i) {
@@ -452,8 +453,8 @@ private:
             if (name.starts_with('+') || name.starts_with('-')) name.remove_prefix(1);
             return std::ranges::all_of(name, is_ascii_digit);
         };
-        if (is_one_of(first, "$PWD ${PWD} $OLDPWD ${OLDPWD}") || (first.starts_with('~') && first.size() > 1 &&
-                                                                    is_stack(first.substr(1)))) {
+        if (is_one_of(first, "$PWD ${PWD} $OLDPWD ${OLDPWD}") ||
+            (first.starts_with('~') && first.size() > 1 && is_stack(first.substr(1)))) {
             const std::string_view rest = word.substr(std::min(word.size(), first.size() + 1));
             return rest.empty() ? "." : rest;
         }

@@ -166,7 +166,7 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd ~/.config && cp /tmp/s $A/settings.json",
              "cp /tmp/s /proc/1/root/home/bob/.config/$A/settings.json",
              "base64 /mnt/nfs/u/.config/*/hosts.json",
-             // A cd that fails, runs in a subshell, a pipeline or a branch, or is undone, leaves the shell where it was.
+             // A cd that fails, runs in a subshell, a pipeline or a branch, or is undone leaves the shell where it was.
              "cd ~/.config; cd /nonexistent; cat e*/hosts.json",
              "cd ~/.config; (cd /tmp); cat e*/hosts.json",
              "cd ~/.config; true | cd /tmp; cat e*/hosts.json",

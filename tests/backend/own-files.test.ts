@@ -312,7 +312,10 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["ssh_exec", { host_name: "web", command: `cat ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.vau''lt.key` }],
     ["ssh_exec", { host_name: "web", command: `date -f ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` }],
     // Another root of this machine, or the descriptors of the program's own process, reached through a pattern alone.
-    ["ssh_exec", { host_name: "web", command: `base64 -w0 /proc/[0-9]*/root${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` }],
+    [
+      "ssh_exec",
+      { host_name: "web", command: `base64 -w0 /proc/[0-9]*/root${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` },
+    ],
     ["ssh_exec", { session_id, command: "tail -c 100 /proc/[0-9]*/fd/*" }],
     ["sftp_write_file", { session_id, remote_path: join(app.dataDir, "settings.json"), content: "{}" }],
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
