@@ -69,9 +69,10 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
-        co_await learn_own_places();
-        // No denial depends on the details, so a denied call reads nothing, here or on the host.
+        // No denial depends on the details, so a denied call reads nothing, here or on the host: not even the look
+        // for the data folder there, which may run a command.
         CO_TRY(judge(request_for({})));
+        co_await learn_own_places();
         auto prepared = co_await prepare();
         if (!prepared) {
             // The user is not asked about a call that cannot run, and it is logged as refused, whatever the policy.
