@@ -89,12 +89,14 @@ private:
         // not run either.
         if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+            co_return fail("MCP call '{}' was {} {}", call_.tool, cancelled_by(),
                            asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
         CO_TRY(co_await record_start());
+        // Before it runs, so that a call made while this one still runs knows of them too.
+        service_.servers_secret_copies.add(target_.server, secret_copies_, secret_copies_unknown_);
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
@@ -103,13 +105,19 @@ private:
         if (!ran && ran.error().is_cancelled()) {
             // What the tool could tell of what it left, a command that may still run above all, is kept.
             const bool plain = ran.error().chain() == CoreError::cancelled().chain();
-            co_return fail("the call was cancelled by its client while it ran{}",
+            co_return fail("the call was {} while it ran{}", cancelled_by(),
                            plain ? "" : fmt::format(" ({})", ran.error().chain()));
         }
         co_return ran;
     }
 
     bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
+
+    /// Who gave the call up: its client, or this program, and why.
+    std::string cancelled_by() const {
+        const auto given_up = call_.cancellation ? call_.cancellation->given_up() : std::nullopt;
+        return given_up ? fmt::format("given up ({})", *given_up) : std::string("cancelled by its client");
+    }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {
@@ -143,13 +151,19 @@ private:
         const bool writes = prepared.judged.path || !prepared.judged.other_paths.empty();
         // So are the scripts that a command runs by their path. A server may serve one channel only, so the files
         // are opened only when there is such a script.
-        const bool reads_scripts =
-            is_exec_tool(call_.tool) && target_.session && !scripts_run_by(prepared.judged).empty();
-        if ((writes || reads_scripts) && target_.session && target_.home_dir.empty()) {
+        // And the files that the command, or an earlier one on the server, wrote from a store of credentials.
+        const bool exec = is_exec_tool(call_.tool) && target_.session;
+        const CommandRiskAnalysis first = exec ? first_reading(prepared.judged) : CommandRiskAnalysis();
+        const bool reads_scripts = !first.unread_scripts.empty();
+        const bool copies =
+            exec && (!first.secret_copies.empty() || service_.servers_secret_copies.holds(target_.server));
+        if ((writes || reads_scripts || copies) && target_.session && target_.home_dir.empty()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;
         }
         if (reads_scripts) co_await read_scripts(prepared.judged);
+        if (prepared.judged_scripts) *prepared.judged_scripts = prepared.judged.scripts;
+        if (is_exec_tool(call_.tool)) prepared.judged.secret_copies = service_.servers_secret_copies.of(target_.server);
         if (prepared.preview.empty()) prepared.preview = call_.tool;
         audited_ = prepared.audited;
         co_return prepared;
@@ -157,14 +171,14 @@ private:
 
     /// The scripts that the command runs by their path, read from the server so that they are rated with it. One that
     /// cannot be read, or is larger than any script worth reading, stays not seen through.
-    std::vector<std::string> scripts_run_by(const McpPolicyRequest& judged) const {
+    CommandRiskAnalysis first_reading(const McpPolicyRequest& judged) const {
         const CommandPlace place{target_.home_dir, judged.cwd, false, call_.tool == "ssh_exec_script"};
-        return analyze_command_risk(judged.command, place).unread_scripts;
+        return analyze_command_risk(judged.command, place);
     }
 
     Async<> read_scripts(McpPolicyRequest& judged) {
         constexpr size_t longest_script = 256 * 1024;
-        for (const std::string& path : scripts_run_by(judged)) {
+        for (const std::string& path : first_reading(judged).unread_scripts) {
             auto text = co_await with_timeout(10s, sftp::remote_read_bytes(target_.session->files(), path),
                                               "reading a script timed out");
             if (text && text->size() <= longest_script) judged.scripts.emplace(path, *std::move(text));
@@ -256,6 +270,8 @@ private:
     Result<McpPolicyDecision> judge(const McpPolicyRequest& request) {
         McpPolicyDecision decision = evaluate_tool_policy(request, settings_->mcp);
         risk_level_ = decision.risk_level;
+        secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome != McpPolicyOutcome::deny) return decision;
         log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={}: {}", call_.tool, call_.client_name,
                  target_.label, decision.message);
@@ -296,8 +312,11 @@ private:
         request.own_places.insert(request.own_places.end(), through_.begin(), through_.end());
         request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
+        if (is_exec_tool(call_.tool)) request.secret_copies = service_.servers_secret_copies.of(target_.server);
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
+        secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome == McpPolicyOutcome::deny) {
             decision_ = "denied";
             log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={} after its approval: {}",
@@ -371,6 +390,9 @@ private:
     OwnPlaceReach own_reach_ = OwnPlaceReach::named;
     /// Where a server that is not known to be this machine showed its data folder.
     std::optional<std::string> shown_at_;
+    /// What the command writes from a store of credentials, as its last judgement found.
+    std::vector<std::string> secret_copies_;
+    bool secret_copies_unknown_ = false;
     SshSessionPtr probed_;
     std::string probed_server_;
     /// The command as it runs, once the call has been prepared.
