@@ -339,6 +339,10 @@ std::optional<std::vector<Path>> expansions_of(std::string_view text, size_t& bu
 
 }  // namespace
 
+bool is_own_file(const platform::FileStatus& status, const Path& data_dir) {
+    return find_own_file(own_files(data_dir), status) != nullptr;
+}
+
 std::vector<std::string> find_own_places_through(std::span<const std::string> paths, const Path& data_dir) {
     constexpr size_t most_paths = 1024;
     constexpr int most_names = 64;
