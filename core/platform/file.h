@@ -89,6 +89,13 @@ public:
     IoResult<FileStatus> status() const;
     /// Opens `name`, one entry of the folder; a link there fails, whatever `options.links` says.
     IoResult<File> open_file(const Path& name, OpenMode mode, OpenOptions options = {}) const;
+    /// Gives the entry `from` the name `to`, both of this folder, even where its path now leads to another folder.
+    /// Without `replace` it fails with `file_exists` when anything has that name.
+    IoResult<> rename_entry(const Path& from, const Path& to, bool replace) const;
+    /// Removes the entry `name`, a link as a link.
+    IoResult<> remove_entry(const Path& name) const;
+    /// Returns once the folder's entries are on the disk; a file system that cannot tell is taken as done.
+    IoResult<> sync() const;
 
 private:
     Folder(Handle handle, Path path) : handle_(std::move(handle)), path_(std::move(path)) {}
