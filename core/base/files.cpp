@@ -125,6 +125,17 @@ Result<platform::Folder> open_folder_for_writing(const Path& folder) {
         return refuse_folder(
             "lets other accounts replace what it holds; make it the user's alone (chmod go-w) or choose another");
     }
+    // Whoever may change a folder above may rename this one away and put another under its name, which its path, and
+    // every later use of it, would then lead to: a folder of the user's that they chose, with a file of that name.
+    const auto above = TRY(with_context(opened.folders_above(), "failed checking the folders above {}", folder));
+    for (const auto& [path, found] : above) {
+        if (found.owner == platform::Owner::other)
+            return refuse_folder(fmt::format("lies in {}, another account's", path));
+        if (!found.is_directory()) return refuse_folder(fmt::format("lies in {}, which is no longer a folder", path));
+        if (found.strangers_may_write() && (found.permissions & sticky) == 0) {
+            return refuse_folder(fmt::format("lies in {}, in which other accounts may replace what it holds", path));
+        }
+    }
     return opened;
 }
 

@@ -78,6 +78,28 @@ TEST_F(WritingFiles, AFolderThatOthersMayChangeIsRefusedByEveryWayOfWriting) {
     for (const Result<void>& result : write_each_way(shared, "app.log")) EXPECT_TRUE(result) << result.error().chain();
 }
 
+// A folder of the user's alone in one that others may change is no place either: they may rename it away and put a
+// link to another folder of the user's under its name, in which the file would then be written. Every folder above
+// counts, and the sticky bit makes each one of them a place as well.
+TEST_F(WritingFiles, AFolderInOneThatOthersMayChangeIsRefused) {
+    const Path shared = folder / "shared";
+    const Path mine = shared / "mine/deeper";
+    ASSERT_TRUE(platform::create_folders(mine, platform::Access::owner_only));
+    for (const mode_t mode : {0777, 0757}) {
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        for (const Path& place : {mine, mine.parent_path()}) {
+            for (const Result<void>& result : write_each_way(place, "x")) {
+                ASSERT_FALSE(result) << std::oct << mode;
+                EXPECT_THAT(result.error().chain(),
+                            testing::HasSubstr("lies in " + shared.string() + ", in which other accounts may replace"));
+            }
+        }
+        EXPECT_FALSE(platform::file_status(mine / "x"));
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    for (const Result<void>& result : write_each_way(mine, "x")) EXPECT_TRUE(result) << result.error().chain();
+}
+
 // Systems that give each account a group of its own, named as it, let that group write to the user's folders: such a
 // folder is the user's alone, and ordinary saves into it go on.
 TEST_F(WritingFiles, AFolderThatOnlyTheUsersOwnGroupMayChangeIsWrittenIn) {

@@ -111,6 +111,23 @@ IoResult<> Folder::sync() const {
     return last_error();
 }
 
+IoResult<std::vector<std::pair<Path, FileStatus>>> Folder::folders_above() const {
+    // Where the folder is now, whatever path opened it.
+    std::string place(4096, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(handle_.get());
+    const ssize_t size = ::readlink(link.c_str(), place.data(), place.size());
+    if (size < 0) return last_error();
+    place.resize(static_cast<std::size_t>(size));
+    if (!place.starts_with('/') || place.size() == 4096) return io_failure(std::errc::no_such_file_or_directory);
+    std::vector<std::pair<Path, FileStatus>> found;
+    for (Path above = Path(place).parent_path();; above = above.parent_path()) {
+        auto status = status_at(AT_FDCWD, above.c_str(), AT_SYMLINK_NOFOLLOW);
+        if (!status) return std::unexpected(status.error());
+        found.emplace_back(above, *status);
+        if (above == above.parent_path()) return found;
+    }
+}
+
 IoResult<std::size_t> File::read(std::span<char> buffer) {
     return transfer(buffer.size(),
                     [&](std::size_t done) { return ::read(handle_.get(), &buffer[done], buffer.size() - done); });

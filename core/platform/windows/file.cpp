@@ -124,6 +124,10 @@ IoResult<> Folder::sync() const {
     return sync_folder(path_);
 }
 
+IoResult<std::vector<std::pair<Path, FileStatus>>> Folder::folders_above() const {
+    return std::vector<std::pair<Path, FileStatus>>{};
+}
+
 IoResult<std::size_t> File::read(std::span<char> buffer) {
     return transfer(::ReadFile, handle_.get(), buffer, std::nullopt);
 }
