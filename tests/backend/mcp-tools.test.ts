@@ -155,7 +155,7 @@ test("output is redacted and capped, and a secret that the summary cuts stays hi
 });
 
 test("backups are private from the requests that make them, and a folder of somebody else's is not used", async () => {
-  const { server, succeed, connect } = await startWithAgent(
+  const { server, agent, succeed, connect } = await startWithAgent(
     { defaultPolicy: "allow", requireApprovalForHighRisk: false },
     tampering("logs-creations"),
   );
@@ -192,6 +192,16 @@ test("backups are private from the requests that make them, and a folder of some
     written: true,
   });
   expect(readdirSync(folder)).toEqual([]);
+  // Nor is it rolled back from, though it has the place and the look of the home's own.
+  const theirs = join(folder, "20260101-000000_app.conf");
+  writeFileSync(theirs, "theirs");
+  chownSync(theirs, 65534, 65534);
+  chmodSync(folder, 0o700);
+  expect(await agent.call("sftp_rollback", { session_id, backup_path: theirs, target_path: conf })).toMatchObject({
+    isError: true,
+    text: expect.stringContaining("somebody else's"),
+  });
+  expect(readFileSync(conf, "utf8")).toBe("newer");
 
   // A link in its place leads to no folder in which anything is made.
   const elsewhere = join(server.home, "elsewhere");

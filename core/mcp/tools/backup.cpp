@@ -181,9 +181,12 @@ Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
         const sftp::Attributes copy = CO_TRY(co_await client->lstat(backup));
         if (!holder.is_directory()) co_return fail("INVALID_BACKUP_PATH: the backup folder is not a folder");
         if (copy.kind() != sftp::EntryKind::regular) co_return fail("INVALID_BACKUP_PATH: the backup is not a file");
-        // One that this session made in a place that all share must still be the one it made, and hold only its own.
-        if (const auto owner = made_here(files, folder);
-            owner && (holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077))) {
+        // The folder and the copy must be the account's, and the folder nobody else's to change: one that this
+        // session made in a place that all share must still be the one it made, and the home's own may have been put
+        // there by another account that may change the home. The home's owner is the account.
+        std::optional<uint32_t> owner = made_here(files, folder);
+        if (!owner) owner = CO_TRY(co_await client->stat(folder.substr(0, folder.rfind('/')))).user_id;
+        if (!owner || holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077)) {
             co_return fail("INVALID_BACKUP_PATH: the backup folder is somebody else's");
         }
         co_return ok();
