@@ -85,9 +85,12 @@ TEST_F(WritingFiles, AFolderInOneThatOthersMayChangeIsRefused) {
     const Path shared = folder / "shared";
     const Path mine = shared / "mine/deeper";
     ASSERT_TRUE(platform::create_folders(mine, platform::Access::owner_only));
+    // A link there to a folder of the user's elsewhere could be made to lead to another as well.
+    ASSERT_TRUE(platform::create_folders(folder / "safe", platform::Access::owner_only));
+    std::filesystem::create_symlink(folder / "safe", shared / "door");
     for (const mode_t mode : {0777, 0757}) {
         ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
-        for (const Path& place : {mine, mine.parent_path()}) {
+        for (const Path& place : {mine, mine.parent_path(), shared / "door"}) {
             for (const Result<void>& result : write_each_way(place, "x")) {
                 ASSERT_FALSE(result) << std::oct << mode;
                 EXPECT_THAT(result.error().chain(),
@@ -95,6 +98,7 @@ TEST_F(WritingFiles, AFolderInOneThatOthersMayChangeIsRefused) {
             }
         }
         EXPECT_FALSE(platform::file_status(mine / "x"));
+        EXPECT_TRUE(platform::list_folder(folder / "safe")->empty());
     }
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     for (const Result<void>& result : write_each_way(mine, "x")) EXPECT_TRUE(result) << result.error().chain();

@@ -98,9 +98,10 @@ public:
     IoResult<> remove_entry(const Path& name) const;
     /// Returns once the folder's entries are on the disk; a file system that cannot tell is taken as done.
     IoResult<> sync() const;
-    /// The status of each folder above the one opened, from its parent up to the root, where it is now: whoever may
-    /// change one of them may rename the folder away and put another under its path. Empty on Windows, where the
-    /// folder is its path and judged as such.
+    /// The status of each folder above the one opened, from its parent up to the root, where it is now, and of each
+    /// folder that holds a name of the path that opened it: whoever may change one of them may rename the folder away,
+    /// or a link on the way, and put another under that name. Empty on Windows, where the folder is its path and
+    /// judged as such.
     IoResult<std::vector<std::pair<Path, FileStatus>>> folders_above() const;
 
 private:

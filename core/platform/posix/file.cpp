@@ -120,12 +120,20 @@ IoResult<std::vector<std::pair<Path, FileStatus>>> Folder::folders_above() const
     place.resize(static_cast<std::size_t>(size));
     if (!place.starts_with('/') || place.size() == 4096) return io_failure(std::errc::no_such_file_or_directory);
     std::vector<std::pair<Path, FileStatus>> found;
-    for (Path above = Path(place).parent_path();; above = above.parent_path()) {
-        auto status = status_at(AT_FDCWD, above.c_str(), AT_SYMLINK_NOFOLLOW);
-        if (!status) return std::unexpected(status.error());
-        found.emplace_back(above, *status);
-        if (above == above.parent_path()) return found;
+    // Then the folders that hold each name of the path that it was opened by, links followed: a link on the way is
+    // as good as the folder that holds it.
+    std::error_code error;
+    const Path given = std::filesystem::absolute(path_, error);
+    if (error) return std::unexpected(error);
+    for (const auto& [start, links] : {std::pair{Path(place), AT_SYMLINK_NOFOLLOW}, std::pair{given, 0}}) {
+        for (Path above = start.parent_path(); !above.empty(); above = above.parent_path()) {
+            auto status = status_at(AT_FDCWD, above.c_str(), links);
+            if (!status) return std::unexpected(status.error());
+            found.emplace_back(above, *status);
+            if (above == above.parent_path()) break;
+        }
     }
+    return found;
 }
 
 IoResult<std::size_t> File::read(std::span<char> buffer) {
