@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text.h"
 #include "base/utf8.h"
 
 namespace tessaron {
@@ -53,15 +54,33 @@ bool edits_its_lines(std::string_view text) {
 }
 
 std::string rendered_lines(std::string_view text) {
-    // A line's cells, each a character of one or more bytes; the line is written out at its line feed.
+    // A line's cells, each a character of one or more bytes with the marks that combine with it; a wide character's
+    // second cell is empty. The line is written out at its line feed.
     constexpr size_t widest = 4096;
     std::string shown;
     std::vector<std::string> cells;
     size_t cursor = 0;
-    const auto put = [&](std::string_view character) {
-        if (cursor >= widest) return;
-        if (cursor >= cells.size()) cells.resize(cursor + 1, " ");
-        cells[cursor++] = std::string(character);
+    const auto put = [&](std::string_view character, size_t width) {
+        if (width == 0) {
+            // A mark joins the character before the cursor, the first cell of a wide one.
+            size_t joined = std::min(cursor, cells.size());
+            while (joined > 0 && cells[joined - 1].empty()) --joined;
+            if (joined > 0) {
+                cells[joined - 1] += character;
+                return;
+            }
+            width = 1;
+        }
+        if (cursor + width > widest) return;
+        if (cursor + width > cells.size()) cells.resize(cursor + width, " ");
+        // A wide character written over in half leaves a blank in its other half, as a terminal shows it.
+        for (size_t cell = cursor; cell < cursor + width; ++cell) {
+            if (cells[cell].empty() && cell > 0) cells[cell - 1] = " ";
+            if (cell + 1 < cells.size() && cells[cell + 1].empty()) cells[cell + 1] = " ";
+        }
+        cells[cursor] = std::string(character);
+        if (width == 2) cells[cursor + 1].clear();
+        cursor += width;
     };
     const auto end_line = [&] {
         for (const std::string& cell : cells) shown += cell;
@@ -117,8 +136,9 @@ std::string rendered_lines(std::string_view text) {
         } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
             ++at;
         } else {
-            const size_t size = std::max<size_t>(decode_char(text.substr(at)).size, 1);
-            put(text.substr(at, size));
+            const DecodedChar next = decode_char(text.substr(at));
+            const size_t size = std::max<size_t>(next.size, 1);
+            put(text.substr(at, size), next.valid ? terminal_cells(next.code) : 1);
             at += size;
         }
     }

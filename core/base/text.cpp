@@ -45,6 +45,18 @@ bool is_white_space(char32_t code) {
     return u_isUWhiteSpace(static_cast<UChar32>(code)) != 0;
 }
 
+size_t terminal_cells(char32_t code) {
+    if (code < 0x300) return 1;
+    const auto character = static_cast<UChar32>(code);
+    const auto category = u_charType(character);
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_FORMAT_CHAR ||
+        (code >= 0x1160 && code <= 0x11ff)) {
+        return 0;
+    }
+    const auto width = u_getIntPropertyValue(character, UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+}
+
 std::string_view trim(std::string_view text) {
     return trim_end(trim_start(text));
 }

@@ -11,6 +11,10 @@ namespace tessaron {
 /// Unicode White_Space, which is what every function here means by white space.
 bool is_white_space(char32_t code);
 
+/// The cells that a terminal gives a character: none for a combining mark or a character of no width, two for a
+/// wide or full-width one (as most of Chinese, Japanese and Korean and many pictographs are), one for the rest.
+size_t terminal_cells(char32_t code);
+
 constexpr bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
 }

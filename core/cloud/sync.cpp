@@ -7,6 +7,7 @@
 #include "base/percent.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "crypto/digest.h"
 #include "exchange/bundle.h"
 #include "http/client.h"
 #include "platform/machine.h"
@@ -140,6 +141,8 @@ std::string quoted_refusal(const Remote& remote, const Result<std::string>& body
 struct Found {
     bool exists = false;
     std::optional<std::string> etag;
+    /// The file's bytes, over which a claim is made.
+    std::string bytes;
     /// Where the passphrase opens the file and a revision is sealed in it that its envelope does not contradict.
     std::optional<uint64_t> revision;
 };
@@ -167,8 +170,8 @@ Task<Found> look_before_push(const Remote& remote) {
     }
     Found found{.exists = true};
     if (const auto tags = response.values_of("ETag"); !tags.empty()) found.etag = std::string(tags.front());
-    const std::string text = CO_TRY(with_context(co_await response.read_all(), "读取云端同步密库内容失败"));
-    found.revision = co_await blocking([&] { return sealed_revision(remote, text); });
+    found.bytes = CO_TRY(with_context(co_await response.read_all(), "读取云端同步密库内容失败"));
+    found.revision = co_await blocking([&] { return sealed_revision(remote, found.bytes); });
     co_return found;
 }
 
@@ -190,6 +193,70 @@ Result<void> check_push_base(const Remote& remote, const Found& found, bool over
             newer_remote_error, *found.revision, seen);
     }
     return ok();
+}
+
+/// How a push over an existing file is kept from passing unseen over another device's push, that came between its
+/// read and its write. Not every server gives entity tags, and not every one that gives them refuses a write on them;
+/// a WebDAV server makes a collection only where none is, so the one device that makes the collection named after
+/// the bytes it read may write over them. The others, which read the same bytes, are refused.
+enum class Guard {
+    absent,      ///< there was no file, and one is made only where none is (`If-None-Match`)
+    claimed,     ///< the collection is this push's, and the file was still what was read once it was made
+    entity_tag,  ///< only the entity tag, which the server is trusted to hold the write to
+    none,        ///< nothing that the server keeps: another device's push at the same time would pass unseen
+};
+
+/// The collection beside the file that stands for a write over `bytes`.
+std::string claim_url(const Remote& remote, std::string_view bytes) {
+    return fmt::format("{}.push-over-{}/", remote.file_url, hex_encode(sha256(bytes)).substr(0, 32));
+}
+
+/// Whether the server says that it speaks WebDAV, by which a collection is made only where none is.
+Task<bool> offers_webdav(const Remote& remote) {
+    auto sent = co_await send_to(remote, {.method = "OPTIONS", .url = remote.file_url});
+    if (!sent || !sent->is_success()) co_return false;
+    for (const std::string_view value : sent->values_of("DAV")) {
+        for (const std::string_view level : split(value, ",")) {
+            if (trim(level) == "1") co_return true;
+        }
+    }
+    co_return false;
+}
+
+/// Takes the collection away again, so that it holds no later push up. One that a push cut off leaves refuses the next
+/// push over the same file (`claimed_remote_error`) until the user chooses to push over it, which takes it away.
+Async<> release_claim(const Remote& remote, std::string url) {
+    const auto removed = co_await send_to(remote, {.method = "DELETE", .url = std::move(url)});
+    if (!removed) log_warn("tessaron_core::sync", "failed removing the push's claim: {}", removed.error());
+}
+
+/// Makes the collection for a write over what was read, and reads the file again once it stands: a device that has
+/// pushed and taken its collection away since our read has changed the file. Where the collection is there already,
+/// another device is pushing over the same file now, or its push was cut off.
+Task<Guard> claim_push(const Remote& remote, const Found& found) {
+    const Guard fallback = found.etag ? Guard::entity_tag : Guard::none;
+    if (!co_await offers_webdav(remote)) co_return fallback;
+    const std::string url = claim_url(remote, found.bytes);
+    auto made = co_await send_to(remote, {.method = "MKCOL", .url = url});
+    const int status = CO_TRY(with_context(std::move(made), "推送前在云端登记本次推送失败")).status;
+    if (status == 405) {
+        co_return fail(
+            "{}"
+            "同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有其他设备在推送，可选"
+            "择覆盖推送",
+            claimed_remote_error);
+    }
+    // A server that makes no collection there guards nothing this way.
+    if (status != 201) co_return fallback;
+    auto again = co_await send_to(remote, {.url = remote.file_url});
+    Result<std::string> bytes = fail("HTTP {}", again ? again->status : 0);
+    if (again && again->is_success()) bytes = co_await again->read_all();
+    if (!bytes || *bytes != found.bytes) {
+        co_await release_claim(remote, url);
+        co_return fail("{}：云端同步密库在推送期间已被另一台设备更改，本次未推送；请先拉取合并后再推送",
+                       newer_remote_error);
+    }
+    co_return Guard::claimed;
 }
 
 Task<void> upload(const Remote& remote, const Found& found, std::string text) {
@@ -352,8 +419,20 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
         envelope = CO_TRY(co_await seal(revision));
     }
     const std::string text = json::to_text(envelope, json::Style::pretty);
-    CO_TRY(co_await upload(remote, found, text));
-    CO_TRY(co_await confirm_stored(remote, envelope));
+    // A file that is not there is made only where none is (`If-None-Match`), which the servers of files honour. One
+    // pushed over by choice needs no claim, but takes away one that a push cut off left over what it replaces.
+    const Guard guard = !found.exists ? Guard::absent
+                        : overwrite   ? Guard::entity_tag
+                                      : CO_TRY(co_await claim_push(remote, found));
+    const auto pushed = [&]() -> Task<void> {
+        CO_TRY(co_await upload(remote, found, text));
+        co_return co_await confirm_stored(remote, envelope);
+    };
+    const Result<void> stored = co_await pushed();
+    if (guard == Guard::claimed || (found.exists && overwrite && co_await offers_webdav(remote))) {
+        co_await release_claim(remote, claim_url(remote, found.bytes));
+    }
+    CO_TRY(stored);
     co_await record_sync(storage, "push", envelope.revision);
 
     CloudSyncResult result = describe_local_stores(storage, remote);
@@ -362,6 +441,11 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
     result.timestamp_sec = envelope.updated_at;
     result.message = fmt::format("已端到端加密推送至云端 (Rev #{} · {} 主机 / {} 片段)", result.revision,
                                  result.hosts_count, result.snippets_count);
+    if (guard == Guard::none && !overwrite) {
+        result.message +=
+            "；该云端服务器既不提供 ETag 也不支持 "
+            "WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改可能已被本次覆盖";
+    }
     co_return result;
 }
 

@@ -47,6 +47,9 @@ Task<CloudSyncResult> cloud_sync_test(const CoreStorage& storage);
 inline constexpr std::string_view newer_remote_error = "云端有更新的同步版本";
 /// The start of a push's refusal where the passphrase cannot open what the server holds, so its revision is unknown.
 inline constexpr std::string_view unverifiable_remote_error = "无法核对云端同步版本";
+/// The start of a push's refusal where another device has claimed the write over the same file, and is pushing now or
+/// was cut off.
+inline constexpr std::string_view claimed_remote_error = "另一台设备正在推送";
 
 /// Replaces the remote file only where it holds nothing, or a revision sealed with the passphrase that is no newer
 /// than the last one seen here; with `overwrite`, whatever it holds. The push counts once the file reads back whole.

@@ -94,10 +94,13 @@ Result<void> forget_secrets_of_other_servers(CoreStorage& storage, const AppSett
     return ok();
 }
 
-/// The settings as they would be stored: the endpoint's token and the record of this installation's own syncs never
-/// come from a file.
+/// The settings as they would be stored: the endpoint's token, the user's own answer to the privacy notice, by which
+/// usage is reported, and the record of this installation's own syncs never come from a file (nor, as no save takes
+/// them, the lock PIN and the stored secrets).
 AppSettings as_imported(const AppSettings& stored, AppSettings settings) {
     settings.mcp.auth_token = stored.mcp.auth_token;
+    settings.privacy_consent_accepted = stored.privacy_consent_accepted;
+    settings.privacy_consent_version = stored.privacy_consent_version;
     settings.cloud_sync.last_sync_at = stored.cloud_sync.last_sync_at;
     settings.cloud_sync.last_sync_direction = stored.cloud_sync.last_sync_direction;
     settings.cloud_sync.last_revision = stored.cloud_sync.last_revision;

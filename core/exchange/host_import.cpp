@@ -24,9 +24,10 @@ Result<HostInput> read_xshell_file(const Path& path) {
                         "failed parsing Xshell session file {}", path);
 }
 
-/// Hosts read from another program's file are added beside the user's own.
+/// Hosts read from another program's file are added beside the user's own, reaching no further into the user's side.
 Result<std::vector<HostView>> add_read_hosts(CoreStorage& storage, std::vector<HostInput> hosts) {
     mark_names_of_stored_hosts(*storage.hosts.read(), hosts);
+    for (HostInput& host : hosts) hold_back_reach(host);
     return upsert_host_inputs(storage, hosts);
 }
 

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "crypto/stored_secret.h"
 #include "exchange/foreign_text.h"
@@ -167,10 +168,17 @@ void mark_if_named_like_another(const std::vector<Record>& stored, Record& recor
     if (is_name_taken(stored, record.id, record.*name_of, name_of)) record.*name_of = marked_as_copy(record.*name_of);
 }
 
-/// Whether a file's record may stand in for the user's record of its id: the same route to the same login, nothing
-/// more once connected, and the agent's rules for it as strict.
+/// Whether `host` would let the connection take the old algorithms that `stored` refuses, which a machine in the way
+/// could break.
+bool weakens_connection(const HostConfig& host, const HostConfig& stored) {
+    return host.legacy_compat && !stored.legacy_compat;
+}
+
+/// Whether a file's record may stand in for the user's record of its id: the same route to the same login, as strong
+/// a connection, nothing more once connected, and the agent's rules for it as strict.
 bool may_stand_in_for(const VaultKey& key, const HostConfig& host, const HostConfig& stored) {
-    return is_same_route(key, host, stored) && !adds_actions(host, stored) && !loosens_agent_rules(host, stored);
+    return is_same_route(key, host, stored) && !weakens_connection(host, stored) && !adds_actions(host, stored) &&
+           !loosens_agent_rules(host, stored);
 }
 
 /// Which of a file's records give up the id of the user's record that they name, by their place in the file, and the
@@ -216,11 +224,10 @@ void rename(std::vector<HostConfig>& hosts, const Renaming& renaming) {
     }
 }
 
-/// A host that a file adds beside the user's own reaches into the user's side only once the user has turned that on:
-/// it is the file's server that would use the user's agent, and a tunnel that would open a way into the user's
-/// network or a port on this machine. What it brings is kept, switched off, with a note.
-void hold_back_reach(HostConfig& host) {
-    std::vector<std::string_view> held;
+/// Switches off what of a file's host would reach into the user's side or act in the user's name, and says what it
+/// was. A startup command has no switch, so it is moved to the note, whole and with its invisible characters as codes.
+std::vector<std::string> switch_off_reach(SessionOptions& host) {
+    std::vector<std::string> held;
     if (host.forward_agent) {
         host.forward_agent = false;
         held.emplace_back("SSH 代理转发");
@@ -228,9 +235,29 @@ void hold_back_reach(HostConfig& host) {
     bool tunnels = false;
     for (SavedTunnelSpec& tunnel : host.auto_tunnels) tunnels = std::exchange(tunnel.enabled, false) || tunnels;
     if (tunnels) held.emplace_back("自动隧道 (已导入，未启用)");
-    if (held.empty()) return;
-    mark_incomplete(host.tags, host.notes,
-                    fmt::format("{}；确认信任此主机后，可在主机设置中开启", fmt::join(held, "、")));
+    bool triggers = false;
+    for (LoginTriggerRule& rule : host.login_triggers) triggers = std::exchange(rule.enabled, false) || triggers;
+    if (triggers) held.emplace_back("登录触发器 (已导入，未启用)");
+    if (const auto command = non_blank(host.startup_command)) {
+        held.push_back(fmt::format("启动命令 (未执行，原文: {})", peer_text(*command, command->size())));
+    }
+    host.startup_command.reset();
+    return held;
+}
+
+std::string held_back_note(const std::vector<std::string>& held) {
+    return fmt::format("{}；确认信任此主机后，可在主机设置中开启", fmt::join(held, "、"));
+}
+
+/// A host that a file adds beside the user's own reaches into the user's side, and acts in the user's name, only once
+/// the user has turned that on: it is the file's server that would use the user's agent, a tunnel that would open a
+/// way into the user's network or a port on this machine, and a startup command or a trigger's reply that would be
+/// typed into a session that the user logged in, on whatever server the address leads to. What it brings is kept,
+/// switched off, with a note.
+void hold_back_reach(HostConfig& host) {
+    if (const auto held = switch_off_reach(host); !held.empty()) {
+        mark_incomplete(host.tags, host.notes, held_back_note(held));
+    }
 }
 
 /// A merged host replaces the stored one of its id, keeping the stored secrets that it lacks (`inherit_secrets`), as
@@ -245,13 +272,15 @@ void merge_hosts(const VaultKey& key, std::vector<HostConfig>& stored, std::vect
     rename(imported, renaming);
     std::unordered_map<std::string, size_t> positions;
     for (size_t i = 0; i < stored.size(); ++i) positions.try_emplace(stored[i].id, i);
+    // Only a record that stands in for one of these is the user's; one that repeats an id of the file's own is not.
+    const std::unordered_map<std::string, size_t> users_own = positions;
     for (size_t i = 0; i < imported.size(); ++i) {
         HostConfig& host = imported[i];
         // Beside the user's own of that id, it must not pass for it.
         if (renaming.at[i]) host.name = marked_as_copy(host.name);
         if (from == Provenance::file) mark_if_named_like_another(stored, host, &HostConfig::name);
         const auto found = positions.find(host.id);
-        if (from == Provenance::file && (renaming.at[i] || found == positions.end())) hold_back_reach(host);
+        if (from == Provenance::file && (renaming.at[i] || !users_own.contains(host.id))) hold_back_reach(host);
         if (found != positions.end()) {
             HostConfig& own = stored[found->second];
             if (is_same_route(key, host, own)) inherit_secrets(key, host, own);
@@ -303,6 +332,10 @@ void add_snippets(std::vector<Snippet>& stored, const std::vector<Snippet>& impo
 }
 
 }  // namespace
+
+void hold_back_reach(HostInput& host) {
+    if (const auto held = switch_off_reach(host); !held.empty()) mark_incomplete(host, held_back_note(held));
+}
 
 void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported) {
     for (HostInput& host : imported) {

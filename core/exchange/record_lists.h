@@ -34,6 +34,10 @@ Result<void> store_imported_hosts(CoreStorage& storage, const std::vector<HostCo
 Result<void> store_imported_snippets(CoreStorage& storage, const std::vector<Snippet>& snippets, bool merge,
                                      Provenance from = Provenance::file);
 
+/// A host from another program's file, which is added beside the user's own, brings agent forwarding, tunnels and
+/// login triggers switched off, and its startup command in the note, with a note that says so.
+void hold_back_reach(HostInput& host);
+
 /// Agents and people find a host by its name, so a host from another program's file that bears the name of one of the
 /// user's, in any case, is marked as an import.
 void mark_names_of_stored_hosts(const std::vector<HostConfig>& stored, std::vector<HostInput>& imported);

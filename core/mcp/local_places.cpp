@@ -248,6 +248,108 @@ std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::str
     return texts;
 }
 
+namespace {
+
+/// A file or folder of the program's own, by what it is.
+struct OwnFile {
+    platform::FileStatus status;
+    /// For a folder above the data folder, the way down to it; empty for the folder itself, what it holds and the
+    /// programs.
+    Path below;
+};
+
+std::vector<OwnFile> own_files(const Path& data_dir) {
+    constexpr size_t most_entries = 4096;
+    std::vector<OwnFile> files;
+    const auto add = [&](const Path& path, Path below = {}) {
+        if (const auto status = platform::file_status(path); status && status->node != 0) {
+            files.push_back({*status, std::move(below)});
+        }
+    };
+    const Path real = real_or_same(data_dir);
+    add(real);
+    // What the folder holds, and what its folders hold, as the keys' folder does.
+    if (const auto entries = platform::list_folder(real)) {
+        for (const auto& entry : *entries) {
+            if (files.size() >= most_entries) break;
+            add(entry.path);
+            if (!entry.status.is_directory()) continue;
+            for (const auto& deeper :
+                 platform::list_folder(entry.path).value_or(std::vector<platform::FolderEntry>())) {
+                if (files.size() < most_entries) add(deeper.path);
+            }
+        }
+    }
+    if (const auto program = platform::executable_path()) {
+        add(*program);
+        for (const std::string_view name : own_program_names) {
+            add(real_or_same(program->parent_path()) / platform::path_from_utf8(name));
+        }
+    }
+    for (Path above = real.parent_path(); !above.empty(); above = above.parent_path()) {
+        add(above, real.lexically_relative(above));
+        if (above == above.root_path()) break;
+    }
+    return files;
+}
+
+const OwnFile* find_own_file(const std::vector<OwnFile>& files, const platform::FileStatus& status) {
+    const auto found = std::ranges::find_if(files, [&](const OwnFile& own) { return own.status.is_same_file(status); });
+    return found == files.end() ? nullptr : &*found;
+}
+
+/// The path up to its first name that a shell would expand: what is known of the file it names.
+Path fixed_part(std::string_view text) {
+    Path fixed;
+    for (const Path& name : platform::path_from_utf8(text).lexically_normal()) {
+        if (platform::path_to_utf8(name).find_first_of("*?[{$`") != std::string::npos) break;
+        fixed /= name;
+    }
+    return fixed;
+}
+
+}  // namespace
+
+std::vector<std::string> find_own_places_through(std::span<const std::string> paths, const Path& data_dir) {
+    constexpr size_t most_paths = 1024;
+    constexpr int most_names = 64;
+    std::vector<std::string> places;
+    if (paths.empty()) return places;
+    const std::vector<OwnFile> own = own_files(data_dir);
+    const std::vector<std::string> inside = find_own_places(data_dir);
+    const auto add = [&](const Path& place) {
+        std::string text = platform::path_to_utf8(place);
+        if (std::ranges::find(places, text) == places.end()) places.push_back(std::move(text));
+    };
+    for (const std::string& text : paths.first(std::min(paths.size(), most_paths))) {
+        Path path = fixed_part(text);
+        if (!path.is_absolute()) continue;
+        // The nearest that exists, then each folder above it.
+        const Path fixed = path;
+        for (int names = 0; names < most_names && !path.empty(); ++names) {
+            const auto status = platform::file_status(path);
+            if (const OwnFile* found = status ? find_own_file(own, *status) : nullptr) {
+                // A folder above the data folder counts where the path itself is that folder: the data folder lies
+                // beneath it along `below`, and what it holds beneath that.
+                if (found->below.empty()) {
+                    add(path);
+                } else if (path == fixed) {
+                    const Path shown = path / found->below;
+                    add(shown);
+                    for (const std::string& place : inside) {
+                        const Path own_place = platform::path_from_utf8(place);
+                        if (own_place.parent_path() == real_or_same(data_dir)) add(shown / own_place.filename());
+                    }
+                }
+                break;
+            }
+            if (path == path.root_path()) break;
+            path = path.parent_path();
+        }
+    }
+    return places;
+}
+
 LocalWrite rate_local_write(const Path& written, const LocalPlaces& places) {
     // A file is put in place by a rename, which replaces a link; the folders on the way are followed.
     std::error_code error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,13 @@ std::vector<std::string> find_own_places_elsewhere(const Path& data_dir);
 /// machine's path, all of `find_own_places`; elsewhere the folder and what it holds there. Either with
 /// `find_own_places_elsewhere`. It blocks.
 std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::string_view shown_at);
+
+/// The program's own files as `paths` show them on this machine by another road than their names: a bind mount or a
+/// link of the data folder or of a folder above it, a second or hard link of a file in it or of its programs. Each
+/// path, absolute, is judged by what it is: the device and node of the file, or of its nearest folder that exists, held
+/// against those of the own files. What comes back are places in the paths' own spelling (the folder as the bind mount
+/// shows it, the hard link's path), to be judged as the places of `find_own_places` are. It blocks.
+std::vector<std::string> find_own_places_through(std::span<const std::string> paths, const Path& data_dir);
 
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 

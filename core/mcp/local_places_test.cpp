@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "platform/testing/fixtures.h"
+#include "safety/own_places.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -114,6 +115,46 @@ TEST(LocalPlaces, AnotherServerShowsTheDataFolderByItsPathsAndItsNames) {
     const std::vector<std::string> shown =
         find_own_places_shown_at(data_dir, "/net/u/.local/share/example.tessaron.desktop");
     EXPECT_NE(std::ranges::find(shown, "/net/u/.local/share/example.tessaron.desktop"), shown.end());
+}
+
+// On this machine a second road to the data folder reaches it as its name does: a hard link of a file in it, a link of
+// the folder, a link of a folder above it (as a bind mount shows one, by the same device and node).
+TEST_F(LocalFiles, TheDataFolderIsKnownByWhatItIsHoweverItIsReached) {
+    const Path data_dir = folder / "home/.config/example.tessaron.desktop";
+    write("home/.config/example.tessaron.desktop/settings.json", "{}");
+    write("home/.config/example.tessaron.desktop/keys/id_ed25519", "key");
+    write("home/.config/other/app.conf", "{}");
+    write("tmp/notes.txt", "notes");
+    std::filesystem::create_hard_link(data_dir / "settings.json", folder / "tmp/innocent");
+    std::filesystem::create_directory_symlink(data_dir, folder / "tmp/d");
+    std::filesystem::create_directories(folder / "mnt");
+    std::filesystem::create_directory_symlink(folder / "home/.config", folder / "mnt/c");
+    const std::string root = platform::path_to_utf8(folder);
+
+    const auto reaches = [&](const std::string& command) {
+        const std::vector<std::string> words = command_path_words(command);
+        std::vector<std::string> places = find_own_places(data_dir);
+        std::ranges::copy(find_own_places_through(words, data_dir), std::back_inserter(places));
+        return command_reaches_own_place(command, root + "/home", places);
+    };
+    for (const std::string& command : {
+             "cp /tmp/x '" + root + "/tmp/innocent'",
+             "base64 '" + root + "/tmp/d/keys/id_ed25519'",
+             "tar c '" + root + "/tmp/d'",
+             "echo x > '" + root + "/tmp/d/new.json'",
+             "cat '" + root + "/mnt/c/'*/settings.json",
+             "cp /tmp/x '" + root + "/mnt/c/example.tessaron.desktop/settings.json'",
+         }) {
+        EXPECT_TRUE(reaches(command)) << command;
+    }
+    for (const std::string& command : {
+             "cat '" + root + "/tmp/notes.txt' '" + root + "/mnt/c/other/app.conf'",
+             "cat '" + root + "/mnt/c/'*.txt",
+             "cp /tmp/x '" + root + "/mnt/c/new/app.conf'",
+             "ls '" + root + "/mnt/c'",
+         }) {
+        EXPECT_FALSE(reaches(command)) << command;
+    }
 }
 
 TEST_F(LocalFiles, ASecretIsKnownByItsPlaceItsNameOrItsContent) {

@@ -169,9 +169,12 @@ std::vector<std::string> homes_set_by(const std::vector<std::string>& lines) {
 McpPolicyDecision rate_command(const McpPolicyRequest& request) {
     // A script is its interpreter's input: what a line of it reads is the lines after it.
     const bool script = request.tool == "ssh_exec_script";
-    const CommandPlace place{request.target.home_dir, request.cwd, false, script, is_credential_path, &request.scripts};
+    const CommandPlace place{request.target.home_dir, request.cwd,           false, script, is_credential_path,
+                             &request.scripts,        &request.secret_copies};
     CommandRiskAnalysis analysis = analyze_command_risk(request.command, place);
     McpPolicyDecision decision{ask, analysis.risk_level, std::move(analysis.reasons)};
+    decision.secret_copies = std::move(analysis.secret_copies);
+    decision.secret_copies_unknown = analysis.secret_copies_unknown;
     decision.suggested_pattern = std::move(analysis.suggested_prefix);
     decision.opaque = analysis.opaque;
     // The line that starts a script's interpreter reads the script, which an interpreter other than a shell runs
@@ -184,8 +187,9 @@ McpPolicyDecision rate_command(const McpPolicyRequest& request) {
         decision.opaque = decision.opaque || other.opaque;
     }
     for (const std::string& home : homes_set_by(request.other_commands)) {
-        const CommandRiskAnalysis there =
-            analyze_command_risk(request.command, {home, place.cwd, false, script, is_credential_path});
+        const CommandRiskAnalysis there = analyze_command_risk(
+            request.command,
+            {home, place.cwd, false, script, is_credential_path, &request.scripts, &request.secret_copies});
         for (const std::string& reason : there.reasons) {
             if (std::ranges::find(decision.reasons, reason) == decision.reasons.end())
                 add_reason(decision, there.risk_level, reason);

@@ -31,6 +31,8 @@ struct McpPolicyRequest {
     bool shell_unread = false;
     /// Exec tools: the scripts that the command runs by their path, as read from the server before it is judged.
     ScriptTexts scripts;
+    /// Exec tools: what earlier calls on the same server wrote while they read a store of credentials.
+    SecretCopies secret_copies;
 
     /// sftp_manage: the action.
     std::string action;
@@ -64,6 +66,9 @@ struct McpPolicyDecision {
     bool production = false;
     /// Some of what the call runs cannot be read from its text. No grant covers such a call.
     bool opaque = false;
+    /// Exec tools: what the command writes while it reads a store of credentials, to be remembered once it runs.
+    std::vector<std::string> secret_copies;
+    bool secret_copies_unknown = false;
 };
 
 /// Whether an earlier grant may cover a call so decided: one whose rating saw all that runs, below critical, and not

@@ -6,13 +6,18 @@
 #include "base/clock.h"
 #include "base/files.h"
 #include "base/guarded.h"
+#include "base/product.h"
 #include "base/text.h"
+#include "mcp/service.h"
 #include "net/dial.h"
 #include "platform/file_system.h"
 #include "platform/known_folders.h"
 #include "platform/machine.h"
+#include "session/core.h"
+#include "session/ssh_session.h"
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
+#include "ssh/exec.h"
 #include "ssh/keys/public_key.h"
 #include "storage/file_names.h"
 #include "storage/known_host_store.h"
@@ -139,22 +144,34 @@ std::string_view holder_of(std::string_view lock) {
     return lock.substr(0, lock.find('\n'));
 }
 
-/// The first of `folders` whose lock file the server shows with the holder `mark`; the home folder's place of each as
-/// well. Fails when none does.
-Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, std::vector<std::string> folders,
-                                    std::optional<platform::Path> home) {
-    std::vector<std::string> candidates = folders;
-    // The same place under the server's home, for a home folder that the two machines share.
-    const std::string server_home = co_await sftp::home_folder(files);
-    if (home && server_home.starts_with('/')) {
-        for (const std::string& folder : folders) {
-            const platform::Path path = platform::path_from_utf8(folder);
-            if (!platform::is_within(path, *home) || path == *home) continue;
-            const std::string relative = platform::path_to_utf8(path.lexically_relative(*home));
-            candidates.push_back(std::string(trim_end(server_home, "/")) + '/' + relative);
-        }
+/// The places where a server may show the data folder: at its path here, and at the same place under the server's
+/// home, for a home folder that the two machines share.
+struct Candidates {
+    std::vector<std::string> absolute;
+    std::vector<std::string> from_home;  ///< relative to the server's home
+};
+
+Candidates candidates_of(const std::vector<std::string>& folders, const std::optional<platform::Path>& home) {
+    Candidates candidates{folders, {}};
+    for (const std::string& folder : folders) {
+        const platform::Path path = platform::path_from_utf8(folder);
+        if (!home || !platform::is_within(path, *home) || path == *home) continue;
+        candidates.from_home.push_back(platform::path_to_utf8(path.lexically_relative(*home)));
     }
-    for (const std::string& folder : candidates) {
+    return candidates;
+}
+
+/// The first of the candidates whose lock file the server shows over SFTP with the holder `mark`. Fails when none
+/// does; `opened` tells whether the server's SFTP answered at all.
+Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, Candidates candidates, bool& opened) {
+    std::vector<std::string> folders = candidates.absolute;
+    const std::string server_home = co_await sftp::home_folder(files);
+    opened = server_home.starts_with('/');
+    if (!opened) co_return fail("no SFTP");
+    for (const std::string& relative : candidates.from_home) {
+        folders.push_back(std::string(trim_end(server_home, "/")) + '/' + relative);
+    }
+    for (const std::string& folder : folders) {
         const auto shown = co_await sftp::remote_read_bytes(files, folder + '/' + std::string(owner_lock_file));
         if (shown && holder_of(*shown) == mark) co_return folder;
         CO_TRY(co_await check_cancelled());
@@ -162,11 +179,40 @@ Task<std::string> find_shown_folder(sftp::RemoteFiles& files, std::string mark, 
     co_return fail("not shown");
 }
 
+/// Reads the first line of each candidate's lock, at most a few KiB of it, each after a mark and the path as the
+/// server's shell expanded it. Nothing else is read, written or run.
+std::string lock_reading_command(const Candidates& candidates) {
+    std::string paths;
+    for (const std::string& folder : candidates.absolute) {
+        paths += ' ' + shell_quote(folder + '/' + std::string(owner_lock_file));
+    }
+    for (const std::string& relative : candidates.from_home) {
+        paths += " \"$HOME\"/" + shell_quote(relative + '/' + std::string(owner_lock_file));
+    }
+    return "for f in" + paths +
+           "; do printf '\\036%s\\036' \"$f\"; head -c 4096 -- \"$f\" 2>/dev/null | head -n 1; echo; done";
+}
+
+/// The path whose lock's first line the output shows as `mark`.
+std::optional<std::string> folder_in_reading(std::string_view output, std::string_view mark) {
+    for (const std::string_view line : split_lines(output)) {
+        if (!line.starts_with('\036')) continue;
+        const size_t end = line.find('\036', 1);
+        if (end == std::string_view::npos || line.substr(end + 1) != mark) continue;
+        const std::string_view lock = line.substr(1, end - 1);
+        const size_t slash = lock.rfind('/');
+        if (slash != std::string_view::npos && slash > 0) return std::string(lock.substr(0, slash));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, const platform::Path& data_dir) {
-    // However slow the server, the whole look costs one time limit.
+Async<DataFolderLook> shown_data_folder(sftp::RemoteFiles& files, ssh::ConnectionPtr connection,
+                                        const platform::Path& data_dir) {
+    // However slow the server, each way of looking costs one time limit, and the command's reply a bounded size.
     constexpr Duration longest_probe = 5s;
+    constexpr size_t longest_reading = 64 * 1024;
     auto [mark, folders, home] = co_await blocking([&] {
         const auto text = read_text_file(data_dir / owner_lock_file, 4096);
         std::vector<std::string> here{platform::path_to_utf8(data_dir)};
@@ -176,10 +222,49 @@ Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, co
         return std::tuple(std::string(holder_of(text.value_or(""))), here,
                           platform::known_folder(platform::KnownFolder::home));
     });
-    if (mark.empty()) co_return std::nullopt;
-    auto found = co_await with_timeout(longest_probe, find_shown_folder(files, mark, folders, home));
-    if (!found) co_return std::nullopt;
-    co_return *std::move(found);
+    DataFolderLook look;
+    if (mark.empty()) co_return look;
+    const Candidates candidates = candidates_of(folders, home);
+    bool opened = false;
+    if (auto found = co_await with_timeout(longest_probe, find_shown_folder(files, mark, candidates, opened))) {
+        look.shown_at = *std::move(found);
+        co_return look;
+    }
+    if (opened || !connection) co_return look;
+    look.command = lock_reading_command(candidates);
+    const Stopwatch stopwatch;
+    auto read = co_await with_timeout(longest_probe,
+                                      ssh::exec_command(connection, ssh::carry_command(*look.command), longest_probe));
+    look.command_ms = stopwatch.millis();
+    if (!read) {
+        look.command_error = read.error().chain();
+    } else if (read->out.size() <= longest_reading) {
+        look.shown_at = folder_in_reading(read->out, mark);
+    } else {
+        look.command_error = "its reply was longer than a lock's first lines";
+    }
+    co_return look;
+}
+
+Async<std::optional<std::string>> look_for_data_folder(McpService& service, SshSession& session, std::string label,
+                                                       std::optional<std::string> host_id) {
+    DataFolderLook look =
+        co_await shown_data_folder(session.files(), session.connection(), service.core.storage().data_dir);
+    if (look.command) {
+        co_await service.audit({.tool = "ssh_exec",
+                                .summary = fmt::format("{} looked for its data folder on the server, which gives no "
+                                                       "SFTP: {}",
+                                                       product::name, *look.command),
+                                .ok = !look.command_error,
+                                .error = look.command_error,
+                                .duration_ms = look.command_ms,
+                                .client_name = std::string(product::name),
+                                .host_id = std::move(host_id),
+                                .host_label = std::move(label),
+                                .risk_level = "low",
+                                .decision = "allow"});
+    }
+    co_return std::move(look.shown_at);
 }
 
 }  // namespace tessaron::mcp

@@ -8,16 +8,20 @@
 #include "base/guarded.h"
 #include "base/task.h"
 #include "platform/path.h"
+#include "ssh/connection.h"
 
 namespace tessaron {
 struct CoreStorage;
-}
+class SshSession;
+}  // namespace tessaron
 
 namespace tessaron::sftp {
 struct RemoteFiles;
 }
 
 namespace tessaron::mcp {
+
+struct McpService;
 
 /// What a host name stands for, to tell whether two names reach one server: the name in lower case and the addresses
 /// that it has, with every loopback address (127.0.0.0/8, ::1, the unspecified ones, "localhost") as "loopback". A
@@ -65,6 +69,24 @@ private:
 /// announce anew below it. The folder is looked for at its path here and at the same place
 /// under the server's home, as a shared home folder shows it. None when neither matches, or the server cannot say;
 /// then only the paths and names that lead there tell (`find_own_places_elsewhere`).
-Async<std::optional<std::string>> shown_data_folder(sftp::RemoteFiles& files, const platform::Path& data_dir);
+///
+/// A server whose SFTP cannot be opened is asked by a command instead, where it runs one: a read of the first line of
+/// each lock, carried to its POSIX shell and bounded in time and size, which `command` then holds for the audit log.
+/// A server that allows neither, as a router or an appliance does, cannot show the folder to this look; it is judged
+/// by what a call's paths and names name (`OwnPlaceReach::named`), which a read through its shell that names nothing
+/// of the program's does not ask about.
+struct DataFolderLook {
+    std::optional<std::string> shown_at;
+    std::optional<std::string> command;  ///< The command that the look ran on the server, if it ran one.
+    std::optional<std::string> command_error;
+    uint64_t command_ms = 0;
+};
+Async<DataFolderLook> shown_data_folder(sftp::RemoteFiles& files, ssh::ConnectionPtr connection,
+                                        const platform::Path& data_dir);
+
+/// `shown_data_folder` on a session of the host `label`, with the command that it ran, if any, in the audit log as
+/// the program's own.
+Async<std::optional<std::string>> look_for_data_folder(McpService& service, SshSession& session, std::string label,
+                                                       std::optional<std::string> host_id);
 
 }  // namespace tessaron::mcp

@@ -7,6 +7,7 @@
 #include "mcp/calls_in_flight.h"
 #include "mcp/client_names.h"
 #include "mcp/same_server.h"
+#include "mcp/secret_copies.h"
 #include "mcp/tools/posix_shell.h"
 #include "sftp/transfer/task.h"
 #include "ssh/prompts.h"
@@ -51,6 +52,7 @@ struct McpService {
     McpAuditLog audit_log;
     ServersWithoutPosixShell servers_without_posix_shell;
     ServersShowingDataFolder servers_showing_data_folder;
+    ServersSecretCopies servers_secret_copies;
     /// How often a call whose client asked for progress reports it.
     Duration progress_interval = 2s;
 

@@ -6,12 +6,15 @@
 #include "base/utf8.h"
 #include "base/uuid.h"
 #include "mcp/jsonrpc.h"
+#include "mcp/local_places.h"
 #include "mcp/same_server.h"
 #include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
 #include "mcp/tools/tool.h"
+#include "platform/known_folders.h"
 #include "safety/command_risk.h"
+#include "safety/own_places.h"
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
 #include "storage/host_store.h"
@@ -75,6 +78,7 @@ private:
             risk_level_ = McpRiskLevel::medium;
             co_return fail(prepared.error());
         }
+        co_await learn_own_places_through(prepared->judged);
         // A call cancelled before it gets here asks nobody.
         const bool asked = !is_cancelled_by_client();
         const auto authorized =
@@ -85,12 +89,14 @@ private:
         // not run either.
         if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+            co_return fail("MCP call '{}' was {} {}", call_.tool, cancelled_by(),
                            asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
         CO_TRY(co_await check_cancelled());
         CO_TRY(co_await record_start());
+        // Before it runs, so that a call made while this one still runs knows of them too.
+        service_.servers_secret_copies.add(target_.server, secret_copies_, secret_copies_unknown_);
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
@@ -99,13 +105,19 @@ private:
         if (!ran && ran.error().is_cancelled()) {
             // What the tool could tell of what it left, a command that may still run above all, is kept.
             const bool plain = ran.error().chain() == CoreError::cancelled().chain();
-            co_return fail("the call was cancelled by its client while it ran{}",
+            co_return fail("the call was {} while it ran{}", cancelled_by(),
                            plain ? "" : fmt::format(" ({})", ran.error().chain()));
         }
         co_return ran;
     }
 
     bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
+
+    /// Who gave the call up: its client, or this program, and why.
+    std::string cancelled_by() const {
+        const auto given_up = call_.cancellation ? call_.cancellation->given_up() : std::nullopt;
+        return given_up ? fmt::format("given up ({})", *given_up) : std::string("cancelled by its client");
+    }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {
@@ -139,13 +151,19 @@ private:
         const bool writes = prepared.judged.path || !prepared.judged.other_paths.empty();
         // So are the scripts that a command runs by their path. A server may serve one channel only, so the files
         // are opened only when there is such a script.
-        const bool reads_scripts =
-            is_exec_tool(call_.tool) && target_.session && !scripts_run_by(prepared.judged).empty();
-        if ((writes || reads_scripts) && target_.session && target_.home_dir.empty()) {
+        // And the files that the command, or an earlier one on the server, wrote from a store of credentials.
+        const bool exec = is_exec_tool(call_.tool) && target_.session;
+        const CommandRiskAnalysis first = exec ? first_reading(prepared.judged) : CommandRiskAnalysis();
+        const bool reads_scripts = !first.unread_scripts.empty();
+        const bool copies =
+            exec && (!first.secret_copies.empty() || service_.servers_secret_copies.holds(target_.server));
+        if ((writes || reads_scripts || copies) && target_.session && target_.home_dir.empty()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;
         }
         if (reads_scripts) co_await read_scripts(prepared.judged);
+        if (prepared.judged_scripts) *prepared.judged_scripts = prepared.judged.scripts;
+        if (is_exec_tool(call_.tool)) prepared.judged.secret_copies = service_.servers_secret_copies.of(target_.server);
         if (prepared.preview.empty()) prepared.preview = call_.tool;
         audited_ = prepared.audited;
         co_return prepared;
@@ -153,14 +171,14 @@ private:
 
     /// The scripts that the command runs by their path, read from the server so that they are rated with it. One that
     /// cannot be read, or is larger than any script worth reading, stays not seen through.
-    std::vector<std::string> scripts_run_by(const McpPolicyRequest& judged) const {
+    CommandRiskAnalysis first_reading(const McpPolicyRequest& judged) const {
         const CommandPlace place{target_.home_dir, judged.cwd, false, call_.tool == "ssh_exec_script"};
-        return analyze_command_risk(judged.command, place).unread_scripts;
+        return analyze_command_risk(judged.command, place);
     }
 
     Async<> read_scripts(McpPolicyRequest& judged) {
         constexpr size_t longest_script = 256 * 1024;
-        for (const std::string& path : scripts_run_by(judged)) {
+        for (const std::string& path : first_reading(judged).unread_scripts) {
             auto text = co_await with_timeout(10s, sftp::remote_read_bytes(target_.session->files(), path),
                                               "reading a script timed out");
             if (text && text->size() <= longest_script) judged.scripts.emplace(path, *std::move(text));
@@ -185,7 +203,7 @@ private:
         probed_server_ = target_.server;
         shown_at_ = service_.servers_showing_data_folder.find(target_.server);
         if (!shown_at_ && target_.session && service_.servers_showing_data_folder.first_look(target_.session->id())) {
-            shown_at_ = co_await shown_data_folder(target_.session->files(), data_dir);
+            shown_at_ = co_await look_for_data_folder(service_, *target_.session, target_.label, target_.host_id);
             if (shown_at_) service_.servers_showing_data_folder.add(target_.server, *shown_at_);
         }
         own_reach_ = shown_at_ ? OwnPlaceReach::here : OwnPlaceReach::named;
@@ -194,10 +212,56 @@ private:
         });
     }
 
+    /// On a server that may be this machine, what the call names is judged by what it is here as well: a bind mount,
+    /// a link or a hard link of the program's own files reaches them as their names do, however it is spelt.
+    Async<> learn_own_places_through(const McpPolicyRequest& judged) {
+        through_.clear();
+        if (own_reach_ != OwnPlaceReach::here || !(is_this_machine(target_) || shown_at_)) co_return;
+        std::vector<std::string> named;
+        if (judged.path && call_.tool != "sftp_download") named.push_back(*judged.path);
+        std::ranges::copy(judged.other_paths, std::back_inserter(named));
+        std::ranges::copy(judged.read_paths, std::back_inserter(named));
+        if (is_exec_tool(call_.tool)) {
+            const auto add_words = [&](std::string_view command) {
+                std::ranges::copy(command_path_words(command), std::back_inserter(named));
+            };
+            add_words(judged.command);
+            std::ranges::for_each(judged.other_commands, add_words);
+            for (const auto& [path, script] : judged.scripts) add_words(script);
+        }
+        // Relative paths lead from the server's home, which its SFTP tells.
+        if ((target_.home_dir.empty() || target_.home_dir == "/") && target_.session) {
+            const std::string home = co_await sftp::home_folder(target_.session->files());
+            if (home.starts_with('/')) target_.home_dir = home;
+        }
+        const Path& data_dir = service_.core.storage().data_dir;
+        const std::string target_home = target_.home_dir;
+        const std::optional<std::string> cwd = judged.cwd;
+        through_ = co_await blocking([&] {
+            std::string home = target_home;
+            if (home.empty() || home == "/") {
+                home = platform::path_to_utf8(platform::known_folder(platform::KnownFolder::home).value_or(Path("/")));
+            }
+            const std::string from = cwd && cwd->starts_with('/') ? *cwd : home;
+            std::vector<std::string> absolute;
+            for (const std::string& text : named) {
+                if (text == "~" || text.starts_with("~/")) {
+                    absolute.push_back(home + '/' + text.substr(1));
+                } else if (text.starts_with('/')) {
+                    absolute.push_back(text);
+                } else if (!text.starts_with('~') && !text.starts_with('-')) {
+                    absolute.push_back(from + '/' + text);
+                }
+            }
+            return find_own_places_through(absolute, data_dir);
+        });
+    }
+
     McpPolicyRequest request_for(McpPolicyRequest details) const {
         details.tool = call_.tool;
         details.target = target_;
         details.own_places = own_places_;
+        details.own_places.insert(details.own_places.end(), through_.begin(), through_.end());
         details.own_reach = own_reach_;
         return details;
     }
@@ -206,6 +270,8 @@ private:
     Result<McpPolicyDecision> judge(const McpPolicyRequest& request) {
         McpPolicyDecision decision = evaluate_tool_policy(request, settings_->mcp);
         risk_level_ = decision.risk_level;
+        secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome != McpPolicyOutcome::deny) return decision;
         log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={}: {}", call_.tool, call_.client_name,
                  target_.label, decision.message);
@@ -240,12 +306,17 @@ private:
         if (!moved) now.home_dir = target_.home_dir;
         target_ = std::move(now);
         co_await learn_own_places();
+        if (own_reach_ != OwnPlaceReach::here) through_.clear();
         request.target = target_;
         request.own_places = own_places_;
+        request.own_places.insert(request.own_places.end(), through_.begin(), through_.end());
         request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
+        if (is_exec_tool(call_.tool)) request.secret_copies = service_.servers_secret_copies.of(target_.server);
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
+        secret_copies_ = decision.secret_copies;
+        secret_copies_unknown_ = decision.secret_copies_unknown;
         if (decision.outcome == McpPolicyOutcome::deny) {
             decision_ = "denied";
             log_warn("tessaron_core::mcp", "MCP policy denied tool={} client={} host={} after its approval: {}",
@@ -314,9 +385,14 @@ private:
     std::optional<std::string_view> refusal_code_;
     std::optional<McpAuditReservation> reservation_;
     std::vector<std::string> own_places_;
+    /// The program's own files as the call's paths show them on this machine (`find_own_places_through`).
+    std::vector<std::string> through_;
     OwnPlaceReach own_reach_ = OwnPlaceReach::named;
     /// Where a server that is not known to be this machine showed its data folder.
     std::optional<std::string> shown_at_;
+    /// What the command writes from a store of credentials, as its last judgement found.
+    std::vector<std::string> secret_copies_;
+    bool secret_copies_unknown_ = false;
     SshSessionPtr probed_;
     std::string probed_server_;
     /// The command as it runs, once the call has been prepared.

@@ -47,6 +47,8 @@ constexpr std::string_view store_variables =
     "RCLONE_CONFIG KRB5CCNAME AZURE_CONFIG_DIR CLOUDSDK_CONFIG OLDPWD SSH_AUTH_SOCK VAULT_CONFIG_PATH CARGO_HOME";
 /// The scripts run by their path that one command names and the server is asked for.
 constexpr size_t most_read_scripts = 8;
+/// The most files that one command is said to write from a store of credentials.
+constexpr size_t most_secret_copies = 256;
 
 constexpr std::string_view nested_shell = "包含子 Shell 动态执行 (bash -c / eval)";
 constexpr std::string_view substitution = "包含命令替换或进程替换 ($(...) / `...` / <(...))";
@@ -216,7 +218,8 @@ public:
         : input_is_script_(place.input_is_script),
           text_is_input_(place.text_is_input),
           is_credential_store_(place.is_credential_store),
-          scripts_(place.scripts) {
+          scripts_(place.scripts),
+          secret_copies_(place.secret_copies) {
         home_ = is_blank(place.home_dir) || trim(place.home_dir) == "/" ? "/root" : std::string(trim(place.home_dir));
         home_ssh_key_ = remote_path_key(home_ + "/.ssh", home_);
         cwd_ = home_;
@@ -316,6 +319,16 @@ public:
         // Only a store of secrets: a system's settings that the caller counts with credentials are shown as they are.
         if (reads_secret_store_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
+        // Whatever the text writes may hold what it read: `tar czf /tmp/h.tgz ~` now, `scp /tmp/h.tgz x:` later.
+        if (reads_credentials_) {
+            // Where what it runs is not all seen, it may have written anywhere.
+            analysis_.secret_copies_unknown = reads_secret_store_ && analysis_.opaque;
+            for (const std::string& key : written_) {
+                if (analysis_.secret_copies.size() >= most_secret_copies) break;
+                analysis_.secret_copies.push_back(key);
+            }
+            std::ranges::sort(analysis_.secret_copies);
+        }
         return std::move(analysis_);
     }
 
@@ -772,8 +785,8 @@ private:
             (is_one_of(name, "declare typeset export readonly local") && names_none) ||
             (is_one_of(name, "gpg gpg2") && given("--export-secret-keys --export-secret-subkeys --decrypt -d")) ||
             (name == "kubectl" && given("--raw --flatten")) || gets_cluster_secrets(name, arguments) ||
-            (name == "aws" && given("export-credentials")) || (name == "vault" && given("read kv token")) ||
-            (name == "ssh-keygen" && given("-y"))) {
+            prints_environments(name, arguments) || (name == "aws" && given("export-credentials")) ||
+            (name == "vault" && given("read kv token")) || (name == "ssh-keygen" && given("-y"))) {
             reads_secret_store_ = reads_credentials_ = true;
             return;
         }
@@ -799,6 +812,11 @@ private:
                 reading == Reading::store || reading == Reading::place) {
                 reads_credentials_ = true;
                 reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
+                return;
+            }
+            // A copy that an earlier call made in the repository may have been committed since.
+            if (holds_a_secret_copy(repository)) {
+                reads_secret_store_ = reads_credentials_ = true;
                 return;
             }
         }
@@ -894,6 +912,17 @@ private:
 
     /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
     enum class Reading { none, place, store, unknown };
+
+    /// Whether a folder holds a file that an earlier command wrote from a store of credentials.
+    bool holds_a_secret_copy(std::string_view folder) const {
+        if (!secret_copies_) return false;
+        if (secret_copies_->overflowed) return true;
+        const auto path = path_from_root(folder);
+        if (!path) return !secret_copies_->keys.empty();
+        const std::string key = remote_path_key(*path, home_);
+        return std::ranges::any_of(secret_copies_->keys,
+                                   [&](const std::string& copy) { return copy.starts_with(key); });
+    }
 
     /// Whether the word, a path that a command reads, names a store or a folder that holds one. Variables that the
     /// text gave values are read with each of them; one whose value it cannot tell, one that names a store of its own
@@ -1068,6 +1097,23 @@ private:
         }();
         const auto within = [&](std::string_view folder) { return key.starts_with(folder); };
         if (std::ranges::any_of(system_stores, within) || within(home_ssh_key_)) return Reading::store;
+        // A copy that an earlier command made, or, read whole, a folder that holds one.
+        if (secret_copies_) {
+            if (secret_copies_->overflowed) return Reading::unknown;
+            // A pattern, as in /tmp/*.tgz, may name any file of the folder where it starts.
+            const size_t wild = pattern ? key.find_first_of("*?[{") : std::string::npos;
+            const std::string_view folder = wild == std::string::npos
+                                                ? std::string_view()
+                                                : std::string_view(key).substr(0, key.rfind('/', wild) + 1);
+            if (std::ranges::any_of(secret_copies_->keys, [&](const std::string& copy) {
+                    // Pieces named by a prefix, as split writes them, are a copy's pattern: `/tmp/p*`.
+                    const std::string_view named = std::string_view(copy).substr(0, copy.find_first_of("*?["));
+                    return key.starts_with(named) || (whole && copy.starts_with(key)) ||
+                           (!folder.empty() && copy.starts_with(folder));
+                })) {
+                return Reading::store;
+            }
+        }
         if (key.starts_with("/dev/") && key.find('/', 5) == key.size() - 1 &&
             std::ranges::any_of(std::initializer_list<std::string_view>{"sd", "hd", "vd", "xvd", "nvme", "mmcblk",
                                                                         "dm-", "md", "loop", "sr"},
@@ -1109,6 +1155,57 @@ private:
         if (name == "cat") return given("-n -b -A -v -e -t -E -T --number --number-nonblank --show-all");
         if (is_one_of(name, "head tail")) return given("-c --bytes");
         if (is_one_of(name, "grep egrep fgrep rg")) return given("-o -b --only-matching --byte-offset");
+        return false;
+    }
+
+    /// Programs that print the environments and settings of services, containers and processes, with the passwords
+    /// and tokens that these are given: `systemctl show`, `docker inspect`, `kubectl get -o yaml`, `ps e`, and the
+    /// clients of the stores that keep secrets for others.
+    static bool prints_environments(std::string_view name, Words arguments) {
+        const auto has = [&](std::string_view words) {
+            return std::ranges::any_of(arguments, [&](const std::string& word) { return is_one_of(word, words); });
+        };
+        const auto has_all = [&](std::string_view first, std::string_view second) {
+            const auto at = std::ranges::find(arguments, first);
+            return at != arguments.end() && std::find(at + 1, arguments.end(), second) != arguments.end();
+        };
+        if (name == "systemctl") return has("show show-environment cat");
+        if (is_one_of(name, "docker podman nerdctl crictl ctr")) return has("inspect") || has_all("compose", "config");
+        if (name == "docker-compose" || name == "podman-compose") return has("config");
+        if (is_one_of(name, "tmux screen")) return has("show-environment showenv");
+        if (is_one_of(name, "kubectl oc k3s microk8s")) {
+            if (has("describe") || has_all("set", "env")) return true;
+            if (!has("get")) return false;
+            // Every format but the table's shows the objects' specs, with the values of their environments.
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                const std::string& word = arguments[i];
+                const std::string format = word == "-o" || word == "--output"
+                                               ? (i + 1 < arguments.size() ? arguments[i + 1] : std::string())
+                                           : word.starts_with("--output=") ? word.substr(9)
+                                           : word.starts_with("-o")        ? word.substr(2)
+                                                                           : std::string();
+                const std::string lower = ascii_lower(trim_start(format, "="));
+                if (!lower.empty() && !is_one_of(lower, "wide name")) return true;
+            }
+            return false;
+        }
+        if (name == "helm") return has_all("get", "values") || has_all("get", "all") || has_all("get", "manifest");
+        // BSD's `e` among the letters of options without a dash shows each process's environment.
+        if (name == "ps") {
+            const bool bsd =
+                !arguments.empty() && arguments[0].contains('e') &&
+                std::ranges::all_of(arguments[0], [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            return bsd || has("-E");
+        }
+        if (name == "aws") {
+            return has("get-secret-value") ||
+                   (has("get-parameter get-parameters get-parameters-by-path") && has("--with-decryption"));
+        }
+        if (name == "gcloud") return has_all("secrets", "access");
+        if (name == "az") return has_all("secret", "show") || has_all("secret", "download");
+        if (name == "doppler") return has("secrets run");
+        if (name == "heroku") return has("config config:get");
+        if (is_one_of(name, "vercel netlify")) return has_all("env", "pull") || has("env:get env:list");
         return false;
     }
 
@@ -1451,8 +1548,12 @@ private:
                                          : *cwd_ + '/' + std::string(word);
             return remote_path_key(path, home_);
         };
+        // A folder written whole, as `tar xf a.tar` writes where it runs, may now hold any file.
         const auto was_written = [&](std::string_view word) {
-            return !word.empty() && written_.contains(key_of(word));
+            if (word.empty()) return false;
+            const std::string key = key_of(word);
+            return written_.contains(key) ||
+                   std::ranges::any_of(written_trees_, [&](const std::string& tree) { return key.starts_with(tree); });
         };
         bool runs = words[0].contains('/') && was_written(words[0]);
         const std::string name = program_name(words[0]);
@@ -1613,6 +1714,9 @@ private:
         }
         // Bounded, so that a flood of writes costs no more than the text.
         if (written_.size() < 4096) written_.insert(key);
+        if (written.whole_tree && written_trees_.size() < 256) written_trees_.insert(key);
+        // Pieces named by a prefix are remembered as its pattern: `/tmp/p.*`.
+        if (written.prefix && written_.size() < 4096) written_.insert(key.substr(0, key.size() - 1) + '*');
         const bool sensitive =
             written.whole_tree ? holds_sensitive_remote_path(path, home_) : is_sensitive_remote_path(path, home_);
         if (sensitive) note(critical, "命令写入的远程路径属于系统核心安全配置、启动项或认证文件");
@@ -1808,17 +1912,19 @@ private:
     const bool text_is_input_;
     bool (*is_credential_store_)(std::string_view path, std::string_view home);
     const ScriptTexts* scripts_;
+    const SecretCopies* secret_copies_;
     bool reads_credentials_ = false;   ///< some command reads a store of credentials, or a place the caller counts so
     bool reads_secret_store_ = false;  ///< some command reads a store of secrets that the rating knows
     bool reads_unknown_ = false;       ///< some command reads a file that the text does not name
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
-    bool sends_ = false;                       ///< some command sends what it reads over the network
-    bool transforms_ = false;                  ///< some command gives what it reads in another form
-    std::unordered_set<std::string> written_;  ///< what the command wrote so far, by `remote_path_key`
-    std::vector<std::string> links_;           ///< the links that it made so far, by `remote_path_key`
-    bool files_elsewhere_ = false;             ///< the command at hand runs on another host, root or folder
+    bool sends_ = false;                             ///< some command sends what it reads over the network
+    bool transforms_ = false;                        ///< some command gives what it reads in another form
+    std::unordered_set<std::string> written_;        ///< what the command wrote so far, by `remote_path_key`
+    std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
+    std::vector<std::string> links_;                 ///< the links that it made so far, by `remote_path_key`
+    bool files_elsewhere_ = false;                   ///< the command at hand runs on another host, root or folder
     std::string home_;
     std::string home_ssh_key_;                                 ///< the home's keys, by `remote_path_key`
     std::optional<std::string> cwd_;                           ///< none once a `cd` went where the text does not say
@@ -1860,6 +1966,13 @@ CommandRiskAnalysis analyze_command_risk(std::string_view command, const Command
         for (std::string& path : other.unread_scripts) {
             if (std::ranges::find(analysis.unread_scripts, path) == analysis.unread_scripts.end()) {
                 analysis.unread_scripts.push_back(std::move(path));
+            }
+        }
+        analysis.secret_copies_unknown = analysis.secret_copies_unknown || other.secret_copies_unknown;
+        for (std::string& key : other.secret_copies) {
+            if (analysis.secret_copies.size() < most_secret_copies &&
+                std::ranges::find(analysis.secret_copies, key) == analysis.secret_copies.end()) {
+                analysis.secret_copies.push_back(std::move(key));
             }
         }
     }

@@ -22,6 +22,19 @@ struct CommandRiskAnalysis {
     /// The scripts that the command runs by their path, from the root, which `CommandPlace::scripts` did not hold:
     /// read from the server and given there, each is rated with the command.
     std::vector<std::string> unread_scripts;
+    /// What the command writes while it reads a store of credentials, by `remote_path_key` (at most a few hundred):
+    /// each may be a copy of the store, packed or encoded, which a later command may send. Empty where it reads none.
+    std::vector<std::string> secret_copies;
+    /// It reads a store of credentials, and some of what it runs is not seen: it may have written a copy anywhere.
+    bool secret_copies_unknown = false;
+};
+
+/// The files that earlier commands on the same server wrote while they read a store of credentials, as
+/// `CommandRiskAnalysis::secret_copies` names them: a command that reads one reads the store.
+struct SecretCopies {
+    std::vector<std::string> keys;
+    /// More were written than are kept: any file that a command sends may be one.
+    bool overflowed = false;
 };
 
 /// Scripts by their path from the root, as `unread_scripts` names them.
@@ -45,6 +58,8 @@ struct CommandPlace {
     bool (*is_credential_store)(std::string_view path, std::string_view home) = nullptr;
     /// The scripts that the command runs, as the server holds them now.
     const ScriptTexts* scripts = nullptr;
+    /// What earlier commands on the same server wrote from stores of credentials.
+    const SecretCopies* secret_copies = nullptr;
 };
 
 /// Rates a shell command or script by its text alone. It sees through quoting, lists, substitutions, wrappers,

@@ -242,8 +242,8 @@ std::optional<std::pair<uint32_t, size_t>> escape_at(std::string_view text, size
 }  // namespace
 
 std::optional<std::string> unescaped_text(std::string_view text) {
-    // Fewer than this many escapes carry no key and no password line that the text would not show.
-    constexpr size_t fewest_escapes = 3;
+    // One escape may carry what parts a name from its value, as `password%3Dx` does.
+    constexpr size_t fewest_escapes = 1;
     size_t escapes = 0;
     for (size_t at = text.find_first_of("%&\\"); at != std::string_view::npos && escapes < fewest_escapes;
          at = text.find_first_of("%&\\", at + 1)) {

@@ -22,7 +22,7 @@ std::optional<EncodedCopy> find_encoded_copy(std::string_view text,
                                              const std::function<bool(std::string_view bytes)>& judge);
 
 /// The text with the escapes that carry bytes read, `%2d`, `&#45;` and `&#x2d;`, `\055`, `\x2d` and `\u002d`, where
-/// it holds enough of them to carry a secret; nothing where it holds too few.
+/// it holds any; nothing where it holds none.
 std::optional<std::string> unescaped_text(std::string_view text);
 
 }  // namespace tessaron

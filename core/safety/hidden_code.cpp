@@ -113,11 +113,12 @@ constexpr std::string_view git_commands =
 
 /// Settings whose value git runs as a command.
 constexpr std::string_view git_code_settings[] = {
-    "alias.",           "core.pager",    "core.editor",     "core.sshcommand", "core.fsmonitor", "core.hookspath",
-    "core.askpass",     "core.gitproxy", "sequence.editor", ".textconv",       "diff.external",  ".helper",
-    "filter.",          "pager.",        "gpg.program",     "gpg.ssh.program", ".command",       ".driver",
-    "protocol.",        "uploadpack.",   "receive.",        "include.",        "includeif.",     "credential.",
-    "init.templatedir", "core.worktree"};
+    "alias.",          "core.pager",   "core.editor",   "core.sshcommand", "core.fsmonitor",
+    "core.hookspath",  "core.askpass", "core.gitproxy", "sequence.editor", ".textconv",
+    "diff.external",   ".helper",      "filter.",       "pager.",          "gpg.program",
+    "gpg.ssh.program", ".command",     ".driver",       "protocol.",       "uploadpack.",
+    "receive.",        "include.",     "includeif.",    "credential.",     "init.templatedir",
+    "core.worktree",   "safe."};
 
 /// Subcommands, and their options that name a program to run.
 constexpr std::pair<std::string_view, std::string_view> git_program_options[] = {
@@ -137,6 +138,11 @@ std::vector<std::string> git_hidden_code(Words arguments) {
         // Settings given here may name a pager, an editor or an alias that runs anything.
         if (option == "-c" || option.starts_with("--config-env") || option.starts_with("--exec-path")) {
             reasons.push_back("检测到通过选项执行无法查看的命令 (git)");
+        }
+        // A repository named by its folder, a bare one as often as not: its `config`, which no word shows, names the
+        // pager, the fsmonitor and the aliases that an ordinary `git log` runs.
+        if (option == "--git-dir" || option.starts_with("--git-dir=")) {
+            reasons.push_back("检测到指定的 Git 仓库目录，其配置可能指定会执行的命令 (git --git-dir)");
         }
         if (is_one_of(option, "-C -c --git-dir --work-tree --namespace --config-env")) ++i;
     }

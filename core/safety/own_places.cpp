@@ -146,6 +146,9 @@ bool names_anywhere(const Names& path, const Names& anywhere, bool patterns) {
 
 struct Places {
     std::vector<Names> paths;
+    /// For each of `paths`, how many of its first names a path may leave to a start that is known only as it runs
+    /// (`$X/...`, `~user/...`) and still name it: those of the home folder that holds it, or all but its last two.
+    std::vector<size_t> unknown_starts;
     Names names;     ///< the final name of each, and each name that counts wherever it lies
     Names anywhere;  ///< names that are the program's own wherever they lie
 };
@@ -155,8 +158,19 @@ bool is_distinct_name(std::string_view name) {
     return name.find_first_of(".-_") != std::string_view::npos;
 }
 
+/// The home folders of a server's accounts: the given one, root's and each of `/home`.
+size_t home_depth(const Names& path, const Names& home) {
+    if (home.size() > 0 && path.size() > home.size() && std::equal(home.begin(), home.end(), path.begin())) {
+        return home.size();
+    }
+    if (path.size() > 2 && path[0] == "home") return 2;
+    if (path.size() > 1 && path[0] == "root") return 1;
+    return path.size() >= 2 ? path.size() - 2 : 0;
+}
+
 Places read_places(std::span<const std::string> places, std::string_view home) {
     Places read;
+    const Names home_names = components(remote_path_key(home, home));
     for (const std::string& place : places) {
         if (place.starts_with(anywhere_mark)) {
             const std::string name = ascii_lower(std::string_view(place).substr(anywhere_mark.size()));
@@ -168,6 +182,7 @@ Places read_places(std::span<const std::string> places, std::string_view home) {
         Names names = components(remote_path_key(place, home));
         if (names.empty()) continue;
         read.names.push_back(names.back());
+        read.unknown_starts.push_back(home_depth(names, home_names));
         read.paths.push_back(std::move(names));
     }
     return read;
@@ -310,9 +325,18 @@ private:
         const uint8_t mark = command.marks[operands[0]];
         // Elsewhere a folder that a variable or a pattern names is kept as a pattern, which what follows is held
         // against.
-        const std::string target = !here_ && (mark & WordMark::expands)
-                                       ? expansions_as_patterns(command.words[operands[0]])
-                                       : command.words[operands[0]];
+        const std::string& operand = command.words[operands[0]];
+        // Elsewhere a folder whose start is known only as it runs may be any as well: what follows that start is kept
+        // too, as a pattern whose first name stands for any folder.
+        const bool relative_operand = !operand.starts_with('/') && !operand.starts_with('~');
+        if (const std::string unknown = unknown_start_of(operand, mark); !unknown.empty()) {
+            unknown_cwd_ = here_ ? "" : unknown;
+        } else if (!relative_operand || unknown_cwd_.empty()) {
+            unknown_cwd_.clear();
+        } else {
+            unknown_cwd_ += '/' + ((mark & WordMark::expands) ? expansions_as_patterns(operand) : operand);
+        }
+        const std::string target = !here_ && (mark & WordMark::expands) ? expansions_as_patterns(operand) : operand;
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
         if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";
@@ -332,14 +356,14 @@ private:
         // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
         // `$` and `*` are more often another language's.
         if ((mark & WordMark::expands) && !guessed && here_) return true;
+        if (unknown_start_reaches(word, mark, cwd, guessed)) return true;
         // Elsewhere what it expands to may be any name of a path that the word's text leads along.
         std::string expanded;
         if ((mark & WordMark::expands) && !guessed) {
             expanded = expansions_as_patterns(word);
-            if (expanded.starts_with('/') || expanded.starts_with('~')) {
-                word = expanded;
-                mark = static_cast<uint8_t>(mark | WordMark::globs);
-            }
+            // From a known folder as well, as in `cat .config/$A/hosts.json`, or `cat $A/hosts.json` in `~/.config`.
+            word = expanded;
+            mark = static_cast<uint8_t>(mark | WordMark::globs);
         }
         const bool relative = !word.starts_with('/') && !word.starts_with('~');
         const bool patterns =
@@ -367,6 +391,81 @@ private:
         });
     }
 
+    /// Whether a word starts with what is known only as it runs: a parameter or a substitution.
+    static bool starts_unknown(std::string_view word) { return word.starts_with('$') || word.starts_with('`'); }
+
+    /// Whether a word is `~user/...`, another account's home or this one's under its name.
+    static bool starts_at_a_users_home(std::string_view word) {
+        return word.starts_with('~') && word != "~" && !word.starts_with("~/");
+    }
+
+    /// The path as a pattern whose first name, `*`, stands for any folder, when its start is known only as it runs; ""
+    /// when it is known or relative.
+    static std::string unknown_start_of(std::string_view text, uint8_t mark) {
+        if (starts_at_a_users_home(text)) {
+            const size_t slash = text.find('/');
+            if (slash == std::string::npos) return "*";
+            const std::string_view rest = text.substr(slash);
+            return "*" + ((mark & WordMark::expands) ? expansions_as_patterns(rest) : std::string(rest));
+        }
+        if (!(mark & WordMark::expands) || !starts_unknown(text)) return "";
+        std::string pattern = expansions_as_patterns(text);
+        return pattern.starts_with('~') ? "" : pattern;
+    }
+
+    /// A path whose start is known only as it runs (`$X/...`, `$(...)/...`, `~user/...`, or a relative one from a
+    /// folder that `cd` reached so) may start at any folder: it names a place when the names it goes on with lead along
+    /// the place's from where a home folder holds it, or are one of the program's own names. A name that follows the
+    /// start alone, as in `cp a $D/b`, names a file of any folder.
+    bool unknown_start_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
+        if (guessed) return false;
+        const std::string text = replace_all(word, "\\", "/");
+        // A word that starts with a parameter may be a relative path as well.
+        std::vector<std::string> readings{unknown_start_of(text, mark)};
+        // Elsewhere a path from the root may lead into another root, as `/proc/1/root/...` or a mount of a home
+        // folder does.
+        if (!here_ && text.starts_with('/')) {
+            const std::string path = (mark & WordMark::expands) ? expansions_as_patterns(text) : text;
+            for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+                readings.push_back("*" + path.substr(slash));
+            }
+        }
+        const bool relative = !text.starts_with('/') && !text.starts_with('~');
+        if (relative && (cwd.empty() || !unknown_cwd_.empty())) {
+            readings.push_back((cwd.empty() ? std::string("*") : unknown_cwd_) + '/' +
+                               ((mark & WordMark::expands) ? expansions_as_patterns(text) : text));
+        }
+        return std::ranges::any_of(readings, [&](const std::string& reading) { return tail_reaches(reading); });
+    }
+
+    /// Whether a pattern whose first name stands for any folder names a place.
+    bool tail_reaches(std::string_view pattern) const {
+        const Names tail = components(ascii_lower(pattern));
+        if (tail.empty()) return false;
+        // What follows the start upwards or here is not known either.
+        Names known;
+        for (size_t i = tail.front() == "*" ? 1 : 0; i < tail.size(); ++i) {
+            if (tail[i] == "..") {
+                if (!known.empty()) known.pop_back();
+            } else if (tail[i] != ".") {
+                known.push_back(tail[i]);
+            }
+        }
+        if (known.empty()) return false;
+        if (names_anywhere(known, places_.anywhere, true)) return true;
+        for (size_t p = 0; p < places_.paths.size(); ++p) {
+            const Names& own = places_.paths[p];
+            for (size_t at = 0; at <= places_.unknown_starts[p] && at < own.size(); ++at) {
+                if (at + known.size() < own.size()) continue;
+                bool along = true;
+                for (size_t i = 0; along && at + i < own.size(); ++i)
+                    along = matches(as_pattern(known[i]), own[at + i]);
+                if (along) return true;
+            }
+        }
+        return false;
+    }
+
     /// From a folder that is not known, a relative path may lead to a place when it starts upwards or here, with a
     /// pattern, or with a name that lies on the way to one, as `keys` or the data folder's own name do.
     bool may_lead_in(std::string_view word) const {
@@ -387,6 +486,9 @@ private:
     const Places& places_;
     const std::string home_;
     const bool here_;
+    /// Where `cd` went elsewhere as a pattern whose first name stands for any folder, when its start is known only as
+    /// it runs: `cd $X/.config/$A` gives `*/.config/*`. "" otherwise.
+    mutable std::string unknown_cwd_;
 };
 
 /// The text as a shell would see its names once quotes and escapes are gone.
@@ -439,6 +541,50 @@ bool command_reaches_own_place(std::string_view command, std::string_view home_d
     const auto named = [&](const std::string& name) { return is_distinct_name(name) && names(plain, name); };
     if (std::ranges::any_of(own.names, named)) return true;
     return CommandWalk(own, home, reach).reaches(command, home, 0);
+}
+
+namespace {
+
+constexpr size_t most_path_words = 4096;
+
+void add_path_word(std::vector<std::string>& words, std::string_view word) {
+    if (word.empty() || words.size() >= most_path_words) return;
+    if (std::ranges::find(words, word) == words.end()) words.emplace_back(word);
+}
+
+void collect_path_words(std::string_view text, int depth, std::vector<std::string>& words) {
+    if (depth > depth_limit || words.size() >= most_path_words) return;
+    for (const CommandSegment& segment : split_command_segments(text)) {
+        for (const HereDocument& document : segment.documents) collect_path_words(document.body, depth + 1, words);
+        for (const ShellCommand& command : split_shell_words(segment.text)) {
+            for (size_t i = 0; i < command.words.size(); ++i) {
+                std::string_view word = command.words[i];
+                if (command.marks[i] & WordMark::redirection) word = trim_start(word, "<>&|0123456789");
+                add_path_word(words, word);
+                if (const size_t equals = word.find('='); equals != std::string_view::npos) {
+                    add_path_word(words, word.substr(equals + 1));
+                }
+                if (word.find_first_of(" \t\n;|&") != std::string_view::npos)
+                    collect_path_words(word, depth + 1, words);
+            }
+        }
+    }
+    for (const std::string_view inner : find_substitutions(text)) collect_path_words(inner, depth + 1, words);
+}
+
+}  // namespace
+
+std::vector<std::string> command_path_words(std::string_view command) {
+    std::vector<std::string> words;
+    collect_path_words(command, 0, words);
+    // The pieces between quotes and operators too, as a shell of other rules, or a program given a text, may read them.
+    constexpr std::string_view breaks = " \t\r\n;|&<>()'\"`=,:";
+    for (size_t start = 0; start < command.size();) {
+        const size_t end = std::min(command.find_first_of(breaks, start), command.size());
+        add_path_word(words, command.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
 }
 
 }  // namespace tessaron

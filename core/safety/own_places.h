@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The program's own files on a server that is this machine: its data folder, what the folder holds, and its installed
 // programs. On such a server the vault key and the records are ordinary files to any tool, so reaching them is
@@ -34,5 +35,10 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
 /// Only programs that show names and sizes alone may be given such a folder, a pattern or a variable.
 bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
                                OwnPlaceReach reach = OwnPlaceReach::here);
+
+/// The words of a command that may be paths, however it quotes, nests or redirects them: each word of each command in
+/// it, an option's or an assignment's value, and each piece between the shell's quotes and operators. For a judge
+/// that looks at the files themselves; at most a few thousand.
+std::vector<std::string> command_path_words(std::string_view command);
 
 }  // namespace tessaron

@@ -49,6 +49,9 @@ TEST(OwnPlaces, CommandsThatReachThemInAnySpelling) {
              "du -sX ~/.config/*/.v* /tmp",
              "find -files0-from ~/.config/*/.v*",
              "hostname -F ~/.config/*/.v*",
+             "cat ~u/.config/example.tessaron.desktop/hosts.json",
+             "cat ~x/.config/$A/hosts.json",
+             "cat ~x/../u/.config/*/hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/u", places)) << command;
     }
@@ -141,6 +144,28 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd ~/.config && cd $APP && cat hosts.json",
              "cd ~/.config/e* && cp /tmp/s settings.json",
              "cd /home/u/.config/${A} && base64 hosts.json",
+             // A start that is known only as it runs may be any home folder: the names after it lead along the
+             // folder's from a home on.
+             "cp /tmp/s $X/.config/$A/settings.json",
+             "cp /tmp/s `echo ~`/.config/$A/settings.json",
+             "cp /tmp/s $(printf ~)/.config/$A/hosts.json",
+             "cat ~other/.config/$A/hosts.json",
+             "cat ${HOME%/}/.config/$A/hosts.json",
+             "cat \"$PWD\"/../bob/.config/$A/hosts.json",
+             "cat $X/.config/exa*/hosts.json",
+             "tar c \"$R\"/./.config/$A",
+             "cd $X/.config/$A && cp /tmp/s settings.json",
+             "cd ~other && base64 .config/*/hosts.json",
+             "cd /home/bob && cat .config/$A/hosts.json",
+             "cat .config/$A/hosts.json",
+             "cat $X/$Y/.v*",
+             "echo x > $X/.config/$A/settings.json",
+             "cp /tmp/s ${X:-/root}//.Config/$A/keys/../settings.json",
+             "sh -c 'cp /tmp/s $X/.config/$A/settings.json'",
+             "pushd $X/.config; cp /tmp/s $A/settings.json",
+             "cd ~/.config && cp /tmp/s $A/settings.json",
+             "cp /tmp/s /proc/1/root/home/bob/.config/$A/settings.json",
+             "base64 /mnt/nfs/u/.config/*/hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
@@ -166,6 +191,13 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "F=/tmp/x.json; cat $F",
              "cd \"$DIR\" && cat settings.json",
              "cd /srv/$APP && cat config/settings.json",
+             "cp a $D/b",
+             "cat $D/settings.json $D/../hosts.json",
+             "cat ~other/.bashrc ~other/.config/app/settings.json",
+             "cd \"$D\" && cat settings.json",
+             "cd ~other/.config && cat app/settings.json",
+             "cp \"$SRC\"/../*.json /tmp",
+             "cat $X/.config/other/settings.json",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }

@@ -52,10 +52,20 @@ constexpr Recipe recipes[] = {
     // The launchers of these read the project's JVM options (`.mvn/jvm.config`, `.jvmopts`), its release of the tool
     // (`yarnPath`) or its test set-up before they print anything.
     {"mvn mvnw gradlew sbt lein tox pytest py.test", ""},
-    {"cargo",
-     // `tree` and `metadata` ask the rustc that the project's `.cargo/config.toml` names for its targets.
-     "--version -V --help -h help version search locate-project pkgid verify-project fmt info "
-     "--list owner login logout yank report"},
+    // Every one of them, `--version` too, is a proxy that runs the toolchain that the folder's `rust-toolchain.toml`
+    // (or one of its parents') names, which may be a path; cargo then asks the rustc that `.cargo/config.toml` names.
+    {"cargo rustc rustdoc rustfmt cargo-fmt cargo-clippy clippy-driver rust-analyzer rust-gdb rust-lldb cargo-miri "
+     "rls rustup",
+     ""},
+    // A plan or a check runs the configuration's `external` data programs and the providers that the folder's
+    // `.terraform` or the user's `.terraformrc` hold; terragrunt's files run hooks and `run_cmd` at any command, and
+    // pulumi's and the cdk's commands run the project's program.
+    {"terraform tofu", "version -version --version -v -help --help -h fmt init providers output state workspace get",
+     "", "", false},
+    {"terragrunt", "--version -version -v --help -help -h"},
+    {"pulumi", "version --version help --help -h whoami login logout config stack plugin", "-C --cwd -s --stack", "",
+     false},
+    {"cdk cdktf", "--version --help -h doctor", "", "", false},
     {"go", "version help env list doc fmt vet mod work build install clean bug telemetry fix", "-C", "", false,
      "-toolexec --toolexec -exec --exec -vettool --vettool -extld --extld -extar --extar"},
     {"npm pnpm bun",

@@ -21,16 +21,18 @@ constexpr size_t npos = std::string_view::npos;
 
 // The words that make a key secret, alone or at the end of its name after `_`, `-` or `.`, in lower case.
 constexpr std::string_view secret_key_words[] = {
-    "password",   "passwd",     "passphrase",        "pgpassword",   "mysql_pwd",   "secret",
-    "token",      "secret_key", "secret_access_key", "api_key",      "apikey",      "private_key",
-    "privatekey", "authtoken",  "accesstoken",       "refreshtoken", "apitoken",    "clientsecret",
-    "secretkey",  "pass",       "client_key_data",   "psk",          "requirepass", "masterauth"};
+    "password",        "passwd",      "passphrase",   "pgpassword",        "mysql_pwd",
+    "secret",          "token",       "secret_key",   "secret_access_key", "api_key",
+    "apikey",          "private_key", "privatekey",   "authtoken",         "accesstoken",
+    "refreshtoken",    "apitoken",    "clientsecret", "secretkey",         "pass",
+    "client_key_data", "psk",         "requirepass",  "masterauth",        "bindpw",
+    "rootpw",          "authtok"};
 // A file that stores one of these asks before it leaves; a name only has to end in one.
 constexpr std::string_view stored_secret_words[] = {
-    "password",    "passwd",     "passphrase", "_pwd",        "secret",     "token",
-    "apikey",      "api_key",    "privatekey", "private_key", "accesskey",  "access_key",
-    "credentials", "credential", "secret_key", "secretkey",   "master_key", "encryption_key",
-    "signing_key", "_pass",      "key_base",   "app_key",     "_passwd",    "private_key_data"};
+    "password",   "passwd",     "passphrase",       "_pwd",           "secret",      "token",       "apikey",
+    "api_key",    "privatekey", "private_key",      "accesskey",      "access_key",  "credentials", "credential",
+    "secret_key", "secretkey",  "master_key",       "encryption_key", "signing_key", "_pass",       "key_base",
+    "app_key",    "_passwd",    "private_key_data", "bindpw",         "rootpw",      "authtok"};
 // Short names that stand for a secret only on their own, as `pass` in rclone's files, `auth` in a registry's and `psk`
 // in a wireless network's.
 constexpr std::string_view stored_secret_names[] = {"pass", "pw", "pwd", "auth", "_auth", "accountkey", "psk"};
@@ -270,6 +272,15 @@ size_t rest_of_word(std::string_view text, size_t after) {
                       [](char c) { return !std::string_view(" \t\n\r\f\v\"'`$\\;&|()<>,]}").contains(c); });
 }
 
+/// Where an unquoted value that starts at `first` ends: at the first of `delimiters`, but past a line break that a
+/// backslash escapes, with which a shell's line and the value go on.
+size_t unquoted_end(std::string_view text, size_t first, std::string_view delimiters) {
+    size_t end = first_of(text, delimiters, first);
+    while (end + 1 < text.size() && text[end] == '\n' && end > first && text[end - 1] == '\\')
+        end = first_of(text, delimiters, end + 1);
+    return end;
+}
+
 /// Where code starts between `first` and `last`: a command substitution in a value runs, and is no secret to hide, as
 /// in `password=$(reboot)`.
 size_t before_code(std::string_view text, size_t first, size_t last) {
@@ -287,15 +298,71 @@ bool closes_plainly(std::string_view text, size_t opening) {
     return !text.substr(opening + 1, closing - opening - 1).contains(other);
 }
 
+// Types that a name is declared with, `apiKey: string`, whatever follows.
+constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
+                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
+
+/// Whether the unquoted value at `value` is an expression of code whose end can be read, rather than a value: a call
+/// or an index of a name, with its arguments closed on the line (`get_password(user)`, `form["password"]`,
+/// `await getToken()`, `os.Getenv("X").strip()`), or a type that a name is declared with (`password: str = …`).
+/// An argument that is no name, number or string, as in `Tr0ub(4dor)`, leaves it a value.
+bool is_code_expression(std::string_view text, size_t value) {
+    const auto is_name_start = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    const auto is_name_char = [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '$'; };
+    size_t at = value;
+    for (const std::string_view word : {"await ", "new ", "yield "}) {
+        if (text.substr(at).starts_with(word)) at += word.size();
+    }
+    const size_t name = at;
+    while (at < text.size() && is_name_start(text[at])) {
+        at = skip_while(text, at, is_name_char);
+        if (at + 1 < text.size() && text[at] == '.' && is_name_start(text[at + 1])) ++at;
+    }
+    if (at == name) return false;
+    const std::string_view given = text.substr(name, at - name);
+    const size_t next = skip_while(text, at, [](char c) { return c == ' ' || c == '\t'; });
+    if (std::ranges::find(type_names, ascii_lower(given)) != std::end(type_names) &&
+        (next == text.size() || std::string_view("=,);\r\n|").contains(text[next]))) {
+        return true;
+    }
+    // A shell's `$(…)` is a substitution, which the callers read as code of their own.
+    if (at == text.size() || (text[at] != '(' && text[at] != '[') || text[at - 1] == '$') return false;
+    // `x[2]` may be a password as well as an element: an index counts as code by a name or a string alone.
+    if (text[at] == '[' && (at + 1 == text.size() || is_ascii_digit(text[at + 1]) || text[at + 1] == ']')) return false;
+    // The arguments, to the bracket that closes the first, on its line: names, numbers, strings and the operators
+    // that join them.
+    int depth = 0;
+    for (; at < text.size() && text[at] != '\n' && text[at] != '\r'; ++at) {
+        const char c = text[at];
+        if (is_quote_at(text, at)) {
+            const size_t closing = closing_quote(text, at, "\r\n");
+            if (closing >= text.size() || text[closing] != c) return false;
+            at = closing;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            if (--depth == 0) return true;
+        } else if (is_name_start(c) && is_ascii_digit(text[at - 1])) {
+            return false;  // `4dor`: no name, no number
+        } else if (!is_name_char(c) && !std::string_view(" \t.,:=*+-/<>!&|?").contains(c)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 std::optional<Finding> password_field(std::string_view text, size_t start, size_t end) {
     const auto value = assigned_value(text, start, end);
     // What ends an unquoted value below ends a marker too.
     constexpr std::string_view delimiters = "\t\n\r &,;]}\"'|)<>";
     if (!value || is_marker_at(text, *value, delimiters)) return std::nullopt;
+    if (!is_quote_at(text, *value) && is_code_expression(text, *value)) return std::nullopt;
     if (!is_quote_at(text, *value) || !closes_plainly(text, *value)) {
         const size_t first = is_quote_at(text, *value) ? *value + 1 : *value;
         // A shell's operators end an unquoted value, as in `password=x|touch F`: what follows ran.
-        const size_t end_of_value = first_of(text, "\t\n\r &,;]}\"'|)<>", first);
+        const size_t end_of_value = unquoted_end(text, first, "\t\n\r &,;]}\"'|)<>");
         const size_t last = before_code(text, first, end_of_value);
         // Nothing to hide, as after the prompt `Password: `, or all of it is code.
         if (last == first) return std::nullopt;
@@ -351,6 +418,8 @@ std::optional<KeyName> key_before(std::string_view text, size_t separator) {
     // `KEY := x`, `KEY ?= x` and `KEY += x` give a value as `=` does, in a makefile and elsewhere.
     if (text[separator] == '=' && end > 0 && std::string_view(":?+").contains(text[end - 1])) --end;
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    // An element named by a string, as PHP, Python and JavaScript set one: `$conf['password'] = x`.
+    if (end > 1 && text[end - 1] == ']' && is_quote_at(text, end - 2)) --end;
     if (end > 0 && is_quote_at(text, end - 1)) --end;
     const auto is_name_char = [](char c) {
         return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.' || c == '\\';
@@ -394,9 +463,43 @@ std::optional<Finding> hidden_value(std::string_view text, size_t value) {
     if (text.substr(is_quote_at(text, value) ? value + 1 : value).starts_with("[REDACTED")) return std::nullopt;
     // A quote that is not closed plainly on its line hides no more than an unquoted value: what follows may be a
     // command that ran, or output that somebody waits for.
+    if (!is_quote_at(text, value) && is_code_expression(text, value)) return std::nullopt;
+    // A here-document, as HCL and shells give a value over lines: `password = <<EOF`, `<<-EOT`, `<<~X`.
+    if (text.substr(value, 2) == "<<" && value + 2 < text.size()) {
+        const size_t word =
+            skip_while(text, value + 2, [](char c) { return c == '-' || c == '~' || c == '\'' || c == '"'; });
+        const size_t word_end = skip_while(text, word, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+        const size_t body = text.find('\n', word_end);
+        if (word_end == word || body == npos) return std::nullopt;
+        const std::string_view delimiter = text.substr(word, word_end - word);
+        size_t line = body + 1;
+        while (line < text.size()) {
+            const size_t next = first_of(text, "\n", line);
+            if (trim(text.substr(line, next - line), " \t\r") == delimiter) break;
+            line = next == text.size() ? next : next + 1;
+        }
+        const size_t last = line > body + 1 && text[line - 1] == '\n' ? line - 1 : line;
+        if (last <= body + 1 || text.substr(body + 1).starts_with("[REDACTED")) return std::nullopt;
+        return Finding{body + 1, last, "[REDACTED_SECRET]"};
+    }
+    // Markup's unparsed text: `<password><![CDATA[x]]></password>`.
+    if (text.substr(value).starts_with("<![CDATA[")) {
+        const size_t closing = text.find("]]>", value + 9);
+        if (closing == npos || closing == value + 9) return std::nullopt;
+        return Finding{value + 9, closing, "[REDACTED_SECRET]"};
+    }
+    // A string of three quotes, as Python and TOML write one over lines, to its closing three.
+    if (const std::string_view three = text.substr(value, 3); three == "\"\"\"" || three == "\'\'\'") {
+        constexpr size_t longest = 64 << 10;
+        const size_t closing = text.substr(0, std::min(text.size(), value + 3 + longest)).find(three, value + 3);
+        const size_t last = closing == npos ? std::min(text.size(), value + 3 + longest) : closing;
+        if (last == value + 3) return std::nullopt;
+        return Finding{value + 3, last, "[REDACTED_SECRET]"};
+    }
     const bool quoted = is_quote_at(text, value) && closes_plainly(text, value);
     const size_t first = is_quote_at(text, value) ? value + 1 : value;
-    const size_t closing = quoted ? closing_quote(text, value, "\r\n") : first_of(text, "\t\n\f\r \"'),;}&|<>", first);
+    const size_t closing =
+        quoted ? closing_quote(text, value, "\r\n") : unquoted_end(text, first, "\t\n\f\r \"'),;}&|<>");
     const size_t last = before_code(text, first, closing);
     if (first == last) return std::nullopt;
     if (quoted && last == closing)
@@ -604,6 +707,20 @@ bool starts_an_entry(std::string_view text, size_t key) {
     // `${TOKEN:-x}` is a shell's expansion, not a member of an object.
     if (before >= 2 && text.substr(before - 2, 2) == "${") return false;
     if (before == 0 || std::string_view("\n\r{,;&(|").contains(text[before - 1])) return true;
+    // A module's arguments on a line of PAM's: `auth sufficient pam_ldap.so bindpw=x`.
+    constexpr size_t longest_line = 512;
+    const size_t line_start = [&] {
+        size_t at = before;
+        while (at > 0 && before - at < longest_line && text[at - 1] != '\n' && text[at - 1] != '\r') --at;
+        return at;
+    }();
+    const std::string_view line = trim_start(text.substr(line_start, before - line_start), " \t-");
+    const bool pam = std::ranges::any_of(
+        std::initializer_list<std::string_view>{"auth", "account", "password", "session"}, [&](std::string_view type) {
+            return line.starts_with(type) && line.size() > type.size() &&
+                   (line[type.size()] == ' ' || line[type.size()] == '\t');
+        });
+    if (pam && (line.contains(".so ") || line.ends_with(".so"))) return true;
     // Or the first word of its line leads to it, as in `//registry.example/:_authToken=`. A longer word than any such
     // line holds is looked at no further, so that a line of separators costs no more than its length.
     constexpr size_t longest_word = 256;
@@ -683,6 +800,14 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
     }
     if (!names_stored_secret(key->name) || !starts_an_entry(text, key->start)) return std::nullopt;
     const size_t given = value_after(text, separator);
+    // A string of three quotes, a here-document or markup's unparsed text, over lines.
+    if (const std::string_view three = text.substr(given, 3);
+        three == "\"\"\"" || three == "\'\'\'" ||
+        (three.starts_with("<<") && three.size() == 3 &&
+         (is_ascii_letter(three[2]) || three[2] == '-' || three[2] == '~')) ||
+        text.substr(given).starts_with("<![CDATA[")) {
+        return hidden_value(text, given);
+    }
     const bool quoted = is_quote_at(text, given);
     const size_t value = quoted ? given + 1 : given;
     // No value, markup, or a reference to one kept elsewhere: `$DB_PASSWORD`, `%TOKEN%`, `{{ secret }}`.
@@ -708,9 +833,12 @@ std::optional<Finding> stored_secret(std::string_view text, size_t separator, si
 /// `Authorization: Basic dTpw`, `"Proxy-Authorization": "Negotiate x"`: what follows the scheme, or the value itself.
 std::optional<Finding> authorization(std::string_view text, size_t, size_t end) {
     const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-    size_t at = skip_while(text, is_quote_at(text, end) ? end + 1 : end, is_blank);
-    if (at == text.size() || (text[at] != ':' && text[at] != '=')) return std::nullopt;
-    at = skip_while(text, at + 1, is_blank);
+    const size_t name_end = is_quote_at(text, end) ? end + 1 : end;
+    size_t at = skip_while(text, name_end, is_blank);
+    // A web server's directive gives the header's value after a blank, quoted: `proxy_set_header Authorization "…"`.
+    const bool directive = at > name_end && is_quote_at(text, at);
+    if (at == text.size() || (text[at] != ':' && text[at] != '=' && !directive)) return std::nullopt;
+    at = skip_while(text, directive ? at : at + 1, is_blank);
     if (is_quote_at(text, at)) ++at;
     const size_t scheme = skip_while(text, at, [](char c) { return is_ascii_alphanumeric(c) || c == '-'; });
     const bool has_scheme = scheme > at && scheme < text.size() && text[scheme] == ' ';
@@ -757,10 +885,12 @@ std::string program_before(std::string_view text, size_t position) {
     while (start > 0 && position - start < longest_look && !std::string_view("\n\r;|&(`").contains(text[start - 1]))
         --start;
     constexpr std::string_view wrappers[] = {"sudo", "env", "exec", "command", "time", "nohup", "nice", "doas"};
-    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `.
+    // A shell's prompt before the command, as its echo shows it: `user@host:~$ mysql -p…`, `[root@db ~]# `, `❯ `,
+    // and the prompts of a search through the history: bash's `(reverse-i-search)`hun': `, zsh's `bck-i-search: `.
     const auto is_prompt_end = [](std::string_view word) {
         return word.size() > 1 && (word.ends_with('$') || word.ends_with('#') || word.ends_with('%') ||
-                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')));
+                                   (word.ends_with('>') && !word.starts_with('>') && !word.starts_with('2')) ||
+                                   word.ends_with("':") || word.ends_with("i-search:"));
     };
     std::string program;
     for (const std::string_view word : split(text.substr(start, position - start), " ")) {
@@ -812,7 +942,6 @@ constexpr PasswordOption password_options[] = {
     {"ldapmodify", "-w"},
     {"ldapadd", "-w"},
     {"ldapdelete", "-w"},
-    {"htpasswd", "-b"},
     {"chpasswd", "-e"},
     {"sqlcmd", "-P"},
     {"bcp", "-P"},
@@ -823,6 +952,20 @@ constexpr PasswordOption password_options[] = {
     {"skopeo", "-p", false, '\0', "login"},
     {"helm", "-p", false, '\0', "login"},
     {"oras", "-p", false, '\0', "login"},
+    {"smbpasswd", "-w"},
+    {"ipmitool", "-P"},
+    {"rdesktop", "-p"},
+    {"lftp", "-u", false, ','},
+    {"net", "-U", false, '%'},
+    {"winexe", "-U", false, '%'},
+    {"snmpwalk", "-A"},
+    {"snmpwalk", "-X"},
+    {"snmpget", "-A"},
+    {"snmpget", "-X"},
+    {"snmpset", "-A"},
+    {"snmpset", "-X"},
+    {"snmpbulkwalk", "-A"},
+    {"snmpbulkwalk", "-X"},
 };
 
 bool runs(std::string_view program, const PasswordOption& form) {
@@ -854,13 +997,6 @@ std::optional<Finding> short_option(std::string_view text, size_t start, size_t 
                (form.subcommand.empty() || has_word_before(text, start, form.subcommand));
     });
     if (form == std::end(password_options)) return std::nullopt;
-    // `htpasswd -b file user x`: the password is the last of the words that follow.
-    if (form->program == "htpasswd") {
-        const std::string_view words = trim_end(text.substr(value, first_of(text, "\r\n;|&", value) - value), " \t");
-        const size_t last = words.find_last_of(' ');
-        if (last == npos) return std::nullopt;
-        return hidden_value(text, value + last + 1);
-    }
     if (!form->parting) return hidden_value(text, value);
     const size_t word_end = first_of(text, " \t\r\n;|&", value);
     const size_t part = text.substr(value, word_end - value).find(form->parting);
@@ -1158,6 +1294,269 @@ std::optional<Finding> long_option(std::string_view text, size_t start, size_t e
     return hidden_value(text, value);
 }
 
+/// How a program takes a secret among its operands, where no option of its own announces it.
+enum class Operand {
+    named,        ///< after a secret-named operand, as `configure set aws_secret_access_key x` or `password x`
+    from,         ///< the operand at `index` after the subcommand, and those after it, as `mc alias set N U K x`
+    last,         ///< the last operand, as `htpasswd -b file user x`
+    assignments,  ///< the value of every `name=value` operand, whatever its name, as `vault kv put p db=x`
+    option,       ///< the value of one of `options`, given after it or after `=`, as `gh secret set N --body x`
+};
+
+struct OperandSecret {
+    std::string_view program;
+    std::string_view subcommand;  ///< the operands that must come first, in lower case, as "alias set"
+    Operand form;
+    size_t index = 0;
+    /// For `option`, the options whose value is the secret (a `name=value` value keeps its name); for the others, a
+    /// letter of one dash's options that must be given, as `-b` of htpasswd.
+    std::string_view options = {};
+};
+
+// One table for the programs whose secrets stand among their operands. A secret-named operand is spelt as keys are:
+// `aws_secret_access_key`, `user.password`, `//registry.example/:_authToken`, `wifi-sec.psk`, `users.u.token`.
+constexpr OperandSecret operand_secrets[] = {
+    {"mc", "alias set", Operand::from, 3},
+    {"mc", "alias add", Operand::from, 3},
+    {"mc", "config host add", Operand::from, 3},
+    {"mcli", "alias set", Operand::from, 3},
+    {"mcli", "alias add", Operand::from, 3},
+    {"aws", "configure set", Operand::named},
+    {"aws", "secretsmanager", Operand::option, 0, "--secret-string --secret-binary"},
+    {"aws", "ssm", Operand::option, 0, "--value"},
+    {"az", "keyvault secret", Operand::option, 0, "--value"},
+    {"gh", "secret set", Operand::option, 0, "--body -b"},
+    {"kubectl", "create secret", Operand::option, 0, "--from-literal"},
+    {"oc", "create secret", Operand::option, 0, "--from-literal"},
+    {"kubectl", "config set", Operand::named},
+    {"git", "config", Operand::named},
+    {"npm", "config set", Operand::named},
+    {"pnpm", "config set", Operand::named},
+    {"yarn", "config set", Operand::named},
+    {"pip", "config set", Operand::named},
+    {"pip3", "config set", Operand::named},
+    {"poetry", "config", Operand::named},
+    {"composer", "config", Operand::named},
+    {"rclone", "config", Operand::named},
+    {"rclone", "obscure", Operand::from, 0},
+    {"nmcli", "", Operand::named},
+    {"mysqladmin", "", Operand::named},
+    {"redis-cli", "auth", Operand::last},
+    {"redis-cli", "config set", Operand::named},
+    {"valkey-cli", "auth", Operand::last},
+    {"valkey-cli", "config set", Operand::named},
+    {"keydb-cli", "auth", Operand::last},
+    {"htpasswd", "", Operand::last, 0, "b"},
+    {"mosquitto_passwd", "", Operand::last, 0, "b"},
+    {"openssl", "passwd", Operand::last},
+    {"wpa_passphrase", "", Operand::from, 1},
+    {"rabbitmqctl", "add_user", Operand::from, 1},
+    {"rabbitmqctl", "change_password", Operand::from, 1},
+    {"smbclient", "", Operand::from, 1},
+    {"net", "user", Operand::from, 1},
+    {"vault", "kv put", Operand::assignments},
+    {"vault", "kv patch", Operand::assignments},
+    {"vault", "write", Operand::assignments},
+    {"fly", "secrets set", Operand::assignments},
+    {"flyctl", "secrets set", Operand::assignments},
+    {"heroku", "config:set", Operand::assignments},
+    {"dokku", "config:set", Operand::assignments},
+    {"doppler", "secrets set", Operand::assignments},
+    {"railway", "variables set", Operand::assignments},
+};
+
+std::vector<std::string_view> operand_programs() {
+    std::vector<std::string_view> programs;
+    for (const OperandSecret& form : operand_secrets) {
+        if (std::ranges::find(programs, form.program) == programs.end()) programs.push_back(form.program);
+    }
+    return programs;
+}
+
+/// A word of a command as a shell parts it: quoted stretches belong to it, and it is quoted when it starts so.
+struct CommandWord {
+    size_t start;
+    size_t end;
+    std::string_view text;
+};
+
+/// The words of the command that starts at `from`, to where a shell ends it: a line break, `;`, `&`, `|`, `)` or a
+/// comment, outside quotes. Redirections and their targets are left out. A command's length at most is looked at.
+std::vector<CommandWord> command_words(std::string_view text, size_t from) {
+    constexpr size_t longest_look = 2048;
+    constexpr size_t most_words = 48;
+    const size_t limit = std::min(text.size(), from + longest_look);
+    std::vector<CommandWord> words;
+    bool redirected = false;
+    for (size_t at = from; at < limit && words.size() < most_words;) {
+        at = skip_while(text.substr(0, limit), at, [](char c) { return c == ' ' || c == '\t'; });
+        if (at >= limit || std::string_view("\r\n;&|)#`").contains(text[at])) break;
+        const size_t start = at;
+        while (at < limit && !std::string_view(" \t\r\n;&|)`").contains(text[at])) {
+            at = is_quote_at(text, at) ? std::min(closing_quote(text, at, "\r\n") + 1, limit) : at + 1;
+        }
+        const std::string_view word = text.substr(start, at - start);
+        const std::string_view bare = trim_start(word, "0123456789");
+        if (bare.starts_with('<') || bare.starts_with('>')) {
+            redirected = trim_start(bare, "<>&") == "";
+            continue;
+        }
+        if (std::exchange(redirected, false)) continue;
+        words.push_back({start, at, word});
+    }
+    return words;
+}
+
+/// What an operand says without its quotes, in lower case.
+std::string unquoted_lower(std::string_view word) {
+    std::string plain;
+    for (const char c : word) {
+        if (c != '\'' && c != '"') plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return plain;
+}
+
+/// An option: a word that starts with a dash, or Windows' `/add` and `/domain` (a path has more than one slash).
+bool is_option_word(std::string_view word) {
+    if (word.size() > 1 && word.starts_with('-')) return true;
+    return word.size() > 1 && word.starts_with('/') && !word.substr(1).contains('/') &&
+           std::ranges::all_of(word.substr(1), [](char c) { return is_ascii_alphanumeric(c) || c == ':'; });
+}
+
+/// Whether an operand names a secret, as a key does: the name ends in a secret word, or a secret word is one of its
+/// parts, as in poetry's `pypi-token.pypi`.
+bool names_secret_operand(std::string_view word) {
+    std::string name = unquoted_lower(word);
+    std::ranges::replace_if(name, [](char c) { return std::string_view("-./:").contains(c); }, '_');
+    if (is_secret_key(name) || names_stored_secret(name)) return true;
+    for (const std::string_view part : split(name, "_")) {
+        for (const std::string_view word : {"password", "passwd", "pass", "passphrase", "token", "secret", "psk",
+                                            "authtoken", "apikey", "requirepass", "masterauth"}) {
+            if (part == word) return true;
+        }
+    }
+    return false;
+}
+
+/// The stretch of an operand's value that is hidden: inside its quotes when they close plainly, or the word up to code
+/// that it runs, as in `$(…)`. None when it is empty, a marker, a file (`@path`) or the standard input (`-`).
+std::optional<std::pair<size_t, size_t>> operand_value(std::string_view text, size_t start, size_t end) {
+    if (start >= end) return std::nullopt;
+    const bool quoted =
+        is_quote_at(text, start) && closes_plainly(text, start) && closing_quote(text, start, "\r\n") + 1 == end;
+    const size_t first = quoted ? start + 1 : start;
+    const size_t last = before_code(text, first, quoted ? end - 1 : end);
+    const std::string_view value = text.substr(first, last - first);
+    if (value.empty() || value == "-" || value.starts_with('@') || value.starts_with("[REDACTED")) return std::nullopt;
+    return std::pair{first, last};
+}
+
+/// The secrets that programs of the table above are given among their operands, as stretches of `text`, in order.
+std::vector<std::pair<size_t, size_t>> operand_secret_values(std::string_view text) {
+    static const auto& programs = *new Words(Words::exact, operand_programs());
+    std::vector<std::pair<size_t, size_t>> values;
+    for (size_t position = 0; position < text.size(); ++position) {
+        if (!programs.may_start_with(text[position])) continue;
+        const auto program = programs.at_start_of(text.substr(position));
+        if (!program) continue;
+        const size_t after = position + program->size();
+        // The program as a word of its own, by its name or its path: `mc`, `/usr/bin/mc`, `sudo mc`, `'mc'`.
+        const bool starts = position == 0 || std::string_view(" \t\r\n/'\";&|(`").contains(text[position - 1]);
+        if (!starts || after >= text.size() || (text[after] != ' ' && text[after] != '\t')) continue;
+        const std::vector<CommandWord> words = command_words(text, after);
+        for (const OperandSecret& form : operand_secrets) {
+            if (form.program != *program) continue;
+            // The operands, past options, and where the subcommand's words lie among them.
+            std::vector<size_t> operands;
+            for (size_t i = 0; i < words.size(); ++i) {
+                if (!is_option_word(words[i].text)) operands.push_back(i);
+            }
+            const auto leading = split(form.subcommand, " ");
+            const size_t count = form.subcommand.empty() ? 0 : leading.size();
+            std::optional<size_t> lead;
+            for (size_t i = 0; i + count <= operands.size() && !lead; ++i) {
+                bool same = true;
+                for (size_t k = 0; k < count && same; ++k)
+                    same = unquoted_lower(words[operands[i + k]].text) == leading[k];
+                if (same) lead = i;
+            }
+            if (!lead) continue;
+            if (form.form != Operand::option && !form.options.empty()) {
+                const bool given = std::ranges::any_of(words, [&](const CommandWord& word) {
+                    return word.text.size() > 1 && word.text[0] == '-' && word.text[1] != '-' &&
+                           word.text.find_first_of(form.options) != npos;
+                });
+                if (!given) continue;
+            }
+            const size_t first_operand = *lead + count;
+            const size_t first_word = first_operand == 0 ? 0 : operands[first_operand - 1] + 1;
+            const auto add = [&](const CommandWord& word, size_t from) {
+                if (const auto value = operand_value(text, from, word.end)) values.push_back(*value);
+            };
+            switch (form.form) {
+                case Operand::named:
+                    for (size_t i = first_operand; i + 1 < operands.size(); ++i) {
+                        if (!names_secret_operand(words[operands[i]].text)) continue;
+                        add(words[operands[i + 1]], words[operands[i + 1]].start);
+                        ++i;
+                    }
+                    break;
+                case Operand::from:
+                    for (size_t i = first_operand + form.index; i < operands.size(); ++i)
+                        add(words[operands[i]], words[operands[i]].start);
+                    break;
+                case Operand::last:
+                    if (operands.size() > first_operand) add(words[operands.back()], words[operands.back()].start);
+                    break;
+                case Operand::assignments:
+                    for (size_t i = first_operand; i < operands.size(); ++i) {
+                        const CommandWord& word = words[operands[i]];
+                        const size_t equals = word.text.find('=');
+                        if (equals != npos && equals > 0) add(word, word.start + equals + 1);
+                    }
+                    break;
+                case Operand::option:
+                    for (size_t i = first_word; i < words.size(); ++i) {
+                        const std::string_view word = words[i].text;
+                        const size_t equals = word.find('=');
+                        const std::string_view name = word.substr(0, equals);
+                        const auto names = split(form.options, " ");
+                        if (!word.starts_with('-') || std::ranges::find(names, name) == names.end()) continue;
+                        const size_t value_start = equals == npos ? (i + 1 < words.size() ? words[i + 1].start : npos)
+                                                                  : words[i].start + equals + 1;
+                        if (value_start == npos) continue;
+                        const CommandWord& holder = equals == npos ? words[i + 1] : words[i];
+                        // `--from-literal=name=value`: the value, not its name.
+                        const std::string_view given = text.substr(value_start, holder.end - value_start);
+                        const size_t inner = form.options.contains("literal") ? given.find('=') : npos;
+                        add(holder, inner == npos ? value_start : value_start + inner + 1);
+                        if (equals == npos) ++i;
+                    }
+                    break;
+            }
+        }
+        position = after - 1;
+    }
+    std::ranges::sort(values);
+    return values;
+}
+
+/// `text` with each of the stretches, which are in order, given way to a marker.
+std::string hide_stretches(std::string_view text, const std::vector<std::pair<size_t, size_t>>& stretches) {
+    std::string result;
+    size_t copied = 0;
+    for (const auto& [first, last] : stretches) {
+        if (first < copied) continue;
+        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
+        copied = last;
+    }
+    return result.append(text, copied);
+}
+
+std::string hide_operand_secrets(std::string_view text) {
+    return hide_stretches(text, operand_secret_values(text));
+}
+
 /// A quoted password after a word that announces one, in SQL as in prose: `IDENTIFIED BY 'x'`, `PASSWORD 'x'`,
 /// `mysql_native_password BY 'x'`.
 std::optional<Finding> quoted_password(std::string_view text, size_t start, size_t end) {
@@ -1171,8 +1570,11 @@ std::optional<Finding> quoted_password(std::string_view text, size_t start, size
         const size_t line = before.find_last_of("\r\n");
         if (!ascii_lower(line == npos ? before : before.substr(line + 1)).contains("identified")) return std::nullopt;
     }
-    const size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
-    if (value == end || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
+    size_t value = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+    // SQL's function of the same name, `PASSWORD('x')`, as a statement gives the password to it.
+    const bool called = word != "by" && value < text.size() && text[value] == '(';
+    if (called) value = skip_while(text, value + 1, [](char c) { return c == ' ' || c == '\t'; });
+    if ((value == end && !called) || !is_quote_at(text, value) || !closes_plainly(text, value)) return std::nullopt;
     const size_t closing = closing_quote(text, value, "\r\n");
     if (closing == value + 1 || is_marker_at(text, value + 1, "'\"")) return std::nullopt;
     return Finding{value + 1, closing, "[REDACTED]"};
@@ -1221,12 +1623,67 @@ bool is_base64_line(std::string_view line) {
            });
 }
 
+// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
+// none. A secret's own name is not among them: `password` is a password that servers are still found with.
+constexpr std::string_view stand_in_values[] = {
+    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
+    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
+    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
+// What a settings line gives after a secret-named keyword where it says there is none, or names a type or a state.
+constexpr std::string_view unset_values[] = {
+    "none", "null", "nil", "yes", "no", "on", "off", "true", "false", "required", "expired", "changed", "updated",
+    "set", "unset", "incorrect", "invalid", "ok", "empty",
+    // and the words of a heading or a note that name something about one: `Password reset`, `Token expiry`.
+    "reset", "rotation", "expiry", "expiration", "policy", "policies", "management", "manager", "strength", "recovery",
+    "change", "length", "generator", "field", "prompt", "hint", "hashing", "storage", "validation", "settings",
+    "options", "requirements", "input", "mismatch", "forgotten", "handling", "refresh", "revoked", "file", "files"};
+
+/// A settings line of a secret-named keyword and its value parted by blanks alone, as the files of sshd, openvpn,
+/// keepalived, RADIUS servers, caches and proxies give it: `Password x`, `auth_pass x`, `requirepass x`,
+/// `secret "two words";`. Nothing but a `;` and a comment may follow the value; a file's path, a type, a reference
+/// and what says there is none are no secret.
+std::optional<LineFinding> spaced_directive(size_t start, std::string_view line) {
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    const size_t key = skip_while(line, 0, is_blank);
+    const size_t key_end =
+        skip_while(line, key, [](char c) { return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.'; });
+    if (key_end == key || key_end == line.size() || !is_blank(line[key_end])) return std::nullopt;
+    std::string name = ascii_lower(line.substr(key, key_end - key));
+    std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+    if (!is_secret_key(name) && !names_stored_secret(name)) return std::nullopt;
+    // The programs of the same names, whose operands are no secret: `passwd bob`, `pass ls`.
+    constexpr std::string_view programs[] = {"passwd", "pass", "gopass", "smbpasswd", "gpasswd"};
+    if (std::ranges::find(programs, name) != std::end(programs)) return std::nullopt;
+    const size_t value = skip_while(line, key_end, is_blank);
+    if (value == line.size() || std::string_view("=:#\r[$%{<*&/~").contains(line[value])) return std::nullopt;
+    const bool quoted = is_quote_at(line, value) && closes_plainly(line, value);
+    const size_t value_end = quoted ? closing_quote(line, value, "\r\n") + 1 : first_of(line, " \t;\r", value);
+    size_t rest = skip_while(line, value_end, is_blank);
+    if (rest < line.size() && line[rest] == ';') rest = skip_while(line, rest + 1, is_blank);
+    if (rest < line.size() && line[rest] != '#' && line[rest] != '\r' && !line.substr(rest).starts_with("//"))
+        return std::nullopt;
+    const size_t first = quoted ? value + 1 : value;
+    const size_t last = quoted ? value_end - 1 : value_end;
+    const std::string_view given = line.substr(first, last - first);
+    const std::string lower = ascii_lower(given);
+    if (given.empty() || given.starts_with("[REDACTED") || given.starts_with("./") ||
+        given.find_first_of("()") != npos || std::ranges::find(unset_values, lower) != std::end(unset_values) ||
+        std::ranges::find(stand_in_values, lower) != std::end(stand_in_values)) {
+        return std::nullopt;
+    }
+    return LineFinding{start + first, start + last, "[REDACTED]"};
+}
+
 std::optional<LineFinding> login_line(std::string_view text, size_t start, size_t end) {
     const std::string_view line = text.substr(start, end - start);
     const std::string_view bare = trim_start(line, " \t");
     // `.netrc`: the value after `password`, on a line of its own or of a machine's entry.
     const bool alone = bare.starts_with("password ") && split(trim(bare), " ").size() == 2;
-    if (bare.starts_with("machine ") || bare.starts_with("default ") || bare.starts_with("login ") || alone) {
+    // fetchmail's `poll host user u password p` and its `user` lines are read so too.
+    const bool entry = std::ranges::any_of(
+        std::initializer_list<std::string_view>{"machine ", "default ", "login ", "poll ", "skip ", "user "},
+        [&](std::string_view word) { return bare.starts_with(word); });
+    if (entry || alone) {
         for (size_t at = line.find("password "); at != npos; at = line.find("password ", at + 1)) {
             if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
             const size_t value = line.find_first_not_of(' ', at + 9);
@@ -1236,13 +1693,7 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
             return LineFinding{start + value, start + value_end, "[REDACTED]"};
         }
     }
-    // A server's settings that give it a password as a directive's one word: `requirepass x`, `masterauth x`.
-    const bool directive = bare.starts_with("requirepass ") || bare.starts_with("masterauth ");
-    const auto words = directive ? split(trim(bare), " ") : std::vector<std::string_view>();
-    if (words.size() == 2 && !words[1].empty() && !words[1].starts_with("[REDACTED")) {
-        const size_t value = static_cast<size_t>(words[1].data() - text.data());
-        return LineFinding{value, value + trim_end(words[1], "\r").size(), "[REDACTED]"};
-    }
+    if (const auto found = spaced_directive(start, line)) return found;
     // A mail relay's `sasl_passwd`: `[smtp.example]:587 user:password`, the relay in brackets or with its port.
     if (const auto fields = split(trim(trim_end(bare, "\r")), " "); fields.size() == 2 && bare.find('\t') == npos) {
         const std::string_view relay = fields[0];
@@ -1314,6 +1765,22 @@ void scan_lines(std::string_view text, auto found) {
     for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
         end = std::min(text.find('\n', start), text.size());
         const std::string_view line = trim_end(text.substr(start, end - start), "\r");
+        // A key file of PuTTY's form: the lines of its private part follow their count, whatever their width.
+        if (trim_start(line, " \t").starts_with("Private-Lines:")) {
+            if (run && !close_run(line, start + line.size())) return;
+            const size_t body = end + 1;
+            size_t body_end = body;
+            for (size_t at = body; at < text.size();) {
+                const size_t next = std::min(text.find('\n', at), text.size());
+                const std::string_view each = trim_end(text.substr(at, next - at), "\r");
+                if (trim(each).empty() || !is_base64_text(trim(each)) || trim(each).starts_with("[REDACTED")) break;
+                body_end = at + each.size();
+                end = next;
+                at = next + 1;
+            }
+            if (body_end > body && !found(LineFinding{body, body_end, key_marker})) return;
+            continue;
+        }
         if (run && (run->short_seen || !is_base64_line(line))) {
             if (!run->short_seen && !line.empty() && line.size() < 70 && is_base64_text(line)) {
                 run->end = start + line.size();
@@ -1333,16 +1800,6 @@ void scan_lines(std::string_view text, auto found) {
     }
     if (run) close_run("", 0);
 }
-
-// What a form, a type or a test gives where a secret would stand, in lower case: a type, or a word that shows there is
-// none. A secret's own name is not among them: `password` is a password that servers are still found with.
-constexpr std::string_view stand_in_values[] = {
-    "text",    "hidden", "redacted", "masked",   "example",     "dummy", "undefined", "string", "str",
-    "boolean", "bool",   "number",   "bigint",   "int",         "any",   "unknown",   "never",  "object",
-    "bytes",   "empty",  "required", "optional", "placeholder", "nil",   "void"};
-// Types that a name is declared with, `apiKey: string`, whatever follows.
-constexpr std::string_view type_names[] = {"string", "boolean", "number", "bigint", "unknown", "any",  "never",
-                                           "object", "str",     "bytes",  "bool",   "int",     "void", "symbol"};
 
 /// A name in code, as a value given to a secret-named member: `passphrase || undefined`, `mcp.authToken }`,
 /// `PasswordField,`, `apiKey: string`. A settings file's value stays one: `password: hunter2` and `PASS=x;` are kept.
@@ -1436,7 +1893,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"authorization"}}, authorization, true},
         {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
-        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e"}}, short_option},
+        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e", "-A", "-X"}}, short_option},
         {{Words::exact,
           {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
            "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},
@@ -1538,17 +1995,65 @@ std::vector<std::pair<size_t, size_t>> cluster_secret_values(std::string_view te
     return values;
 }
 
-std::string hide_cluster_secrets(std::string_view text) {
-    const auto values = cluster_secret_values(text);
-    if (values.empty()) return std::string(text);
-    std::string result;
-    size_t copied = 0;
-    for (const auto& [first, last] : values) {
-        if (first < copied) continue;
-        result.append(text, copied, first - copied).append("[REDACTED_SECRET]");
-        copied = last;
+/// A secret-named key of YAML whose value follows on the lines below, as a block (`password: |`, `token: >-`) or a
+/// plain value on the next line (`password:` and then `  x`): the stretches of those lines, in order. A mapping or a
+/// list below the key is read by the other rules, member by member.
+std::vector<std::pair<size_t, size_t>> block_secret_values(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> values;
+    const auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = first_of(text, "\n", at);
+        const std::string_view line = trim_end(text.substr(at, end - at), "\r \t");
+        at = end == text.size() ? end : end + 1;
+        const size_t colon = line.find(':');
+        if (colon == npos || line.empty() || line.back() == ',') continue;
+        const std::string_view value = trim(line.substr(colon + 1));
+        const bool block =
+            !value.empty() && (value[0] == '|' || value[0] == '>') &&
+            std::ranges::all_of(value.substr(1), [](char c) { return c == '-' || c == '+' || is_ascii_digit(c); });
+        if (!block && !value.empty()) continue;
+        const size_t indent = indent_of(line);
+        std::string name = ascii_lower(trim(trim_start(trim(line.substr(0, colon)), "- "), "\"'"));
+        if (name.empty() || name.size() > 64 || !std::ranges::all_of(name, [](char c) {
+                return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.';
+            }))
+            continue;
+        std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
+        if (!is_secret_key(name) && !names_stored_secret(name)) continue;
+        // The lines below that are indented further, past blank ones.
+        size_t first = npos;
+        size_t last = npos;
+        for (size_t below = at; below < text.size();) {
+            const size_t below_end = first_of(text, "\n", below);
+            const std::string_view each = trim_end(text.substr(below, below_end - below), "\r");
+            const size_t each_indent = indent_of(each);
+            if (each_indent != npos) {
+                if (each_indent <= indent) break;
+                const std::string_view content = trim(each);
+                if (!block && first == npos &&
+                    (content.contains(": ") || content.ends_with(':') || content.starts_with("- ") ||
+                     content.starts_with('#') || content.starts_with("[REDACTED")))
+                    break;
+                if (first == npos) first = below + each_indent;
+                last = below + each.size();
+            }
+            if (below_end == text.size()) break;
+            below = below_end + 1;
+        }
+        if (first != npos) {
+            values.emplace_back(first, last);
+            at = last;
+        }
     }
-    return result.append(text, copied);
+    return values;
+}
+
+std::string hide_block_secrets(std::string_view text) {
+    return hide_stretches(text, block_secret_values(text));
+}
+
+std::string hide_cluster_secrets(std::string_view text) {
+    return hide_stretches(text, cluster_secret_values(text));
 }
 
 /// How deep base64 inside base64 is decoded.
@@ -1594,7 +2099,8 @@ std::string hide_encoded_copies(std::string_view text) {
 
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
-        lines_find_any(text) || !cluster_secret_values(text).empty()) {
+        lines_find_any(text) || !cluster_secret_values(text).empty() || !operand_secret_values(text).empty() ||
+        !block_secret_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -1706,8 +2212,10 @@ namespace {
 std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
-    std::string redacted = hide_encoded_copies(
-        run_lines(run_passes(run_passes(hide_cluster_secrets(diagnostics_redact(text)), secret_forms()), variables)));
+    std::string redacted = hide_encoded_copies(run_lines(
+        run_passes(run_passes(hide_block_secrets(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text)))),
+                              secret_forms()),
+                   variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
     // secret that way: where in the text the escapes hid it is not known.
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
@@ -1756,6 +2264,11 @@ std::string mask_known_secrets(std::string_view text, std::span<const std::strin
 
 std::vector<std::string> secret_values(std::string_view text, size_t most) {
     std::vector<std::string> values;
+    for (const auto& [first, last] : operand_secret_values(text)) {
+        const std::string_view value = text.substr(first, last - first);
+        if (values.size() < most && value.size() >= 4 && std::ranges::find(values, value) == values.end())
+            values.emplace_back(value);
+    }
     for (const Pass& pass : secret_forms()) {
         if (values.size() >= most) break;
         pass.scan(text, [&](const Finding& finding) {

@@ -51,6 +51,13 @@ TEST(Redact, HidesSecretsInOutput) {
         {"$ mysql -p2\x1b[Dhunter\x1b[2C\r\n", "$ mysql -p[REDACTED_SECRET]\r\n"},
         {"ann@db:~$ echo hunter2 | sudo -S id\r\n", "ann@db:~$ echo [REDACTED] | sudo -S id\r\n"},
         {"[root@db ~]# mysql -uroot -phunter2\r\n", "[root@db ~]# mysql -uroot -p[REDACTED_SECRET]\r\n"},
+        // A wide character rubbed out takes two cells back, and a mark combines with the letter before it.
+        {"$ mysql -p\xe5\xaf\x86\b\b  \b\bhunter2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        {"$ mysql -p\xe5\xaf\x86x\b\b\b   \b\b\bhunter2 app\r\n", "$ mysql -p[REDACTED_SECRET] app\r\n"},
+        // fish's suggestion from the history, then its redraw; bash's search through the history.
+        {"~> mysql -ph\x1b[90munter2 app\x1b[0m\x1b[10D\x1b[Kunter2 app\r\n", "~> mysql -p[REDACTED_SECRET] app\r\n"},
+        {"(reverse-i-search)`hun': mysql -phunter2 app\r\n",
+         "(reverse-i-search)`hun': mysql -p[REDACTED_SECRET] app\r\n"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected);
     EXPECT_EQ(redact_secrets_counted("[REDACTED] and mysql_pwd=x").count, 1);
@@ -388,6 +395,48 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"docker login -u bot -p hunter2 registry.example", "hunter2"},
         {"sudo podman login --username bot -p hunter2 quay.io", "hunter2"},
         {"sqlcmd -S db -U sa -P hunter2 -Q 'select 1'", "hunter2"},
+        // A keyword and its value parted by blanks alone, as server settings give them.
+        {"Password hunter2\n", "hunter2"},
+        {"vrrp_instance VI_1 {\n    authentication {\n        auth_pass hunter2\n    }\n}\n", "hunter2"},
+        {"client lan {\n\tsecret\t\t\"two hunter2\";  # shared\n}\n", "hunter2"},
+        {"poll mail.example.com protocol pop3 user joe password hunter2\n", "hunter2"},
+        {"PuTTY-User-Key-File-3: ssh-ed25519\nEncryption: none\nComment: k\nPublic-Lines: 2\n"
+         "AAAAC3NzaC1lZDI1NTE5AAAAIDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBqWW/ZzAFTEXAM\nAAAA\nPrivate-Lines: 1\n"
+         "AAAAIBY0h3Vu9GVyMmFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6\r\nPrivate-MAC: 8d3f\n",
+         "AAAAIBY0h3Vu9GVyMmFi"},
+        // Secrets that programs take among their operands.
+        {"mc alias set backup https://s3.example AKIAEXAMPLE hunter2", "hunter2"},
+        {"aws configure set aws_secret_access_key hunter2 --profile ci", "hunter2"},
+        {"htpasswd -Bbc /etc/nginx/.htpasswd alice hunter2", "hunter2"},
+        {"htpasswd -nb alice 'hunter2 x'", "hunter2"},
+        {"mysqladmin -u root password hunter2", "hunter2"},
+        {"redis-cli -h cache AUTH default hunter2", "hunter2"},
+        {"smbpasswd -w hunter2", "hunter2"},
+        {"vault kv put secret/app db=hunter2 api=\"hunter3\"", "hunter"},
+        {"vault write auth/userpass/users/bob password=hunter2 policies=dev", "hunter2"},
+        {"kubectl create secret generic app --from-literal=db=hunter2 --from-literal api=hunter3", "hunter"},
+        {"git config --global user.password hunter2", "hunter2"},
+        {"npm config set //registry.example/:_authToken hunter2", "hunter2"},
+        {"nmcli device wifi connect Home password hunter2", "hunter2"},
+        {"openssl passwd -6 -salt abc hunter2", "hunter2"},
+        {"gh secret set DEPLOY_KEY --body hunter2 --repo o/r", "hunter2"},
+        {"sudo /usr/bin/rabbitmqctl change_password app hunter2", "hunter2"},
+        {"lftp -u deploy,hunter2 sftp://files.example", "hunter2"},
+        {"snmpwalk -v3 -l authPriv -u mon -a SHA -A hunter2 -x AES -X hunter3 router", "hunter"},
+        // Other formats and encodings: a URL-encoded separator, a web server's header, three quotes, a line that a
+        // backslash continues, a directory's bind password, YAML's blocks.
+        {"GET /login?password%3Dhunter2 HTTP/1.1", "hunter2"},
+        {"proxy_set_header Authorization \"Basic dXNlcjpodW50ZXIy\";", "dXNlcjpodW50ZXIy"},
+        {"private_key = \"\"\"\nhunter2\n\"\"\"\n", "hunter2"},
+        {"export DB_PASSWORD=hun\\\nter2 && ./run", "ter2"},
+        {"binddn cn=nss,dc=example\nbindpw hunter2\n", "hunter2"},
+        {"auth sufficient pam_ldap.so bindpw=hunter2", "hunter2"},
+        {"db:\n  admin_password: >-\n    hunter2\n  user: app\n", "hunter2"},
+        {"db:\n  password:\n    hunter2\n", "hunter2"},
+        {"<password><![CDATA[hunter2]]></password>", "hunter2"},
+        {"password = <<EOT\nhunter2\nEOT\n", "hunter2"},
+        {"$conf['db_password'] = 'hunter2';", "hunter2"},
+        {"SET PASSWORD FOR 'bob'@'%' = PASSWORD('hunter2');", "hunter2"},
     };
     return cases;
 }
@@ -436,6 +485,19 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "The cookie: a sweet baked food",
              "apiVersion: v1\nkind: ConfigMap\ndata:\n  color: blue\n",
              "Set password for the account in the form",
+             "PasswordAuthentication yes\nPermitEmptyPasswords no\n",
+             "auth required pam_unix.so\nauth-user-pass /etc/openvpn/login.txt\n",
+             "Password expired\n",
+             "passwd bob\npass ls\n",
+             "Password reset\n==============\nToken expiry\n",
+             "type User struct {\n\tToken string\n\tSecret []byte\n\tKey *rsa.PrivateKey\n}\n",
+             "aws configure set region eu-west-1",
+             "git config --global user.name alice",
+             "mc ls backup/bucket",
+             "vault kv get secret/app",
+             "kubectl create secret generic app --from-file=./app.env",
+             "secrets:\n  password:\n    file: /run/secrets/db\n",
+             "GET /search?q=a%20b HTTP/1.1",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }
@@ -476,6 +538,31 @@ TEST(Redact, CountsNoStandInAsAStoredSecret) {
          }) {
         EXPECT_TRUE(holds_secret_form(text)) << text;
     }
+}
+
+// Code after a secret's name is an expression whose end can be read, and no value: it stays whole. A value that only
+// looks like code, or whose end cannot be read, is still hidden.
+TEST(Redact, HidesAValueAndNotAnExpression) {
+    for (const std::string& text : std::vector<std::string>{
+             "password = get_password(user)  # comment",
+             "if password == expected:",
+             "token = os.environ.get(\"TOKEN\")",
+             "api_key = config[\"api_key\"]",
+             "$password = $_POST['password'];",
+             "let token = await getToken();",
+             "password: str = Field(...)",
+             "token := os.Getenv(\"TOKEN\")",
+             "PASSWORD = getpass.getpass()",
+         }) {
+        EXPECT_EQ(redact_secrets(text), text);
+    }
+    const Cases cases{
+        {"DB_PASS = Tr0ub(4dor)", "DB_PASS = [REDACTED_SECRET])"},
+        {"password = hunter[2]", "password = [REDACTED]]"},
+        {"password=hunter2(", "password=[REDACTED]"},
+        {"password = 'get_password(user)'", "password = '[REDACTED]'"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(redact_secrets(text), expected) << text;
 }
 
 TEST(Redact, MasksWhatTheProgramKeeps) {

@@ -77,7 +77,10 @@ constexpr std::string_view anywhere[] = {
     "/.config/fish/", "/.local/bin/", "/.oh-my-zsh/", "/.config/environment.d/",
     // A repository's hooks, which git runs at a commit, a checkout or a push to it, a bare one's too, and its settings,
     // whose pager, editor, fsmonitor, aliases and drivers run at a `git status` or a `git log`.
-    ".git/hooks/", "/.git/config"};
+    ".git/hooks/", ".git/config",
+    // Settings that name a program which an ordinary reading command runs: git's own by their other name, a cluster's
+    // credential plugin at `kubectl get`, a credential process at any `aws` command.
+    "/.config/git/", "/.kube/config", "/.aws/config"};
 
 /// Files that grant a login or run at one, wherever they live: a service's home folder may be anywhere.
 constexpr std::string_view start_up_files =

@@ -20,7 +20,8 @@ TEST(SensitiveRemotePaths, AreFoundByWhatTheyDoHoweverTheyAreWritten) {
           "/var/lib/systemd/linger/u", "/usr/share/dbus-1/system-services/x.service", "/var/lib/dpkg/info/x.postinst",
           ".ssh/config",
           // A repository's settings, whose pager and fsmonitor an ordinary `git log` or `git status` runs.
-          "/srv/app/.git/config", "~/proj/.GIT/config"}) {
+          "/srv/app/.git/config", "~/proj/.GIT/config", "/srv/site.git/config", "~/.config/git/config",
+          "/home/app/.kube/config", "~/.aws/config"}) {
         EXPECT_TRUE(is_sensitive_remote_path(path, "/home/u")) << path;
     }
     // The session's own home, wherever it lies.

@@ -35,8 +35,10 @@ public:
         paths_.push_back({hosts_ ? on_any_host(word.text) : std::string(word.text), whole_tree,
                           (word.mark & (expands | splits | unreadable)) != 0});
     }
-    void add_text(std::string_view text, bool whole_tree = false) {
-        if (!text.empty()) paths_.push_back({hosts_ ? on_any_host(text) : std::string(text), whole_tree, false});
+    void add_text(std::string_view text, bool whole_tree = false, bool prefix = false) {
+        if (!text.empty()) {
+            paths_.push_back({hosts_ ? on_any_host(text) : std::string(text), whole_tree, false, prefix});
+        }
     }
     /// The paths that follow may be on another host, as rsync's and scp's are.
     void name_hosts(bool hosts) { hosts_ = hosts; }
@@ -191,6 +193,15 @@ void add_output_options(std::string_view name, std::span<const Word> arguments, 
         if (name != programs) continue;
         const auto found = operands(arguments, "-f -o -a -b -l -n -C -t -c");
         if (place < found.size()) out.add(found[place]);
+    }
+    // The pieces that split and csplit write are named by a prefix, `x` and `xx` where none is given: `xaa`, `xx00`.
+    if (name == "split" || name == "csplit") {
+        const auto found = operands(arguments, "-a -b -C -l -n -t -f --prefix --suffix-length --bytes --lines");
+        const auto prefixes = option_values(arguments, "f", "--prefix");
+        const std::string prefix = name == "split"    ? (found.size() > 1 ? std::string(found[1].text) : "x")
+                                   : prefixes.empty() ? "xx"
+                                                      : std::string(prefixes.back().text);
+        out.add_text(prefix, false, true);
     }
 }
 
@@ -477,7 +488,21 @@ void add_program_writes(std::span<const Word> program, Collector& out) {
                 (!arguments[0].text.starts_with('-') && arguments[0].text.contains('P'))) {
                 out.add_text("/", true);
             }
+        } else {
+            // The archive that it makes or adds to: `tar czf out.tgz ~`, `tar -cf out.tar`, `tar --file=out.tar -c`.
+            for (const Word& value : option_values(arguments, "f", "--file")) out.add(value);
+            if (!arguments.empty() && !arguments[0].text.starts_with('-') && arguments[0].text.contains('f') &&
+                arguments.size() > 1) {
+                out.add(arguments[1]);
+            }
         }
+    } else if (is_one_of(name, "zip 7z 7za 7zr rar")) {
+        // The archive, its first operand past 7z's and rar's command: `zip -r out.zip ~/.ssh`, `7z a out.7z ~`.
+        const auto found = operands(arguments, "-b -n -t -tt -x -i -P --password -O --output-file");
+        const size_t archive = name == "zip" ? 0 : 1;
+        const bool adds = name == "zip" || (!found.empty() && is_one_of(found[0].text, "a u"));
+        if (adds && archive < found.size()) out.add(found[archive]);
+        for (const Word& value : option_values(arguments, "O", "--output-file")) out.add(value);
     } else if (name == "unzip") {
         const auto folders = option_values(arguments, "d", "");
         for (const Word& value : folders) out.add(value, true);

@@ -12,6 +12,7 @@ struct WrittenPath {
     std::string path;         ///< as written, without quotes
     bool whole_tree = false;  ///< a recursive change, or an archive unpacked into it
     bool expands = false;     ///< a variable or a substitution, so the text does not say where
+    bool prefix = false;      ///< the files whose names start with it, as split writes its pieces
 };
 
 /// The output redirections of `command`, and the operands that its program (from word `program_start` on) writes.

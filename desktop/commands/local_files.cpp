@@ -31,14 +31,17 @@ std::vector<std::string> local_forms(std::string_view text) {
 /// delete of the lock, would cost every secret or the next save. With `whole_tree` a folder that holds them counts.
 Result<void> refuse_own_files(App& app, std::string_view path, bool whole_tree) {
     const Path& data_dir = app.core().storage().data_dir;
-    const std::vector<std::string> places = mcp::find_own_places(data_dir);
+    std::vector<std::string> places = mcp::find_own_places(data_dir);
+    // A link, a hard link or a bind mount of them reaches them as well.
+    const std::vector<std::string> forms = local_forms(path);
+    std::ranges::copy(mcp::find_own_places_through(forms, data_dir), std::back_inserter(places));
     // What the user downloaded into the folder's own downloads is the user's to manage.
     const std::vector<std::string> downloads{platform::path_to_utf8(canonical_or_same(data_dir) / "downloads")};
     const auto in_downloads = [&](const std::string& form) {
         return reaches_own_place(form, "/", downloads, false) &&
                !reaches_own_place(downloads[0], "/", std::span(&form, 1), false);
     };
-    for (const std::string& form : local_forms(path)) {
+    for (const std::string& form : forms) {
         if (!in_downloads(form) && reaches_own_place(form, "/", places, whole_tree)) {
             return fail(
                 "refusing to change '{}': it is, or holds, a file of Tessaron's own data folder {} or its "

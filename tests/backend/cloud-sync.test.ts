@@ -1,4 +1,5 @@
-import { readFileSync, writeFileSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { type Headless, type Json, startHeadless } from "../support";
@@ -11,6 +12,7 @@ const UNDECRYPTABLE = "解密或合并云端同步密库失败（请确认 E2EE 
 const CLEAR_TEXT = "云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改";
 const NEWER = "云端有更新的同步版本";
 const UNVERIFIABLE = "无法核对云端同步版本";
+const CLAIMED = "另一台设备正在推送";
 const UNCONFIRMED = "云端应答已写入，但读回的同步密库与本次推送的不同";
 const knownHost = { host: "db.internal", port: 22, algorithm: "ssh-ed25519", fingerprint: "SHA256:x", trustedAt: 1 };
 
@@ -26,6 +28,7 @@ function addHost(app: Headless, name: string) {
   return app.invoke("upsert_host", { input: { name, group: "", ...login } });
 }
 
+const sha256 = (bytes: string | Buffer) => createHash("sha256").update(bytes).digest("hex");
 const remoteFile = (server: WebDavServer) => join(server.folder, "tessaron-vault-e2ee.json");
 const hostNames = async (app: Headless) => (await app.invoke<Json[]>("list_hosts")).map((host) => host.name).sort();
 const stores = (app: Headless) =>
@@ -289,4 +292,66 @@ test("a revision that went back on the server is pushed over, and the next pull 
   writeFileSync(remoteFile(server), first);
   expect(await laptop.invoke("cloud_sync_push")).toMatchObject({ revision: 3 });
   expect(await desktop.invoke("cloud_sync_pull")).toMatchObject({ revision: 3 });
+});
+
+test("a server without entity tags lets one of two devices push over what both have seen, never both", async () => {
+  const server = await startWebDav();
+  const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
+  const claims = () => readdirSync(server.folder).filter((name) => name.includes(".push-over-"));
+  const bothPush = async () => {
+    const pushes = await Promise.allSettled([laptop.invoke("cloud_sync_push"), desktop.invoke("cloud_sync_push")]);
+    const refused = pushes.filter((push) => push.status === "rejected").map((push) => String(push.reason));
+    expect(refused).toHaveLength(1);
+    expect(refused[0]).toMatch(new RegExp(`${NEWER}|${CLAIMED}`));
+    const won = pushes.find((push) => push.status === "fulfilled")?.value as Json;
+    expect(JSON.parse(readFileSync(remoteFile(server), "utf8")).revision).toBe(won.revision);
+    expect(won.message).not.toContain("无法保证");
+    expect(claims()).toEqual([]);
+  };
+  // The first file too is made for one of them only.
+  await bothPush();
+
+  // A device whose push was cut off, or that pushes right now, holds the claim over the file as it stands.
+  await Promise.all([laptop.invoke("cloud_sync_pull"), desktop.invoke("cloud_sync_pull")]);
+  const claim = `${remoteFile(server)}.push-over-${sha256(readFileSync(remoteFile(server))).slice(0, 32)}`;
+  mkdirSync(claim);
+  const before = readFileSync(remoteFile(server), "utf8");
+  expect(await laptop.failure("cloud_sync_push")).toContain(`${CLAIMED}同一版本之上的更改`);
+  expect(readFileSync(remoteFile(server), "utf8")).toBe(before);
+  // The user who knows that nobody else pushes pushes over it, and the claim that was left goes.
+  await laptop.invoke("cloud_sync_push", { overwrite: true });
+  expect(claims()).toEqual([]);
+
+  for (let round = 0; round < 3; round++) {
+    await Promise.all([laptop.invoke("cloud_sync_pull"), desktop.invoke("cloud_sync_pull")]);
+    await bothPush();
+  }
+});
+
+test("a push over a server that guards nothing says so, and one overtaken after its claim is refused", async () => {
+  const server = await MakerServices.start();
+  const app = await startDevice({ url: `${server.origin}/vault.json`, username: "", password: "token" });
+  let stored = "";
+  server.overrides["/vault.json"] = ({ method, body }) => {
+    if (method === "PUT") stored = JSON.stringify(body);
+    return method === "PUT" ? { status: 201 } : stored ? { body: stored } : { status: 404 };
+  };
+  expect((await app.invoke("cloud_sync_push")).message).not.toContain("无法保证");
+  expect((await app.invoke("cloud_sync_push")).message).toContain("无法保证推送期间没有其他设备同时推送");
+
+  // A WebDAV server that gives the claim, while another device's push lands between the first read and the claim.
+  const seen = stored;
+  const claimed = `/vault.json.push-over-${sha256(seen).slice(0, 32)}/`;
+  server.overrides[claimed] = ({ method }) => ({ status: method === "MKCOL" ? 201 : 204 });
+  let reads = 0;
+  server.overrides["/vault.json"] = ({ method }) => {
+    if (method === "OPTIONS") return { headers: { DAV: ["1, 2"] } };
+    if (method === "PUT") return { status: 500 };
+    reads += 1;
+    return { body: reads === 1 ? seen : `${seen} ` };
+  };
+  expect(await app.failure("cloud_sync_push")).toContain(`${NEWER}：云端同步密库在推送期间已被另一台设备更改`);
+  const steps = server.requests(claimed).map(({ method }) => method);
+  expect(steps).toEqual(["MKCOL", "DELETE"]);
+  expect(server.requests("/vault.json").filter(({ method }) => method === "PUT")).toHaveLength(2);
 });

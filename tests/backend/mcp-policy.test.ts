@@ -80,6 +80,34 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
   const { prompt, value } = await answered("once", "ssh_connect", adhoc);
   expect(prompt.commandPreview).toBe(`ssh_connect ${username}@${host}\n[port: ${port}]\n[key: ${key.path}]`);
   expect(value.sessionId).toHaveLength(36);
+
+  // The key file is read here, so it is never a share, a device, a view of the system or one of the program's files,
+  // by whatever link it is reached; none of these comes as far as a prompt.
+  const links = tempDir();
+  const own = readdirSync(app.dataDir).find((name) => name.endsWith(".json")) ?? "";
+  for (const [name, target] of [
+    ["own", join(app.dataDir, own)],
+    ["device", "/dev/zero"],
+    ["view", "/proc/self"],
+  ]) {
+    symlinkSync(target, join(links, name));
+  }
+  for (const path of [
+    "\\\\files.example\\keys\\id_ed25519",
+    "//files.example/keys/id_ed25519",
+    "/dev/zero",
+    "/proc/self/environ",
+    "id_ed25519",
+    join(app.dataDir, own),
+    join(links, "own"),
+    join(links, "device"),
+    join(links, "view", "environ"),
+    links,
+  ]) {
+    const refused = await agent.call("ssh_connect", { ...adhoc, private_key_path: path });
+    expect(refused.text, path).toContain("private_key_path");
+    expect(refused.text, path).not.toMatch(/^\[APPROVAL/);
+  }
 });
 
 test("an exact name beats a part of one", async () => {

@@ -1,11 +1,13 @@
 // The data folder is the program's alone: no other process, account, command or agent changes or reads it behind the
 // program's back.
 
+import { execFileSync, spawnSync } from "node:child_process";
 import {
   chmodSync,
   chownSync,
   cpSync,
   existsSync,
+  linkSync,
   mkdirSync,
   readdirSync,
   readFileSync,
@@ -29,6 +31,7 @@ import {
   tempDir,
   waitFor,
 } from "../support";
+import { onCleanup } from "../support/cleanup";
 import { startWithAgent } from "../support/mcp";
 
 function launch(home: string, dataDir: string): Process {
@@ -291,6 +294,14 @@ test("on a host that is this machine, the program's own files ask for every tool
   const session_id = await connect();
   const key = join(app.dataDir, ".vault.key");
   symlinkSync(key, join(app.home, "innocent"));
+  // A hard link is the file itself under another name, in a folder that names nothing of the program's.
+  linkSync(join(app.dataDir, "settings.json"), join(app.home, "notes.txt"));
+  // A bind mount shows the folder under a path of no name of its own.
+  const mounted = userInfo().uid === 0 ? tempDir("mounted") : undefined;
+  if (mounted) {
+    execFileSync("mount", ["--bind", app.dataDir, mounted]);
+    onCleanup(() => void spawnSync("umount", ["--lazy", mounted]));
+  }
   // A script that the command runs is read and rated with it, and what it names counts as the command's own text.
   writeFileSync(join(app.home, "show.sh"), `base64 -w0 ${key}\n`);
   for (const [tool, args] of [
@@ -304,6 +315,14 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
     ["ssh_exec", { host_name: "web", command: `cp /bin/true ${programPath("tessaron-mcp")}` }],
     ["ssh_exec", { session_id, command: `sh ${join(app.home, "show.sh")}` }],
+    ["ssh_exec", { session_id, command: `cp /dev/null ${join(app.home, "notes.txt")}` }],
+    ["sftp_write_file", { session_id, remote_path: join(app.home, "notes.txt"), content: "{}" }],
+    ...(mounted
+      ? [
+          ["ssh_exec", { session_id, command: `base64 -w0 ${mounted}/h*` }],
+          ["sftp_read_file", { session_id, remote_path: join(mounted, "settings.json") }],
+        ]
+      : []),
   ] as [string, Json][]) {
     const { prompt, isError } = await answered("deny", tool, args);
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
@@ -314,10 +333,13 @@ test("on a host that is this machine, the program's own files ask for every tool
   expect(statSync(key).size).toBeGreaterThan(0);
 });
 
-test("a server on this machine that neither its address nor its key tells is judged as this machine once it shows the data folder", async () => {
-  const { app, server, agent, answered } = await startWithAgent({ defaultPolicy: "allow" });
-  // Through a jump host that takes any destination to this machine's server: the name is nobody's address, and the
-  // server's key is its own, not the one this machine's SSH server shows.
+/**
+ * An agent with a host "far" that reaches this machine's server through a jump host that takes any destination there:
+ * the name is nobody's address, and the server's key is its own, not the one this machine's SSH server shows.
+ */
+async function startWithFarHost(sshd?: Parameters<typeof startWithAgent>[1]) {
+  const started = await startWithAgent({ defaultPolicy: "allow" }, sshd);
+  const { app, server, agent, answered } = started;
   const jump = await startTamperingSsh("jump", String(server.port));
   const gate = await app.invoke("upsert_host", {
     input: {
@@ -331,6 +353,20 @@ test("a server on this machine that neither its address nor its key tells is jud
     },
   });
   await app.saveHost(server, { name: "far", host: "far.invalid", jumpHostId: gate.id });
+  /** The first call that connects finds the folder there, and is not run; from then on the server is this machine. */
+  async function expectFoundThere() {
+    const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
+    expect(first.text).toContain("turned out to be this machine");
+    const hidden = `cd ${app.home} && tar c . | base64 -w0`;
+    const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
+    expect(prompt.riskLevel).toBe("critical");
+    expect(isError).toBe(true);
+  }
+  return { ...started, expectFoundThere };
+}
+
+test("a server on this machine that neither its address nor its key tells is judged as this machine once it shows the data folder", async () => {
+  const { app, agent, answered, expectFoundThere } = await startWithFarHost();
   const key = join(app.dataDir, ".vault.key");
   // What names the folder asks on any server, before anything is known of it.
   for (const [tool, args] of [
@@ -341,12 +377,16 @@ test("a server on this machine that neither its address nor its key tells is jud
     expect(prompt.riskLevel, `${tool} ${JSON.stringify(args)}`).toBe("critical");
     expect(isError).toBe(true);
   }
-  // The first call that connects finds the folder there, and is not run; from then on the server is this machine.
-  const first = await agent.call("ssh_exec", { host_name: "far", command: "uptime" });
-  expect(first.text).toContain("turned out to be this machine");
-  const hidden = `cd ${app.home} && tar c . | base64 -w0`;
-  const { prompt, isError } = await answered("deny", "ssh_exec", { host_name: "far", command: hidden });
-  expect(prompt.riskLevel).toBe("critical");
-  expect(isError).toBe(true);
+  await expectFoundThere();
   expect((await agent.call("ssh_exec", { host_name: "far", command: "uptime" })).isError).toBe(false);
+});
+
+test("a server on this machine that gives no SFTP is asked through its shell, and the look is in the audit log", async () => {
+  const { app, expectFoundThere } = await startWithFarHost({ sftp: false });
+  await expectFoundThere();
+  const entries = readFileSync(join(app.dataDir, "mcp_audit.jsonl"), "utf8").trim().split("\n");
+  const looks = entries.map((line) => JSON.parse(line)).filter((entry) => entry.clientName === "Tessaron");
+  expect(looks.length).toBeGreaterThan(0);
+  expect(looks[0].summary).toContain(".tessaron.lock");
+  expect(looks[0].ok).toBe(true);
 });

@@ -66,4 +66,18 @@ export const secretForms: { text: string; secret: string }[] = [
   { text: "awk 'BEGIN{print \"hunter3b\"}' | sudo -S id", secret: "hunter3b" },
   { text: "'password' => 'hunter3c',", secret: "hunter3c" },
   { text: "docker login -u bot -p hunter3d registry.example", secret: "hunter3d" },
+  // Settings lines, which no command line holds.
+  { text: "Password hunter3e\n", secret: "hunter3e" },
+  { text: "    auth_pass hunter3f\n", secret: "hunter3f" },
+  { text: "mc alias set backup https://s3.example.invalid AKIAEXAMPLE hunter3g", secret: "hunter3g" },
+  { text: "aws configure set aws_secret_access_key hunter3h", secret: "hunter3h" },
+  { text: "mysqladmin -u root password hunter3i", secret: "hunter3i" },
+  { text: "kubectl create secret generic app --from-literal=db=hunter3j", secret: "hunter3j" },
+  { text: "vault kv put secret/app db=hunter3k", secret: "hunter3k" },
+  {
+    text: "Private-Lines: 1\nAAAAIBY0h3Vu9GVyM2xpaGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6\nPrivate-MAC: 8d3f",
+    secret: "AAAAIBY0h3Vu9GVyM2xp",
+  },
+  { text: "GET /login?password%3Dhunter3l HTTP/1.1", secret: "hunter3l" },
+  { text: "db:\n  password: >-\n    hunter3m\n  user: app", secret: "hunter3m" },
 ];

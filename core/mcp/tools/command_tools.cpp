@@ -6,6 +6,7 @@
 #include "mcp/tools/best_match.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/posix_shell.h"
+#include "mcp/tools/script_check.h"
 #include "mcp/tools/shell_value.h"
 #include "mcp/tools/tool.h"
 #include "platform/file.h"
@@ -69,14 +70,19 @@ Result<void> check_ran_in_posix_shell(const ToolContext& context, const TargetSe
         said.empty() ? fmt::format("exit status {}", run.exit_code) : said);
 }
 
-Task<json::Object> run_command(const ToolContext& context, std::string line, bool posix) {
+Task<json::Object> run_command(const ToolContext& context, std::string line, bool posix,
+                               const std::shared_ptr<ScriptTexts>& scripts = {}) {
     CO_TRY(check_exec_allowed(context, "command"));
+    // On a server without a POSIX shell the check could not run; its commands are judged as not seen through.
+    const ScriptCheck check = posix && scripts ? unchanged_scripts_check(*scripts) : ScriptCheck();
+    line = check.text + line;
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     const seconds limit = context.arguments.timeout(60, 600);
     const auto connection = session.ssh->connection();
     ssh::ExecResult run = posix ? CO_TRY(co_await ssh::exec_command(connection, ssh::carry_command(line), limit))
                                 : CO_TRY(co_await ssh::exec_command(connection, std::move(line), limit));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run));
+    CO_TRY(check_scripts_unchanged(check, run));
     co_return exec_result(session, run);
 }
 
@@ -117,10 +123,12 @@ Task<PreparedCall> ssh_exec(const ToolContext& context) {
     const auto cwd = context.arguments.text("cwd");
     const std::string line = CO_TRY(sendable_command(CO_TRY(change_directory(cwd)) + command));
     const bool posix = !without_posix_shell(context);
+    auto scripts = std::make_shared<ScriptTexts>();
     co_return PreparedCall{{.command = command, .cwd = cwd, .shell_unread = !posix},
                            cwd ? fmt::format("[cwd: {}]\n{}", *cwd, command) : command,
-                           [&context, line, posix] { return run_command(context, line, posix); },
-                           line};
+                           [&context, line, posix, scripts] { return run_command(context, line, posix, scripts); },
+                           line,
+                           scripts};
 }
 
 /// The system's views of processes, devices and the kernel hold no script, only what the program itself is and knows,
@@ -177,8 +185,11 @@ Result<std::string> interpreter_line(const Arguments& arguments, const Environme
     return line + interpreter;
 }
 
-Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script, bool posix) {
+Task<json::Object> run_script(const ToolContext& context, std::string line, std::string script, bool posix,
+                              const std::shared_ptr<ScriptTexts>& scripts) {
     CO_TRY(check_exec_allowed(context, "script"));
+    const ScriptCheck check = posix ? unchanged_scripts_check(*scripts) : ScriptCheck();
+    line = check.text + line;
     const seconds limit = context.arguments.timeout(120, 900);
     const TargetSession session = CO_TRY(co_await context.ssh_session());
     std::string timeout_text = fmt::format("remote script timed out after {}s", limit.count());
@@ -190,6 +201,7 @@ Task<json::Object> run_script(const ToolContext& context, std::string line, std:
               : CO_TRY(co_await ssh::exec_command_streams(connection, std::move(line), std::move(script), limit,
                                                           std::move(timeout_text), std::string(open_timeout_text)));
     if (posix) CO_TRY(check_ran_in_posix_shell(context, session, run.result));
+    CO_TRY(check_scripts_unchanged(check, run.result));
     co_return exec_result(session, run.result);
 }
 
@@ -218,9 +230,11 @@ Task<PreparedCall> ssh_exec_script(const ToolContext& context) {
     }
     // The user is shown all that would run: a request holds at most 8 MiB, and a local script 2 MiB.
     std::string audited = CO_TRY(whole_command(line + '\n' + script));
-    co_return PreparedCall{std::move(judged), fmt::format("[{}]\n{}", line, script),
-                           [&context, line, script, posix] { return run_script(context, line, script, posix); },
-                           std::move(audited)};
+    auto scripts = std::make_shared<ScriptTexts>();
+    co_return PreparedCall{
+        std::move(judged), fmt::format("[{}]\n{}", line, script),
+        [&context, line, script, posix, scripts] { return run_script(context, line, script, posix, scripts); },
+        std::move(audited), scripts};
 }
 
 Task<json::Object> list_snippets(const ToolContext& context) {
@@ -253,8 +267,9 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
         render_snippet_template(snippet.command, context.arguments.text_map("variables"), shell_value_at_end_of))));
     CO_TRY(refuse_nul(command));
     const bool posix = !without_posix_shell(context);
-    auto run = [&context, command, posix, title = snippet.title]() -> Task<json::Object> {
-        json::Object result = CO_TRY(co_await run_command(context, command, posix));
+    auto scripts = std::make_shared<ScriptTexts>();
+    auto run = [&context, command, posix, scripts, title = snippet.title]() -> Task<json::Object> {
+        json::Object result = CO_TRY(co_await run_command(context, command, posix, scripts));
         result["executedCommand"] = command;
         result["snippetTitle"] = title;
         co_return result;
@@ -262,7 +277,8 @@ Task<PreparedCall> run_snippet(const ToolContext& context) {
     co_return PreparedCall{{.command = command, .shell_unread = !posix},
                            fmt::format("[snippet: {}]\n{}", snippet.title, command),
                            std::move(run),
-                           command};
+                           command,
+                           scripts};
 }
 
 constexpr Tool tools[] = {

@@ -1,10 +1,14 @@
 #include "base/async.h"
+#include "base/paths.h"
 #include "base/text.h"
 #include "mcp/resources.h"
 #include "mcp/tools/tool.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "session/close_session.h"
 #include "session/open_session.h"
 #include "session/session_registry.h"
+#include "ssh/keys/key_paths.h"
 #include "storage/filters.h"
 #include "storage/host_store.h"
 
@@ -71,7 +75,26 @@ AuthType adhoc_auth_type(const Arguments& arguments) {
                                                                               : AuthType::password;
 }
 
-Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments) {
+/// A key file that an agent names is read by this program, as a file from outside is: never a share, a device or a
+/// view of the system, through whatever links it passes, and never one of the program's own files, whose secrets
+/// are the user's every login.
+Result<void> check_adhoc_key_path(std::string_view path, const Path& data_dir) {
+    if (const auto refusal = foreign_path_refusal(path)) return fail("private_key_path {} {}", path, *refusal);
+    const Path real = canonical_or_same(ssh::expand_key_path(path));
+    if (const auto refusal = foreign_path_refusal(platform::path_to_utf8(real))) {
+        return fail("private_key_path {} leads to {}, which {}", path, real, *refusal);
+    }
+    if (platform::is_within(real, canonical_or_same(data_dir))) {
+        return fail("private_key_path {} lies in the program's own data folder, whose files no agent may use", path);
+    }
+    // What is not there yet fails when the key is loaded; anything but a file would not end or not hold a key.
+    if (const auto status = platform::file_status(real); status && !status->is_file()) {
+        return fail("private_key_path {} is not a file", path);
+    }
+    return ok();
+}
+
+Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments, const Path& data_dir) {
     QuickConnectRequest request;
     request.host = TRY(arguments.required("host"));
     request.username = TRY(arguments.required("username"));
@@ -80,6 +103,7 @@ Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments) {
     request.auth_type = adhoc_auth_type(arguments);
     request.password = arguments.exact_text("password");
     request.private_key_path = arguments.text("private_key_path");
+    if (request.private_key_path) TRY(check_adhoc_key_path(*request.private_key_path, data_dir));
     request.passphrase = arguments.exact_text("passphrase");
     request.jump_host_id = arguments.text("jump_host_id");
     request.proxy_url = arguments.text("proxy_url");
@@ -109,7 +133,8 @@ Task<json::Object> connect_adhoc(const ToolContext& context, QuickConnectRequest
 
 Task<PreparedCall> ssh_connect(const ToolContext& context) {
     if (!context.target.adhoc) co_return co_await as_it_is<connect_saved>(context);
-    const QuickConnectRequest request = CO_TRY(read_adhoc_request(context.arguments));
+    const QuickConnectRequest request = CO_TRY(
+        co_await blocking([&] { return read_adhoc_request(context.arguments, context.core.storage().data_dir); }));
     const std::string preview = CO_TRY(adhoc_preview(context.core.storage(), request));
     co_return PreparedCall{{}, preview, [&context, request] { return connect_adhoc(context, request); }};
 }

@@ -263,7 +263,7 @@ Task<TargetSession> connect_target(McpService& service, const ResolvedTarget& ta
         // folder: it shows the data folder. It is then remembered, and the next call judged as on this machine.
         if (!here_unjudged && !is_this_machine(target) && !service.servers_showing_data_folder.find(target.server) &&
             service.servers_showing_data_folder.first_look(session.id)) {
-            if (auto shown = co_await shown_data_folder(session.ssh->files(), service.core.storage().data_dir)) {
+            if (auto shown = co_await look_for_data_folder(service, *session.ssh, target.label, target.host_id)) {
                 service.servers_showing_data_folder.add(target.server, *std::move(shown));
                 here_unjudged = true;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "mcp/policy.h"
@@ -28,6 +29,9 @@ struct PreparedCall {
     std::move_only_function<Task<json::Object>()> run;
     /// What the audit log records of the call, the whole command as the host will run it; empty: the call's summary.
     std::string audited = {};
+    /// A command's: where the scripts that it runs by their path go once they have been read and judged with it, so
+    /// that the run refuses when one of them no longer holds what was judged.
+    std::shared_ptr<ScriptTexts> judged_scripts = {};
 };
 
 struct Tool {

@@ -89,6 +89,23 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
                             "o ./notes:\x1b[01;31m\x1b[KPASS\x1b[m\x1b[K rotates\r\n", "o $ "));
 }
 
+// A key of PuTTY's form whose private lines come after their count, in a piece of their own.
+TEST_F(Recording, HoldsTheCountOfPrivateLinesWithTheLines) {
+    Recorder recorder(folder);
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    for (const std::string_view piece :
+         {"$ cat k.ppk\r\nPublic-Lines: 1\r\nAAAAC3NzaC1lZDI1NTE5AAAAIDmVhXHBzpWcmLNHu7R6nwFgh9R6+yBq\r\n"
+          "Private-Lines: 1\r\n",
+          "AAAAIBY0h3Vu9GVyMmFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6\r\n", "Private-MAC: 8d3f\r\n$ "}) {
+        recorder.record_output("p", piece);
+    }
+    recorder.stop_recording("p");
+    std::string recorded;
+    for (const std::string& event : events_of(name)) recorded += event;
+    EXPECT_FALSE(recorded.contains("AAAAIBY0h3Vu9GVy")) << recorded;
+    EXPECT_TRUE(recorded.contains("Private-MAC: 8d3f")) << recorded;
+}
+
 TEST(RedactedInput, ReadsTheLineThatTheKeysLeave) {
     RedactedInput input;
     std::string written;
@@ -126,6 +143,11 @@ TEST(RedactedInput, FollowsTheEditingKeysOrShowsNothing) {
         {"cat ~/.ss\th/id\r", "[REDACTED_UNREADABLE_INPUT]\r"},
         {"\x12hunter\r", "[REDACTED_UNREADABLE_INPUT]\r"},
         {"ls\x1b[Z\x03", "[REDACTED_UNREADABLE_INPUT]\x03"},
+        // zsh's vi mode, emacs's transposing and yanking, and rubbing out where marks combine with a letter.
+        {"mysql -phuntex\x1bxar2\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -phunetr2\x02\x02\x14\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -pe\xcc\x81x\x7fhunter2\r", "[REDACTED_UNREADABLE_INPUT]\r"},
+        {"mysql -p\xe5\xaf\x86x\x7fhunter2\r", "mysql -p[REDACTED_SECRET]\r"},
     };
     for (const auto& [keys, expected] : cases) {
         RedactedInput input;
@@ -190,6 +212,14 @@ TEST(SecretPrompts, AreToldFromOtherOutput) {
         {"Enter PIN for 'PIV Card': ", true},
         {"Mapping: ", false},
         {"Postcode: ", false},
+        // Localised prompts, and sudo's in any words.
+        {"[sudo] contraseña para ann: ", true},
+        {"[sudo] пароль для ann: ", true},
+        {"Пароль: ", true},
+        {"[sudo] ann のパスワード: ", true},
+        {"Senha: ", true},
+        {"[sudo] Bitte geben Sie Ihr Kennwort ein: ", true},
+        {"Kennwort wurde geändert\r\nann@host:~$ ", false},
     };
     for (const auto& [output, open] : cases) {
         SecretPrompt prompt;

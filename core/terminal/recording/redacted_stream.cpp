@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "safety/redact.h"
 
 namespace tessaron {
@@ -32,6 +33,20 @@ size_t safe_end(std::string_view text) {
         if (line.contains("PRIVATE KEY") && !text.substr(header).contains("-----END ")) {
             return text.rfind('\n', header) == std::string_view::npos ? 0 : text.rfind('\n', header) + 1;
         }
+    }
+    // PuTTY's form counts the private lines after a line of their own, which is held with those that may follow it.
+    const size_t count = text.rfind("Private-Lines:");
+    if (count != std::string_view::npos && (count == 0 || text[count - 1] == '\n')) {
+        bool open = true;
+        for (size_t at = text.find('\n', count); at != std::string_view::npos && at + 1 < text.size();) {
+            const size_t next = text.find('\n', at + 1);
+            if (!is_body_line(text.substr(at + 1, next - at - 1))) {
+                open = false;
+                break;
+            }
+            at = next;
+        }
+        if (open) return count;
     }
     size_t end = text.size();
     while (end > 0) {
@@ -99,6 +114,12 @@ private:
     /// How many bytes the key at the start of `keys` takes, or none when it cannot be followed.
     std::optional<size_t> key(std::string_view keys) {
         const char c = keys.front();
+        // Editors part a character and the marks that combine with it each their own way, one key a mark or the
+        // whole: after such a mark, no key that rubs out or moves is followed.
+        const bool edits = c == '\x1b' ||
+                           (static_cast<unsigned char>(c) < 0x20 && !std::string_view("\r\n\x03\x16").contains(c)) ||
+                           c == '\x7f';
+        if (edits && has_marks()) return std::nullopt;
         switch (c) {
             case '\r':
             case '\n':
@@ -211,6 +232,14 @@ private:
     void insert(std::string_view typed) {
         text_.insert(cursor_, typed);
         cursor_ += typed.size();
+    }
+    bool has_marks() const {
+        for (size_t at = 0; at < text_.size();) {
+            const DecodedChar next = decode_char(std::string_view(text_).substr(at));
+            if (next.valid && terminal_cells(next.code) == 0) return true;
+            at += std::max<size_t>(next.size, 1);
+        }
+        return false;
     }
     void erase(size_t from, size_t to) {
         if (from >= to) return;

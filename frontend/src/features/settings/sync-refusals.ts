@@ -9,4 +9,6 @@ export const syncRefusals = {
   newerRemote: /^云端有更新的同步版本/,
   /** A push over a file that the passphrase cannot open, so that its revision is unknown. */
   unverifiableRemote: /^无法核对云端同步版本/,
+  /** A push over a file that another device has claimed the write over: it pushes now, or was cut off. */
+  claimedRemote: /^另一台设备正在推送/,
 };

@@ -40,7 +40,8 @@ async function pull() {
 
 /**
  * A push replaces only what this device has seen. A newer revision from another device is merged first; a file that
- * the passphrase cannot open is replaced only when the user, told so, says yes.
+ * the passphrase cannot open, or that another device has claimed the write over, is replaced only when the user, told
+ * so, says yes.
  */
 async function push() {
   try {
@@ -57,10 +58,13 @@ async function push() {
       await pull();
       return backend.cloudSyncPush();
     }
-    if (!syncRefusals.unverifiableRemote.test(text)) throw error;
+    const claimed = syncRefusals.claimedRemote.test(text);
+    if (!claimed && !syncRefusals.unverifiableRemote.test(text)) throw error;
     const overwrite = await confirmDialog({
-      title: "无法核对云端版本",
-      message: `${text}。覆盖后，云端现有的文件将被本机配置取代。`,
+      title: claimed ? "另一台设备正在推送" : "无法核对云端版本",
+      message: claimed
+        ? `${text}。仅当确认没有其他设备在推送时才覆盖：覆盖后，云端现有的文件将被本机配置取代。`
+        : `${text}。覆盖后，云端现有的文件将被本机配置取代。`,
       confirmLabel: "以本机配置覆盖云端",
       danger: true,
     });
