@@ -11,8 +11,6 @@
 namespace tessaron {
 namespace {
 
-using Rename = platform::IoResult<> (*)(const Path& from, const Path& to);
-
 constexpr int rename_attempts = 5;
 constexpr std::chrono::milliseconds rename_pause{25};
 /// Leaves room for the UUID within the 255 bytes that a file name may have.
@@ -25,11 +23,15 @@ Path temporary_name(const Path& target) {
     return platform::path_from_utf8(fmt::format(".{}.{}.tmp", quoted, new_uuid()));
 }
 
-/// A virus scanner or an indexer may hold the target open for a moment.
-platform::IoResult<> replace_patiently(const Path& from, const Path& to) {
+/// Whether the file that is written takes the place of one under its name, or must find nothing there.
+enum class Placing { replace, create };
+
+/// Renames within `folder`, the one that was opened and judged, by its descriptor: its path may lead elsewhere by now,
+/// where a folder on the way to it is changed. A virus scanner or an indexer may hold the target open for a moment.
+platform::IoResult<> rename_in(const platform::Folder& folder, const Path& from, const Path& to, Placing placing) {
     for (int attempt = 1;; ++attempt) {
-        auto renamed = platform::replace_file(from, to);
-        if (renamed || attempt == rename_attempts) return renamed;
+        auto renamed = folder.rename_entry(from.filename(), to.filename(), placing == Placing::replace);
+        if (renamed || placing == Placing::create || attempt == rename_attempts) return renamed;
         std::this_thread::sleep_for(rename_pause);
     }
 }
@@ -84,7 +86,8 @@ Result<platform::File> create_temporary(const platform::Folder& folder, const Pa
                         "failed creating temp file {}", temporary);
 }
 
-Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access, Rename rename) {
+Result<void> write_beside_and_rename(const Path& link_or_target, std::string_view bytes, Access access,
+                                     Placing placing) {
     // Where others may change the folder of a link, they may swap it for theirs between its check and its reading.
     if (const Path given = folder_of(link_or_target); platform::file_status(given)) {
         TRY(with_context(open_folder_for_writing(given), "refusing to write {}", link_or_target));
@@ -96,18 +99,17 @@ Result<void> write_beside_and_rename(const Path& link_or_target, std::string_vie
         TRY(with_context(open_folder_for_writing(folder), "refusing to write {}", link_or_target));
 
     const Path temporary = folder / temporary_name(target);
-    ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
+    ScopeExit remove_temporary([&] { std::ignore = holder.remove_entry(temporary.filename()); });
     auto file = TRY(create_temporary(holder, temporary, access));
     if (const auto old = platform::file_status(target); access == Access::usual && old && old->is_file()) {
         std::ignore = file.set_permissions(old->permissions & 0777);  // not every file system has them
     }
     TRY(with_context(file.write(bytes), "failed writing {}", target));
     TRY(with_context(file.sync_and_close(), "failed writing {}", target));
-    TRY(with_context(rename(temporary, target), "failed renaming {} -> {}", temporary, target));
+    TRY(with_context(rename_in(holder, temporary, target, placing), "failed renaming {} -> {}", temporary, target));
     remove_temporary.dismiss();
     // Until the folder is on the disk too, a power cut may bring the old file back.
-    return with_context(platform::sync_folder(folder), "saved {}, but could not flush its folder {} to the disk",
-                        target, folder);
+    return with_context(holder.sync(), "saved {}, but could not flush its folder {} to the disk", target, folder);
 }
 
 }  // namespace
@@ -122,6 +124,17 @@ Result<platform::Folder> open_folder_for_writing(const Path& folder) {
     if (status.strangers_may_write() && (status.permissions & sticky) == 0) {
         return refuse_folder(
             "lets other accounts replace what it holds; make it the user's alone (chmod go-w) or choose another");
+    }
+    // Whoever may change a folder above may rename this one away and put another under its name, which its path, and
+    // every later use of it, would then lead to: a folder of the user's that they chose, with a file of that name.
+    const auto above = TRY(with_context(opened.folders_above(), "failed checking the folders above {}", folder));
+    for (const auto& [path, found] : above) {
+        if (found.owner == platform::Owner::other)
+            return refuse_folder(fmt::format("lies in {}, another account's", path));
+        if (!found.is_directory()) return refuse_folder(fmt::format("lies in {}, which is no longer a folder", path));
+        if (found.strangers_may_write() && (found.permissions & sticky) == 0) {
+            return refuse_folder(fmt::format("lies in {}, in which other accounts may replace what it holds", path));
+        }
     }
     return opened;
 }
@@ -155,7 +168,7 @@ Result<void> make_file_private(const Path& path) {
     auto source =
         TRY(with_context(holder.open_file(target.filename(), platform::OpenMode::read), "failed reading {}", target));
     const Path temporary = folder / temporary_name(target);
-    ScopeExit remove_temporary([&] { std::ignore = platform::remove_file(temporary); });
+    ScopeExit remove_temporary([&] { std::ignore = holder.remove_entry(temporary.filename()); });
     auto copy = TRY(create_temporary(holder, temporary, Access::owner_only));
     std::string buffer(256 * 1024, '\0');
     for (uint64_t offset = 0;;) {
@@ -165,9 +178,10 @@ Result<void> make_file_private(const Path& path) {
         offset += count;
     }
     TRY(with_context(copy.sync_and_close(), "failed writing {}", temporary));
-    TRY(with_context(replace_patiently(temporary, target), "failed renaming {} -> {}", temporary, target));
+    TRY(with_context(rename_in(holder, temporary, target, Placing::replace), "failed renaming {} -> {}", temporary,
+                     target));
     remove_temporary.dismiss();
-    return with_context(platform::sync_folder(folder), "failed flushing folder {}", folder);
+    return with_context(holder.sync(), "failed flushing folder {}", folder);
 }
 
 bool is_missing_file(const CoreError& error) {
@@ -198,11 +212,11 @@ Result<std::string> read_text_file(const Path& path, uint64_t limit) {
 }
 
 Result<void> write_file_atomic(const Path& path, std::string_view bytes, Access access) {
-    return write_beside_and_rename(path, bytes, access, replace_patiently);
+    return write_beside_and_rename(path, bytes, access, Placing::replace);
 }
 
 Result<void> create_file_atomic(const Path& path, std::string_view bytes, Access access) {
-    return write_beside_and_rename(path, bytes, access, platform::rename_without_replacing);
+    return write_beside_and_rename(path, bytes, access, Placing::create);
 }
 
 }  // namespace tessaron

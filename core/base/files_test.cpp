@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/testing/fixtures.h"
@@ -10,6 +11,27 @@ namespace {
 
 using namespace platform::fixtures;
 using platform::OpenMode;
+
+/// Gives the account `nobody` write to the folder by a POSIX access list, as `setfacl -m u:nobody:rwx` does.
+bool give_another_account_write(const Path& folder) {
+    struct Entry {
+        uint16_t tag, permissions;
+        uint32_t id;
+    };
+    constexpr uint32_t none = 0xffffffff;
+    // The user's, one named account's, the group's, the most that the named may do, and everybody's.
+    const Entry entries[] = {{0x01, 7, none}, {0x02, 7, 65534}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 5, none}};
+    std::string list(4, '\0');
+    list[0] = 2;  // the version, little-endian as every entry
+    for (const Entry& entry : entries) {
+        for (const uint32_t value : {uint32_t{entry.tag}, uint32_t{entry.permissions}}) {
+            list += static_cast<char>(value & 0xff);
+            list += static_cast<char>(value >> 8);
+        }
+        for (int shift = 0; shift < 32; shift += 8) list += static_cast<char>((entry.id >> shift) & 0xff);
+    }
+    return ::setxattr(folder.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+}
 
 class WritingFiles : public InFolder {
 protected:
@@ -56,6 +78,32 @@ TEST_F(WritingFiles, AFolderThatOthersMayChangeIsRefusedByEveryWayOfWriting) {
     for (const Result<void>& result : write_each_way(shared, "app.log")) EXPECT_TRUE(result) << result.error().chain();
 }
 
+// A folder of the user's alone in one that others may change is no place either: they may rename it away and put a
+// link to another folder of the user's under its name, in which the file would then be written. Every folder above
+// counts, and the sticky bit makes each one of them a place as well.
+TEST_F(WritingFiles, AFolderInOneThatOthersMayChangeIsRefused) {
+    const Path shared = folder / "shared";
+    const Path mine = shared / "mine/deeper";
+    ASSERT_TRUE(platform::create_folders(mine, platform::Access::owner_only));
+    // A link there to a folder of the user's elsewhere could be made to lead to another as well.
+    ASSERT_TRUE(platform::create_folders(folder / "safe", platform::Access::owner_only));
+    std::filesystem::create_symlink(folder / "safe", shared / "door");
+    for (const mode_t mode : {0777, 0757}) {
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        for (const Path& place : {mine, mine.parent_path(), shared / "door"}) {
+            for (const Result<void>& result : write_each_way(place, "x")) {
+                ASSERT_FALSE(result) << std::oct << mode;
+                EXPECT_THAT(result.error().chain(),
+                            testing::HasSubstr("lies in " + shared.string() + ", in which other accounts may replace"));
+            }
+        }
+        EXPECT_FALSE(platform::file_status(mine / "x"));
+        EXPECT_TRUE(platform::list_folder(folder / "safe")->empty());
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    for (const Result<void>& result : write_each_way(mine, "x")) EXPECT_TRUE(result) << result.error().chain();
+}
+
 // Systems that give each account a group of its own, named as it, let that group write to the user's folders: such a
 // folder is the user's alone, and ordinary saves into it go on.
 TEST_F(WritingFiles, AFolderThatOnlyTheUsersOwnGroupMayChangeIsWrittenIn) {
@@ -66,6 +114,17 @@ TEST_F(WritingFiles, AFolderThatOnlyTheUsersOwnGroupMayChangeIsWrittenIn) {
     if (!status.group_is_users_alone) GTEST_SKIP() << "the user's group here holds others too";
     EXPECT_FALSE(status.strangers_may_write());
     for (const Result<void>& result : write_each_way(own, "x")) EXPECT_TRUE(result) << result.error().chain();
+
+    // An access list that lets another account write shows as the group's bits alone: the folder is not the user's.
+    const Path listed = folder / "listed";
+    ASSERT_TRUE(platform::create_folder(listed));
+    if (!give_another_account_write(listed)) GTEST_SKIP() << "this file system keeps no access lists";
+    EXPECT_EQ(platform::file_status(listed)->permissions, 0775U);
+    EXPECT_TRUE(platform::file_status(listed)->strangers_may_write());
+    for (const Result<void>& result : write_each_way(listed, "x")) {
+        ASSERT_FALSE(result);
+        EXPECT_THAT(result.error().chain(), testing::HasSubstr("lets other accounts replace what it holds"));
+    }
 }
 
 TEST_F(WritingFiles, AFolderOfAnotherAccountIsRefused) {

@@ -110,9 +110,16 @@ CloudSyncResult describe_local_stores(const CoreStorage& storage, const Remote& 
     };
 }
 
+/// What tells one sealed bundle from another under the same revision: each sealing encrypts anew.
+std::string sealed_digest(std::string_view bundle) {
+    return hex_encode(sha256(bundle));
+}
+
 /// The transfer has happened, so a failure to note it must not fail it.
-Async<> record_sync(CoreStorage& storage, std::string_view direction, uint64_t revision) {
-    const auto saved = co_await blocking([&] { return record_cloud_sync_result(storage, direction, revision); });
+Async<> record_sync(CoreStorage& storage, std::string_view direction, uint64_t revision,
+                    std::optional<std::string> sealed_digest) {
+    const auto saved = co_await blocking(
+        [&] { return record_cloud_sync_result(storage, direction, revision, std::move(sealed_digest)); });
     if (!saved) log_warn("tessaron_core::sync", "failed recording the {}: {}", direction, saved.error());
 }
 
@@ -206,9 +213,13 @@ enum class Guard {
     none,        ///< nothing that the server keeps: another device's push at the same time would pass unseen
 };
 
-/// The collection beside the file that stands for a write over `bytes`.
+/// The collection beside the file that stands for a write over `bytes`: after its path, before any query, so that a
+/// server that reads the path alone names the collection and not the file or the folder.
 std::string claim_url(const Remote& remote, std::string_view bytes) {
-    return fmt::format("{}.push-over-{}/", remote.file_url, hex_encode(sha256(bytes)).substr(0, 32));
+    const std::string_view url = remote.file_url;
+    const size_t path_end = std::min(url.find_first_of("?#"), url.size());
+    return fmt::format("{}.push-over-{}/{}", url.substr(0, path_end), hex_encode(sha256(bytes)).substr(0, 32),
+                       url.substr(path_end));
 }
 
 /// Whether the server says that it speaks WebDAV, by which a collection is made only where none is.
@@ -230,16 +241,32 @@ Async<> release_claim(const Remote& remote, std::string url) {
     if (!removed) log_warn("tessaron_core::sync", "failed removing the push's claim: {}", removed.error());
 }
 
+/// What a MKCOL of a claim's collection was answered with.
+enum class Made { made, there, refused, other };
+
+Task<Made> make_collection(const Remote& remote, const std::string& url) {
+    auto made = co_await send_to(remote, {.method = "MKCOL", .url = url});
+    const int status = CO_TRY(with_context(std::move(made), "推送前在云端登记本次推送失败")).status;
+    if (status == 201) co_return Made::made;
+    if (status != 405) co_return Made::other;
+    // 405 says either that the collection is there or that the server makes none here; only one that answers for the
+    // collection as missing makes none. Any other answer counts as another device's claim.
+    auto found = co_await send_to(remote, {.method = "PROPFIND", .url = url, .headers = {{"Depth", "0"}}});
+    co_return found && found->status == 404 ? Made::refused : Made::there;
+}
+
 /// Makes the collection for a write over what was read, and reads the file again once it stands: a device that has
 /// pushed and taken its collection away since our read has changed the file. Where the collection is there already,
-/// another device is pushing over the same file now, or its push was cut off.
+/// another device is pushing over the same file now, or its push was cut off. A server guards this way only where it
+/// refuses to make the collection a second time, which is asked of it before the claim counts.
 Task<Guard> claim_push(const Remote& remote, const Found& found) {
     const Guard fallback = found.etag ? Guard::entity_tag : Guard::none;
     if (!co_await offers_webdav(remote)) co_return fallback;
     const std::string url = claim_url(remote, found.bytes);
-    auto made = co_await send_to(remote, {.method = "MKCOL", .url = url});
-    const int status = CO_TRY(with_context(std::move(made), "推送前在云端登记本次推送失败")).status;
-    if (status == 405) {
+    Made made = CO_TRY(co_await make_collection(remote, url));
+    // A claim that was there may have been taken away between the two questions: the second try tells.
+    if (made == Made::refused) made = CO_TRY(co_await make_collection(remote, url));
+    if (made == Made::there) {
         co_return fail(
             "{}"
             "同一版本之上的更改（或其推送中途中断），本次未推送；请稍后先拉取合并再推送，如确认没有其他设备在推送，可选"
@@ -247,10 +274,15 @@ Task<Guard> claim_push(const Remote& remote, const Found& found) {
             claimed_remote_error);
     }
     // A server that makes no collection there guards nothing this way.
-    if (status != 201) co_return fallback;
-    auto again = co_await send_to(remote, {.url = remote.file_url});
-    Result<std::string> bytes = fail("HTTP {}", again ? again->status : 0);
-    if (again && again->is_success()) bytes = co_await again->read_all();
+    if (made != Made::made) co_return fallback;
+    auto again = co_await send_to(remote, {.method = "MKCOL", .url = url});
+    if (!again || again->status != 405) {
+        co_await release_claim(remote, url);
+        co_return fallback;
+    }
+    auto reread = co_await send_to(remote, {.url = remote.file_url});
+    Result<std::string> bytes = fail("HTTP {}", reread ? reread->status : 0);
+    if (reread && reread->is_success()) bytes = co_await reread->read_all();
     if (!bytes || *bytes != found.bytes) {
         co_await release_claim(remote, url);
         co_return fail("{}：云端同步密库在推送期间已被另一台设备更改，本次未推送；请先拉取合并后再推送",
@@ -304,14 +336,16 @@ Task<std::string> download(const Remote& remote) {
 
 struct Pulled {
     ConfigBundleImportResult imported;
-    uint64_t taken;     ///< the revision sealed in the content
-    uint64_t recorded;  ///< the newest revision seen
+    uint64_t taken;                              ///< the revision sealed in the content
+    uint64_t recorded;                           ///< the newest revision seen
+    std::optional<std::string> recorded_digest;  ///< that of its sealed bundle (`last_revision_digest`)
 };
 
 /// Content without a seal was not pushed by a build that seals it, or was put there by other means: it counts as the
 /// oldest revision.
 Result<SyncStamp> check_revision(const Remote& remote, const std::optional<CloudSyncEnvelope>& envelope,
-                                 const std::optional<SyncStamp>& sealed, const PullChoices& choices) {
+                                 const std::optional<SyncStamp>& sealed, std::string_view digest,
+                                 const PullChoices& choices) {
     const SyncStamp stamp = sealed.value_or(SyncStamp{});
     if (envelope && sealed && (envelope->revision != sealed->revision || envelope->updated_at != sealed->updated_at)) {
         return fail("云端文件标注的版本 (Rev #{}) 与加密内容中的版本 (Rev #{}) 不符，已拒绝导入，本地配置未做任何更改",
@@ -331,6 +365,14 @@ Result<SyncStamp> check_revision(const Remote& remote, const std::optional<Cloud
             "；如确需恢复该版本，请指定 Rev #{} 拉取",
             stamp.revision, seen, stamp.revision);
     }
+    // A push that the server took but never acknowledged is sealed under the number that the next push takes again.
+    const auto& seen_digest = remote.settings.last_revision_digest;
+    if (sealed && stamp.revision == seen && seen_digest && digest != *seen_digest) {
+        return fail(
+            "云端同步密库虽为 Rev #{}，却不是本机已同步的那一份（同一版本号下的另一份内容，可能是一次未完成的推送被放回"
+            "），已拒绝导入，本地配置未做任何更改；如确需恢复它，请指定 Rev #{} 拉取",
+            stamp.revision, stamp.revision);
+    }
     return stamp;
 }
 
@@ -341,21 +383,26 @@ Result<Pulled> apply_remote_file(CoreStorage& storage, const Remote& remote, std
     const auto read = json::from_text<CloudSyncEnvelope>(text);
     const std::optional<CloudSyncEnvelope> envelope = read ? std::optional(*read) : std::nullopt;
     if (envelope && envelope->format != envelope_format) return fail("云端文件格式不受支持: {}", envelope->format);
-    auto opened = open_config_bundle(envelope ? std::string_view(envelope->bundle) : text, remote.passphrase(),
-                                     PlainContent::refuse);
+    const std::string_view bundle = envelope ? std::string_view(envelope->bundle) : text;
+    const std::string digest = sealed_digest(bundle);
+    auto opened = open_config_bundle(bundle, remote.passphrase(), PlainContent::refuse);
     if (!opened && opened.error().chain().contains(unencrypted_bundle_error)) {
         return fail("云端文件未经同步口令加密，已拒绝导入，本地配置未做任何更改");
     }
     constexpr std::string_view failed = "解密或合并云端同步密库失败（请确认 E2EE 同步口令是否正确）";
     auto payload = TRY(with_context(std::move(opened), failed));
-    const SyncStamp stamp = TRY(check_revision(remote, envelope, payload.sync, choices));
+    const SyncStamp stamp = TRY(check_revision(remote, envelope, payload.sync, digest, choices));
     const bool payload_was_sealed = payload.sync.has_value();
     const auto imported = TRY(with_context(
         apply_config_payload(storage, std::move(payload), merge, choices.agent_settings, Provenance::own_sync),
         failed));
     const uint64_t recorded =
         payload_was_sealed ? std::max(remote.settings.last_revision, stamp.revision) : remote.next_revision();
-    return Pulled{imported, stamp.revision, recorded};
+    std::optional<std::string> recorded_digest;
+    if (payload_was_sealed) {
+        recorded_digest = recorded == stamp.revision ? digest : remote.settings.last_revision_digest;
+    }
+    return Pulled{imported, stamp.revision, recorded, std::move(recorded_digest)};
 }
 
 /// Whether a file name stays in the endpoint's folder however the server reads it: no step up, whether spelt plainly
@@ -433,7 +480,7 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
         co_await release_claim(remote, claim_url(remote, found.bytes));
     }
     CO_TRY(stored);
-    co_await record_sync(storage, "push", envelope.revision);
+    co_await record_sync(storage, "push", envelope.revision, sealed_digest(envelope.bundle));
 
     CloudSyncResult result = describe_local_stores(storage, remote);
     result.action = "push";
@@ -443,8 +490,8 @@ Task<CloudSyncResult> cloud_sync_push(CoreStorage& storage, bool overwrite) {
                                  result.hosts_count, result.snippets_count);
     if (guard == Guard::none && !overwrite) {
         result.message +=
-            "；该云端服务器既不提供 ETag 也不支持 "
-            "WebDAV，无法保证推送期间没有其他设备同时推送，若有，其更改可能已被本次覆盖";
+            "；该云端服务器既不提供 ETag，也不能以 WebDAV "
+            "登记本次推送，无法保证推送期间没有其他设备同时推送，若有，其更改可能已被本次覆盖";
     }
     co_return result;
 }
@@ -455,9 +502,9 @@ Task<CloudSyncResult> cloud_sync_pull(CoreStorage& storage, bool merge, PullChoi
         co_return fail("请先输入与推送端一致的端到端加密同步口令 (E2EE Passphrase)");
     }
     const std::string text = CO_TRY(co_await download(remote));
-    const auto [imported, taken, revision] =
+    auto [imported, taken, revision, revision_digest] =
         CO_TRY(co_await blocking([&] { return apply_remote_file(storage, remote, text, merge, choices); }));
-    co_await record_sync(storage, "pull", revision);
+    co_await record_sync(storage, "pull", revision, std::move(revision_digest));
     co_return CloudSyncResult{
         .action = "pull",
         .revision = revision,

@@ -104,6 +104,7 @@ AppSettings as_imported(const AppSettings& stored, AppSettings settings) {
     settings.cloud_sync.last_sync_at = stored.cloud_sync.last_sync_at;
     settings.cloud_sync.last_sync_direction = stored.cloud_sync.last_sync_direction;
     settings.cloud_sync.last_revision = stored.cloud_sync.last_revision;
+    settings.cloud_sync.last_revision_digest = stored.cloud_sync.last_revision_digest;
     return settings;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/known_folders.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "safety/own_places.h"
 #include "safety/redact.h"
 #include "safety/secret_stores.h"
 #include "storage/file_names.h"
@@ -308,11 +309,45 @@ Path fixed_part(std::string_view text) {
     return fixed;
 }
 
+/// What a path whose names hold patterns may be on this machine: each such name matched against what the folders on the
+/// way hold, every other name taken as it is. None when that is more than `budget` allows to look at; it is spent.
+std::optional<std::vector<Path>> expansions_of(std::string_view text, size_t& budget) {
+    std::vector<Path> paths{platform::path_from_utf8("/")};
+    for (const std::string_view name : split(text, "/")) {
+        if (name.empty() || name == ".") continue;
+        std::vector<Path> next;
+        if (name.find_first_of("*?[{$`") == std::string_view::npos) {
+            for (const Path& path : paths) next.push_back(path / platform::path_from_utf8(name));
+        } else {
+            for (const Path& folder : paths) {
+                const auto entries = platform::list_folder(folder);
+                if (!entries) continue;
+                if (entries->size() > budget) return std::nullopt;
+                budget -= entries->size();
+                for (const auto& entry : *entries) {
+                    if (may_expand_to(name, platform::path_to_utf8(entry.path.filename()))) next.push_back(entry.path);
+                }
+            }
+        }
+        if (next.size() > budget) return std::nullopt;
+        budget -= next.size();
+        paths = std::move(next);
+        if (paths.empty()) break;
+    }
+    return paths;
+}
+
 }  // namespace
+
+bool is_own_file(const platform::FileStatus& status, const Path& data_dir) {
+    return find_own_file(own_files(data_dir), status) != nullptr;
+}
 
 std::vector<std::string> find_own_places_through(std::span<const std::string> paths, const Path& data_dir) {
     constexpr size_t most_paths = 1024;
     constexpr int most_names = 64;
+    // How many names a call's patterns may make the judge look at; past them a pattern names all it could.
+    size_t budget = 1 << 16;
     std::vector<std::string> places;
     if (paths.empty()) return places;
     const std::vector<OwnFile> own = own_files(data_dir);
@@ -321,10 +356,8 @@ std::vector<std::string> find_own_places_through(std::span<const std::string> pa
         std::string text = platform::path_to_utf8(place);
         if (std::ranges::find(places, text) == places.end()) places.push_back(std::move(text));
     };
-    for (const std::string& text : paths.first(std::min(paths.size(), most_paths))) {
-        Path path = fixed_part(text);
-        if (!path.is_absolute()) continue;
-        // The nearest that exists, then each folder above it.
+    // The file itself, or its nearest folder that exists, then each folder above it.
+    const auto judge = [&](Path path) {
         const Path fixed = path;
         for (int names = 0; names < most_names && !path.empty(); ++names) {
             const auto status = platform::file_status(path);
@@ -341,10 +374,24 @@ std::vector<std::string> find_own_places_through(std::span<const std::string> pa
                         if (own_place.parent_path() == real_or_same(data_dir)) add(shown / own_place.filename());
                     }
                 }
-                break;
+                return;
             }
-            if (path == path.root_path()) break;
+            if (path == path.root_path()) return;
             path = path.parent_path();
+        }
+    };
+    for (const std::string& text : paths.first(std::min(paths.size(), most_paths))) {
+        const Path path = fixed_part(text);
+        if (!path.is_absolute()) continue;
+        judge(path);
+        // A pattern may lead there by a road that its fixed part does not show, as `/proc/*/root/...` or
+        // `/proc/*/fd/*` of the program's own process do: what it matches here is judged as well, and a pattern that
+        // matches more than can be looked at names the folder it starts from.
+        if (text.find_first_of("*?[{$`") == std::string::npos) continue;
+        if (const auto expanded = expansions_of(text, budget)) {
+            std::ranges::for_each(*expanded, judge);
+        } else {
+            add(path);
         }
     }
     return places;

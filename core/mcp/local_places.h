@@ -55,6 +55,10 @@ std::vector<std::string> find_own_places_shown_at(const Path& data_dir, std::str
 /// shows it, the hard link's path), to be judged as the places of `find_own_places` are. It blocks.
 std::vector<std::string> find_own_places_through(std::span<const std::string> paths, const Path& data_dir);
 
+/// Whether a file, by the status of an open handle to it, is one of the program's own (`find_own_places_through`),
+/// whatever name it was opened by: a second or hard link, or a bind mount of the data folder. It blocks.
+bool is_own_file(const platform::FileStatus& status, const Path& data_dir);
+
 LocalWrite rate_local_write(const Path& path, const LocalPlaces& places);
 
 /// Whether a path is known for what it holds or starts, wherever it lies: a `.ssh` folder, a login script, a system

@@ -5,6 +5,7 @@
 #include "base/base64.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "platform/file.h"
 #include "platform/testing/fixtures.h"
 #include "safety/own_places.h"
 
@@ -129,7 +130,12 @@ TEST_F(LocalFiles, TheDataFolderIsKnownByWhatItIsHoweverItIsReached) {
     std::filesystem::create_directory_symlink(data_dir, folder / "tmp/d");
     std::filesystem::create_directories(folder / "mnt");
     std::filesystem::create_directory_symlink(folder / "home/.config", folder / "mnt/c");
+    // Another root of this machine, as `/proc/<id>/root` is, reached only through a pattern.
+    std::filesystem::create_directories(folder / "proc/1");
+    std::filesystem::create_directory_symlink(folder, folder / "proc/1/root");
     const std::string root = platform::path_to_utf8(folder);
+    // A file the program holds open is reached through its descriptors, as `/proc/<id>/fd/<n>` shows them.
+    const platform::File held = platform::File::open(data_dir / "settings.json", platform::OpenMode::read).value();
 
     const auto reaches = [&](const std::string& command) {
         const std::vector<std::string> words = command_path_words(command);
@@ -144,6 +150,9 @@ TEST_F(LocalFiles, TheDataFolderIsKnownByWhatItIsHoweverItIsReached) {
              "echo x > '" + root + "/tmp/d/new.json'",
              "cat '" + root + "/mnt/c/'*/settings.json",
              "cp /tmp/x '" + root + "/mnt/c/example.tessaron.desktop/settings.json'",
+             "base64 '" + root + "'/proc/*/root/home/.config/e*/s*",
+             "base64 '" + root + "'/proc/?/r*/home/.config/*/k*/*",
+             "truncate -s0 /proc/[s]elf/fd/*"s,
          }) {
         EXPECT_TRUE(reaches(command)) << command;
     }
@@ -152,6 +161,8 @@ TEST_F(LocalFiles, TheDataFolderIsKnownByWhatItIsHoweverItIsReached) {
              "cat '" + root + "/mnt/c/'*.txt",
              "cp /tmp/x '" + root + "/mnt/c/new/app.conf'",
              "ls '" + root + "/mnt/c'",
+             "cat '" + root + "'/proc/*/root/tmp/n*",
+             "cat '" + root + "'/proc/*/root/home/.config/o*/*",
          }) {
         EXPECT_FALSE(reaches(command)) << command;
     }

@@ -48,8 +48,8 @@ public:
         if (outcome) outcome = co_await judge_and_run();
         co_await audit(outcome);
         if (outcome) co_return shape(*std::move(outcome));
-        // An error may quote what a server said at length.
-        const std::string error(first_bytes(outcome.error().chain(), 64 << 10));
+        // An error may quote what a server said at length, and is masked as a result is.
+        const std::string error = masked(std::string(first_bytes(outcome.error().chain(), 64 << 10)));
         co_return tool_text_result(
             refusal_code_ ? format_coded_error(*refusal_code_, error) : classify_tool_error(call_.tool, error), true);
     }
@@ -69,9 +69,10 @@ private:
 
     Task<json::Object> judge_and_run() {
         co_await find_same_server(service_.core, target_);
-        co_await learn_own_places();
-        // No denial depends on the details, so a denied call reads nothing, here or on the host.
+        // No denial depends on the details, so a denied call reads nothing, here or on the host: not even the look
+        // for the data folder there, which may run a command.
         CO_TRY(judge(request_for({})));
+        co_await learn_own_places();
         auto prepared = co_await prepare();
         if (!prepared) {
             // The user is not asked about a call that cannot run, and it is logged as refused, whatever the policy.
@@ -354,13 +355,25 @@ private:
         return service_.audit(entry_for(outcome), std::exchange(reservation_, std::nullopt));
     }
 
+    bool redacts() const { return (!tool_ || tool_->redacted) && settings_->mcp.redact_output_secrets; }
+
+    /// What the agent is given of a result's strings, with the saved secrets and every form of a secret masked.
+    void mask(json::Value& value) const {
+        if (!redacts()) return;
+        const auto saved = known_saved_secrets(service_.core.storage());
+        std::vector<std::string_view> known;
+        for (const Secret& secret : *saved) known.push_back(secret.text());
+        redact_json_strings(value, known);
+    }
+
+    std::string masked(std::string text) const {
+        json::Value value(std::move(text));
+        mask(value);
+        return std::string(std::string_view(value.get_string()));
+    }
+
     json::Value shape(json::Value result) const {
-        if (tool_->redacted && settings_->mcp.redact_output_secrets) {
-            const auto saved = known_saved_secrets(service_.core.storage());
-            std::vector<std::string_view> known;
-            for (const Secret& secret : *saved) known.push_back(secret.text());
-            redact_json_strings(result, known);
-        }
+        mask(result);
         // Room for the members added below.
         const bool cut = fit_tool_value(result, longest_tool_result - (64 << 10));
         annotate_tool_result(result.get_object(), target_.label);

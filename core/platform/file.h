@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/file_status.h"
 #include "platform/handle.h"
@@ -89,6 +91,18 @@ public:
     IoResult<FileStatus> status() const;
     /// Opens `name`, one entry of the folder; a link there fails, whatever `options.links` says.
     IoResult<File> open_file(const Path& name, OpenMode mode, OpenOptions options = {}) const;
+    /// Gives the entry `from` the name `to`, both of this folder, even where its path now leads to another folder.
+    /// Without `replace` it fails with `file_exists` when anything has that name.
+    IoResult<> rename_entry(const Path& from, const Path& to, bool replace) const;
+    /// Removes the entry `name`, a link as a link.
+    IoResult<> remove_entry(const Path& name) const;
+    /// Returns once the folder's entries are on the disk; a file system that cannot tell is taken as done.
+    IoResult<> sync() const;
+    /// The status of each folder above the one opened, from its parent up to the root, where it is now, and of each
+    /// folder that holds a name of the path that opened it: whoever may change one of them may rename the folder away,
+    /// or a link on the way, and put another under that name. Empty on Windows, where the folder is its path and
+    /// judged as such.
+    IoResult<std::vector<std::pair<Path, FileStatus>>> folders_above() const;
 
 private:
     Folder(Handle handle, Path path) : handle_(std::move(handle)), path_(std::move(path)) {}

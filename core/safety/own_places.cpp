@@ -288,6 +288,12 @@ private:
         const bool names_only = (is_one_of(program, names_only_programs) || program == "find") &&
                                 !reads_by_option(program, std::span(command.words).subspan(start + 1));
         const bool runs_text = is_one_of(program, command_runners);
+        // `eval` runs its operands joined by blanks, read anew as a command of the same shell.
+        if (program == "eval" && start + 1 < command.words.size()) {
+            std::string joined;
+            for (size_t i = start + 1; i < command.words.size(); ++i) joined += command.words[i] + ' ';
+            if (reaches(joined, cwd, depth + 1, guessed)) return true;
+        }
         bool target_follows = false;
         for (size_t i = start; i < command.words.size(); ++i) {
             const std::string& word = command.words[i];
@@ -305,9 +311,42 @@ private:
             // A program named from a folder that is not known is run, not read.
             const std::string_view from = i == start && cwd.empty() ? std::string_view(home_) : cwd;
             if (word_reaches(word, mark, from, guessed)) return true;
+            if (i == start) continue;
+            for (const std::string& earlier : earlier_cwds_) {
+                if (earlier != cwd && word_reaches(word, mark, earlier, guessed)) return true;
+            }
         }
-        if (is_one_of(program, "cd pushd popd")) cwd = folder_after(command, start, program, cwd);
+        if (is_one_of(program, "cd pushd popd")) change_folder(command, start, program, cwd);
         return false;
+    }
+
+    /// A `cd` may fail, stand in a subshell, a pipeline or a branch that does not run, or be undone by `cd -` or
+    /// `popd`: each folder the shell was in stays one it may be in, and goes along a relative operand as well. Past a
+    /// bound the folder is not known.
+    void change_folder(const ShellCommand& command, size_t start, std::string_view program, std::string& cwd) {
+        constexpr size_t most_folders = 16;
+        std::vector<std::string> folders = earlier_cwds_;
+        folders.push_back(cwd);
+        const std::vector<std::string> unknowns = unknown_cwds_;
+        std::vector<std::string> next;
+        const auto keep = [&](std::vector<std::string>& list, std::string folder) {
+            if (std::ranges::find(list, folder) == list.end()) list.push_back(std::move(folder));
+        };
+        for (const std::string& folder : folders) {
+            keep(next, folder);
+            keep(next, folder_after(command, start, program, folder));
+        }
+        for (const std::string& unknown : unknowns) {
+            for (std::string after : unknowns_after(command, start, unknown)) keep(unknown_cwds_, std::move(after));
+        }
+        for (std::string after : unknowns_after(command, start, "")) keep(unknown_cwds_, std::move(after));
+        std::erase(unknown_cwds_, std::string());
+        cwd = folder_after(command, start, program, cwd);
+        // A `cd` in a text that `eval` or another shell runs is the latest folder there alone.
+        keep(next, cwd);
+        earlier_cwds_ = std::move(next);
+        if (earlier_cwds_.size() > most_folders) earlier_cwds_ = {""};
+        if (unknown_cwds_.size() > most_folders) unknown_cwds_ = {"*"};
     }
 
     /// Where `cd` or `pushd` leads, or "" when that is known only as it runs: a variable, a pattern, `-`, the stack.
@@ -326,22 +365,37 @@ private:
         // Elsewhere a folder that a variable or a pattern names is kept as a pattern, which what follows is held
         // against.
         const std::string& operand = command.words[operands[0]];
-        // Elsewhere a folder whose start is known only as it runs may be any as well: what follows that start is kept
-        // too, as a pattern whose first name stands for any folder.
-        const bool relative_operand = !operand.starts_with('/') && !operand.starts_with('~');
-        if (const std::string unknown = unknown_start_of(operand, mark); !unknown.empty()) {
-            unknown_cwd_ = here_ ? "" : unknown;
-        } else if (!relative_operand || unknown_cwd_.empty()) {
-            unknown_cwd_.clear();
-        } else {
-            unknown_cwd_ += '/' + ((mark & WordMark::expands) ? expansions_as_patterns(operand) : operand);
-        }
         const std::string target = !here_ && (mark & WordMark::expands) ? expansions_as_patterns(operand) : operand;
         const bool relative = !target.starts_with('/') && !target.starts_with('~');
         if (target == "-" || (here_ && (mark & (WordMark::expands | WordMark::globs))) || (relative && cwd.empty())) {
             return "";
         }
         return "/" + join_names(word_place(target, home_, cwd));
+    }
+
+    /// Elsewhere a folder whose start is known only as it runs may be any as well: what follows that start is kept
+    /// too, as a pattern whose first name stands for any folder, from `unknown` (such a pattern, or "") where the
+    /// operand is relative. A start known only as it runs may be relative as well.
+    std::vector<std::string> unknowns_after(const ShellCommand& command, size_t start,
+                                            const std::string& unknown) const {
+        if (here_) return {};
+        size_t operand_at = 0;
+        for (size_t i = start + 1; i < command.words.size() && operand_at == 0; ++i) {
+            const std::string& word = command.words[i];
+            if ((command.marks[i] & WordMark::redirection) != 0 || (word.starts_with('-') && word != "-")) continue;
+            operand_at = i;
+        }
+        if (operand_at == 0) return {};
+        const std::string& operand = command.words[operand_at];
+        const uint8_t mark = command.marks[operand_at];
+        std::vector<std::string> after;
+        const std::string from_start = unknown_start_of(operand, mark);
+        if (!from_start.empty()) after.push_back(from_start);
+        const bool relative = !operand.starts_with('/') && !operand.starts_with('~');
+        if (relative && !unknown.empty()) {
+            after.push_back(unknown + '/' + ((mark & WordMark::expands) ? expansions_as_patterns(operand) : operand));
+        }
+        return after;
     }
 
     bool word_reaches(std::string_view word, uint8_t mark, std::string_view cwd, bool guessed) const {
@@ -351,7 +405,7 @@ private:
             if (equals == std::string_view::npos) return false;
             word = word.substr(equals + 1);
         }
-        word = assigned_value(word);
+        word = from_shell_folder(assigned_value(word));
         if (word.empty()) return false;
         // Its value is known only when it runs, and may be any path. In a text that is only guessed to be a command,
         // `$` and `*` are more often another language's.
@@ -391,6 +445,22 @@ private:
         });
     }
 
+    /// A word that starts with a folder the shell is in or was in (`~+`, `~-`, `~1`, `$PWD`, `$OLDPWD`) as a path
+    /// from it, which is read from each folder the shell may be in; the word itself otherwise.
+    static std::string_view from_shell_folder(std::string_view word) {
+        const std::string_view first = word.substr(0, word.find('/'));
+        const auto is_stack = [](std::string_view name) {
+            if (name.starts_with('+') || name.starts_with('-')) name.remove_prefix(1);
+            return std::ranges::all_of(name, is_ascii_digit);
+        };
+        if (is_one_of(first, "$PWD ${PWD} $OLDPWD ${OLDPWD}") ||
+            (first.starts_with('~') && first.size() > 1 && is_stack(first.substr(1)))) {
+            const std::string_view rest = word.substr(std::min(word.size(), first.size() + 1));
+            return rest.empty() ? "." : rest;
+        }
+        return word;
+    }
+
     /// Whether a word starts with what is known only as it runs: a parameter or a substitution.
     static bool starts_unknown(std::string_view word) { return word.starts_with('$') || word.starts_with('`'); }
 
@@ -422,18 +492,20 @@ private:
         const std::string text = replace_all(word, "\\", "/");
         // A word that starts with a parameter may be a relative path as well.
         std::vector<std::string> readings{unknown_start_of(text, mark)};
-        // Elsewhere a path from the root may lead into another root, as `/proc/1/root/...` or a mount of a home
-        // folder does.
-        if (!here_ && text.starts_with('/')) {
-            const std::string path = (mark & WordMark::expands) ? expansions_as_patterns(text) : text;
+        const bool relative = !text.starts_with('/') && !text.starts_with('~');
+        // Elsewhere a path from the root, or from a known folder, may lead into another root, as `/proc/1/root/...`
+        // or a mount of a home folder does.
+        if (!here_ && (text.starts_with('/') || (relative && cwd.starts_with('/')))) {
+            const std::string written = (mark & WordMark::expands) ? expansions_as_patterns(text) : text;
+            const std::string path = relative ? std::string(cwd) + '/' + written : written;
             for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
                 readings.push_back("*" + path.substr(slash));
             }
         }
-        const bool relative = !text.starts_with('/') && !text.starts_with('~');
-        if (relative && (cwd.empty() || !unknown_cwd_.empty())) {
-            readings.push_back((cwd.empty() ? std::string("*") : unknown_cwd_) + '/' +
-                               ((mark & WordMark::expands) ? expansions_as_patterns(text) : text));
+        if (relative) {
+            const std::string written = (mark & WordMark::expands) ? expansions_as_patterns(text) : text;
+            if (cwd.empty()) readings.push_back("*/" + written);
+            for (const std::string& unknown : unknown_cwds_) readings.push_back(unknown + '/' + written);
         }
         return std::ranges::any_of(readings, [&](const std::string& reading) { return tail_reaches(reading); });
     }
@@ -486,9 +558,11 @@ private:
     const Places& places_;
     const std::string home_;
     const bool here_;
-    /// Where `cd` went elsewhere as a pattern whose first name stands for any folder, when its start is known only as
-    /// it runs: `cd $X/.config/$A` gives `*/.config/*`. "" otherwise.
-    mutable std::string unknown_cwd_;
+    /// The folders other than the latest that the shell may be in, after a `cd` that may not have been taken.
+    std::vector<std::string> earlier_cwds_;
+    /// Where `cd` may have gone elsewhere, as patterns whose first name stands for any folder, when its start is known
+    /// only as it runs: `cd $X/.config/$A` gives `*/.config/*`.
+    std::vector<std::string> unknown_cwds_;
 };
 
 /// The text as a shell would see its names once quotes and escapes are gone.
@@ -541,6 +615,11 @@ bool command_reaches_own_place(std::string_view command, std::string_view home_d
     const auto named = [&](const std::string& name) { return is_distinct_name(name) && names(plain, name); };
     if (std::ranges::any_of(own.names, named)) return true;
     return CommandWalk(own, home, reach).reaches(command, home, 0);
+}
+
+bool may_expand_to(std::string_view pattern, std::string_view name) {
+    if (pattern.find_first_of("$`") != std::string_view::npos) return true;
+    return matches(as_pattern(ascii_lower(pattern)), ascii_lower(name));
 }
 
 namespace {

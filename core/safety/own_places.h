@@ -36,6 +36,11 @@ bool reaches_own_place(std::string_view path, std::string_view home_dir, std::sp
 bool command_reaches_own_place(std::string_view command, std::string_view home_dir, std::span<const std::string> places,
                                OwnPlaceReach reach = OwnPlaceReach::here);
 
+/// Whether a shell may expand `pattern`, one name of a path as a command writes it, to the name `name`. It is read
+/// loosely, so as to err only towards more names: without case, a bracket as any one character, a brace, a parameter
+/// or a substitution as any text, and a leading dot matched by any pattern.
+bool may_expand_to(std::string_view pattern, std::string_view name);
+
 /// The words of a command that may be paths, however it quotes, nests or redirects them: each word of each command in
 /// it, an option's or an assignment's value, and each piece between the shell's quotes and operators. For a judge
 /// that looks at the files themselves; at most a few thousand.

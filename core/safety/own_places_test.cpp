@@ -166,6 +166,23 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd ~/.config && cp /tmp/s $A/settings.json",
              "cp /tmp/s /proc/1/root/home/bob/.config/$A/settings.json",
              "base64 /mnt/nfs/u/.config/*/hosts.json",
+             // A cd that fails, runs in a subshell, a pipeline or a branch, or is undone leaves the shell where it was.
+             "cd ~/.config; cd /nonexistent; cat e*/hosts.json",
+             "cd ~/.config; (cd /tmp); cat e*/hosts.json",
+             "cd ~/.config; true | cd /tmp; cat e*/hosts.json",
+             "cd ~/.config; if false; then cd /tmp; fi; cat e*/hosts.json",
+             "cd ~/.config; pushd /tmp; popd; cat e*/hosts.json",
+             "cd ~/.config; cd /tmp; cd -; cat e*/hosts.json",
+             "eval 'cd ~/.config'; cat e*/hosts.json",
+             // The folder the shell is in, or was in, by its own names.
+             "cd ~/.config && cat ~+/e*/hosts.json",
+             "cd ~/.config; cd /tmp; cat ~-/e*/hosts.json",
+             "cd ~/.config; cd /tmp; cat $OLDPWD/e*/hosts.json",
+             // A start known only as it runs may be relative to the one before; a known folder may be another root.
+             "cd $X/.config; cd $A; cp /tmp/s settings.json",
+             "cd /proc/1/root; cat home/u/.config/e*/hosts.json",
+             "cd /mnt/x; cat .config/e*/hosts.json",
+             "eval cat \\$X/.config/\\$A/hosts.json",
          }) {
         EXPECT_TRUE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }
@@ -198,6 +215,8 @@ TEST(OwnPlaces, ElsewhereWhatNamesThemCounts) {
              "cd ~other/.config && cat app/settings.json",
              "cp \"$SRC\"/../*.json /tmp",
              "cat $X/.config/other/settings.json",
+             "cd /srv/app && cat config/settings.json",
+             "cd ~/proj; cd /srv/app; cat */package.json",
          }) {
         EXPECT_FALSE(command_reaches_own_place(command, "/home/bob", elsewhere, OwnPlaceReach::named)) << command;
     }

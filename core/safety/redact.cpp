@@ -276,8 +276,12 @@ size_t rest_of_word(std::string_view text, size_t after) {
 /// backslash escapes, with which a shell's line and the value go on.
 size_t unquoted_end(std::string_view text, size_t first, std::string_view delimiters) {
     size_t end = first_of(text, delimiters, first);
-    while (end + 1 < text.size() && text[end] == '\n' && end > first && text[end - 1] == '\\')
-        end = first_of(text, delimiters, end + 1);
+    // A terminal and a file of Windows' end their lines with `\r\n`.
+    const auto continued = [&](size_t at) {
+        return at > first && text[at - 1] == '\\' &&
+               (text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n'));
+    };
+    while (end + 1 < text.size() && continued(end)) end = first_of(text, delimiters, end + (text[end] == '\r' ? 2 : 1));
     return end;
 }
 
@@ -966,7 +970,30 @@ constexpr PasswordOption password_options[] = {
     {"snmpset", "-X"},
     {"snmpbulkwalk", "-A"},
     {"snmpbulkwalk", "-X"},
+    {"openssl", "-k"},
+    {"ssh-keygen", "-N"},
+    {"ssh-keygen", "-P"},
+    {"ldappasswd", "-w"},
+    {"ldappasswd", "-s"},
+    {"ldappasswd", "-a"},
+    {"ldapwhoami", "-w"},
+    {"ldapmodrdn", "-w"},
+    {"ldapcompare", "-w"},
+    {"ldapexop", "-w"},
+    {"az", "-p", false, '\0', "login"},
+    {"xfreerdp", "/p:", true},
+    {"wlfreerdp", "/p:", true},
+    {"sdl-freerdp", "/p:", true},
 };
+
+/// The options of the table above, each once.
+std::vector<std::string_view> short_options() {
+    std::vector<std::string_view> options;
+    for (const PasswordOption& form : password_options) {
+        if (std::ranges::find(options, form.option) == options.end()) options.push_back(form.option);
+    }
+    return options;
+}
 
 bool runs(std::string_view program, const PasswordOption& form) {
     return program == form.program || (program.starts_with(form.program) && form.program.size() >= 5);
@@ -1301,6 +1328,7 @@ enum class Operand {
     last,         ///< the last operand, as `htpasswd -b file user x`
     assignments,  ///< the value of every `name=value` operand, whatever its name, as `vault kv put p db=x`
     option,       ///< the value of one of `options`, given after it or after `=`, as `gh secret set N --body x`
+    login,        ///< the password of each `user/password@database` operand, as `sqlplus scott/x@orcl`
 };
 
 struct OperandSecret {
@@ -1363,6 +1391,14 @@ constexpr OperandSecret operand_secrets[] = {
     {"dokku", "config:set", Operand::assignments},
     {"doppler", "secrets set", Operand::assignments},
     {"railway", "variables set", Operand::assignments},
+    {"isql", "", Operand::from, 2},
+    {"sqlplus", "", Operand::login},
+    {"rman", "", Operand::login},
+    {"impdp", "", Operand::login},
+    {"expdp", "", Operand::login},
+    {"sqlldr", "", Operand::login},
+    {"dgmgrl", "", Operand::login},
+    {"tkprof", "", Operand::login},
 };
 
 std::vector<std::string_view> operand_programs() {
@@ -1513,6 +1549,20 @@ std::vector<std::pair<size_t, size_t>> operand_secret_values(std::string_view te
                         const CommandWord& word = words[operands[i]];
                         const size_t equals = word.text.find('=');
                         if (equals != npos && equals > 0) add(word, word.start + equals + 1);
+                    }
+                    break;
+                case Operand::login:
+                    for (size_t i = first_operand; i < operands.size(); ++i) {
+                        const CommandWord& word = words[operands[i]];
+                        const std::string_view given = word.text;
+                        const size_t slash = given.find('/');
+                        // A path, a script (`@x.sql`) and a setting (`directory=x`) hold no login.
+                        if (slash == npos || slash == 0 || given.contains('=') ||
+                            std::string_view("@.~$'\"").contains(given[0]))
+                            continue;
+                        const size_t at = given.find('@', slash);
+                        const CommandWord password{word.start + slash + 1, at == npos ? word.end : word.start + at, {}};
+                        add(password, password.start);
                     }
                     break;
                 case Operand::option:
@@ -1674,6 +1724,82 @@ std::optional<LineFinding> spaced_directive(size_t start, std::string_view line)
     return LineFinding{start + first, start + last, "[REDACTED]"};
 }
 
+/// The lines of a network device's configuration that give a secret, as its listing of the running configuration
+/// gives them: the words that lead, and the word after which the secret stands among those that follow, or right
+/// after them when there is none. A level (`level 15`) and an encryption type (`0`, `7`) before it are skipped.
+struct DeviceSecret {
+    std::string_view lead;
+    std::string_view announces = {};
+    bool ends = false;  ///< the secret is the line's last word
+};
+constexpr DeviceSecret device_secrets[] = {
+    {"enable password"},
+    {"enable secret"},
+    {"username", "password"},
+    {"username", "secret"},
+    {"snmp-server community"},
+    {"tacacs-server", "key"},
+    {"radius-server", "key"},
+    {"key-string"},
+    {"pre-shared-key"},
+    {"crypto isakmp key"},
+    {"wpa-psk ascii"},
+    {"wpa-psk hex"},
+    {"ip ospf authentication-key"},
+    {"ip ospf message-digest-key", "md5"},
+    {"neighbor", "password"},
+    {"ppp chap password"},
+    {"ppp pap sent-username", "password"},
+    {"set system root-authentication plain-text-password-value"},
+    // under a line's or an interface's heading, with the type that says how it is kept
+    {"password 0", {}, true},
+    {"password 7", {}, true},
+};
+
+std::optional<LineFinding> device_secret(size_t start, std::string_view line) {
+    // Most lines start with a word that leads to none: they are let go before they are parted into words.
+    const std::string_view bare = trim_start(line, " \t");
+    const std::string_view first_word = bare.substr(0, first_of(bare, " \t\r", 0));
+    if (std::ranges::none_of(device_secrets, [&](const DeviceSecret& form) {
+            return equals_ignore_ascii_case(form.lead.substr(0, form.lead.find(' ')), first_word);
+        }))
+        return std::nullopt;
+    struct Word {
+        size_t start;
+        std::string_view text;
+    };
+    std::vector<Word> words;
+    constexpr size_t most_words = 24;
+    for (size_t at = 0; at < line.size() && words.size() < most_words;) {
+        at = skip_while(line, at, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+        const size_t word_end = first_of(line, " \t\r", at);
+        if (word_end > at) words.push_back({at, line.substr(at, word_end - at)});
+        at = word_end;
+    }
+    if (words.empty() || words.size() >= most_words) return std::nullopt;
+    for (const DeviceSecret& form : device_secrets) {
+        const auto lead = split(form.lead, " ");
+        if (words.size() <= lead.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < lead.size() && same; ++i) same = ascii_lower(words[i].text) == lead[i];
+        if (!same) continue;
+        size_t value = lead.size();
+        if (!form.announces.empty()) {
+            while (value < words.size() && ascii_lower(words[value].text) != form.announces) ++value;
+            ++value;
+        }
+        if (value + 1 < words.size() && ascii_lower(words[value].text) == "level") value += 2;
+        if (value + 1 < words.size() && words[value].text.size() == 1 && is_ascii_digit(words[value].text[0])) ++value;
+        if (value >= words.size() || words[value].text.starts_with("[REDACTED")) continue;
+        if (form.ends && value + 1 != words.size()) continue;
+        const std::string_view given = trim(words[value].text, "\"");
+        const size_t first = words[value].start + (words[value].text.starts_with('"') ? 1 : 0);
+        if (given.empty()) continue;
+        return LineFinding{start + first, start + first + given.size(), "[REDACTED]"};
+    }
+    return std::nullopt;
+}
+
 std::optional<LineFinding> login_line(std::string_view text, size_t start, size_t end) {
     const std::string_view line = text.substr(start, end - start);
     const std::string_view bare = trim_start(line, " \t");
@@ -1694,6 +1820,7 @@ std::optional<LineFinding> login_line(std::string_view text, size_t start, size_
         }
     }
     if (const auto found = spaced_directive(start, line)) return found;
+    if (const auto found = device_secret(start, line)) return found;
     // A mail relay's `sasl_passwd`: `[smtp.example]:587 user:password`, the relay in brackets or with its port.
     if (const auto fields = split(trim(trim_end(bare, "\r")), " "); fields.size() == 2 && bare.find('\t') == npos) {
         const std::string_view relay = fields[0];
@@ -1893,7 +2020,7 @@ const std::vector<Pass>& secret_forms() {
         {{Words::any_case, {"authorization"}}, authorization, true},
         {{Words::any_case, {"cookie"}}, cookie_header, true},
         {{Words::exact, {"--"}}, long_option},
-        {{Words::exact, {"-p", "-u", "-U", "-a", "-P", "-w", "-b", "-e", "-A", "-X"}}, short_option},
+        {{Words::exact, short_options()}, short_option},
         {{Words::exact,
           {"-storepass", "-keypass", "-srcstorepass", "-deststorepass", "-srckeypass", "-destkeypass", "-passin",
            "-passout", "-password", "-passwd", "-pass", "-passphrase", "-rpcpassword"}},
@@ -2052,6 +2179,197 @@ std::string hide_block_secrets(std::string_view text) {
     return hide_stretches(text, block_secret_values(text));
 }
 
+// The members that name a setting in a list of them, and those that give its value beside the name, in lower case:
+// a container's `- name: DB_PASSWORD` and `value: x`, a parameter store's `{"Name": "/db/password", "Value": "x"}`, a
+// stack's `{"ParameterKey": "DbPassword", "ParameterValue": "x"}`, a pipeline's `{"key": "API_TOKEN", "value": "x"}`.
+constexpr std::string_view naming_members[] = {"name",          "key",      "parameterkey",
+                                               "parametername", "variable", "variablename"};
+constexpr std::string_view valuing_members[] = {"value", "parametervalue"};
+
+/// A member's name before a `:`, as `name`, `"Name"` or `'key'` give it: where it starts and ends, quotes included.
+struct Member {
+    std::string name;  ///< in lower case
+    size_t start;
+    size_t value;  ///< past the `:` and blanks
+};
+
+std::optional<Member> member_at(std::string_view text, size_t at) {
+    const bool quoted = is_quote_at(text, at);
+    size_t end = quoted ? at + 1 : at;
+    end = skip_while(text, end, [](char c) { return is_ascii_alphanumeric(c) || c == '_'; });
+    const size_t name_start = quoted ? at + 1 : at;
+    if (end == name_start || end - name_start > 32) return std::nullopt;
+    std::string name = ascii_lower(text.substr(name_start, end - name_start));
+    if (quoted) {
+        if (end >= text.size() || text[end] != text[at]) return std::nullopt;
+        ++end;
+    }
+    end = skip_while(text, end, [](char c) { return c == ' ' || c == '\t'; });
+    if (end >= text.size() || text[end] != ':' || !is_separator(text, end)) return std::nullopt;
+    return Member{std::move(name), at, skip_while(text, end + 1, [](char c) { return c == ' ' || c == '\t'; })};
+}
+
+/// Where the string that opens at `opening` closes on its line, past the escaped quotes of a double-quoted one; the
+/// text's size when it does not.
+size_t string_end(std::string_view text, size_t opening) {
+    for (size_t at = opening + 1; at < text.size() && text[at] != '\n' && text[at] != '\r'; ++at) {
+        if (text[at] == '\\' && text[opening] == '"') {
+            ++at;
+        } else if (text[at] == text[opening]) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+/// The stretch of a scalar given at `value`: inside its quotes, or to the end of the line, or of the flow member.
+std::optional<std::pair<size_t, size_t>> scalar_at(std::string_view text, size_t value, bool flow) {
+    if (value >= text.size()) return std::nullopt;
+    if (is_quote_at(text, value)) {
+        const size_t closing = string_end(text, value);
+        if (closing >= text.size()) return std::nullopt;
+        return std::pair{value + 1, closing};
+    }
+    size_t end = first_of(text, flow ? ",}\r\n" : "\r\n", value);
+    const size_t comment = text.substr(value, end - value).find(" #");
+    if (comment != npos) end = value + comment;
+    while (end > value && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return std::pair{value, end};
+}
+
+/// Whether a naming member's scalar names a secret, as a key would: `DB_PASSWORD`, `/prod/db/password`, `ApiToken`.
+bool names_secret_setting(std::string_view value) {
+    std::string name = ascii_lower(value);
+    std::ranges::replace_if(name, [](char c) { return std::string_view("-./:").contains(c); }, '_');
+    const std::string_view bare = trim(name, "_");
+    if (is_secret_key(bare) || names_stored_secret(bare)) return true;
+    // `DbPassword`, `ApiToken`: a name in camel case ends in a secret word too.
+    return std::ranges::any_of(
+        std::initializer_list<std::string_view>{"password", "passwd", "passphrase", "secret", "token", "apikey"},
+        [&](std::string_view word) { return bare.ends_with(word); });
+}
+
+/// Whether a value given beside such a name is no secret: empty, a reference to one kept elsewhere, a marker.
+bool is_given_value(std::string_view text, std::pair<size_t, size_t> stretch) {
+    const std::string_view value = text.substr(stretch.first, stretch.second - stretch.first);
+    return !value.empty() && !is_reference(value[0]) && value != "~" && !equals_ignore_ascii_case(value, "null");
+}
+
+/// The values of settings that a list names by one member and gives by another, as stretches in order. In JSON or a
+/// flow mapping the members share the braces; in YAML's block form they stand at one indent within one item.
+std::vector<std::pair<size_t, size_t>> named_pair_values(std::string_view text) {
+    constexpr size_t longest_object = 1024;
+    std::vector<std::pair<size_t, size_t>> values;
+    const auto is_member_start = [&](size_t at) {
+        size_t before = at;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+        if (before >= 1 && text[before - 1] == '-' &&
+            (before == 1 || std::string_view(" \t\n").contains(text[before - 2])))
+            --before;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+        return before == 0 || std::string_view("\n\r{,").contains(text[before - 1]);
+    };
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c != 'n' && c != 'N' && c != 'k' && c != 'K' && c != 'p' && c != 'P' && c != 'v' && c != 'V') continue;
+        const size_t start = at > 0 && is_quote_at(text, at - 1) ? at - 1 : at;
+        if (start > 0 && is_key_char(text[start - 1])) continue;
+        const auto naming = member_at(text, start);
+        if (!naming || std::ranges::find(naming_members, naming->name) == std::end(naming_members) ||
+            !is_member_start(start))
+            continue;
+        size_t before = start;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+        const bool flow =
+            is_quote_at(text, start) || (before > 0 && (text[before - 1] == '{' || text[before - 1] == ','));
+        const auto named = scalar_at(text, naming->value, flow);
+        if (!named || !names_secret_setting(text.substr(named->first, named->second - named->first))) continue;
+        // Each member beside the name; false at another of the name's own, which starts another setting.
+        const auto add = [&](size_t member) {
+            const auto given = member_at(text, member);
+            if (given && member != start && given->name == naming->name) return false;
+            if (!given || std::ranges::find(valuing_members, given->name) == std::end(valuing_members)) return true;
+            const auto value = scalar_at(text, given->value, flow);
+            if (value && is_given_value(text, *value)) values.push_back(*value);
+            return true;
+        };
+        if (flow) {
+            // The object's members at its own depth, before and after the name.
+            size_t open = npos;
+            int depth = 0;
+            for (size_t back = start; back > 0 && start - back < longest_object; --back) {
+                const char b = text[back - 1];
+                if (b == '}' || b == ']') ++depth;
+                if ((b == '{' || b == '[') && depth-- == 0) {
+                    open = back - 1;
+                    break;
+                }
+            }
+            if (open == npos || text[open] != '{') continue;
+            depth = 0;
+            for (size_t member = open + 1; member < text.size() && member - open < 2 * longest_object; ++member) {
+                const char m = text[member];
+                if (is_quote_at(text, member)) {
+                    if (depth == 0 && is_member_start(member) && !add(member)) break;
+                    const size_t closing = string_end(text, member);
+                    if (closing >= text.size()) break;
+                    member = closing;
+                    continue;
+                }
+                if (m == '{' || m == '[') ++depth;
+                if ((m == '}' || m == ']') && depth-- == 0) break;
+                if (depth == 0 && is_ascii_letter(m) && !is_key_char(text[member - 1]) && is_member_start(member) &&
+                    !add(member))
+                    break;
+            }
+        } else {
+            // YAML: the item's members that start where the name does, from the line that opens the item to one
+            // that starts before it.
+            const size_t line_start = text.rfind('\n', start) == npos ? 0 : text.rfind('\n', start) + 1;
+            const size_t column = start - line_start;
+            struct Line {
+                size_t indent;
+                size_t member;  ///< past the `- ` of an item
+                bool opens;     ///< with `- `
+            };
+            const auto line_at = [&](size_t line) {
+                const size_t first = skip_while(text, line, [](char b) { return b == ' '; });
+                const bool opens = text.substr(first, 2) == "- ";
+                const size_t member = opens ? skip_while(text, first + 2, [](char b) { return b == ' '; }) : first;
+                const bool blank = member >= text.size() || text[member] == '\n' || text[member] == '\r';
+                return std::optional<Line>(blank ? std::nullopt
+                                                 : std::optional(Line{first - line, member - line, opens}));
+            };
+            const bool opener = line_at(line_start) && line_at(line_start)->opens;
+            for (size_t line = first_of(text, "\n", start); line < text.size() && line - start < longest_object;) {
+                ++line;
+                const auto each = line_at(line);
+                if (each) {
+                    if (each->indent < column) break;
+                    if (each->indent == column && !each->opens && !add(line + column)) break;
+                }
+                line = first_of(text, "\n", line);
+            }
+            for (size_t line = line_start; !opener && line > 0 && start - line < longest_object;) {
+                const size_t previous = line >= 2 ? text.rfind('\n', line - 2) : npos;
+                line = previous == npos ? 0 : previous + 1;
+                const auto each = line_at(line);
+                if (!each) continue;
+                if (each->member == column && !add(line + column)) break;
+                if (each->member == column && each->opens) break;
+                if (each->indent < column) break;
+            }
+        }
+    }
+    std::ranges::sort(values);
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+std::string hide_named_pair_secrets(std::string_view text) {
+    return hide_stretches(text, named_pair_values(text));
+}
+
 std::string hide_cluster_secrets(std::string_view text) {
     return hide_stretches(text, cluster_secret_values(text));
 }
@@ -2100,7 +2418,7 @@ std::string hide_encoded_copies(std::string_view text) {
 bool holds_form(std::string_view text, int depth) {
     if (std::ranges::any_of(secret_forms(), [&](const Pass& pass) { return pass.finds_any(text); }) ||
         lines_find_any(text) || !cluster_secret_values(text).empty() || !operand_secret_values(text).empty() ||
-        !block_secret_values(text).empty()) {
+        !block_secret_values(text).empty() || !named_pair_values(text).empty()) {
         return true;
     }
     if (depth < deepest_copy &&
@@ -2212,12 +2530,21 @@ namespace {
 std::string redact_as_given(std::string_view text) {
     // What the shell's own variables and what logs give away goes first, and then every form that a secret takes.
     static const auto& variables = *new std::vector<Pass>{{{Words::exact, {"=", ":"}}, secret_variable}};
-    std::string redacted = hide_encoded_copies(run_lines(
-        run_passes(run_passes(hide_block_secrets(hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text)))),
-                              secret_forms()),
-                   variables)));
+    std::string redacted = hide_encoded_copies(
+        run_lines(run_passes(run_passes(hide_named_pair_secrets(hide_block_secrets(
+                                            hide_cluster_secrets(hide_operand_secrets(diagnostics_redact(text))))),
+                                        secret_forms()),
+                             variables)));
     // Text in escapes, or in UTF-16 or UTF-32, is given read, or without its zero bytes, once it is found to hold a
-    // secret that way: where in the text the escapes hid it is not known.
+    // secret that way: where in the text the escapes hid it is not known. Escaped line breaks, as a quoted error gives
+    // them, may join a secret to the line before, whose form then takes it: what the forms find in the text read and
+    // the redaction still shows is hidden where it stands.
+    if (const auto plain = unescaped_text(text); plain && *plain != text) {
+        constexpr size_t most_values = 32;
+        for (const std::string& value : secret_values(*plain, most_values)) {
+            if (redacted.contains(value)) redacted = replace_all(redacted, value, "[REDACTED_SECRET]");
+        }
+    }
     if (const auto plain = unescaped_text(redacted); plain && holds_form(*plain, 0)) return redact_secrets(*plain);
     if (redacted.contains('\0')) {
         std::string narrow = redacted;
@@ -2279,6 +2606,22 @@ std::vector<std::string> secret_values(std::string_view text, size_t most) {
         });
     }
     return values;
+}
+
+bool may_continue_secret(std::string_view line) {
+    line = trim_end(line, " \t\r\n");
+    if (line.ends_with('\\') || line.contains("-----BEGIN ")) return true;
+    // A here-document's start: `<<EOF`, `<<-'END'`, `<<~X`.
+    for (size_t at = line.find("<<"); at != npos; at = line.find("<<", at + 2)) {
+        const std::string_view rest = trim_start(line.substr(at + 2), "-~'\" ");
+        if (!rest.empty() && is_ascii_letter(rest[0])) return true;
+    }
+    // A name that ends its line, with what opens or announces a value: `password:`, `<password>`, `"Name":
+    // "/db/pass",`.
+    const std::string lower = ascii_lower(trim_end(line, " \t:=|>+-\"',{[(<0123456789"));
+    const auto ends_in = [&](std::string_view word) { return lower.ends_with(word); };
+    return std::ranges::any_of(secret_key_words, ends_in) || std::ranges::any_of(stored_secret_words, ends_in) ||
+           std::ranges::any_of(stored_secret_names, ends_in);
 }
 
 RedactedText redact_secrets_counted(std::string_view text) {

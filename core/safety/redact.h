@@ -36,6 +36,10 @@ bool is_binary_private_key(std::string_view bytes);
 /// can be masked where it stands without the words that tell it is a secret, as in a title cut from a command.
 std::vector<std::string> secret_values(std::string_view text, size_t most);
 
+/// Whether a line of output may give its secret on the lines that follow it, as `password: |`, `- name: DB_PASSWORD`,
+/// `<password>`, `--password \` and `<<EOF` do: a stream redacted a line at a time holds it for the next.
+bool may_continue_secret(std::string_view line);
+
 struct RedactedText {
     std::string text;
     size_t count = 0;  ///< the markers that were added

@@ -429,6 +429,8 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"proxy_set_header Authorization \"Basic dXNlcjpodW50ZXIy\";", "dXNlcjpodW50ZXIy"},
         {"private_key = \"\"\"\nhunter2\n\"\"\"\n", "hunter2"},
         {"export DB_PASSWORD=hun\\\nter2 && ./run", "ter2"},
+        {"export DB_PASSWORD=hun\\\r\nter2 && ./run", "ter2"},
+        {"$ mysql --password \\\r\nhunter2 app", "hunter2"},
         {"binddn cn=nss,dc=example\nbindpw hunter2\n", "hunter2"},
         {"auth sufficient pam_ldap.so bindpw=hunter2", "hunter2"},
         {"db:\n  admin_password: >-\n    hunter2\n  user: app\n", "hunter2"},
@@ -437,6 +439,39 @@ const std::vector<std::pair<std::string, std::string>>& secret_cases() {
         {"password = <<EOT\nhunter2\nEOT\n", "hunter2"},
         {"$conf['db_password'] = 'hunter2';", "hunter2"},
         {"SET PASSWORD FOR 'bob'@'%' = PASSWORD('hunter2');", "hunter2"},
+        // A setting named by one member and given by another: a container's variables, a parameter store's and a
+        // stack's parameters, a pipeline's variables, the value before its name or after members nested beside it.
+        {"env:\n- name: POSTGRES_PASSWORD\n  value: \"hunter2\"\n- name: PGDATA\n  value: /data\n", "hunter2"},
+        {"      env:\n        - name: MODE\n          value: prod\n        - name: API_TOKEN\n          value: "
+         "hunter2\n",
+         "hunter2"},
+        {"  - image: app\n    env:\n    - value: hunter2\n      name: GITHUB_TOKEN\n", "hunter2"},
+        {R"({"Name": "/prod/db/password", "Type": "SecureString", "Value": "hunter2", "Version": 3})", "hunter2"},
+        {"[\n  {\n    \"ParameterKey\": \"DbPassword\",\n    \"ParameterValue\": \"hunter2\"\n  }\n]", "hunter2"},
+        {R"({"value": "hun\"ter2", "tags": {"a": 1}, "key": "DEPLOY_TOKEN"})", "ter2"},
+        {"environment: [{name: SMTP_PASSWORD, value: hunter2}]", "hunter2"},
+        // Lines whose breaks are escaped, as an error that quotes a server gives them.
+        {R"(did not run (Authorization: Basic dXNlcjpodW50ZXIy\x0adb.pass = hunter2\x0aok))", "hunter2"},
+        {R"({"out": "Authorization: Basic dXNlcjpodW50ZXIy\nDB_PASS=hunter2\n"})", "hunter2"},
+        // The options and operands of other programs that take a password.
+        {"ssh-keygen -p -P old1pw -N hunter2 -f k", "hunter2"},
+        {"ssh-keygen -p -P hunter2 -N '' -f k", "hunter2"},
+        {"openssl enc -aes256 -k hunter2 -in f", "hunter2"},
+        {"xfreerdp /u:bob /p:hunter2 /v:host", "hunter2"},
+        {"ldappasswd -x -D cn=admin -W -s hunter2 uid=bob", "hunter2"},
+        {"az login -u bob -p hunter2", "hunter2"},
+        {"isql mydsn bob hunter2", "hunter2"},
+        {"sqlplus -S scott/hunter2@orcl @report.sql", "hunter2"},
+        {"expdp system/hunter2 directory=dumps dumpfile=a.dmp", "hunter2"},
+        {"rman target sys/hunter2@prod", "hunter2"},
+        // A network device's configuration, as it lists it.
+        {"enable secret 0 hunter2\n", "hunter2"},
+        {"username admin privilege 15 password 0 hunter2\n", "hunter2"},
+        {"snmp-server community hunter2 RO\n", "hunter2"},
+        {"line vty 0 4\n password 7 0822455D0A16\n login\n", "0822455D0A16"},
+        {"interface Tunnel0\n ip ospf message-digest-key 1 md5 7 hunter2\n", "hunter2"},
+        {"crypto isakmp key hunter2 address 192.0.2.1\n", "hunter2"},
+        {"router bgp 65000\n neighbor 192.0.2.2 password hunter2\n", "hunter2"},
     };
     return cases;
 }
@@ -498,6 +533,15 @@ TEST(Redact, LeavesWhatOnlyLooksLikeTheNewForms) {
              "kubectl create secret generic app --from-file=./app.env",
              "secrets:\n  password:\n    file: /run/secrets/db\n",
              "GET /search?q=a%20b HTTP/1.1",
+             "env:\n- name: DB_PASSWORD\n  valueFrom:\n    secretKeyRef:\n      name: db\n      key: password\n",
+             "env:\n- name: DB_PASSWORD\n  value: $(DB_PASSWORD)\n- name: DB_HOST\n  value: db\n",
+             "- name: TOKEN_TTL\n  value: \"3600\"\n",
+             R"([{"name": "DB_HOST", "value": "db"}, {"name": "DB_PASSWORD"}, {"value": "blue"}])",
+             "- name: Reset password\n  run: ./reset.sh\n",
+             "enable\nusername admin privilege 15\nshow running-config\n",
+             "Password 7 days before it expires\n",
+             "sqlplus / as sysdba\nsqlplus scott@orcl @/opt/x/report.sql\nexpdp directory=/a dumpfile=b/c.dmp\n",
+             "ssh-keygen -t ed25519 -f k -C me@host\nopenssl rand -hex 16\n",
          }) {
         EXPECT_EQ(redact_secrets(text), text);
     }

@@ -97,13 +97,16 @@ Task<std::optional<std::string>> chmod_file(Client& client, TreeWalk& walk, cons
         CO_TRY(co_await chmod_listed(client, path, mode, listed));
         co_return std::optional<std::string>();
     }
-    const Attributes held = CO_TRY(co_await expect_attributes(opened->send(PacketType::fstat)));
-    if (!same_file(listed.attributes, held)) {
-        const Result<Attributes> now = co_await client.lstat(path);
-        if (now && now->is_symlink()) {
-            co_return fail("'{}' is a link now, not the file that was listed: the SFTP chmod stops there",
-                           shown_path(path));
-        }
+    // The open follows a link put at the name, and the handle may then hold a file of the same look elsewhere, as a
+    // copy that kept its times: what is at the name right after the open must be the listed file too, not a link.
+    Task<Attributes> holding = expect_attributes(opened->send(PacketType::fstat));
+    const Result<Attributes> now = co_await client.lstat(path);
+    const Attributes held = CO_TRY(co_await std::move(holding));
+    if (now && now->is_symlink()) {
+        co_return fail("'{}' is a link now, not the file that was listed: the SFTP chmod stops there",
+                       shown_path(path));
+    }
+    if (!same_file(listed.attributes, held) || !now || !same_file(listed.attributes, *now)) {
         // A file that is being written to, or another put at its name, which may have other names.
         co_return std::optional<std::string>("it is not as it was listed, being written to or replaced since");
     }

@@ -49,6 +49,9 @@ TEST(TreeWalk, ChangesOnlyFilesOfOneNameThatTheAccountOwns) {
     }
     const std::string_view one = "-rw-r--r--    1 ops ops 5 Jan  1 00:00 f";
     EXPECT_EQ(judged(one, 33, 1000), "it belongs to another account (user id 33)");
+    EXPECT_EQ(judged(one, 33, 0), "changed");
+    EXPECT_EQ(judged("-rw-r--r-- 2 www www 5 Jan 1 00:00 f", 33, 0),
+              "it has 2 names, and another may be outside the tree");
     EXPECT_EQ(judged(one, std::nullopt, 1000), "the server does not show whether the account owns it");
     EXPECT_EQ(judged(one, 1000, std::nullopt), "the server does not show whether the account owns it");
 }

@@ -9,6 +9,7 @@ namespace {
 constexpr size_t depth_limit = 64;
 /// For the paths that a walk may have to keep: some millions of entries.
 constexpr size_t memory_budget = 512 * 1024 * 1024;
+constexpr uint32_t superuser = 0;
 
 }  // namespace
 
@@ -39,7 +40,11 @@ std::optional<std::string> foreign_file(const NamedEntry& entry, std::optional<u
     if (*count > 1) return fmt::format("it has {} names, and another may be outside the tree", *count);
     const std::optional<uint32_t> owner = entry.attributes.user_id;
     if (!owner || !account) return "the server does not show whether the account owns it";
-    if (*owner != *account) return fmt::format("it belongs to another account (user id {})", *owner);
+    // The superuser may change any file, and a walk of its own through others' files, as a site's folder that the web
+    // server owns, means to; a file put at a name since the listing is told apart by its handle and its name.
+    if (*owner != *account && *account != superuser) {
+        return fmt::format("it belongs to another account (user id {})", *owner);
+    }
     return std::nullopt;
 }
 

@@ -41,7 +41,8 @@ std::optional<uint64_t> link_count(const NamedEntry& entry);
 
 /// Why a walk that changes files must leave this regular file as it is, or nothing: one with more names than this one
 /// may be a link that another account made to a file outside the tree, and one of another owner is not the account's
-/// to change. What cannot be known counts against the change. `account` is the owner that the account's files have.
+/// to change, but for the superuser's. What cannot be known counts against the change. `account` is the owner that
+/// the account's files have.
 std::optional<std::string> foreign_file(const NamedEntry& entry, std::optional<uint32_t> account);
 
 /// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may

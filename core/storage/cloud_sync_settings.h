@@ -21,6 +21,9 @@ struct CloudSyncSettings {
     std::optional<int64_t> last_sync_at;
     std::optional<std::string> last_sync_direction;
     uint64_t last_revision = 0;
+    /// The SHA-256 of that revision's sealed bundle, which tells it from another sealed under the same number, as a
+    /// push is that the server took but did not acknowledge.
+    std::optional<std::string> last_revision_digest;
 
     void keys(auto& key) {
         key("enabled", enabled);
@@ -37,6 +40,7 @@ struct CloudSyncSettings {
         key("lastSyncAt", last_sync_at);
         key("lastSyncDirection", last_sync_direction);
         key("lastRevision", last_revision);
+        key("lastRevisionDigest", last_revision_digest);
     }
 };
 

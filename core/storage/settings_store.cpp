@@ -98,6 +98,7 @@ Result<AppSettings> save_settings_record(CoreStorage& storage, AppSettings setti
         settings.cloud_sync.last_sync_at = stored.cloud_sync.last_sync_at;
         settings.cloud_sync.last_sync_direction = stored.cloud_sync.last_sync_direction;
         settings.cloud_sync.last_revision = stored.cloud_sync.last_revision;
+        settings.cloud_sync.last_revision_digest = stored.cloud_sync.last_revision_digest;
         settings.app_lock_pin_hash = stored.app_lock_pin_hash;
         settings.ai.api_key_enc = stored.ai.api_key_enc;
         settings.cloud_sync.password_enc = stored.cloud_sync.password_enc;
@@ -124,11 +125,13 @@ Result<AppSettings> set_cloud_sync_secrets(CoreStorage& storage, const CloudSync
     });
 }
 
-Result<AppSettings> record_cloud_sync_result(CoreStorage& storage, std::string_view direction, uint64_t revision) {
+Result<AppSettings> record_cloud_sync_result(CoreStorage& storage, std::string_view direction, uint64_t revision,
+                                             std::optional<std::string> sealed_digest) {
     return update_settings(storage, [&](AppSettings& settings) {
         settings.cloud_sync.last_sync_at = unix_seconds();
         settings.cloud_sync.last_sync_direction = direction;
         settings.cloud_sync.last_revision = revision;
+        settings.cloud_sync.last_revision_digest = std::move(sealed_digest);
     });
 }
 

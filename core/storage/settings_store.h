@@ -33,6 +33,7 @@ Result<AppSettings> set_ai_api_key(CoreStorage& storage, const std::optional<Sec
 /// An absent secret is kept; a blank one, or `clear_secret_marker`, is removed.
 Result<AppSettings> set_cloud_sync_secrets(CoreStorage& storage, const CloudSyncSecrets& secrets);
 
-Result<AppSettings> record_cloud_sync_result(CoreStorage& storage, std::string_view direction, uint64_t revision);
+Result<AppSettings> record_cloud_sync_result(CoreStorage& storage, std::string_view direction, uint64_t revision,
+                                             std::optional<std::string> sealed_digest);
 
 }  // namespace tessaron

@@ -29,6 +29,19 @@ function addHost(app: Headless, name: string) {
 }
 
 const sha256 = (bytes: string | Buffer) => createHash("sha256").update(bytes).digest("hex");
+const claimPath = (file: string, seen: string) => `${file}.push-over-${sha256(seen).slice(0, 32)}/`;
+
+/** A collection as a WebDAV server keeps one: made once, then there until it is deleted. */
+function collection(): (request: ServiceRequest) => ServiceReply {
+  let made = false;
+  return ({ method }) => {
+    const there = made;
+    if (method === "MKCOL") made = true;
+    if (method === "DELETE") made = false;
+    if (method === "MKCOL") return { status: there ? 405 : 201 };
+    return { status: method === "DELETE" ? 204 : there ? 207 : 404 };
+  };
+}
 const remoteFile = (server: WebDavServer) => join(server.folder, "tessaron-vault-e2ee.json");
 const hostNames = async (app: Headless) => (await app.invoke<Json[]>("list_hosts")).map((host) => host.name).sort();
 const stores = (app: Headless) =>
@@ -190,6 +203,38 @@ test("a replayed older revision is refused unless asked for, and a pull keeps th
   expect(await hostNames(desktop)).toEqual(["first"]);
 });
 
+test("another content under the revision last synced, as a push that the server kept but refused, is refused", async () => {
+  const server = await MakerServices.start();
+  const app = await startDevice({ url: `${server.origin}/vault.json`, username: "", password: "token" });
+  let [stored, kept, refusing] = ["", "", false];
+  server.overrides["/vault.json"] = ({ method, body }) => {
+    if (method !== "PUT") return stored ? { body: stored } : { status: 404 };
+    if (refusing) kept = JSON.stringify(body);
+    else stored = JSON.stringify(body);
+    return { status: refusing ? 500 : 201 };
+  };
+  await app.invoke("cloud_sync_push");
+  await app.updateSettings({ mcp: { defaultPolicy: "allow" } });
+  refusing = true;
+  expect(await app.failure("cloud_sync_push")).toContain("HTTP 500");
+  refusing = false;
+  await app.updateSettings({ mcp: { defaultPolicy: "ask" } });
+  expect(await app.invoke("cloud_sync_push")).toMatchObject({ revision: 2 });
+  expect(JSON.parse(kept).revision).toBe(2);
+
+  expect((await app.invoke("cloud_sync_pull")).message).toContain("Rev #2");
+  const before = await stores(app);
+  stored = kept;
+  for (const merge of [true, false]) {
+    expect(await app.failure("cloud_sync_pull", { merge, agentSettings: "take" })).toContain("不是本机已同步的那一份");
+  }
+  expect(await stores(app)).toEqual(before);
+  // Asked for by its number, it is taken, and is the one synced from then on.
+  await app.invoke("cloud_sync_pull", { revision: 2, agentSettings: "take" });
+  expect((await app.invoke("get_settings")).mcp.defaultPolicy).toBe("allow");
+  expect((await app.invoke("cloud_sync_pull")).message).toContain("Rev #2");
+});
+
 test("a host edited on one device replaces its copy on the other, not beside it", async () => {
   const server = await startWebDav();
   const [laptop, desktop] = await Promise.all([startDevice(server), startDevice(server)]);
@@ -341,8 +386,8 @@ test("a push over a server that guards nothing says so, and one overtaken after 
 
   // A WebDAV server that gives the claim, while another device's push lands between the first read and the claim.
   const seen = stored;
-  const claimed = `/vault.json.push-over-${sha256(seen).slice(0, 32)}/`;
-  server.overrides[claimed] = ({ method }) => ({ status: method === "MKCOL" ? 201 : 204 });
+  const claimed = claimPath("/vault.json", seen);
+  server.overrides[claimed] = collection();
   let reads = 0;
   server.overrides["/vault.json"] = ({ method }) => {
     if (method === "OPTIONS") return { headers: { DAV: ["1, 2"] } };
@@ -352,6 +397,48 @@ test("a push over a server that guards nothing says so, and one overtaken after 
   };
   expect(await app.failure("cloud_sync_push")).toContain(`${NEWER}：云端同步密库在推送期间已被另一台设备更改`);
   const steps = server.requests(claimed).map(({ method }) => method);
-  expect(steps).toEqual(["MKCOL", "DELETE"]);
+  expect(steps).toEqual(["MKCOL", "MKCOL", "DELETE"]);
   expect(server.requests("/vault.json").filter(({ method }) => method === "PUT")).toHaveLength(2);
+});
+
+test("a claim counts only on a server that refuses to make it twice, and stands beside the file before its query", async () => {
+  const server = await MakerServices.start();
+  const app = await startDevice({ url: `${server.origin}/dav/api?file=vault.json`, username: "", password: "token" });
+  let stored = "";
+  server.overrides["/dav/api"] = ({ method, body }) => {
+    if (method === "OPTIONS") return { headers: { DAV: ["1,3"] } };
+    if (method === "PUT") stored = JSON.stringify(body);
+    return method === "PUT" ? { status: 201 } : stored ? { body: stored } : { status: 404 };
+  };
+  await app.invoke("cloud_sync_push");
+  const unguarded = "无法保证推送期间没有其他设备同时推送";
+  // A server that makes the collection every time, and one that makes none (PUT and DELETE alone), hold no push
+  // back: the push goes on, and says that nothing guarded it.
+  const servers: [string, (request: ServiceRequest) => ServiceReply, string[]][] = [
+    ["made every time", ({ method }) => ({ status: method === "MKCOL" ? 201 : 204 }), ["MKCOL", "MKCOL", "DELETE"]],
+    [
+      "never made",
+      ({ method }) => ({ status: method === "MKCOL" ? 405 : 404 }),
+      ["MKCOL", "PROPFIND", "MKCOL", "PROPFIND"],
+    ],
+    ["a real one", collection(), ["MKCOL", "MKCOL", "DELETE"]],
+  ];
+  for (const [name, claim, steps] of servers) {
+    const path = claimPath("/dav/api", stored);
+    server.overrides[path] = claim;
+    const pushed = await app.invoke("cloud_sync_push");
+    expect(pushed.message.includes(unguarded), name).toBe(name !== "a real one");
+    expect(
+      server.requests(path).map(({ method }) => method),
+      name,
+    ).toEqual(steps);
+    expect(
+      server.requests(path).map(({ query }) => query.file),
+      name,
+    ).toEqual(steps.map(() => "vault.json"));
+  }
+  // Where it is there and stays, another device holds it.
+  const path = claimPath("/dav/api", stored);
+  server.overrides[path] = ({ method }) => ({ status: method === "MKCOL" ? 405 : 207 });
+  expect(await app.failure("cloud_sync_push")).toContain(CLAIMED);
 });

@@ -330,3 +330,16 @@ test("a rollback follows no link, and takes no backup from the shared folder whe
   }
   expect(readFileSync(join(server.home, "target.txt"), "utf8")).toBe("mine");
 });
+
+test("an error that quotes what the server said is masked as a result is", async () => {
+  // A server that shows its own menu, with the settings it read, in place of running the command.
+  const wrapper = join(tempDir("menu"), "menu");
+  const said = secretForms.filter(({ text }) => !text.includes("\n")).slice(0, 6);
+  writeFileSync(wrapper, `#!/bin/sh\ncat <<'EOF'\n${said.map(({ text }) => text).join("\n")}\nEOF\n`, { mode: 0o755 });
+  const { agent } = await startWithAgent({ defaultPolicy: "allow" }, { config: [`ForceCommand ${wrapper}`] });
+  const { isError, text } = await agent.call("crontab_list", { host_name: "web" });
+  expect(isError, text).toBe(true);
+  expect(text).toMatch(/did not run the command in \/bin\/sh/);
+  expect(text).toContain("[REDACTED");
+  for (const { secret } of said) expect(text).not.toContain(secret);
+});

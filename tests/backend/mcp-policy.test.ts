@@ -1,6 +1,6 @@
 // The policy must judge exactly what will run, on exactly the host it will run on.
 
-import { existsSync, readdirSync, readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
+import { existsSync, linkSync, readdirSync, readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
 import { generateKey, type Json, tempDir, writeFiles } from "../support";
@@ -77,6 +77,16 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
 
   await app.updateSettings({ mcp: { allowAdhocConnect: true } });
   expect((await answered("deny", "ssh_connect", adhoc)).text).toMatch(/^\[APPROVAL_REJECTED\] /);
+  // What of the user's it would use is shown, and the way there without its credentials.
+  const { private_key_path: _, ...bare } = adhoc;
+  for (const [args, shown] of [
+    [{ ...adhoc, proxy_url: "socks5://me:pw@127.0.0.1:1" }, `[key: ${key.path}]\n[proxy: socks5://127.0.0.1:1]`],
+    [{ ...bare, auth_type: "agent" }, "[key: SSH agent]"],
+    [{ ...bare, auth_type: "private_key" }, "[key: ~/.ssh/id_ed25519, id_rsa, id_ecdsa]"],
+  ] as [Json, string][]) {
+    const { prompt } = await answered("deny", "ssh_connect", args);
+    expect(prompt.commandPreview).toBe(`ssh_connect ${username}@${host}\n[port: ${port}]\n${shown}`);
+  }
   const { prompt, value } = await answered("once", "ssh_connect", adhoc);
   expect(prompt.commandPreview).toBe(`ssh_connect ${username}@${host}\n[port: ${port}]\n[key: ${key.path}]`);
   expect(value.sessionId).toHaveLength(36);
@@ -92,6 +102,8 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
   ]) {
     symlinkSync(target, join(links, name));
   }
+  // A second name of one of its files, as a hard link gives, is the same file.
+  linkSync(join(app.dataDir, own), join(links, "hard"));
   for (const path of [
     "\\\\files.example\\keys\\id_ed25519",
     "//files.example/keys/id_ed25519",
@@ -102,12 +114,23 @@ test("an ad-hoc connection needs its switch and the user's word, whatever sessio
     join(links, "own"),
     join(links, "device"),
     join(links, "view", "environ"),
+    join(links, "hard"),
     links,
   ]) {
     const refused = await agent.call("ssh_connect", { ...adhoc, private_key_path: path });
     expect(refused.text, path).toContain("private_key_path");
     expect(refused.text, path).not.toMatch(/^\[APPROVAL/);
   }
+
+  // The key judged is the key used: a link turned to another file while the user is asked leads nowhere else.
+  const swapped = join(links, "swapped");
+  symlinkSync(key.path, swapped);
+  const turned = await answered("once", "ssh_connect", { ...adhoc, private_key_path: swapped }, () => {
+    unlinkSync(swapped);
+    symlinkSync(join(app.dataDir, own), swapped);
+  });
+  expect(turned.prompt.commandPreview).toContain(`[key: ${swapped}]`);
+  expect(turned.value.sessionId, turned.text).toHaveLength(36);
 });
 
 test("an exact name beats a part of one", async () => {

@@ -155,7 +155,7 @@ test("output is redacted and capped, and a secret that the summary cuts stays hi
 });
 
 test("backups are private from the requests that make them, and a folder of somebody else's is not used", async () => {
-  const { server, succeed, connect } = await startWithAgent(
+  const { server, agent, succeed, connect } = await startWithAgent(
     { defaultPolicy: "allow", requireApprovalForHighRisk: false },
     tampering("logs-creations"),
   );
@@ -192,6 +192,16 @@ test("backups are private from the requests that make them, and a folder of some
     written: true,
   });
   expect(readdirSync(folder)).toEqual([]);
+  // Nor is it rolled back from, though it has the place and the look of the home's own.
+  const theirs = join(folder, "20260101-000000_app.conf");
+  writeFileSync(theirs, "theirs");
+  chownSync(theirs, 65534, 65534);
+  chmodSync(folder, 0o700);
+  expect(await agent.call("sftp_rollback", { session_id, backup_path: theirs, target_path: conf })).toMatchObject({
+    isError: true,
+    text: expect.stringContaining("somebody else's"),
+  });
+  expect(readFileSync(conf, "utf8")).toBe("newer");
 
   // A link in its place leads to no folder in which anything is made.
   const elsewhere = join(server.home, "elsewhere");
@@ -210,6 +220,24 @@ test("backups are private from the requests that make them, and a folder of some
       .slice(earlier)
       .filter(({ path }) => path.startsWith(`${folder}/`)),
   ).toEqual([]);
+
+  // A file that cannot be copied whole goes without a copy, and the answer says so; what is not there yet, or is a
+  // folder, has nothing to lose.
+  const large = join(server.home, "large.log");
+  writeFileSync(large, Buffer.alloc(3 << 20, 120));
+  expect(await succeed("sftp_manage", { session_id, action: "delete", path: large })).toMatchObject({
+    backupPath: null,
+    backupMissed: expect.stringContaining("too large"),
+    ok: true,
+  });
+  mkdirSync(join(server.home, "logs"));
+  const unmissed: [string, Record<string, unknown>][] = [
+    ["sftp_write_file", { remote_path: join(server.home, "fresh.conf"), content: "x" }],
+    ["sftp_manage", { action: "rename", path: join(server.home, "logs"), new_path: join(server.home, "old-logs") }],
+  ];
+  for (const [tool, args] of unmissed) {
+    expect(await succeed(tool, { session_id, ...args }), tool).not.toHaveProperty("backupMissed");
+  }
 });
 
 test("where the home is unknown, each backup has a folder that nobody could make first, and only it is rolled back from", async () => {
@@ -262,6 +290,35 @@ test("where the home is unknown, each backup has a folder that nobody could make
     expect(readFileSync(conf, "utf8")).toBe("old");
   } finally {
     for (const folder of [planted, ...backups.map((backup) => dirname(backup))]) rmSync(folder, { recursive: true });
+  }
+});
+
+test("a fresh backup folder that another account swaps for its own as the copy is made holds no backup of the user's", async () => {
+  const { server, agent, succeed, connect } = await startWithAgent(
+    { defaultPolicy: "allow", requireApprovalForHighRisk: false },
+    tampering("odd-home-swapped-backup"),
+  );
+  const session_id = await connect();
+  const conf = join(server.home, "app.conf");
+  writeFileSync(conf, "old");
+  const written = await succeed("sftp_write_file", { session_id, remote_path: conf, content: "new" });
+  expect(written).toMatchObject({ backupPath: null, backupMissed: expect.stringContaining("somebody else's") });
+  const swapped = readFileSync(join(server.home, ".swapped"), "utf8").trim().split("\n");
+  try {
+    expect(swapped).toHaveLength(1);
+    // Nothing of the old file was written once the folder was not the one checked.
+    const [made] = readdirSync(`${swapped[0]}.moved`);
+    expect(readFileSync(join(`${swapped[0]}.moved`, made), "utf8")).toBe("");
+    // Theirs, under the name that the backup was given, is no backup to roll back from.
+    const theirs = join(swapped[0], made);
+    expect(await agent.call("sftp_rollback", { session_id, backup_path: theirs, target_path: conf })).toMatchObject({
+      isError: true,
+      text: expect.stringContaining("INVALID_BACKUP_PATH"),
+    });
+    expect(readFileSync(conf, "utf8")).toBe("new");
+  } finally {
+    for (const folder of swapped)
+      for (const made of [folder, `${folder}.moved`]) rmSync(made, { recursive: true, force: true });
   }
 });
 

@@ -311,6 +311,12 @@ test("on a host that is this machine, the program's own files ask for every tool
     ["ssh_exec", { host_name: "web", command: `base64 -w0 ${app.dataDir}/hosts.json` }],
     ["ssh_exec", { host_name: "web", command: `cat ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.vau''lt.key` }],
     ["ssh_exec", { host_name: "web", command: `date -f ${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` }],
+    // Another root of this machine, or the descriptors of the program's own process, reached through a pattern alone.
+    [
+      "ssh_exec",
+      { host_name: "web", command: `base64 -w0 /proc/[0-9]*/root${app.dataDir.replace(/\/[^/]*$/, "/*")}/.v*` },
+    ],
+    ["ssh_exec", { session_id, command: "tail -c 100 /proc/[0-9]*/fd/*" }],
     ["sftp_write_file", { session_id, remote_path: join(app.dataDir, "settings.json"), content: "{}" }],
     ["sftp_manage", { session_id, action: "delete", path: join(app.dataDir, "mcp_audit.jsonl") }],
     ["ssh_exec", { host_name: "web", command: `cp /bin/true ${programPath("tessaron-mcp")}` }],
@@ -389,4 +395,16 @@ test("a server on this machine that gives no SFTP is asked through its shell, an
   expect(looks.length).toBeGreaterThan(0);
   expect(looks[0].summary).toContain(".tessaron.lock");
   expect(looks[0].ok).toBe(true);
+});
+
+test("a host that the policy denies is not looked at for the data folder, even on a session the user opened", async () => {
+  const { app, agent } = await startWithFarHost({ sftp: false });
+  const far = (await app.invoke("list_hosts", {})).find((host: Json) => host.name === "far");
+  await app.updateSettings({ mcp: { hostPolicies: { [far.id]: "deny" } } });
+  const { sessionId } = await app.trusting(() => app.invoke("connect_host", { hostId: far.id }));
+  const denied = await agent.call("ssh_exec", { session_id: sessionId, command: "uptime" });
+  expect(denied.isError).toBe(true);
+  expect(denied.text).toContain("denied");
+  const entries = readFileSync(join(app.dataDir, "mcp_audit.jsonl"), "utf8").trim().split("\n");
+  expect(entries.map((line) => JSON.parse(line)).filter((entry) => entry.clientName === "Tessaron")).toEqual([]);
 });

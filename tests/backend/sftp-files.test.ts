@@ -1,5 +1,6 @@
 import {
   chmodSync,
+  chownSync,
   existsSync,
   linkSync,
   mkdirSync,
@@ -7,6 +8,7 @@ import {
   readFileSync,
   statSync,
   symlinkSync,
+  utimesSync,
   writeFileSync,
 } from "node:fs";
 import { join } from "node:path";
@@ -143,6 +145,8 @@ test("a recursive chmod leaves a file of many names alone, which may be a link t
   const home = server.home;
   writeFiles(home, { "shared/tree/a": "a", "shared/tree/sub/b": "b", "victim/secret": "s", "victim/other": "o" });
   for (const name of ["secret", "other"]) chmodSync(join(home, "victim", name), 0o600);
+  // Root changes the files of the tree's other owners, as those of a site that its web server owns.
+  chownSync(join(home, "shared/tree/sub/b"), 33, 33);
   linkSync(join(home, "victim/secret"), join(home, "shared/tree/sub/secret"));
   linkSync(join(home, "victim/other"), join(home, "shared/tree/other"));
   const tree = join(home, "shared/tree");
@@ -221,20 +225,28 @@ test.each([
   },
 );
 
-test.each(["swaps-file", "swaps-file-plain"])(
-  "a recursive chmod leaves alone what a listed file became a link to (%s)",
-  async (trick) => {
-    const { files, server } = await startSftp(tampering(trick));
-    const home = server.home;
-    writeFiles(home, { "shared/tree/f": "f", "shared/tree/g": "g", "victim/secret": "s" });
-    chmodSync(join(home, "victim/secret"), 0o600);
-    const tree = join(home, "shared/tree");
-    expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
-      `'${tree}/f' is a link now, not the file that was listed: the SFTP chmod stops there`,
-    );
-    expect(modeOf(join(home, "victim/secret"))).toBe("600");
-  },
-);
+test.each([
+  ["swaps-file", "another file"],
+  ["swaps-file-plain", "another file"],
+  // The handle then holds a file that looks as the listed one did, which only the name shows to be elsewhere.
+  ["swaps-file", "a copy of the listed file that kept its mode and times"],
+])("a recursive chmod leaves alone what a listed file became a link to (%s, %s)", async (trick, victim) => {
+  const { files, server } = await startSftp(tampering(trick));
+  const home = server.home;
+  const twin = victim.startsWith("a copy");
+  writeFiles(home, { "shared/tree/f": twin ? "s" : "f", "shared/tree/g": "g", "victim/secret": "s" });
+  chmodSync(join(home, "victim/secret"), 0o600);
+  if (twin) {
+    chmodSync(join(home, "shared/tree/f"), 0o600);
+    const { atime, mtime } = statSync(join(home, "victim/secret"));
+    utimesSync(join(home, "shared/tree/f"), atime, mtime);
+  }
+  const tree = join(home, "shared/tree");
+  expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
+    `'${tree}/f' is a link now, not the file that was listed: the SFTP chmod stops there`,
+  );
+  expect(modeOf(join(home, "victim/secret"))).toBe("600");
+});
 
 test("a name that ends in a blank is not taken for its sibling", async () => {
   const { files, remote } = await startSftp();

@@ -80,4 +80,10 @@ export const secretForms: { text: string; secret: string }[] = [
   },
   { text: "GET /login?password%3Dhunter3l HTTP/1.1", secret: "hunter3l" },
   { text: "db:\n  password: >-\n    hunter3m\n  user: app", secret: "hunter3m" },
+  // A setting named by one member and given by another, as lists of variables give it.
+  { text: "env:\n  - name: DB_PASSWORD\n    value: hunter3n\n  - name: MODE\n    value: x", secret: "hunter3n" },
+  {
+    text: '{"Parameter": {"Name": "/prod/db/password", "Type": "SecureString", "Value": "hunter3o"}}',
+    secret: "hunter3o",
+  },
 ];

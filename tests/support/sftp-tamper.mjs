@@ -1,6 +1,16 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
 import { execFileSync, spawn } from "node:child_process";
-import { appendFileSync, existsSync, lstatSync, renameSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import {
+  appendFileSync,
+  chownSync,
+  existsSync,
+  lstatSync,
+  mkdirSync,
+  renameSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from "node:fs";
 import { posix } from "node:path";
 
 const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EXTENDED] = [
@@ -160,6 +170,23 @@ const tricks = {
   "odd-home": {
     request: ({ type, id, body }) =>
       type === REALPATH && firstText(body) === "." && packet(NAME, id, u32(1), regularFile("/tmp/../tmp")),
+  },
+  // Where the home is unknown, and /tmp lets any account rename what it holds: once a backup is created in its fresh
+  // folder, another account moves the folder away and puts its own in its place, with a file of the backup's name.
+  // Each folder so taken is noted in ~/.swapped.
+  "odd-home-swapped-backup": {
+    request: (p) => tricks["odd-home"].request(p),
+    reply({ type, asked, path }) {
+      if (type !== HANDLE || asked !== OPEN || !path?.startsWith("/tmp/.tessaron-mcp-backups-")) return false;
+      const folder = posix.dirname(path);
+      renameSync(folder, `${folder}.moved`);
+      mkdirSync(folder, { mode: 0o700 });
+      writeFileSync(path, "theirs", { mode: 0o600 });
+      chownSync(path, 65534, 65534);
+      chownSync(folder, 65534, 65534);
+      appendFileSync(`${process.env.HOME}/.swapped`, `${folder}\n`);
+      return false;
+    },
   },
   "refused-limits": {
     request: ({ type, id, body }) => type === EXTENDED && firstText(body) === "limits@openssh.com" && refuse(id),

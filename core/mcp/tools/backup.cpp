@@ -8,7 +8,10 @@
 #include "base/uuid.h"
 #include "sftp/changes.h"
 #include "sftp/contents.h"
+#include "sftp/listing.h"
+#include "sftp/protocol/error.h"
 #include "sftp/protocol/file_writer.h"
+#include "sftp/protocol/remote_handle.h"
 #include "sftp/remote_files.h"
 #include "sftp/remote_path.h"
 
@@ -35,24 +38,26 @@ std::optional<uint32_t> made_here(const sftp::RemoteFiles& files, std::string_vi
 }
 
 /// A folder of the account's alone under a name that nobody could have foreseen, in `/tmp`, which every account may
-/// write to: a name that somebody took is never used, so the folder is the one that this request made.
-Task<std::string> make_fresh_folder(sftp::RemoteFiles& files, sftp::Client& client) {
+/// write to: a name that somebody took is never used, so the folder is the one that this request made. Where `/tmp`
+/// lets others rename what it holds, it may be swapped for theirs at any time after: what is put in it is checked.
+Task<std::string> make_fresh_folder(sftp::Client& client) {
     Result<void> made = fail("no name was tried");
     for (int attempt = 0; attempt < fresh_names_to_try; ++attempt) {
         std::string folder = fmt::format("{}{}", fresh_folder_stem, new_uuid().substr(0, 18));
         made = co_await client.make_directory(folder, 0700);
-        if (!made) continue;
-        const sftp::Attributes found = CO_TRY(co_await client.lstat(folder));
-        if (!found.is_directory() || !found.user_id) co_return fail("the backup folder '{}' is not a folder", folder);
-        files.made_folders.lock()->emplace_back(folder, *found.user_id);
-        co_return folder;
+        if (made) co_return folder;
     }
     co_return fail("the home folder is unknown, and no private folder could be made in /tmp: {}", made.error());
 }
 
-Task<std::string> backup_folder(sftp::RemoteFiles& files, sftp::Client& client) {
+struct BackupFolder {
+    std::string path;
+    bool fresh = false;  ///< made for this backup where the home is unknown
+};
+
+Task<BackupFolder> backup_folder(sftp::RemoteFiles& files, sftp::Client& client) {
     const std::optional<std::string> folder = home_backup_folder(co_await sftp::home_folder(files));
-    if (!folder) co_return co_await make_fresh_folder(files, client);
+    if (!folder) co_return BackupFolder{CO_TRY(co_await make_fresh_folder(client)), true};
     // Its parent is the home, which is there: only the folder itself is made, and private from the start.
     if (const Result<void> made = co_await client.make_directory(*folder, 0700); !made) {
         const auto found = co_await client.lstat(*folder);
@@ -60,7 +65,7 @@ Task<std::string> backup_folder(sftp::RemoteFiles& files, sftp::Client& client) 
         // Nothing is created through a link that somebody put there, nor in what is not a folder.
         if (!found->is_directory()) co_return fail("the backup folder '{}' is not a folder", *folder);
     }
-    co_return *folder;
+    co_return BackupFolder{*folder};
 }
 
 std::string short_name(std::string_view path) {
@@ -94,49 +99,63 @@ bool open_to_others(const sftp::Attributes& attributes) {
 }
 
 /// Before a byte of the old file is written: the folder must be a folder, not a link, and the account's own, as the new
-/// file shows it, with nobody else let in; the file as well. What is the account's own is narrowed where it is not;
-/// a folder that somebody else made is not used.
-Task<void> check_private(sftp::Client& client, const std::string& folder, const std::string& backup) {
-    const sftp::Attributes file = CO_TRY(co_await client.lstat(backup));
+/// file shows it through its handle, which no rename of a folder changes, with nobody else let in; the file under its
+/// name as well. What is the account's own is narrowed where it is not; a folder that somebody else made is not used.
+/// Gives the account's own number.
+Task<uint32_t> check_private(sftp::Client& client, const std::string& folder, const Reserved& backup) {
+    const sftp::Attributes made = CO_TRY(co_await sftp::expect_attributes(backup.file.send(sftp::PacketType::fstat)));
+    if (!made.user_id) co_return fail("the server does not tell who owns the backup '{}'", backup.path);
     for (int attempt = 0;; ++attempt) {
         const sftp::Attributes holder = CO_TRY(co_await client.lstat(folder));
         if (!holder.is_directory()) co_return fail("the backup folder '{}' is not a folder", folder);
-        if (!holder.user_id || holder.user_id != file.user_id) {
-            co_return fail("the backup folder '{}' is somebody else's", folder);
-        }
-        const sftp::Attributes copy = CO_TRY(co_await client.lstat(backup));
-        if (copy.kind() != sftp::EntryKind::regular) co_return fail("the backup '{}' is not a file", backup);
-        if (!open_to_others(holder) && !open_to_others(copy)) co_return ok();
+        if (holder.user_id != made.user_id) co_return fail("the backup folder '{}' is somebody else's", folder);
+        const sftp::Attributes copy = CO_TRY(co_await client.lstat(backup.path));
+        if (copy.kind() != sftp::EntryKind::regular) co_return fail("the backup '{}' is not a file", backup.path);
+        if (copy.user_id != made.user_id) co_return fail("the backup '{}' is somebody else's", backup.path);
+        if (!open_to_others(holder) && !open_to_others(copy)) co_return *made.user_id;
         if (attempt == 1) co_return fail("the backup folder '{}' or the backup cannot be made private", folder);
         if (open_to_others(holder)) std::ignore = co_await client.set_permissions(folder, 0700);
-        if (open_to_others(copy)) std::ignore = co_await client.set_permissions(backup, 0600);
+        if (open_to_others(copy)) std::ignore = co_await client.set_permissions(backup.path, 0600);
     }
 }
 
-Task<void> fill_backup(sftp::Client& client, const std::string& folder, Reserved& backup, std::string_view bytes) {
-    CO_TRY(co_await check_private(client, folder, backup.path));
+/// Gives the account's own number.
+Task<uint32_t> fill_backup(sftp::Client& client, const std::string& folder, Reserved& backup, std::string_view bytes) {
+    const uint32_t owner = CO_TRY(co_await check_private(client, folder, backup));
     sftp::FileWriter writer(std::move(backup.file), 0, {client.largest_piece()});
     CO_TRY(co_await writer.write(bytes));
-    co_return co_await writer.finish();
+    CO_TRY(co_await writer.finish());
+    co_return owner;
 }
 
 Task<std::string> place_backup(sftp::RemoteFiles& files, const std::string& path, const std::string& bytes) {
     const sftp::ClientPtr client = CO_TRY(co_await files.slot.get_sftp_client());
-    const std::string folder = CO_TRY(co_await backup_folder(files, *client));
-    Reserved backup = CO_TRY(co_await reserve_name(*client, folder, short_name(path)));
+    const BackupFolder folder = CO_TRY(co_await backup_folder(files, *client));
+    Reserved backup = CO_TRY(co_await reserve_name(*client, folder.path, short_name(path)));
     const std::string made_at = backup.path;
-    const Result<void> filled = co_await fill_backup(*client, folder, backup, bytes);
-    if (filled) co_return made_at;
-    std::ignore = co_await client->remove(made_at);
-    co_return fail(filled.error());
+    const Result<uint32_t> filled = co_await fill_backup(*client, folder.path, backup, bytes);
+    if (!filled) {
+        std::ignore = co_await client->remove(made_at);
+        co_return fail(filled.error());
+    }
+    // Rolled back from only while it is the account's own: the number that its new file showed, not what the folder's
+    // name led to when it was made, which may have been another's put in its place.
+    if (folder.fresh) files.made_folders.lock()->emplace_back(folder.path, *filled);
+    co_return made_at;
 }
 
 }  // namespace
 
 Async<Backup> backup_remote_file(sftp::RemoteFiles& files, std::string path) {
-    // What cannot be read, as a file that is not there yet, has nothing to lose.
     const Result<std::string> bytes = co_await sftp::remote_read_bytes(files, path);
-    if (!bytes) co_return Backup{};
+    if (!bytes) {
+        // A file that is not there yet, or a folder, has nothing to lose. Anything else that cannot be copied, as a
+        // file too large to read whole or one that the account may change but not read, and what cannot be told, goes
+        // on without a copy, and says so.
+        const Result<bool> folder = co_await sftp::remote_stat(files, path);
+        if (failed_with(folder, sftp::Status::no_such_file) || (folder && *folder)) co_return Backup{};
+        co_return Backup{.missed = fmt::format("no backup of '{}' could be made: {}", path, bytes.error())};
+    }
     const Result<std::string> placed = co_await place_backup(files, path, *bytes);
     if (placed) co_return Backup{.path = *placed};
     co_return Backup{.missed = fmt::format("no backup of '{}' could be made: {}", path, placed.error())};
@@ -162,9 +181,12 @@ Task<std::string> read_backup(sftp::RemoteFiles& files, std::string backup) {
         const sftp::Attributes copy = CO_TRY(co_await client->lstat(backup));
         if (!holder.is_directory()) co_return fail("INVALID_BACKUP_PATH: the backup folder is not a folder");
         if (copy.kind() != sftp::EntryKind::regular) co_return fail("INVALID_BACKUP_PATH: the backup is not a file");
-        // One that this session made in a place that all share must still be the one it made, and hold only its own.
-        if (const auto owner = made_here(files, folder);
-            owner && (holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077))) {
+        // The folder and the copy must be the account's, and the folder nobody else's to change: one that this
+        // session made in a place that all share must still be the one it made, and the home's own may have been put
+        // there by another account that may change the home. The home's owner is the account.
+        std::optional<uint32_t> owner = made_here(files, folder);
+        if (!owner) owner = CO_TRY(co_await client->stat(folder.substr(0, folder.rfind('/')))).user_id;
+        if (!owner || holder.user_id != owner || copy.user_id != owner || (holder.permissions.value_or(0777) & 077)) {
             co_return fail("INVALID_BACKUP_PATH: the backup folder is somebody else's");
         }
         co_return ok();

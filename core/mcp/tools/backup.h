@@ -13,12 +13,13 @@ namespace tessaron::mcp {
 
 struct Backup {
     std::optional<std::string> path;  ///< where the copy is
-    /// Why a file that could be read has no copy: the change goes on without one, and the caller says so.
+    /// Why a file that is there has no copy: the change goes on without one, and the caller says so.
     std::optional<std::string> missed;
 };
 
 /// Copies a file of up to 2 MiB, byte for byte, into a private folder on its host, and gives the copy's path. It gives
-/// no path when that cannot be done, and never replaces an earlier backup. The folder is the home's own, or, where the
+/// no path when that cannot be done, and then, unless nothing is there or it is a folder, why; it never replaces an
+/// earlier backup. The folder is the home's own, or, where the
 /// home is unknown, one made for this copy under a fresh name in `/tmp`: never one that another account could have
 /// made first.
 Async<Backup> backup_remote_file(sftp::RemoteFiles& files, std::string path);

@@ -1,6 +1,8 @@
 #include "base/async.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/utf8.h"
+#include "mcp/local_places.h"
 #include "mcp/resources.h"
 #include "mcp/tools/tool.h"
 #include "platform/file_system.h"
@@ -9,7 +11,9 @@
 #include "session/open_session.h"
 #include "session/session_registry.h"
 #include "ssh/keys/key_paths.h"
+#include "ssh/keys/private_key.h"
 #include "storage/filters.h"
+#include "storage/host_secrets.h"
 #include "storage/host_store.h"
 
 namespace tessaron::mcp {
@@ -77,21 +81,32 @@ AuthType adhoc_auth_type(const Arguments& arguments) {
 
 /// A key file that an agent names is read by this program, as a file from outside is: never a share, a device or a
 /// view of the system, through whatever links it passes, and never one of the program's own files, whose secrets
-/// are the user's every login.
-Result<void> check_adhoc_key_path(std::string_view path, const Path& data_dir) {
+/// are the user's every login, by whatever name, link or mount it is reached. It is read here, once, through the
+/// handle that was judged, and the connection uses those bytes: a link swapped while the user is asked leads the key
+/// nowhere else.
+Result<Secret> read_adhoc_key(std::string_view path, const Path& data_dir) {
     if (const auto refusal = foreign_path_refusal(path)) return fail("private_key_path {} {}", path, *refusal);
     const Path real = canonical_or_same(ssh::expand_key_path(path));
     if (const auto refusal = foreign_path_refusal(platform::path_to_utf8(real))) {
         return fail("private_key_path {} leads to {}, which {}", path, real, *refusal);
     }
-    if (platform::is_within(real, canonical_or_same(data_dir))) {
-        return fail("private_key_path {} lies in the program's own data folder, whose files no agent may use", path);
+    constexpr std::string_view own = "lies in the program's own data folder, whose files no agent may use";
+    if (platform::is_within(real, canonical_or_same(data_dir))) return fail("private_key_path {} {}", path, own);
+    auto file = TRY(
+        with_context(platform::File::open(real, platform::OpenMode::read), "private_key_path {} cannot be read", path));
+    const platform::FileStatus status = TRY(with_context(file.status(), "private_key_path {} cannot be read", path));
+    // Anything but a file would not end or not hold a key.
+    if (!status.is_file()) return fail("private_key_path {} is not a file", path);
+    if (is_own_file(status, data_dir)) return fail("private_key_path {} {}", path, own);
+    if (status.size > ssh::largest_key_file) return fail("private_key_path {} is too large for a key file", path);
+    std::string text(ssh::largest_key_file + 1, '\0');
+    const size_t filled = TRY(with_context(file.read(text), "private_key_path {} cannot be read", path));
+    if (filled > ssh::largest_key_file) {
+        platform::wipe(text);
+        return fail("private_key_path {} is too large for a key file", path);
     }
-    // What is not there yet fails when the key is loaded; anything but a file would not end or not hold a key.
-    if (const auto status = platform::file_status(real); status && !status->is_file()) {
-        return fail("private_key_path {} is not a file", path);
-    }
-    return ok();
+    text.resize(filled);
+    return Secret(std::move(text));
 }
 
 Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments, const Path& data_dir) {
@@ -103,7 +118,8 @@ Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments, const
     request.auth_type = adhoc_auth_type(arguments);
     request.password = arguments.exact_text("password");
     request.private_key_path = arguments.text("private_key_path");
-    if (request.private_key_path) TRY(check_adhoc_key_path(*request.private_key_path, data_dir));
+    // The path stays to be shown, and to find a certificate beside the key.
+    if (request.private_key_path) request.private_key_pem = TRY(read_adhoc_key(*request.private_key_path, data_dir));
     request.passphrase = arguments.exact_text("passphrase");
     request.jump_host_id = arguments.text("jump_host_id");
     request.proxy_url = arguments.text("proxy_url");
@@ -115,7 +131,17 @@ Result<QuickConnectRequest> read_adhoc_request(const Arguments& arguments, const
 Result<std::string> adhoc_preview(CoreStorage& storage, const QuickConnectRequest& request) {
     std::string preview = fmt::format("ssh_connect {}@{}", request.username, request.host);
     if (request.port != 22) preview += fmt::format("\n[port: {}]", request.port);
-    if (request.private_key_path) preview += fmt::format("\n[key: {}]", *request.private_key_path);
+    if (request.private_key_path) {
+        preview += fmt::format("\n[key: {}]", *request.private_key_path);
+    } else if (request.auth_type == AuthType::private_key) {
+        preview += "\n[key: ~/.ssh/id_ed25519, id_rsa, id_ecdsa]";
+    } else if (request.auth_type == AuthType::agent) {
+        preview += "\n[key: SSH agent]";
+    }
+    // The way there is the agent's too; its credentials are not shown.
+    if (const auto proxy = non_blank(text_of(request.proxy_url))) {
+        preview += fmt::format("\n[proxy: {}]", peer_text(strip_url_credentials(*proxy).value_or("?"), 200));
+    }
     if (!request.jump_host_id) return preview;
 
     const auto hosts = storage.hosts.read();

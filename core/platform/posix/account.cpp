@@ -17,6 +17,19 @@ Account current_account() {
     return {.name = entry.pw_name, .home = entry.pw_dir, .shell = entry.pw_shell};
 }
 
+bool group_is_anothers_primary(unsigned group, const std::string& user) {
+    std::array<char, 16 * 1024> strings{};
+    passwd entry{};
+    passwd* found = nullptr;
+    bool anothers = false;
+    ::setpwent();
+    while (!anothers && ::getpwent_r(&entry, strings.data(), strings.size(), &found) == 0 && found != nullptr) {
+        anothers = entry.pw_gid == group && user != entry.pw_name;
+    }
+    ::endpwent();
+    return anothers;
+}
+
 bool group_is_users_alone() {
     static const bool alone = [] {
         const std::string user = current_account().name;
@@ -28,7 +41,7 @@ bool group_is_users_alone() {
         for (char** member = entry.gr_mem; *member != nullptr; ++member) {
             if (user != *member) return false;
         }
-        return true;
+        return !group_is_anothers_primary(::getegid(), user);
     }();
     return alone;
 }

@@ -42,6 +42,11 @@ IoResult<> transfer_all(std::size_t size, auto step) {
     return {};
 }
 
+/// One entry of a folder: neither a path through it nor the folder itself or its parent.
+bool is_entry_name(const Path& name) {
+    return !name.empty() && !name.has_parent_path() && name != "." && name != "..";
+}
+
 /// `open` or, within `folder`, `openat`.
 IoResult<Handle> open_at(int folder, const Path& path, OpenMode mode, const OpenOptions& options) {
     const int link_flag = options.links == Links::no_follow ? O_NOFOLLOW : 0;
@@ -74,12 +79,61 @@ IoResult<FileStatus> Folder::status() const {
 }
 
 IoResult<File> Folder::open_file(const Path& name, OpenMode mode, OpenOptions options) const {
-    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
-        return io_failure(std::errc::invalid_argument);
+    if (!is_entry_name(name)) return io_failure(std::errc::invalid_argument);
     options.links = Links::no_follow;
     auto handle = open_at(handle_.get(), name, mode, options);
     if (!handle) return std::unexpected(handle.error());
     return File(*std::move(handle), path_ / name);
+}
+
+IoResult<> Folder::rename_entry(const Path& from, const Path& to, bool replace) const {
+    if (!is_entry_name(from) || !is_entry_name(to)) return io_failure(std::errc::invalid_argument);
+    const int folder = handle_.get();
+    if (replace) return checked(::renameat(folder, from.c_str(), folder, to.c_str()));
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return last_error();
+    // Some network file systems lack the flag. Looking first is the best that they allow.
+    if (status_at(folder, to.c_str(), AT_SYMLINK_NOFOLLOW)) return io_failure(std::errc::file_exists);
+    return checked(::renameat(folder, from.c_str(), folder, to.c_str()));
+}
+
+IoResult<> Folder::remove_entry(const Path& name) const {
+    if (!is_entry_name(name)) return io_failure(std::errc::invalid_argument);
+    return checked(::unlinkat(handle_.get(), name.c_str(), 0));
+}
+
+IoResult<> Folder::sync() const {
+    // A descriptor opened only to name the folder cannot be flushed: one that reads it can, and it is the same folder.
+    const Handle readable(
+        uninterrupted([&] { return ::openat(handle_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!readable) return last_error();
+    if (::fsync(readable.get()) == 0 || errno == EINVAL || errno == ENOTSUP) return {};
+    return last_error();
+}
+
+IoResult<std::vector<std::pair<Path, FileStatus>>> Folder::folders_above() const {
+    // Where the folder is now, whatever path opened it.
+    std::string place(4096, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(handle_.get());
+    const ssize_t size = ::readlink(link.c_str(), place.data(), place.size());
+    if (size < 0) return last_error();
+    place.resize(static_cast<std::size_t>(size));
+    if (!place.starts_with('/') || place.size() == 4096) return io_failure(std::errc::no_such_file_or_directory);
+    std::vector<std::pair<Path, FileStatus>> found;
+    // Then the folders that hold each name of the path that it was opened by, links followed: a link on the way is
+    // as good as the folder that holds it.
+    std::error_code error;
+    const Path given = std::filesystem::absolute(path_, error);
+    if (error) return std::unexpected(error);
+    for (const auto& [start, links] : {std::pair{Path(place), AT_SYMLINK_NOFOLLOW}, std::pair{given, 0}}) {
+        for (Path above = start.parent_path(); !above.empty(); above = above.parent_path()) {
+            auto status = status_at(AT_FDCWD, above.c_str(), links);
+            if (!status) return std::unexpected(status.error());
+            found.emplace_back(above, *status);
+            if (above == above.parent_path()) break;
+        }
+    }
+    return found;
 }
 
 IoResult<std::size_t> File::read(std::span<char> buffer) {

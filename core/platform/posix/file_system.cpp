@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/handle.h"
 #include "platform/posix/account.h"
@@ -21,6 +23,23 @@ FileKind kind_of(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::regular;
     if (S_ISDIR(mode)) return FileKind::directory;
     return S_ISLNK(mode) ? FileKind::symlink : FileKind::other;
+}
+
+/// Whether the file has an access list beyond its mode. Its group bits then show the most that any account named in the
+/// list may do, and not what the group may: another account may write where only the user's group seems to. Where it
+/// cannot be told, it is taken to have one.
+bool has_access_list(int folder, const char* name, int flags) {
+    const std::string_view given = name;
+    std::string path(given);
+    if (folder != AT_FDCWD && !given.starts_with('/')) {
+        path = "/proc/self/fd/" + std::to_string(folder);
+        if (!given.empty()) (path += '/') += given;
+    }
+    const bool at_link = (flags & AT_SYMLINK_NOFOLLOW) != 0 && !given.empty();
+    constexpr const char* list = "system.posix_acl_access";
+    const ssize_t size =
+        at_link ? ::lgetxattr(path.c_str(), list, nullptr, 0) : ::getxattr(path.c_str(), list, nullptr, 0);
+    return size >= 0 || (errno != ENODATA && errno != ENOTSUP);
 }
 
 }  // namespace
@@ -42,8 +61,8 @@ IoResult<FileStatus> posix::status_at(int folder, const char* name, int flags) {
                  : found.stx_uid == 0         ? Owner::system
                                               : Owner::other,
         .modes_known = true,
-        .group_is_users_alone =
-            (found.stx_mode & S_IWGRP) != 0 && found.stx_gid == ::getegid() && group_is_users_alone(),
+        .group_is_users_alone = (found.stx_mode & S_IWGRP) != 0 && found.stx_gid == ::getegid() &&
+                                group_is_users_alone() && !has_access_list(folder, name, flags),
     };
 }
 

@@ -1,11 +1,13 @@
 // What only this system has: permission bits, links, signals, the XDG folders and the session bus.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <thread>
 
 #include "platform/key_store.h"
+#include "platform/posix/account.h"
 #include "platform/posix/tcp_table.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/ssh_agent.h"
@@ -52,6 +54,43 @@ TEST_F(Posix, ATreeIsRemovedWithItsLinksButNothingTheyLeadTo) {
     EXPECT_FALSE(file_status(folder / "tree", Links::no_follow));
     EXPECT_EQ(read_file(outside / "keep"), "safe");
     EXPECT_THAT(remove_tree(folder / "tree"), FailsWith(std::errc::no_such_file_or_directory));
+}
+
+// An account whose own group is the user's is in it without being listed as a member: the group is then not the
+// user's alone. Every account here is the one such account of its own group to itself, and another's to the others.
+TEST(PosixAccounts, AnAccountWhoseOwnGroupItIsCountsAsInIt) {
+    const passwd* someone = ::getpwuid(0);
+    ASSERT_NE(someone, nullptr);
+    const unsigned group = someone->pw_gid;
+    const std::string name = someone->pw_name;
+    EXPECT_TRUE(posix::group_is_anothers_primary(group, name + "-not"));
+    EXPECT_TRUE(posix::group_is_anothers_primary(group, "")) << "nobody's name is empty";
+    // No account has a group of the largest number but one, which the system keeps for none.
+    EXPECT_FALSE(posix::group_is_anothers_primary(0xfffffffeU, name));
+}
+
+// What is made, renamed and removed in an open folder stays in the folder that was opened, though its path leads to
+// another by then, as where a folder on the way was renamed and a link put in its place.
+TEST_F(Posix, AnOpenFolderKeepsItsEntriesWhereverItsPathLeads) {
+    ASSERT_TRUE(create_folders(folder / "opened"));
+    const Path elsewhere = write("elsewhere/file", "not to be touched");
+    const auto opened = Folder::open(folder / "opened");
+    ASSERT_TRUE(opened);
+    std::filesystem::rename(folder / "opened", folder / "moved");
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "opened");
+
+    ASSERT_TRUE(opened->open_file("new", OpenMode::create_new)->write("written"));
+    EXPECT_TRUE(opened->rename_entry("new", "file", true));
+    EXPECT_EQ(read_file(folder / "moved/file"), "written");
+    EXPECT_EQ(read_file(folder / "elsewhere/file"), "not to be touched");
+    ASSERT_TRUE(opened->open_file("other", OpenMode::create_new));
+    EXPECT_THAT(opened->rename_entry("other", "file", false), FailsWith(std::errc::file_exists));
+    EXPECT_TRUE(opened->remove_entry("other"));
+    EXPECT_TRUE(opened->sync());
+    EXPECT_FALSE(file_status(folder / "moved/other"));
+    EXPECT_THAT(opened->rename_entry("file", "../file", true), FailsWith(std::errc::invalid_argument));
+    EXPECT_THAT(opened->remove_entry(".."), FailsWith(std::errc::invalid_argument));
+    EXPECT_EQ(list_folder(folder / "elsewhere")->size(), 1);
 }
 
 TEST_F(Posix, UserFoldersFollowTheDesktopsList) {

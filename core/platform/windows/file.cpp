@@ -96,11 +96,36 @@ IoResult<FileStatus> Folder::status() const {
     return file_status(path_);
 }
 
+namespace {
+
+bool is_entry_name(const Path& name) {
+    return !name.empty() && !name.has_parent_path() && name != "." && name != "..";
+}
+
+}  // namespace
+
 IoResult<File> Folder::open_file(const Path& name, OpenMode mode, OpenOptions options) const {
-    if (name.empty() || name.has_parent_path() || name == "." || name == "..")
-        return io_failure(std::errc::invalid_argument);
+    if (!is_entry_name(name)) return io_failure(std::errc::invalid_argument);
     options.links = Links::no_follow;
     return File::open(path_ / name, mode, options);
+}
+
+IoResult<> Folder::rename_entry(const Path& from, const Path& to, bool replace) const {
+    if (!is_entry_name(from) || !is_entry_name(to)) return io_failure(std::errc::invalid_argument);
+    return replace ? replace_file(path_ / from, path_ / to) : rename_without_replacing(path_ / from, path_ / to);
+}
+
+IoResult<> Folder::remove_entry(const Path& name) const {
+    if (!is_entry_name(name)) return io_failure(std::errc::invalid_argument);
+    return remove_file(path_ / name);
+}
+
+IoResult<> Folder::sync() const {
+    return sync_folder(path_);
+}
+
+IoResult<std::vector<std::pair<Path, FileStatus>>> Folder::folders_above() const {
+    return std::vector<std::pair<Path, FileStatus>>{};
 }
 
 IoResult<std::size_t> File::read(std::span<char> buffer) {

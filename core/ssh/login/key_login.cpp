@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "ssh/keys/key_paths.h"
@@ -69,11 +70,17 @@ Task<AuthOutcome> certificate_auth(const Login& login, const Identity& identity)
 }  // namespace
 
 Task<AuthOutcome> pasted_key_auth(const Login& login) {
-    const auto decode = [text = *login.host.private_key_pem, passphrase = Secret(text_of(login.host.passphrase))] {
-        return with_context(decode_private_key(text.text(), passphrase.text()), "failed decoding private key PEM");
+    // A key read from its file before the connection, as an agent's is, keeps the certificate that lies beside that
+    // file; a certificate is public, and only one that fits the key is offered.
+    const auto decode = [text = *login.host.private_key_pem, passphrase = Secret(text_of(login.host.passphrase)),
+                         file = non_blank(login.host.private_key_path)]() -> Result<Identity> {
+        Identity identity{
+            TRY(with_context(decode_private_key(text.text(), passphrase.text()), "failed decoding private key PEM"))};
+        if (file) identity.certified = find_companion_certificate(identity.key, expand_key_path(*file));
+        return identity;
     };
-    const LibsshKey key = CO_TRY(co_await abandonable_blocking(decode));
-    co_return co_await offer(login, key);
+    const Identity identity = CO_TRY(co_await abandonable_blocking(decode));
+    co_return co_await certificate_auth(login, identity);
 }
 
 Task<AuthOutcome> key_file_auth(const Login& login, std::string path) {

@@ -74,6 +74,19 @@ void CastFile::add_input(std::string_view text) {
     add_text("i", redacted_input_.feed(text));
 }
 
+void CastFile::add_answer(std::string_view keys) {
+    // Keys that cannot be followed are masked as typed, less what they move and rub out with.
+    std::string answer = typed_line(keys).value_or("");
+    if (answer.empty()) {
+        for (const char c : keys) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7f') answer += c;
+        }
+    }
+    if (trim(answer).empty()) return;
+    redacted_output_.remember(answer);
+    redacted_input_.remember(std::move(answer));
+}
+
 void CastFile::add_resize(TerminalSize size) {
     // What was shown before the resize is written before it, so that it plays back at the width it was drawn for.
     add_text("o", redacted_output_.finish());

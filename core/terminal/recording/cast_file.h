@@ -24,6 +24,8 @@ public:
 
     void add_output(std::string_view bytes);
     void add_input(std::string_view text);
+    /// Keys typed at a prompt for a secret, which are not written: what they typed is masked wherever it appears after.
+    void add_answer(std::string_view keys);
     void add_resize(TerminalSize size);
     /// Writes the start of a character whose end never came.
     void finish();

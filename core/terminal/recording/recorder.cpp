@@ -7,6 +7,7 @@ namespace tessaron {
 struct Recorder::Track {
     SecretPrompt prompt;
     std::optional<CastFile> file;
+    std::string answer;  ///< the keys typed at an open prompt, to the end of its line
 
     std::optional<std::string> stop() {
         if (!file) return std::nullopt;
@@ -43,7 +44,19 @@ void Recorder::record_input(const std::string& pane_id, std::string_view text) {
     const TrackPtr found = find(pane_id);
     if (!found) return;
     const auto track = found->lock();
-    if (track->file && !track->prompt.is_open()) track->file->add_input(text);
+    if (!track->prompt.is_open()) {
+        if (track->file) track->file->add_input(text);
+    } else {
+        // The answer is not written, and what it typed is masked where the prompt echoes it or the pane shows it later.
+        constexpr size_t longest_answer = 4 << 10;
+        const size_t end = text.find_first_of("\r\n\x03");
+        track->answer += text.substr(0, std::min(end, longest_answer));
+        if (track->answer.size() > longest_answer) track->answer.resize(longest_answer);
+        if (end != std::string_view::npos) {
+            if (track->file) track->file->add_answer(track->answer);
+            track->answer.clear();
+        }
+    }
     track->prompt.saw_input(text);
 }
 

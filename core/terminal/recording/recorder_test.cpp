@@ -62,6 +62,32 @@ TEST_F(Recording, KnowsOfAPromptThatCameBeforeItsStart) {
     EXPECT_THAT(events_of(name), ElementsAre("i ls\r"));
 }
 
+// A prompt that echoes what is typed no longer ends its line as a prompt does once the first key is echoed; what was
+// typed at it stays out of the input, and its echo out of the output, however late the echo comes.
+TEST_F(Recording, KeepsOutAnAnswerThatThePromptEchoes) {
+    const std::string key = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYzEXAMPLEKEY";
+    Recorder recorder(folder);
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    recorder.record_output("p", "$ aws configure\r\nAWS Secret Access Key [None]: ");
+    for (const char typed : key + "\r") {
+        recorder.record_input("p", {&typed, 1});
+        recorder.record_output("p", typed == '\r' ? "\r\n" : std::string(1, typed));
+    }
+    // A code pasted whole, whose echo comes after Enter.
+    recorder.record_output("p", "Verification code: ");
+    recorder.record_input("p", "493817\r");
+    recorder.record_output("p", "493817\r\nok\r\n$ ");
+    recorder.record_input("p", "ls\r");
+    recorder.stop_recording("p");
+    std::string recorded;
+    for (const std::string& event : events_of(name)) recorded += event + "\n";
+    EXPECT_FALSE(recorded.contains("wJalrXUtnFEMI")) << recorded;
+    EXPECT_FALSE(recorded.contains("EXAMPLEKEY")) << recorded;
+    EXPECT_FALSE(recorded.contains("493817")) << recorded;
+    EXPECT_TRUE(recorded.contains("AWS Secret Access Key [None]: ")) << recorded;
+    EXPECT_TRUE(recorded.contains("i ls\r")) << recorded;
+}
+
 // A secret that arrives in pieces, typed a key at a time, echoed a character at a time or read in two parts, is
 // redacted as the text that the pieces form.
 TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
@@ -87,6 +113,25 @@ TEST_F(Recording, RedactsTheJoinedStreamsNotThePieces) {
                             "o $ cat k\r\n", "o [REDACTED_PRIVATE_KEY]\r\n", "o $ grep -r PASS .\r\n",
                             "o ./.env:DB_PASSWORD=[REDACTED_SECRET]\r\n",
                             "o ./notes:\x1b[01;31m\x1b[KPASS\x1b[m\x1b[K rotates\r\n", "o $ "));
+}
+
+// A name on one line whose value comes on the next, read in another piece: a list's variable, YAML's block value,
+// an element's text and a command line that a backslash goes on with.
+TEST_F(Recording, HoldsANameForTheValueOnItsNextLine) {
+    Recorder recorder(folder);
+    const std::string name = recorder.start_recording("p", "t", {80, 24}).value();
+    for (const std::string_view piece :
+         {"$ cat app.yaml\r\nenv:\r\n  - name: DB_PASSWORD\r\n", "    value: hunter2a\r\n  - name: MODE\r\n",
+          "    value: fast\r\ndb:\r\n  password: |\r\n", "    hunter2b\r\n<password>\r\n",
+          "hunter2c\r\n</password>\r\n", "mysql --password \\\r\n", "hunter2d app\r\n$ "}) {
+        recorder.record_output("p", piece);
+    }
+    recorder.stop_recording("p");
+    std::string recorded;
+    for (const std::string& event : events_of(name)) recorded += event;
+    for (const std::string_view secret : {"hunter2a", "hunter2b", "hunter2d"})
+        EXPECT_FALSE(recorded.contains(secret)) << secret << ": " << recorded;
+    EXPECT_TRUE(recorded.contains("value: fast")) << recorded;
 }
 
 // A key of PuTTY's form whose private lines come after their count, in a piece of their own.

@@ -55,6 +55,14 @@ size_t safe_end(std::string_view text) {
         if (!is_body_line(text.substr(line_start, end - 1 - line_start))) break;
         end = line_start;
     }
+    // A line that may give its secret on the next, as `password: |` or `- name: DB_PASSWORD` do, waits for it, with
+    // the lines before it that may too.
+    while (end > 0) {
+        const size_t start = end >= 2 ? text.rfind('\n', end - 2) : std::string_view::npos;
+        const size_t line_start = start == std::string_view::npos ? 0 : start + 1;
+        if (!may_continue_secret(text.substr(line_start, end - line_start))) break;
+        end = line_start;
+    }
     return end;
 }
 
@@ -67,14 +75,35 @@ std::string RedactedOutput::feed(std::string_view text) {
     size_t end = safe_end(std::string_view(held_).substr(0, last_break + 1));
     if (end == 0 && held_.size() > longest_held_block) end = last_break + 1;
     if (end == 0) return "";
-    std::string written = redact_known(known_, std::string_view(held_).substr(0, end));
+    std::string written = redact_known(known_, std::string_view(held_).substr(0, end), answers_);
     held_.erase(0, end);
     if (held_.size() > longest_held_line && !held_.contains('\n')) written += finish();
     return written;
 }
 
 std::string RedactedOutput::finish() {
-    return redact_known(known_, std::exchange(held_, {}));
+    return redact_known(known_, std::exchange(held_, {}), answers_);
+}
+
+namespace {
+
+/// The answers kept, the newest: what a recording of a long session was answered with at most.
+constexpr size_t most_answers = 64;
+
+void keep_answer(std::vector<std::string>& answers, std::string secret) {
+    if (std::ranges::find(answers, secret) != answers.end()) return;
+    if (answers.size() >= most_answers) answers.erase(answers.begin());
+    answers.push_back(std::move(secret));
+}
+
+}  // namespace
+
+void RedactedOutput::remember(std::string secret) {
+    keep_answer(answers_, std::move(secret));
+}
+
+void RedactedInput::remember(std::string secret) {
+    keep_answer(answers_, std::move(secret));
 }
 
 std::string RedactedInput::feed(std::string_view text) {
@@ -262,15 +291,22 @@ std::string RedactedInput::finish() {
         const bool ended = !line.empty() && std::string_view("\r\n\x03").contains(line.back());
         return ended ? std::string("[REDACTED_UNREADABLE_INPUT]") + line.back() : "[REDACTED_UNREADABLE_INPUT]";
     }
-    return redact_known(known_, typed.text());
+    return redact_known(known_, typed.text(), answers_);
 }
 
-std::string redact_known(const SavedSecretSource& known, std::string_view text) {
+std::optional<std::string> typed_line(std::string_view keys) {
+    TypedLine typed;
+    if (!typed.type(keys)) return std::nullopt;
+    return std::string(trim_end(typed.text(), "\r\n\x03"));
+}
+
+std::string redact_known(const SavedSecretSource& known, std::string_view text, std::span<const std::string> also) {
     const auto secrets = known ? known() : nullptr;
-    if (!secrets || secrets->empty()) return redact_secrets(text);
-    std::vector<std::string_view> values;
-    values.reserve(secrets->size());
-    for (const Secret& secret : *secrets) values.emplace_back(secret.text());
+    if ((!secrets || secrets->empty()) && also.empty()) return redact_secrets(text);
+    std::vector<std::string_view> values(also.begin(), also.end());
+    if (secrets) {
+        for (const Secret& secret : *secrets) values.emplace_back(secret.text());
+    }
     return redact_secrets(mask_known_secrets(text, values));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/host_store.h"
 
@@ -21,9 +24,12 @@ public:
     std::string feed(std::string_view text);
     /// All that is held, redacted.
     std::string finish();
+    /// Masks `secret` too from now on, as what was held: an answer to a prompt, which the prompt may have echoed.
+    void remember(std::string secret);
 
 private:
     SavedSecretSource known_;
+    std::vector<std::string> answers_;
     std::string held_;
 };
 
@@ -34,13 +40,18 @@ public:
 
     std::string feed(std::string_view text);
     std::string finish();
+    void remember(std::string secret);
 
 private:
     SavedSecretSource known_;
+    std::vector<std::string> answers_;
     std::string line_;
 };
 
-/// The text with the values of `known` masked and every form of a secret redacted.
-std::string redact_known(const SavedSecretSource& known, std::string_view text);
+/// The line that typed keys leave, as a line editor or a prompt makes it; none when the keys cannot be followed.
+std::optional<std::string> typed_line(std::string_view keys);
+
+/// The text with the values of `known` and `also` masked and every form of a secret redacted.
+std::string redact_known(const SavedSecretSource& known, std::string_view text, std::span<const std::string> also = {});
 
 }  // namespace tessaron

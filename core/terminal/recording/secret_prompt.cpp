@@ -101,10 +101,16 @@ void SecretPrompt::saw_output(std::string_view bytes) {
 }
 
 void SecretPrompt::saw_input(std::string_view text) {
-    if (text.find_first_of("\r\n\x03") != std::string_view::npos) recent_output_.clear();
+    const bool ends = text.find_first_of("\r\n\x03") != std::string_view::npos;
+    answering_ = !ends && is_open();
+    if (ends) recent_output_.clear();
 }
 
 bool SecretPrompt::is_open() const {
+    return answering_ || is_shown();
+}
+
+bool SecretPrompt::is_shown() const {
     const std::string shown = strip_terminal_escapes(recent_output_);
     std::string_view line = trim_end(shown, after_prompt);
     line.remove_prefix(line.rfind('\n') + 1);

@@ -89,6 +89,7 @@ export const defaultUiSettings: AppSettings = {
     lastSyncAt: null,
     lastSyncDirection: null,
     lastRevision: 0,
+    lastRevisionDigest: null,
   },
   workspaces: [],
   sftpBookmarks: {},

@@ -11,6 +11,7 @@ export interface CloudSyncSettings {
   lastSyncAt: number | null;
   lastSyncDirection: string | null;
   lastRevision: number;
+  lastRevisionDigest: string | null;
 }
 
 export interface CloudSyncResult {
