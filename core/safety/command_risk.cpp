@@ -322,7 +322,7 @@ public:
         // Whatever the text writes may hold what it read: `tar czf /tmp/h.tgz ~` now, `scp /tmp/h.tgz x:` later.
         if (reads_credentials_) {
             // Where what it runs is not all seen, it may have written anywhere.
-            analysis_.secret_copies_unknown = reads_secret_store_ && analysis_.opaque;
+            analysis_.secret_copies_unknown = reads_secret_store_ && (analysis_.opaque || copies_unseen_);
             for (const std::string& key : written_) {
                 if (analysis_.secret_copies.size() >= most_secret_copies) break;
                 analysis_.secret_copies.push_back(key);
@@ -803,20 +803,22 @@ private:
             return;
         }
         // git sends the repository that it works in: `git -C ~/.password-store push`.
-        if (name == "git" && sends_to_network(name, Words(command.words).subspan(start))) {
-            std::string_view repository = ".";
-            for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
-                if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
-            }
-            if (const Reading reading = reads_store(repository, false, false, 0);
-                reading == Reading::store || reading == Reading::place) {
-                reads_credentials_ = true;
-                reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
-                return;
-            }
+        // So do its bundles, archives and patches. Its objects may hold any file of its work tree, so the repository
+        // is read whole: one in the home, at the root or in /etc may hold what `git add .ssh` put there.
+        if (const GitCall git = name == "git" ? git_call(arguments) : GitCall();
+            name == "git" && (sends_to_network(name, Words(command.words).subspan(start)) ||
+                              is_one_of(git.subcommand, "bundle archive format-patch fast-export"))) {
+            const bool packs = is_one_of(git.subcommand, "bundle archive format-patch fast-export");
+            const bool whole = packs || is_one_of(git.subcommand, "push send-email svn request-pull");
+            const Reading reading = reads_store(git.repository, whole, false, 0);
             // A copy that an earlier call made in the repository may have been committed since.
-            if (holds_a_secret_copy(repository)) {
-                reads_secret_store_ = reads_credentials_ = true;
+            if (reading == Reading::store || reading == Reading::place || holds_a_secret_copy(git.repository)) {
+                reads_credentials_ = true;
+                reads_secret_store_ = reads_secret_store_ || reading != Reading::place;
+                // Packed, what it holds is past the forms that output is redacted by; `bundle create F` and
+                // `format-patch -o D` name what they write in words of their own.
+                transforms_ = transforms_ || packs;
+                copies_unseen_ = copies_unseen_ || is_one_of(git.subcommand, "bundle format-patch");
                 return;
             }
         }
@@ -902,12 +904,42 @@ private:
                 case Reading::store:
                     reads_secret_store_ = reads_credentials_ = true;
                     transforms_ = transforms_ || !keeps_what_it_reads(name);
+                    copies_unseen_ = copies_unseen_ || !writes_are_seen(name);
                     break;
                 case Reading::place: reads_credentials_ = true; break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
                 case Reading::none: break;
             }
         }
+    }
+
+    /// The folder of the repository that a git command works in, as its global options name it (each `-C` from the
+    /// one before, `--git-dir` and `--work-tree` in either form), and its subcommand.
+    struct GitCall {
+        std::string repository = ".";
+        std::string_view subcommand;
+    };
+    static GitCall git_call(Words arguments) {
+        GitCall call;
+        size_t i = 0;
+        for (; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
+            const std::string_view word = arguments[i];
+            const bool last = i + 1 >= arguments.size();
+            if (word == "-C" && !last) {
+                const std::string_view folder = arguments[++i];
+                call.repository = folder.starts_with('/') || folder.starts_with('~') || call.repository == "."
+                                      ? std::string(folder)
+                                      : call.repository + '/' + std::string(folder);
+            } else if (is_one_of(word, "--git-dir --work-tree") && !last) {
+                call.repository = arguments[++i];
+            } else if (word.starts_with("--git-dir=") || word.starts_with("--work-tree=")) {
+                call.repository = word.substr(word.find('=') + 1);
+            } else if (is_one_of(word, "-c --namespace --config-env --exec-path") && !last) {
+                ++i;
+            }
+        }
+        if (i < arguments.size()) call.subcommand = arguments[i];
+        return call;
     }
 
     /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
@@ -1250,6 +1282,19 @@ private:
             "openvpn wg wg-quick wpa_supplicant systemctl sshd nginx apachectl apache2ctl docker podman kubectl helm "
             "ansible ansible-playbook"};
         return keepers.contains(name);
+    }
+
+    /// Programs whose writes the rating reads from their words (their output, the options and operands that name
+    /// what they write) or that write no file: a copy of a store that one of them makes is named. What any other
+    /// program writes from a store, `pax -wf /tmp/p ~/.ssh` or an image builder's, is not known.
+    static bool writes_are_seen(std::string_view name) {
+        static const WordSet seen{
+            "base64 base32 basenc uuencode xxd od hexdump hd gzip bzip2 xz zstd lz4 lzma lzip pigz pbzip2 brotli "
+            "compress zip 7z 7za 7zr rar tar gtar bsdtar star cpio rev tr sed awk gawk mawk nawk cut fold split csplit "
+            "dd iconv strings sort shuf paste column pr expand unexpand fmt nl tac openssl gpg gpg2 jq yq sqlite3 "
+            "sqlite nc ncat netcat socat curl wget mail mailx s-nail aws rclone smbclient tftp ftp lftp kubectl "
+            "gsutil azcopy s3cmd sshpass"};
+        return keeps_what_it_reads(name) || seen.contains(name);
     }
 
     /// A part of a variable's value given in place of the whole, `${line:1}`, `${key//A/@}`, `${key^^}`: the shell
@@ -1921,6 +1966,8 @@ private:
     std::unordered_set<std::string> unknown_values_;
     bool sends_ = false;                             ///< some command sends what it reads over the network
     bool transforms_ = false;                        ///< some command gives what it reads in another form
+    /// A program that this rating does not know read a store: where it wrote what it read is not known.
+    bool copies_unseen_ = false;
     std::unordered_set<std::string> written_;        ///< what the command wrote so far, by `remote_path_key`
     std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
     std::vector<std::string> links_;                 ///< the links that it made so far, by `remote_path_key`
