@@ -1030,6 +1030,16 @@ TEST(CommandRisk, ASecretReadAndSentOffTheHostIsHigh) {
     }
 }
 
+// A job left running writes after the call's rating, and after a later call's check of the scripts it runs: a
+// shell reads its script as it goes, so `sh x.sh` judged as `sleep 20` runs what the job appends meanwhile.
+TEST(CommandRisk, AJobLeftRunningThatWritesFilesIsHigh) {
+    expect_level(McpRiskLevel::high, {"(sleep 9; echo 'rm -rf ~/w' >> x.sh) >/dev/null 2>&1 &",
+                                      "{ sleep 9; cp y x.sh; } &", "sleep 9 && cp y /srv/x.sh &",
+                                      "sh -c 'cp y x.sh &'", "echo hi > out &"});
+    expect_level(McpRiskLevel::medium,
+                 {"sleep 100 >/dev/null 2>&1 &", "echo a &>/dev/null", "cp a b && cp b c", "ls 2>&1 | tee ~/log"});
+}
+
 // A store copied, packed or encoded into a file in one call and sent in a later one is sent all the same: the first
 // call names what it wrote, and the later one, told of them, reads each as the store.
 TEST(CommandRisk, ACopyOfASecretMadeEarlierIsSentAsTheSecret) {
