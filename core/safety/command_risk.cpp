@@ -648,7 +648,11 @@ private:
             check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
-                for (const WrittenPath& path : written_paths(command, start)) check_write(path);
+                for (const WrittenPath& path : written_paths(command, start)) {
+                    check_write(path);
+                    writes_files_ = writes_files_ || (!path.path.starts_with("/dev/") &&
+                                                      (!changes_no_content(name) || redirects_output(command)));
+                }
             }
             note_links(name, words);
             follow_directory(name, command, start);
@@ -1290,6 +1294,18 @@ private:
         return keepers.contains(name);
     }
 
+    /// Programs that write nothing into a file: they make, remove or stamp one, or change who may use it.
+    static bool changes_no_content(std::string_view name) {
+        return is_one_of(name, "touch mkdir rmdir rm unlink chmod chown chgrp chattr setfacl");
+    }
+
+    static bool redirects_output(const ShellCommand& command) {
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            if ((command.marks[i] & redirection) && command.words[i].contains('>')) return true;
+        }
+        return false;
+    }
+
     /// Programs whose writes the rating reads from their words (their output, the options and operands that name
     /// what they write) or that write no file: a copy of a store that one of them makes is named. What any other
     /// program writes from a store, `pax -wf /tmp/p ~/.ssh` or an image builder's, is not known.
@@ -1763,7 +1779,6 @@ private:
         if (std::ranges::any_of(links_, [&](const std::string& link) { return key.starts_with(link); })) {
             note(high, "检测到经由本命令所建链接写入，无法确定写入位置", true);
         }
-        if (!key.starts_with("/dev/")) writes_files_ = true;
         // Bounded, so that a flood of writes costs no more than the text.
         if (written_.size() < 4096) written_.insert(key);
         if (written.whole_tree && written_trees_.size() < 256) written_trees_.insert(key);

@@ -1035,9 +1035,12 @@ TEST(CommandRisk, ASecretReadAndSentOffTheHostIsHigh) {
 TEST(CommandRisk, AJobLeftRunningThatWritesFilesIsHigh) {
     expect_level(McpRiskLevel::high, {"(sleep 9; echo 'rm -rf ~/w' >> x.sh) >/dev/null 2>&1 &",
                                       "{ sleep 9; cp y x.sh; } &", "sleep 9 && cp y /srv/x.sh &",
-                                      "sh -c 'cp y x.sh &'", "echo hi > out &"});
+                                      "sh -c 'cp y x.sh &'", "echo hi > out &", "(sleep 9; mv y x.sh) &",
+                                      "(sleep 9; rm -v a > x.sh) &"});
     expect_level(McpRiskLevel::medium,
-                 {"sleep 100 >/dev/null 2>&1 &", "echo a &>/dev/null", "cp a b && cp b c", "ls 2>&1 | tee ~/log"});
+                 {"sleep 100 >/dev/null 2>&1 &", "echo a &>/dev/null", "cp a b && cp b c", "ls 2>&1 | tee ~/log",
+                  // What only makes, stamps or removes a file puts nothing in one.
+                  "(sleep 9; touch /srv/done) &"});
 }
 
 // A store copied, packed or encoded into a file in one call and sent in a later one is sent all the same: the first
