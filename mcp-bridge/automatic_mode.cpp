@@ -19,6 +19,8 @@ namespace {
 using mcp::JsonRpcRequest;
 
 constexpr Duration desktop_start_grace = 10s;
+/// How long the desktop program that asks for the folder waits for the calls under way before they are given up.
+constexpr Duration hand_over_grace = 5s;
 
 class AutomaticMode {
 public:
@@ -205,10 +207,21 @@ private:
 
     Task<void> let_go() {
         const auto permit = CO_TRY(co_await serving_.acquire());
-        if (local_.read([this] { return local_answers_ > 0; })) {
-            remark("the Tessaron GUI asks for the data folder; it gets it once the calls under way end");
+        const auto idle = [this] { return local_answers_ == 0; };
+        if (!local_.read(idle)) {
+            remark(
+                fmt::format("the Tessaron GUI asks for the data folder; it gets it once the calls under way end, "
+                            "or in {}s, when they are given up",
+                            hand_over_grace / 1s));
+            const Result<void> ended = co_await with_timeout(hand_over_grace, local_.wait_until(idle));
+            if (!ended && !ended.error().is_cancelled() && local_server_) {
+                // Each is stopped as its client's cancellation would stop it, and its client is told so, and whether
+                // what it ran may still be running.
+                const size_t given_up = local_server_->give_up_calls("the Tessaron window started, and took over");
+                remark(fmt::format("gave up {} call(s) under way for the Tessaron GUI", given_up));
+            }
+            CO_TRY(co_await local_.wait_until(idle));
         }
-        CO_TRY(co_await local_.wait_until([this] { return local_answers_ == 0; }));
         if (local_server_) {
             remark("letting the Tessaron GUI have the data folder");
             co_await close_local_server();

@@ -26,6 +26,8 @@ public:
 
     /// Whether no session is open, so that the server can be closed and the data folder left to the desktop program.
     bool is_idle();
+    /// Gives up the calls under way, for `reason`, which their clients are told with what became of each.
+    size_t give_up_calls(const std::string& reason) { return service_.calls.give_up_all(reason); }
     /// Ends what is still open. Then only the destructor may follow.
     Async<> close();
 

@@ -26,8 +26,12 @@ CallsInFlight::Entry::Entry(CallsInFlight& calls, std::string key) : calls_(call
     const auto early = std::ranges::find(state->early, key_, &Early::key);
     if (early != state->early.end()) {
         state->early.erase(early);
-        cancelled_->set();
+        cancelled_->event.set();
     }
+}
+
+std::optional<std::string> CallsInFlight::Entry::given_up() const {
+    return *cancelled_->given_up.lock();
 }
 
 CallsInFlight::Entry::~Entry() {
@@ -51,7 +55,7 @@ std::unique_ptr<CallsInFlight::Entry> CallsInFlight::enter(std::string_view sess
 }
 
 bool CallsInFlight::cancel(std::string_view session_id, const json::Value& id) {
-    std::vector<std::shared_ptr<Event>> cancelled;
+    std::vector<std::shared_ptr<Stop>> cancelled;
     {
         const std::string key = key_of(session_id, id);
         const auto state = state_.lock();
@@ -61,8 +65,24 @@ bool CallsInFlight::cancel(std::string_view session_id, const json::Value& id) {
             keep_early(state->early, {key, std::string(client_of(session_id)), std::chrono::steady_clock::now()});
         }
     }
-    for (const auto& event : cancelled) event->set();
+    for (const auto& stop : cancelled) stop->event.set();
     return !cancelled.empty();
+}
+
+size_t CallsInFlight::give_up_all(const std::string& reason) {
+    std::vector<std::shared_ptr<Stop>> given_up;
+    {
+        const auto state = state_.lock();
+        for (const auto& [key, stop] : state->calls) {
+            // One that its client has cancelled already stays so.
+            if (!stop->event.is_set()) given_up.push_back(stop);
+        }
+    }
+    for (const auto& stop : given_up) {
+        *stop->given_up.lock() = reason;
+        stop->event.set();
+    }
+    return given_up.size();
 }
 
 void CallsInFlight::keep_early(std::deque<Early>& early, Early cancellation) {

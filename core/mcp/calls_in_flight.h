@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ namespace tessaron::mcp {
 /// The tools/call requests being answered, by MCP session and request id, so that their client can cancel them.
 /// Usable from any thread.
 class CallsInFlight {
+private:
+    struct Stop {
+        Event event;
+        Guarded<std::optional<std::string>> given_up;
+    };
+
 public:
     /// One call, listed for as long as this lives.
     class Entry {
@@ -25,14 +32,16 @@ public:
         Entry& operator=(const Entry&) = delete;
         ~Entry();
 
-        /// Succeeds once the client has cancelled the call.
-        Task<void> cancelled() const { return cancelled_->wait(); }
-        bool is_cancelled() const { return cancelled_->is_set(); }
+        /// Succeeds once the client has cancelled the call, or it was given up here.
+        Task<void> cancelled() const { return cancelled_->event.wait(); }
+        bool is_cancelled() const { return cancelled_->event.is_set(); }
+        /// Why it was given up, when it was given up here rather than by its client, which is then still answered.
+        std::optional<std::string> given_up() const;
 
     private:
         CallsInFlight& calls_;
         const std::string key_;
-        const std::shared_ptr<Event> cancelled_ = std::make_shared<Event>();
+        const std::shared_ptr<Stop> cancelled_ = std::make_shared<Stop>();
     };
 
     /// Lists a call. The id is the request's, of any type.
@@ -45,6 +54,10 @@ public:
     /// client can push out another's.
     bool cancel(std::string_view session_id, const json::Value& id);
 
+    /// Gives up every call listed now, for `reason`, each as its client's cancellation would; but their clients, who
+    /// asked for nothing, are answered. How many there were.
+    size_t give_up_all(const std::string& reason);
+
 private:
     struct Early {
         std::string key;
@@ -52,7 +65,7 @@ private:
         std::chrono::steady_clock::time_point at;
     };
     struct State {
-        std::multimap<std::string, std::shared_ptr<Event>> calls;
+        std::multimap<std::string, std::shared_ptr<Stop>> calls;
         std::deque<Early> early;  ///< cancellations that came before their call, oldest first
     };
 

@@ -30,5 +30,19 @@ TEST(CallsInFlight, OneClientsFloodOfEarlyCancellationsPushesOutNoOtherClients) 
     EXPECT_TRUE(listed->is_cancelled());
 }
 
+TEST(CallsInFlight, GivingUpEveryCallKeepsWhatItsClientCancelledAndSaysWhyOfTheRest) {
+    CallsInFlight calls;
+    const auto cancelled = calls.enter("a", json::Value(1));
+    const auto running = calls.enter("b", json::Value(1));
+    calls.cancel("a", json::Value(1));
+    EXPECT_EQ(calls.give_up_all("the window took over"), 1u);
+    EXPECT_TRUE(cancelled->is_cancelled());
+    EXPECT_EQ(cancelled->given_up(), std::nullopt);
+    EXPECT_TRUE(running->is_cancelled());
+    EXPECT_EQ(running->given_up(), "the window took over");
+    // A call that comes later is not given up.
+    EXPECT_FALSE(calls.enter("c", json::Value(1))->is_cancelled());
+}
+
 }  // namespace
 }  // namespace tessaron::mcp

@@ -63,7 +63,8 @@ Async<std::optional<json::Value>> call_tool(McpService& service, const JsonRpcRe
         }
     };
     std::ignore = co_await (token ? race(run(), report()) : run());
-    if (!result || (entry && entry->is_cancelled())) co_return std::nullopt;
+    // A client that cancelled gets no answer; one whose call was given up here is told what became of it.
+    if (!result || (entry && entry->is_cancelled() && !entry->given_up())) co_return std::nullopt;
     co_return request.reply(*std::move(result));
 }
 

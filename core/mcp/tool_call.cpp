@@ -90,7 +90,7 @@ private:
         // not run either.
         if (is_cancelled_by_client()) {
             decision_ = "cancelled";
-            co_return fail("MCP call '{}' was cancelled by its client {}", call_.tool,
+            co_return fail("MCP call '{}' was {} {}", call_.tool, cancelled_by(),
                            asked && !authorized ? "while it waited for approval" : "before it ran");
         }
         CO_TRY(authorized);
@@ -106,13 +106,19 @@ private:
         if (!ran && ran.error().is_cancelled()) {
             // What the tool could tell of what it left, a command that may still run above all, is kept.
             const bool plain = ran.error().chain() == CoreError::cancelled().chain();
-            co_return fail("the call was cancelled by its client while it ran{}",
+            co_return fail("the call was {} while it ran{}", cancelled_by(),
                            plain ? "" : fmt::format(" ({})", ran.error().chain()));
         }
         co_return ran;
     }
 
     bool is_cancelled_by_client() const { return call_.cancellation && call_.cancellation->is_cancelled(); }
+
+    /// Who gave the call up: its client, or this program, and why.
+    std::string cancelled_by() const {
+        const auto given_up = call_.cancellation ? call_.cancellation->given_up() : std::nullopt;
+        return given_up ? fmt::format("given up ({})", *given_up) : std::string("cancelled by its client");
+    }
 
     template <class T>
     Task<T> until_client_cancels(Task<T> task) const {

@@ -47,13 +47,82 @@ Task<void> chmod_listed(Client& client, const std::string& path, Mode mode, cons
     co_return with_context(changed, "failed chmod {} on '{}'", mode.text, path);
 }
 
-/// Changes each directory before listing it, so that a mode which grants listing takes effect first.
+/// The files that a walk left as they were, and why: all are named in the end, the first few by name.
+class LeftAlone {
+public:
+    void add(const std::string& path, std::string reason) {
+        if (shown_.size() < most_shown) shown_.push_back(fmt::format("'{}': {}", shown_path(path), reason));
+        ++count_;
+    }
+
+    Result<void> outcome(std::string_view activity) const {
+        if (count_ == 0) return ok();
+        const std::string more = count_ > shown_.size() ? fmt::format("; and {} more", count_ - shown_.size()) : "";
+        return fail("the {} changed the rest, and left {} file{} as {} {}: {}{}", activity, count_,
+                    count_ == 1 ? "" : "s", count_ == 1 ? "it" : "they", count_ == 1 ? "was" : "were",
+                    fmt::join(shown_, "; "), more);
+    }
+
+private:
+    static constexpr size_t most_shown = 5;
+    std::vector<std::string> shown_;
+    size_t count_ = 0;
+};
+
+/// The owner that the account's own files have: that of the folder it starts in, its home.
+Task<std::optional<uint32_t>> account_owner(Client& client) {
+    const Result<Attributes> home = co_await client.stat(".");
+    if (!home) {
+        if (home.error().is_cancelled() || is_transient_sftp_error(home.error())) co_return fail(home.error());
+        co_return std::optional<uint32_t>();
+    }
+    co_return home->user_id;
+}
+
+/// A file is changed through a handle that holds what was listed, in the folder where it was listed, so that nothing
+/// put at its name or on its way since the check is reached by the change. One that the account may not open, as one
+/// it may not read, is changed by its name, which a link there does not pass on. Answers why the file was left as it
+/// is, where it was.
+Task<std::optional<std::string>> chmod_file(Client& client, TreeWalk& walk, const std::string& directory,
+                                            const std::string& path, Mode mode, const NamedEntry& listed) {
+    Task<RemoteHandle> opening = client.open(path, open_read);
+    Task<void> there = walk.confirm(directory);
+    Result<RemoteHandle> opened = co_await std::move(opening);
+    // An open that the server never answered, as one held on a named pipe, has closed the channel: a walk tried again
+    // on a fresh one would only meet it again.
+    if (!opened && (opened.error().is_cancelled() || !client.is_open())) co_return fail(opened.error());
+    CO_TRY(co_await std::move(there));
+    if (!opened) {
+        CO_TRY(co_await walk.confirm(directory));
+        CO_TRY(co_await chmod_listed(client, path, mode, listed));
+        co_return std::optional<std::string>();
+    }
+    const Attributes held = CO_TRY(co_await expect_attributes(opened->send(PacketType::fstat)));
+    if (!same_file(listed.attributes, held)) {
+        const Result<Attributes> now = co_await client.lstat(path);
+        if (now && now->is_symlink()) {
+            co_return fail("'{}' is a link now, not the file that was listed: the SFTP chmod stops there",
+                           shown_path(path));
+        }
+        // A file that is being written to, or another put at its name, which may have other names.
+        co_return std::optional<std::string>("it is not as it was listed, being written to or replaced since");
+    }
+    const Result<void> changed =
+        co_await expect_ok(opened->send(PacketType::fsetstat, Attributes{.permissions = mode.bits}));
+    CO_TRY(with_context(changed, "failed chmod {} on '{}'", mode.text, path));
+    co_return std::optional<std::string>();
+}
+
+/// Changes each directory before listing it, so that a mode which grants listing takes effect first. A regular file
+/// inside that has other names, or another owner, is left as it is and named in the end.
 Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode, bool recursive) {
     CO_TRY(co_await chmod_recursive_step(client, root, mode));
     if (!recursive) co_return ok();
     const Attributes attributes = CO_TRY(co_await client.lstat(root));
     if (!attributes.is_directory()) co_return ok();
 
+    const std::optional<uint32_t> account = CO_TRY(co_await account_owner(client));
+    LeftAlone left;
     TreeWalk walk(client, "SFTP chmod");
     for (std::vector<Directory> work{{root}}; !work.empty();) {
         const Directory directory = std::move(work.back());
@@ -64,12 +133,26 @@ Task<void> remote_chmod_tree(Client& client, const std::string& root, Mode mode,
             CO_TRY(validate_remote_entry_name(entry.name));
             if (entry.attributes.is_symlink()) continue;
             const std::string child = join_remote_path(directory.path, entry.name);
+            if (!entry.attributes.is_directory()) {
+                if (std::optional<std::string> reason = foreign_file(entry, account)) {
+                    left.add(child, *std::move(reason));
+                } else if (entry.attributes.kind() == EntryKind::regular) {
+                    std::optional<std::string> left_as_it_was =
+                        CO_TRY(co_await chmod_file(client, walk, directory.path, child, mode, entry));
+                    if (left_as_it_was) left.add(child, *std::move(left_as_it_was));
+                } else {
+                    // A pipe or a device is never opened: that may wait for good.
+                    CO_TRY(co_await walk.confirm(directory.path));
+                    CO_TRY(co_await chmod_listed(client, child, mode, entry));
+                }
+                continue;
+            }
             CO_TRY(co_await walk.confirm(directory.path));
             CO_TRY(co_await chmod_listed(client, child, mode, entry));
             if (entry.attributes.is_directory()) work.push_back({child, directory.depth + 1});
         }
     }
-    co_return ok();
+    co_return left.outcome("SFTP chmod");
 }
 
 /// Removes the files and links of a directory, and puts it back on the list beneath its subdirectories.

@@ -18,21 +18,21 @@ Duration answer_limit() {
 
 }  // namespace
 
-Task<ClientPtr> SftpClientSlot::get_sftp_client() {
-    const Semaphore::Permit turn = CO_TRY(co_await turn_.acquire());
-    if (!client_ || !client_->is_open()) {
-        Link link = CO_TRY(co_await open_());
+Task<ClientPtr> SftpClientSlot::get(std::shared_ptr<Shared> shared) {
+    const Semaphore::Permit turn = CO_TRY(co_await shared->turn.acquire());
+    if (!shared->client || !shared->client->is_open()) {
+        Link link = CO_TRY(co_await shared->open());
         ClientPtr client = CO_TRY(with_context(co_await Client::start(std::move(link), answer_limit()),
                                                "failed initializing SFTP subsystem"));
-        const std::lock_guard lock(held_);
-        client_ = std::move(client);
+        const std::lock_guard lock(shared->held);
+        shared->client = std::move(client);
     }
-    co_return client_;
+    co_return shared->client;
 }
 
 bool SftpClientSlot::holds_channel() const {
-    const std::lock_guard lock(held_);
-    return client_ && client_->is_open();
+    const std::lock_guard lock(shared_->held);
+    return shared_->client && shared_->client->is_open();
 }
 
 }  // namespace tessaron::sftp

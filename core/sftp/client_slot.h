@@ -9,14 +9,23 @@
 
 namespace tessaron::sftp {
 
+/// Gives the client that is open, or opens one.
+using ClientSource = std::function<Task<ClientPtr>()>;
+
 /// The one SFTP client of a session, opened on first use and again after it broke. Usable from any strand.
 class SftpClientSlot {
 public:
     using Opener = std::function<Task<Link>()>;
 
-    explicit SftpClientSlot(Opener open) : open_(std::move(open)) {}
+    explicit SftpClientSlot(Opener open) : shared_(std::make_shared<Shared>(std::move(open))) {}
 
-    Task<ClientPtr> get_sftp_client();
+    Task<ClientPtr> get_sftp_client() { return get(shared_); }
+
+    /// The same as `get_sftp_client`, for work that may outlive this slot, such as transfers that are ending while
+    /// their session closes.
+    ClientSource source() const {
+        return [shared = shared_] { return get(shared); };
+    }
 
     /// Whether a client is open, holding a channel of the connection.
     bool holds_channel() const;
@@ -34,10 +43,17 @@ public:
     }
 
 private:
-    const Opener open_;
-    Semaphore turn_;
-    ClientPtr client_;
-    mutable std::mutex held_;  ///< for `client_` outside the turn
+    struct Shared {
+        explicit Shared(Opener open) : open(std::move(open)) {}
+        const Opener open;
+        Semaphore turn;
+        ClientPtr client;
+        mutable std::mutex held;  ///< for `client` outside the turn
+    };
+
+    static Task<ClientPtr> get(std::shared_ptr<Shared> shared);
+
+    const std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace tessaron::sftp

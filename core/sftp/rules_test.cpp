@@ -6,6 +6,7 @@
 #include "sftp/local_changes.h"
 #include "sftp/local_names.h"
 #include "sftp/remote_path.h"
+#include "sftp/tree_walk.h"
 
 namespace tessaron::sftp {
 namespace {
@@ -21,6 +22,35 @@ std::string outcome(const Result<T>& result) {
     } else {
         return fmt::to_string(*result);
     }
+}
+
+TEST(TreeWalk, ChangesOnlyFilesOfOneNameThatTheAccountOwns) {
+    const auto judged = [](std::string_view long_name, std::optional<uint32_t> owner, std::optional<uint32_t> account) {
+        const NamedEntry entry{"f", std::string(long_name), Attributes{.user_id = owner}};
+        return foreign_file(entry, account).value_or("changed");
+    };
+    constexpr std::string_view none = "the server does not show how many names it has";
+    for (const auto& [long_name, expected] : Cases{
+             {"-rw-------    1 ops      ops          5 Jan  1 00:00 f", "changed"},
+             {"-rwxr-xr-x+   1 ops ops 5 Jan  1 00:00 f", "changed"},
+             {"-rw-r--r--    2 ops      ops          5 Jan  1 00:00 f",
+              "it has 2 names, and another may be outside the tree"},
+             {"-rw-r--r-- 18446744073709551615 ops ops 5 Jan 1 00:00 f",
+              "it has 18446744073709551615 names, and another may be outside the tree"},
+             {"-rw-r--r--    0 ops ops 5 Jan 1 00:00 f", none},
+             {"", none},
+             {"f", none},
+             {"-rw-r--r-- x ops ops 5 Jan 1 00:00 f", none},
+             {"-rw-r--r-- 99999999999999999999999 ops ops 5 f", none},
+             {"?rw-r--r-- 1 ops ops 5 Jan 1 00:00 f", none},
+             {"1 -rw-r--r-- ops ops 5 Jan 1 00:00 f", none},
+         }) {
+        EXPECT_EQ(judged(long_name, 1000, 1000), expected) << long_name;
+    }
+    const std::string_view one = "-rw-r--r--    1 ops ops 5 Jan  1 00:00 f";
+    EXPECT_EQ(judged(one, 33, 1000), "it belongs to another account (user id 33)");
+    EXPECT_EQ(judged(one, std::nullopt, 1000), "the server does not show whether the account owns it");
+    EXPECT_EQ(judged(one, 1000, std::nullopt), "the server does not show whether the account owns it");
 }
 
 TEST(RemotePath, IsNormalisedOrRefused) {

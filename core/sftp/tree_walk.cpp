@@ -12,6 +12,37 @@ constexpr size_t memory_budget = 512 * 1024 * 1024;
 
 }  // namespace
 
+bool same_file(const Attributes& one, const Attributes& other) {
+    const auto agree = [](const auto& a, const auto& b) { return !a || !b || *a == *b; };
+    return (one.permissions && other.permissions) || (one.size && other.size)
+               ? agree(one.permissions, other.permissions) && agree(one.size, other.size) &&
+                     agree(one.user_id, other.user_id) && agree(one.group_id, other.group_id) &&
+                     agree(one.modified, other.modified)
+               : false;
+}
+
+std::optional<uint64_t> link_count(const NamedEntry& entry) {
+    const std::vector<std::string_view> words = split_words(entry.long_name);
+    if (words.size() < 3) return std::nullopt;
+    // The kind and nine modes, which some systems follow with a mark of further access rules.
+    const std::string_view modes = words[0];
+    if (modes.size() < 10 || modes.size() > 11 || std::string_view("-dlcbps").find(modes[0]) == std::string_view::npos)
+        return std::nullopt;
+    if (modes.substr(1, 9).find_first_not_of("rwxsStTl-") != std::string_view::npos) return std::nullopt;
+    const std::optional<uint64_t> count = parse_number<uint64_t>(words[1]);
+    return count && *count > 0 ? count : std::nullopt;
+}
+
+std::optional<std::string> foreign_file(const NamedEntry& entry, std::optional<uint32_t> account) {
+    const std::optional<uint64_t> count = link_count(entry);
+    if (!count) return "the server does not show how many names it has";
+    if (*count > 1) return fmt::format("it has {} names, and another may be outside the tree", *count);
+    const std::optional<uint32_t> owner = entry.attributes.user_id;
+    if (!owner || !account) return "the server does not show whether the account owns it";
+    if (*owner != *account) return fmt::format("it belongs to another account (user id {})", *owner);
+    return std::nullopt;
+}
+
 Task<std::optional<std::vector<NamedEntry>>> TreeWalk::enter(const std::string& directory, size_t depth) {
     if (depth > depth_limit) {
         co_return fail("maximum {} recursion depth ({}) exceeded at '{}'", activity_, depth_limit,

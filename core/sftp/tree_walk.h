@@ -31,6 +31,19 @@ private:
 Task<void> still_at(Client& client, std::string path, std::string canonical, std::string_view activity,
                     std::string root);
 
+/// Whether two answers can be about one file: every field that both tell agrees, and they tell at least its kind or
+/// its size. Version 3 of the protocol has no file numbers; the owner is what another account cannot make its own.
+bool same_file(const Attributes& one, const Attributes& other);
+
+/// How many names the file has, as the server's long name shows it in the manner of `ls -l`: its first word the kind
+/// and the modes, its second the count. Unknown where the long name is not of that form.
+std::optional<uint64_t> link_count(const NamedEntry& entry);
+
+/// Why a walk that changes files must leave this regular file as it is, or nothing: one with more names than this one
+/// may be a link that another account made to a file outside the tree, and one of another owner is not the account's
+/// to change. What cannot be known counts against the change. `account` is the owner that the account's files have.
+std::optional<std::string> foreign_file(const NamedEntry& entry, std::optional<uint32_t> account);
+
 /// The guards of a walk through a remote tree, which may hold loops or have no end, and in which another account may
 /// put a link where a folder was while the walk goes on.
 class TreeWalk {

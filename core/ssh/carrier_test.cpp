@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ranges>
 #include <thread>
 
 #include "base/uuid.h"
@@ -115,9 +117,34 @@ std::vector<pid_t> carrying(std::string_view mark) {
     return found;
 }
 
+/// What a carried command announced of itself, from the output until then.
+Traces traces_in(std::string_view out, std::string_view mark) {
+    const size_t at = out.find(mark);
+    if (at == std::string_view::npos) return {};
+    const std::string_view said = out.substr(at + mark.size(), out.find('\036', at + mark.size()) - at - mark.size());
+    std::vector<std::string> fields;
+    for (const auto part : std::views::split(said, ' ')) fields.emplace_back(part.begin(), part.end());
+    fields.resize(4);
+    return {.start = fields[1], .tag = fields[2], .output = fields[3]};
+}
+
 class Carrier : public testing::Test {
 protected:
     Carrier() { fs::create_directories(home_); }
+
+    /// The sweep's shell looks for what the account started since the call began and left to the system, in its own
+    /// mount namespace: where these tests run as root beside other root work, they run in a namespace of their own.
+    static void SetUpTestSuite() {
+        if (geteuid() == 0) std::ignore = unshare(CLONE_NEWNS);
+    }
+
+    /// What a sweep printed, run as a server would run it.
+    std::string swept_by(const std::string& login, const Sweep& sweeping) {
+        Shell swept(login, sweeping.line, home_);
+        swept.write(sweeping.input);
+        swept.end_input();
+        return swept.finish().first;
+    }
     ~Carrier() override {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -368,10 +395,10 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
         shell.offer(stop_input);
         std::this_thread::sleep_for(300ms);
         EXPECT_GE(carrying(carried.mark).size(), 1u);
+        // Told nothing of the call's start, it cannot look for what was left to the system, and says so.
         const Sweep sweeping = sweep(carried.mark);
         EXPECT_FALSE(sweeping.line.contains(carried.mark.substr(2)));
-        Shell swept("/usr/bin/fish", sweeping.line, home_);
-        EXPECT_TRUE(swept.finish().first.contains(sweeping.stopped));
+        EXPECT_TRUE(swept_by("/usr/bin/fish", sweeping).contains(sweeping.unseen));
         shell.finish();
         EXPECT_EQ(carrying(carried.mark), std::vector<pid_t>());
         std::this_thread::sleep_for(4s);
@@ -389,6 +416,59 @@ TEST_F(Carrier, AStopEndsAllThatTheCommandStartedAndTheEndOfACommandEndsNothingO
     const auto left = carrying(carried.mark);
     EXPECT_EQ(left.size(), 1u);  // the sleep; the watcher has seen the end and gone
     for (const pid_t pid : left) kill(pid, SIGKILL);
+}
+
+TEST_F(Carrier, WhatLetGoOfTheCallsOutputIsStoppedByTheDescriptorItInheritedAndWhatLetGoOfThatIsNotCalledStopped) {
+    const fs::path made = folder_ / "made";
+    const std::string escape = "(setsid env -i /bin/sh -c 'sleep 3; touch {}' </dev/null >/dev/null 2>&1 {}&)";
+    for (const auto& [login, closed, confirmed] :
+         {std::tuple("/usr/bin/bash", "", true), std::tuple("/usr/bin/fish", "", true),
+          std::tuple("/usr/bin/dash", "7<&- ", false)}) {
+        std::error_code ignored;
+        fs::remove(made, ignored);
+        const CarriedCommand carried = carry_command(fmt::format(fmt::runtime(escape), made.string(), closed));
+        EXPECT_EQ(carried.leaving, Leaving::unless_seen);
+        Shell shell(login, carried.line, home_);
+        shell.write(carried.input);
+        shell.write(go_input);
+        std::this_thread::sleep_for(400ms);
+        shell.offer(stop_input);
+        const std::string out = shell.finish().first;
+        const Traces traces = traces_in(out, carried.mark);
+        EXPECT_FALSE(traces.start.empty()) << out;
+        EXPECT_TRUE(traces.tag.starts_with("pipe:[")) << out;
+        const Sweep sweeping = sweep(carried.mark, traces);
+        // Nothing that it is told, nor what it prints, stands in its command line.
+        for (const std::string_view word :
+             {std::string_view(sweeping.stopped).substr(0, 32), std::string_view(carried.mark).substr(2)})
+            EXPECT_FALSE(sweeping.line.contains(word));
+        const std::string said = swept_by(login, sweeping);
+        EXPECT_EQ(said.contains(sweeping.stopped), confirmed) << login << ": " << said;
+        std::this_thread::sleep_for(3500ms);
+        EXPECT_EQ(fs::exists(made), !confirmed) << login;
+    }
+}
+
+TEST(LeavingForms, AreFoundAsWordsWhereverTheShellWouldRunThem) {
+    for (const auto& [text, leaving] : std::initializer_list<std::pair<std::string_view, Leaving>>{
+             {"ls -la /srv && df -h 2>&1 | sort", Leaving::no},
+             {"grep -r 'attach' /var/log >/dev/null 2>&1; echo $?", Leaving::no},
+             {"for f in $(ls); do echo \"$f\"; done", Leaving::no},
+             {"sleep 5 &", Leaving::unless_seen},
+             {"(setsid env -i sh -c 'sleep 4' </dev/null >/dev/null 2>&1 &)", Leaving::unless_seen},
+             {"nohup ./server.sh", Leaving::unless_seen},
+             {"exec 7>&-; sleep 3", Leaving::unless_seen},
+             {"echo 'touch M' | at now", Leaving::unseen},
+             {"sh -c 'b\\atch'", Leaving::unseen},
+             {"/usr/bin/systemd-run --user sleep 9", Leaving::unseen},
+             {"tmux send-keys -t 0 'rm -rf x' Enter", Leaving::unseen},
+             {"sudo -n true", Leaving::unseen},
+             {"$(printf at) now", Leaving::unseen},
+             {"curl -s http://x | sh", Leaving::unseen},
+             {"c=scr\"ee\"n; env $c -dm", Leaving::unseen},
+         }) {
+        EXPECT_EQ(leaving_forms(text), leaving) << text;
+    }
 }
 
 }  // namespace

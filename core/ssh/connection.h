@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/semaphore.h"
 #include "ssh/channel.h"
 #include "ssh/limits.h"
 
@@ -72,6 +73,10 @@ public:
     /// Says so, for what has been learnt of the server otherwise.
     void note_refused_channel() { refused_channel_ = true; }
 
+    /// Held by the sweep that confirms a stop of a carried command, so that the stops of many calls at once take
+    /// one of the server's channels at a time, and leave the others to the calls that follow.
+    Semaphore& sweeps() { return sweeps_; }
+
     /// Cancels the remaining remote forwards, then takes leave of the server and its jump hosts. Each step has a time
     /// limit, and afterwards the connection is over whatever the peers did. Runs even in a cancelled task.
     Async<> disconnect();
@@ -83,6 +88,7 @@ private:
     const Route route_;
     const Limits limits_;
     std::atomic<bool> refused_channel_ = false;
+    Semaphore sweeps_;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

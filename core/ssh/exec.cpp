@@ -19,7 +19,7 @@ struct Output {
     std::string bytes;
     bool cut = false;
     std::optional<uint64_t> pid;  ///< Of a command that announced itself, once its announcement is taken off.
-    std::string end;              ///< What its standard output is on the server, as it announced it.
+    Traces traces;                ///< What it announced of itself, for a sweep.
     std::string_view mark;        ///< Of a carried command, whose announcement is looked for as the output comes.
     Event heard;                  ///< Set once the announcement is taken off, or the output has ended without it.
     std::atomic<bool> announced = false;
@@ -34,16 +34,26 @@ void take_announcement(Output& output, std::string_view mark) {
     if (at == std::string_view::npos) return;
     const size_t digits = at + mark.size();
     const size_t end = bytes.find(mark.front(), digits);
-    if (end == std::string_view::npos || end == digits || end - digits > 64) return;
-    const std::string_view said = bytes.substr(digits, end - digits);
-    const std::string_view number = said.substr(0, said.find(':'));
+    if (end == std::string_view::npos || end == digits || end - digits > 128) return;
+    // The process id, its start, the inherited descriptor's name and the output's, each of which but the first may be
+    // empty.
+    std::string_view said = bytes.substr(digits, end - digits);
+    const auto field = [&] {
+        const size_t space = said.find(' ');
+        const std::string_view taken = said.substr(0, space);
+        said = space == std::string_view::npos ? std::string_view() : said.substr(space + 1);
+        return taken;
+    };
+    const std::string_view number = field();
     if (number.empty() || number.size() > 20) return;
     uint64_t pid = 0;
     for (const char c : number) {
         if (c < '0' || c > '9') return;
         pid = pid * 10 + static_cast<uint64_t>(c - '0');
     }
-    output.end = number.size() < said.size() ? std::string(said.substr(number.size() + 1)) : std::string();
+    output.traces.start = field();
+    output.traces.tag = field();
+    output.traces.output = said;
     output.bytes.erase(at, end + 1 - at);
     output.pid = pid;
 }
@@ -91,29 +101,22 @@ ExecResult result_of(Output& output, const ChannelExit& exit) {
 /// How long a carried command that was told to stop may take to end: TERM, a grace of about two seconds, then KILL.
 constexpr Duration carried_stop_limit = 8s;
 
-/// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels. A carried
-/// command is told so on its own standard input, and ends whole; one whose input did not all go out gets the end of
-/// file, and runs nothing. Any other command gets a signal, which a server may ignore, and its channel closed.
-/// Tells whether the command is known to have ended: a carried one whose output has ended after the stop, or that
-/// never started.
-Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::string_view mark, bool input_written) {
-    const bool carried = !mark.empty();
-    bool ended = carried && !input_written;
-    if (!carried) {
-        std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
-    } else if (input_written) {
-        // Once the shell has ended, a server may have closed the command's input, and the watcher with it: what the
-        // command left behind holding its output is then not told, and its end proves nothing.
-        const bool shell_ended = channel.exit_so_far().status || channel.exit_so_far().signal;
-        const Result<void> told = co_await with_timeout(stop_limit, channel.write(stop_input));
-        ended = told && !shell_ended && co_await with_timeout(carried_stop_limit, read_output(channel, output));
-    }
-    channel.close();
-    if (ended || !carried) co_return ended;
-    // Nothing heard the stop, or what did was killed: it is made once more on a channel of its own, where the server
-    // gives one, by the call's value.
-    const Sweep sweeping = sweep(mark, output.end);
-    const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<std::string> {
+/// What a sweep found.
+enum class Swept {
+    stopped,      ///< Nothing of the call is left, and nothing that was left to the system since it began.
+    unseen,       ///< Nothing of it is left that it could find, but the server gave it no way to look further.
+    left,         ///< Something is left, or the sweep did not say.
+    not_started,  ///< The server gave it no channel, or the connection is gone.
+};
+
+/// The sweep for `mark` on a channel of its own. It is believed only from its own last line and a clean exit: a process
+/// of the account that writes into its output has not seen the words that it prints.
+Task<Swept> run_sweep(Connection& connection, std::string_view mark, const Traces& traces) {
+    const Sweep sweeping = sweep(mark, traces);
+    bool started = false;
+    const auto permit = co_await connection.sweeps().acquire();
+    if (!permit) co_return Swept::not_started;
+    const auto swept = co_await with_timeout(carried_stop_limit + stop_limit, [&]() -> Task<Swept> {
         // A server may refuse a channel opened right after another closed, and take one a moment later.
         auto opened = co_await connection.open_exec_channel(sweeping.line);
         if (!opened && connection.is_alive()) {
@@ -121,13 +124,58 @@ Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::s
             opened = co_await connection.open_exec_channel(sweeping.line);
         }
         const ChannelPtr again = CO_TRY(std::move(opened));
+        started = true;
+        const ScopeExit closed([&] { again->close(); });
+        CO_TRY(co_await again->write(sweeping.input));
         Output out;
-        const Result<void> read = co_await read_output(*again, out);
-        again->close();
-        CO_TRY(read);
-        co_return std::move(out.bytes);
+        CO_TRY(co_await read_output(*again, out));
+        const ChannelExit exit = CO_TRY(co_await again->wait_exit());
+        if (exit.signal || exit.status.value_or(0) != 0) co_return Swept::left;
+        std::string_view said = out.bytes;
+        while (said.ends_with('\n') || said.ends_with('\r')) said.remove_suffix(1);
+        said = said.substr(said.find_last_of('\n') == std::string_view::npos ? 0 : said.find_last_of('\n') + 1);
+        if (said == sweeping.stopped) co_return Swept::stopped;
+        if (said == sweeping.unseen) co_return Swept::unseen;
+        co_return Swept::left;
     }());
-    co_return swept && swept->contains(sweeping.stopped);
+    if (swept) co_return *swept;
+    co_return started ? Swept::left : Swept::not_started;
+}
+
+/// Ends a command that is given up, so that it neither runs on unseen nor holds the session's channels. A carried
+/// command is told so on its own standard input, and ends whole; one that was not told to go runs nothing. Any other
+/// command gets a signal, which a server may ignore, and its channel closed. Tells whether the command is known to have
+/// ended: a carried one that never started, or whose stop a sweep confirmed afterwards (or, where the server gives no
+/// channel for that, whose output ended after the stop, when its text shows no way of leaving the call).
+Task<bool> stop(Connection& connection, Channel& channel, Output& output, std::string_view mark, bool input_written,
+                bool went, Leaving leaving) {
+    const bool carried = !mark.empty();
+    if (!carried) {
+        std::ignore = co_await with_timeout(stop_limit, channel.send_signal("TERM"));
+        channel.close();
+        co_return false;
+    }
+    bool ended = !input_written;
+    if (input_written) {
+        // Once the shell has ended, a server may have closed the command's input, and the watcher with it: what the
+        // command left behind holding its output is then not told, and its end proves nothing.
+        const bool shell_ended = channel.exit_so_far().status || channel.exit_so_far().signal;
+        const Result<void> told = co_await with_timeout(stop_limit, channel.write(stop_input));
+        ended = told && !shell_ended && co_await with_timeout(carried_stop_limit, read_output(channel, output));
+    }
+    channel.close();
+    // Nothing of a command that was not told to go has run.
+    if (!went) co_return true;
+    // What heard the stop may have been killed, and what let go of every trace of the call is not told: it is made once
+    // more, and confirmed, on a channel of its own.
+    const Result<Swept> swept = co_await run_sweep(connection, mark, output.traces);
+    switch (swept.value_or(Swept::left)) {
+        case Swept::stopped: co_return leaving != Leaving::unseen;
+        case Swept::unseen: co_return leaving == Leaving::no;
+        case Swept::left: co_return false;
+        case Swept::not_started: co_return ended&& leaving == Leaving::no;
+    }
+    co_return false;
 }
 
 /// What is said of a command given up that did not end when told to, or could not be told.
@@ -168,6 +216,7 @@ struct Run {
     std::string input;
     bool end_input = true;  ///< Whether the end of file follows the input.
     std::string mark;       ///< Of a carried command.
+    Leaving leaving = Leaving::no;
     Duration limit;
     std::string timeout_text;
     std::string open_timeout_text;
@@ -190,6 +239,7 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     output.mark = call.mark;
     ChannelExit exit;
     bool input_written = false;
+    bool went = false;  // once anything of the command may have run
     const auto feed = [&]() -> Task<void> {
         if (!call.input.empty()) streams.input_written = co_await channel->write(call.input);
         if (streams.input_written && call.end_input) streams.input_written = co_await channel->send_eof();
@@ -200,6 +250,7 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
         CO_TRY(co_await output.heard.wait());
         if (!output.announced) co_return ok();
         CO_TRY(co_await check_cancelled());
+        went = true;
         streams.input_written = co_await channel->write(go_input);
         co_return ok();
     };
@@ -208,7 +259,8 @@ Task<ExecStreams> run(ConnectionPtr connection, Run call) {
     bool stopped = true;
     if (!collected) {
         // Cancelling the caller comes this way too.
-        stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written))).value_or(false);
+        stopped = (co_await shielded(stop(*connection, *channel, output, call.mark, input_written, went, call.leaving)))
+                      .value_or(false);
         const CoreError error = stopped ? collected.error()
                                         : CoreError(fmt::format("{}; {}", collected.error().message(), may_still_run),
                                                     collected.error().code());
@@ -253,6 +305,7 @@ Task<ExecResult> exec_command(ConnectionPtr connection, CarriedCommand command, 
                                                     .input = std::move(command.input),
                                                     .end_input = false,
                                                     .mark = std::move(command.mark),
+                                                    .leaving = command.leaving,
                                                     .limit = limit,
                                                     .timeout_text = timeout_text_of(limit),
                                                     .open_timeout_text = "opening exec channel timed out",
@@ -275,6 +328,7 @@ Task<ExecStreams> exec_command_streams(ConnectionPtr connection, CarriedCommand 
                                        .input = std::move(command.input),
                                        .end_input = false,
                                        .mark = std::move(command.mark),
+                                       .leaving = command.leaving,
                                        .limit = limit,
                                        .timeout_text = std::move(timeout_text),
                                        .open_timeout_text = std::move(open_timeout_text)});

@@ -10,9 +10,9 @@ namespace {
 
 /// Showing a window waits for the event loop, which a dialog of the owner can hold for a while.
 constexpr Duration show_limit = 10s;
-/// Letting go waits for the calls that the bridge is answering, the longest of which may run for fifteen minutes, and
-/// then ends its sessions, each in bounded time.
-constexpr Duration let_go_limit = 16min;
+/// Letting go waits a few seconds for the calls that the bridge is answering, then gives them up, each stopped within
+/// seconds and its client told so, and then ends its sessions, each in bounded time.
+constexpr Duration let_go_limit = 1min;
 
 Task<bool> ask_owner(const Path& data_dir, std::string_view kind, std::string_view request, std::string_view expected,
                      Duration limit) {

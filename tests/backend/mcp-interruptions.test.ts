@@ -2,6 +2,7 @@
 
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { expect, test } from "vitest";
 import { type Json, waitFor } from "../support";
 import { Agent, readAuditLog, startWithAgent } from "../support/mcp";
@@ -100,24 +101,29 @@ test("the local core obeys later settings, and waits for the desktop program to 
   expect(hosts).toMatchObject([{ name: "web", lastConnectedAt: expect.any(Number) }]);
 });
 
-test("a desktop program that starts while the bridge itself runs a long call waits for it, and takes the next", async () => {
+test("a desktop program that starts while the bridge itself runs a long call gives it up soon, and takes the next", async () => {
   const { app, server } = await start("allow");
   await app.stop();
   const agent = await Agent.overStdio(app.dataDir);
   const [started, finished] = [join(server.home, "started"), join(server.home, "finished")];
-  // Longer than a start used to wait for the bridge to let go of the folder.
-  const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 11; touch ${finished}` });
+  const call = agent.call("ssh_exec", { host_name: "web", command: `touch ${started}; sleep 30; touch ${finished}` });
   await waitFor(() => existsSync(started));
+  const asked = Date.now();
   const restarted = app.restart();
   // A call made while the desktop program waits for the folder goes to it once it has the folder, and the bridge
   // does not take the folder back meanwhile.
   await waitFor(() => agent.remarks.includes("asks for the data folder"));
   const meanwhile = agent.call("ssh_exec", { host_name: "web", command: "echo meanwhile" });
+  // The call under way is given up after a few seconds, stopped, and its client told so; the window does not wait.
+  const given_up = await call;
+  expect(given_up.isError, given_up.text).toBe(true);
+  expect(given_up.text).toMatch(/given up \(the Tessaron window started, and took over\) while it ran/);
+  expect(given_up.text).not.toMatch(/may still be running/);
   await restarted;
-  expect(await call).toMatchObject({ isError: false });
-  expect(existsSync(finished)).toBe(true);
+  expect(Date.now() - asked).toBeLessThan(25_000);
   expect(await meanwhile).toMatchObject({ isError: false, value: { stdout: "meanwhile\n" } });
   expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo meanwhile")).toMatchObject({ ok: true });
   expect((await agent.call("ssh_exec", uptime)).value.stdout).toBe("up\n");
-  expect(await app.nextEvent("mcp-audit", (entry) => entry.summary === "echo up")).toMatchObject({ ok: true });
+  await sleep(1000);
+  expect(existsSync(finished)).toBe(false);
 }, 60000);

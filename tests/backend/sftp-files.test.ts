@@ -1,6 +1,7 @@
 import {
   chmodSync,
   existsSync,
+  linkSync,
   mkdirSync,
   readdirSync,
   readFileSync,
@@ -135,6 +136,34 @@ test("walks stay inside their tree and its depth limit", async () => {
   );
   expect(readdirSync(remote)).toEqual(["deep", "outside"]);
   expect(readdirSync(join(remote, "outside"))).toEqual(["file"]);
+});
+
+test("a recursive chmod leaves a file of many names alone, which may be a link to one outside the tree", async () => {
+  const { files, server } = await startSftp();
+  const home = server.home;
+  writeFiles(home, { "shared/tree/a": "a", "shared/tree/sub/b": "b", "victim/secret": "s", "victim/other": "o" });
+  for (const name of ["secret", "other"]) chmodSync(join(home, "victim", name), 0o600);
+  linkSync(join(home, "victim/secret"), join(home, "shared/tree/sub/secret"));
+  linkSync(join(home, "victim/other"), join(home, "shared/tree/other"));
+  const tree = join(home, "shared/tree");
+  expect(await files.failure("chmod", { path: tree, mode: "777", recursive: true })).toBe(
+    `the SFTP chmod changed the rest, and left 2 files as they were: '${tree}/other': it has 2 names, and another ` +
+      `may be outside the tree; '${tree}/sub/secret': it has 2 names, and another may be outside the tree`,
+  );
+  expect(
+    ["victim/secret", "victim/other", "shared/tree/a", "shared/tree/sub/b"].map((p) => modeOf(join(home, p))),
+  ).toEqual(["600", "600", "777", "777"]);
+});
+
+test("a recursive chmod leaves a file that changed since it was listed alone, and goes on", async () => {
+  const { files, server } = await startSftp(tampering("grows-file"));
+  const tree = join(server.home, "shared/tree");
+  writeFiles(tree, { f: "a line\n", g: "g", "sub/h": "h" });
+  expect(await files.failure("chmod", { path: tree, mode: "700", recursive: true })).toBe(
+    `the SFTP chmod changed the rest, and left 1 file as it was: '${tree}/f': it is not as it was listed, being ` +
+      "written to or replaced since",
+  );
+  expect(["f", "g", "sub/h"].map((name) => modeOf(join(tree, name)))).toEqual(["644", "700", "700"]);
 });
 
 test.each([

@@ -484,6 +484,50 @@ describe("another account that may write to a shared folder", () => {
     },
   );
 
+  test("a named pipe put where a listed file was costs that file alone, and its channel, not the other files", async () => {
+    const { files, server, local } = await startSftp(tampering("pipe-at-file"), undefined, {
+      env: { TESSARON_SFTP_ANSWER_LIMIT_MS: "1500" },
+    });
+    const home = server.home;
+    const others = { g: randomBytes(3 * MIB), h: randomBytes(5 * MIB), i: "i", j: randomBytes(2 * MIB) };
+    writeFiles(join(home, "shared/tree"), { f: "f", ...others });
+    const tasks = await files.transfer("download", join(home, "shared/tree"), local, true);
+    const byName = Object.fromEntries(tasks.map((task) => [task.fileName, task]));
+    expect(byName.f).toMatchObject({
+      status: "failed",
+      error: expect.stringMatching(
+        /^refusing to download '.*\/shared\/tree\/f': it is not a regular file$|gave no answer to opening '.*\/shared\/tree\/f'/,
+      ),
+    });
+    for (const [name, content] of Object.entries(others)) {
+      expect(byName[name].error ?? byName[name].status).toBe("completed");
+      expect(readFileSync(join(local, "tree", name)).equals(Buffer.from(content))).toBe(true);
+    }
+    expect(readdirSync(join(local, "tree")).sort()).toEqual(Object.keys(others));
+    // The session goes on, on a fresh channel.
+    expect((await files.call("list_dir", { path: join(home, "shared") })).entries).toHaveLength(1);
+  });
+
+  test("an upload on the channel given up for a pipe goes on over a fresh one, and leaves no partial behind", async () => {
+    const { app, files, server, local } = await startSftp(tampering("pipe-at-file"), undefined, {
+      env: { TESSARON_SFTP_ANSWER_LIMIT_MS: "1500" },
+    });
+    const home = server.home;
+    writeFiles(join(home, "shared/tree"), { f: "f", g: "g" });
+    const content = randomBytes(12 * MIB);
+    writeFiles(local, { big: content, "down/": "" });
+    mkdirSync(join(home, "up"));
+    await app.updateSettings({ sftpSpeedLimitKbps: 4 * KIB });
+    const [upload] = await files.start("upload", join(local, "big"), join(home, "up"));
+    await app.nextEvent("transfer-progress", (t) => t.taskId === upload && t.bytesTransferred >= MIB);
+    const tasks = await files.transfer("download", join(home, "shared/tree"), join(local, "down"), true);
+    expect(tasks.map((task) => [task.fileName, task.status])).toEqual(expect.arrayContaining([["g", "completed"]]));
+    const [uploaded] = await files.ended([upload]);
+    expect(uploaded.error ?? uploaded.status).toBe("completed");
+    expect(readFileSync(join(home, "up/big")).equals(content)).toBe(true);
+    expect(readdirSync(join(home, "up"))).toEqual(["big"]);
+  });
+
   test("a server that resolves the paths of folders alone gives a folder download whole", async () => {
     const { files, local, remote } = await startSftp(tampering("realpath-folders-only"));
     writeFiles(remote, { "tree/a": "a", "tree/sub/b": "b" });

@@ -108,16 +108,57 @@ test("a command that kills what would stop it is stopped on a channel of its own
   expect(next.value?.stdout, next.text).toBe("up\n");
 });
 
-test("what leaves in a session of its own with a cleared environment is stopped by the output it still holds", async () => {
-  const { server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
-  const session_id = await connect();
-  const made = join(server.home, "left-bare");
-  const command = `(setsid env -i /bin/sh -c 'sleep 4; touch ${made}' &)`;
-  const late = await answered("once", "ssh_exec", { session_id, command, timeout_sec: 1 });
-  expect(late.text).toMatch(/timed out after 1s/);
-  expect(late.text).not.toMatch(/may still be running/);
-  await sleep(5000);
-  expect(existsSync(made)).toBe(false);
+describe("what leaves the call's tree, session and environment", () => {
+  // The call itself goes on after what it left, until its time is up.
+  const away = (body: string, closed = "") =>
+    `(setsid env -i /bin/sh -c '${body}' </dev/null >/dev/null 2>&1 ${closed}&); sleep 5`;
+  test.each([
+    ["holds its output", (made: string) => `(setsid env -i /bin/sh -c 'sleep 4; touch ${made}' &)`, false],
+    ["let go of its output", (made: string) => away(`sleep 4; touch ${made}`), false],
+    // What closed every trace of the call runs on, and the result does not say otherwise.
+    ["closed every descriptor", (made: string) => away(`sleep 4; touch ${made}`, "7<&- "), true],
+    ["is handed to a scheduler", (made: string) => `sleep 4; touch ${made}; echo batch`, true],
+  ] as const)("and %s is stopped, or said to be running still", async (_, form, runs) => {
+    const { agent, server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
+    const session_id = await connect();
+    const made = join(server.home, "left-bare");
+    const args = { session_id, command: form(made), timeout_sec: 1 };
+    // What leaves its session is asked about first.
+    const late = form(made).includes("setsid")
+      ? await answered("once", "ssh_exec", args)
+      : await agent.call("ssh_exec", args);
+    expect(late.text).toMatch(/timed out after 1s/);
+    expect(/may still be running/.test(late.text), late.text).toBe(runs);
+    if (!runs) {
+      await sleep(5000);
+      expect(existsSync(made)).toBe(false);
+    }
+  });
+
+  test("a stop is not taken as confirmed from what another process of the account wrote into the sweep's output", async () => {
+    const { server, connect, answered } = await startWithAgent({ defaultPolicy: "allow" });
+    const session_id = await connect();
+    const pidFile = join(server.home, "faker");
+    // It writes every long hexadecimal word that any command line shows, twice over, into that process's output: of
+    // those of its server's namespace only, for a while only, since other tests may run beside it.
+    const faker = [
+      `echo $$ > ${pidFile}`,
+      "ns=$(readlink /proc/self/ns/mnt); end=$(($(date +%s) + 20))",
+      'while [ "$(date +%s)" -lt $end ]; do for f in /proc/[0-9]*/cmdline; do p=$(dirname $f)',
+      '[ "$(readlink $p/ns/mnt 2>/dev/null)" = "$ns" ] || continue',
+      'for t in $(tr "\\0" " " < $f 2>/dev/null | grep -o "[0-9a-f]\\{32,\\}"); do printf "%s%s\\n" $t $t > $p/fd/1; done 2>/dev/null',
+      "done; done",
+    ].join("; ");
+    writeFileSync(join(server.home, "faker.sh"), `${faker}\n`);
+    const late = await answered("once", "ssh_exec", {
+      session_id,
+      command: away(`exec /bin/sh ${join(server.home, "faker.sh")}`, "7<&- "),
+      timeout_sec: 1,
+    });
+    expect(late.text).toMatch(/may still be running/);
+    // It writes into this call's output too.
+    await answered("once", "ssh_exec", { session_id, command: `kill -9 $(cat ${pidFile})` });
+  });
 });
 
 test("a cancel that comes before the command has started is kept until it can stop it", async () => {

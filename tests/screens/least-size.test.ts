@@ -1,5 +1,6 @@
 import { expect, test } from "vitest";
 import { startSshd, waitFor } from "../support";
+import { openAiDelta, startAiService } from "../support/ai-service";
 import { MakerServices, servicePaths } from "../support/maker-services";
 import { type ChromiumScreen, openInChromium } from "../support/screen";
 import { locate } from "../support/screen/locate";
@@ -69,6 +70,37 @@ test.each(screens)("at the least size nothing is cut off or out of reach in %s",
   expect(await ui.evaluate(faults)).toEqual([]);
 });
 
+/** Runs in the page: how wide the session picker and the path bars are, and whether each bar shows the end of its path. */
+function sftpTabRoom() {
+  const shown = document.querySelector("[role=tabpanel]:not([hidden])");
+  const picker = [...(shown?.querySelectorAll("select") ?? [])].find(
+    (select) => select.labels[0]?.textContent === "SFTP 会话",
+  );
+  const paths = [
+    ...document.querySelectorAll("[role=tabpanel]:not([hidden]) nav:is([aria-label=本地路径], [aria-label=远端路径])"),
+  ];
+  const pathRoom = (bar: Element) => {
+    const [box, last] = [
+      bar.getBoundingClientRect(),
+      [...bar.querySelectorAll("button")].at(-1)?.getBoundingClientRect(),
+    ];
+    return { width: box.width, endShown: last !== undefined && last.right <= box.right };
+  };
+  return { picker: picker?.getBoundingClientRect().width ?? 0, paths: paths.map(pathRoom) };
+}
+
+test("at the least size the two-pane SFTP tab beside both drawers keeps its session and paths readable", async () => {
+  const ui = await openInChromium({ viewport });
+  await openDemo(ui);
+  await ui.click("SFTP 远程目录树 (支持拖拽上传下载)");
+  await ui.click("打开 SFTP 双栏文件传输工作区 (Alt+F)");
+  await ui.waitForText("docker-compose.yml", "[role=tabpanel]:not([hidden])");
+  const room = await ui.evaluate(sftpTabRoom);
+  expect(room.picker).toBeGreaterThanOrEqual(160);
+  const readable = { width: expect.toSatisfy((width: number) => width >= 96), endShown: true };
+  expect(room.paths).toEqual([readable, readable]);
+});
+
 test("a dialog's backdrop covers the window buttons like the rest of the window", async () => {
   const ui = await openInChromium({ viewport });
   await ui.click("会话录像与审计回放 (Asciicast v2)");
@@ -94,6 +126,26 @@ async function connectToUnknownHost(ui: ChromiumScreen) {
   await ui.waitFor("信任并继续");
 }
 
+/** Has the assistant propose one risky command below a long answer, and asks to run it. */
+async function armRiskyCommand(ui: ChromiumScreen) {
+  const service = await startAiService();
+  // The update notice would stand over the question box.
+  await ui.click("关闭更新提示");
+  await ui.press("Control+Shift+I");
+  await ui.click("配置模型与 API Key (BYOK)");
+  await ui.fill("API Base URL", service.url);
+  await ui.fill("API Key", "test-key");
+  await ui.click("保存配置");
+  await ui.waitForGone("AI 模型配置已安全保存");
+  await ui.fill("向 AI 提问", "clean up");
+  await ui.press("Enter");
+  const reasons = Array.from({ length: 12 }, (_, line) => `Reason ${line} to clean up.`).join("\n");
+  (await service.nextCall())
+    .stream(openAiDelta(`${reasons}\n\n\`\`\`sh\nrm -rf /var/log/old\n\`\`\`\n`), "data: [DONE]\n\n")
+    .end();
+  await ui.click({ css: "[aria-label=建议命令] button", text: "执行" });
+}
+
 /** What must stay in sight, and how the toast comes while it is shown. */
 const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] = [
   ["the compose bar", "[aria-label=编排栏]", openDemo],
@@ -104,6 +156,7 @@ const keptInSight: [string, string, (ui: ChromiumScreen) => Promise<unknown>][] 
   ],
   ["the update notice", "[role=status]", (ui) => ui.waitForText("v90.0.0 已发布").then(() => openDemo(ui))],
   ["a small dialog", "[role=dialog]", (ui) => openDemo(ui).then(() => connectToUnknownHost(ui))],
+  ["the command that the warning asks to confirm", "[aria-label=建议命令]", armRiskyCommand],
 ];
 
 test.each(keptInSight)("a toast leaves %s in sight", async (_, keptCss, showToast) => {

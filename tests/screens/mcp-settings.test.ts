@@ -1,9 +1,9 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { expect, test } from "vitest";
-import { freePort, isListening } from "../support";
+import { freePort, isListening, startSshd } from "../support";
 import { auditChain, auditLines } from "../support/audit-chain";
-import { auditLogPath } from "../support/mcp";
+import { Agent, auditLogPath, enableMcp } from "../support/mcp";
 import { openInChromium, type Screen } from "../support/screen";
 
 async function openTab(ui: Screen) {
@@ -83,4 +83,43 @@ test("the tab shows, checks, exports and clears the audit log", async () => {
   await ui.click("清空");
   await ui.waitForText("暂无外部 AI 工具调用记录");
   await ui.waitFor("SHA-256完好");
+});
+
+/** Runs in the page: for each fact of the approval dialog, whether its icon stands on its label's first line. */
+function iconsBesideLabels(): Record<string, boolean> {
+  const facts = [...document.querySelectorAll("[role=dialog] p:has(> svg, > span > svg)")];
+  return Object.fromEntries(
+    facts.map((fact) => {
+      const icon = fact.querySelector("svg")?.getBoundingClientRect();
+      const texts = document.createTreeWalker(fact, NodeFilter.SHOW_TEXT);
+      let label = texts.nextNode();
+      while (label && !label.textContent?.includes("：")) label = texts.nextNode();
+      const range = document.createRange();
+      if (label) range.selectNodeContents(label);
+      const line = range.getClientRects()[0];
+      const text = label?.textContent?.trim() ?? "";
+      const beside =
+        icon !== undefined &&
+        line !== undefined &&
+        Math.abs(icon.top + icon.height / 2 - (line.top + line.height / 2)) < line.height / 2 &&
+        icon.right <= line.left + 1;
+      return [text, beside];
+    }),
+  );
+}
+
+test("the approval dialog keeps each icon beside its label, however long the host's name", async () => {
+  const server = await startSshd();
+  const name = "production-database-primary-replica-eu-west-1-availability-zone-b";
+  const ui = await openInChromium({
+    viewport: { width: 1024, height: 680 },
+    prepare: (backend) =>
+      backend.saveHost(server, { name, group: "华东生产环境核心数据库集群", tags: ["prod", "postgres"] }),
+  });
+  const agent = await Agent.overHttp(await enableMcp(ui.backend, { autoTrustKnownHosts: true }));
+  const call = agent.call("ssh_exec", { host_name: name, command: "rm -rf /tmp/nothing-here" });
+  await ui.waitFor("拒绝执行");
+  expect(await ui.evaluate(iconsBesideLabels)).toEqual({ "AI 客户端：": true, "目标主机：": true });
+  await ui.click("拒绝执行");
+  expect((await call).text).toContain("[APPROVAL_REJECTED]");
 });

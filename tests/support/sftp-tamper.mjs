@@ -1,5 +1,5 @@
 // An SFTP subsystem for sshd: OpenSSH's server behind a filter that misbehaves in the way the first argument names.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { appendFileSync, existsSync, lstatSync, renameSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { posix } from "node:path";
 
@@ -7,7 +7,7 @@ const [VERSION, OPEN, CLOSE, WRITE, READ, OPENDIR, READDIR, REALPATH, RENAME, EX
   2, 3, 4, 6, 5, 11, 12, 16, 18, 200,
 ];
 const [STATUS, HANDLE, DATA, NAME, ATTRS] = [101, 102, 103, 104, 105];
-const [SETSTAT, REMOVE, MKDIR] = [9, 13, 14];
+const [SETSTAT, FSETSTAT, REMOVE, MKDIR] = [9, 10, 13, 14];
 const CREATE = 0x08;
 const EOF = 1;
 
@@ -33,6 +33,16 @@ function swapFile({ type, asked, whole }) {
   if (type === NAME && asked === READDIR && whole.includes("f") && lstatSync(file).isFile()) {
     renameSync(file, `${file}.old`);
     symlinkSync(`${process.env.HOME}/victim/secret`, file);
+  }
+  return false;
+}
+
+/** Once a listing names "f", puts a named pipe with no writer at ~/shared/tree/f, where the file was. */
+function pipeAtFile({ type, asked, whole }) {
+  const file = `${process.env.HOME}/shared/tree/f`;
+  if (type === NAME && asked === READDIR && whole.includes("f") && lstatSync(file).isFile()) {
+    renameSync(file, `${file}.old`);
+    execFileSync("mkfifo", [file]);
   }
   return false;
 }
@@ -284,7 +294,7 @@ const tricks = {
   // waiting for the walk to touch the folder.
   "swaps-sub-midway": {
     reply({ asked, path }) {
-      const changes = asked === REMOVE || asked === SETSTAT || asked === EXTENDED;
+      const changes = asked === REMOVE || asked === SETSTAT || asked === FSETSTAT || asked === EXTENDED;
       if (changes && path?.includes("/shared/tree/sub/")) swapFolder(`${process.env.HOME}/shared/tree/sub`);
       return false;
     },
@@ -318,6 +328,17 @@ const tricks = {
   },
   // Once a listing names "f", the file ~/shared/tree/f becomes a link to ~/victim/secret.
   "swaps-file": { reply: swapFile },
+  // OpenSSH's server then waits in the open of the pipe, and answers nothing more on the channel.
+  "pipe-at-file": { reply: pipeAtFile },
+  // Once a listing names "f", ~/shared/tree/f grows by a line, as a log that is being written to.
+  "grows-file": {
+    reply({ type, asked, whole }) {
+      if (type === NAME && asked === READDIR && whole.includes("f")) {
+        appendFileSync(`${process.env.HOME}/shared/tree/f`, "another line\n");
+      }
+      return false;
+    },
+  },
   "swaps-file-plain": { reply: (p) => swapFile(p) || withoutExtensions(p) },
   "refuses-third-write": { request: ({ type, id }) => type === WRITE && ++writes === 3 && refuse(id) },
   "dies-once": {
@@ -345,12 +366,14 @@ const trick = tricks[process.argv[2]];
 const server = spawn("/usr/lib/openssh/sftp-server", ["-d", process.env.HOME]);
 const asked = new Map();
 const paths = new Map();
+/** The path that each open handle was opened by. */
+const handles = new Map();
 
 onPackets(process.stdin, (request) => {
   asked.set(request.id, request.type);
   // The path that a request names: its first text, or after the name of an extension.
   const first = firstText(request.body);
-  paths.set(request.id, request.type === EXTENDED ? nextText(request.body) : first);
+  paths.set(request.id, request.type === EXTENDED ? nextText(request.body) : (handles.get(first) ?? first));
   const answer = trick.request?.(request);
   if (answer) answer.length && process.stdout.write(answer);
   else server.stdin.write(request.whole);
@@ -358,6 +381,7 @@ onPackets(process.stdin, (request) => {
 onPackets(server.stdout, (reply) => {
   const about = { ...reply, asked: asked.get(reply.id), path: paths.get(reply.id) };
   paths.delete(reply.id);
+  if (reply.type === HANDLE) handles.set(firstText(reply.body), about.path);
   process.stdout.write(trick.reply?.(about) || reply.whole);
 });
 process.stdin.on("end", () => server.stdin.end());

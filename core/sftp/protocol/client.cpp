@@ -158,7 +158,7 @@ Task<std::string> Client::read_link(std::string_view path) {
 
 Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path, ListingMemory* memory) {
     ListingMemory while_read;
-    const RemoteHandle directory = CO_TRY(co_await open_handle(Request(PacketType::opendir, path)));
+    const RemoteHandle directory = CO_TRY(co_await open_handle(Request(PacketType::opendir, path), std::string(path)));
     DirectoryContents contents(path.size(), memory ? *memory : while_read, memory != nullptr);
     // A reply holds about a hundred entries, so the longer a directory proves to be, the more is asked for at once.
     for (size_t count = 2; !contents.complete; count = std::min(count * 2, most_readdirs_at_once)) {
@@ -173,10 +173,10 @@ Task<std::vector<NamedEntry>> Client::read_directory(std::string_view path, List
 }
 
 Task<RemoteHandle> Client::open(std::string_view path, uint32_t flags, std::optional<uint32_t> mode) {
-    return open_handle(Request(PacketType::open, path, flags, Attributes{.permissions = mode}));
+    return open_handle(Request(PacketType::open, path, flags, Attributes{.permissions = mode}), std::string(path));
 }
 
-Task<RemoteHandle> Client::open_handle(Request request) {
+Task<RemoteHandle> Client::open_handle(Request request, std::string path) {
     CO_TRY(co_await check_cancelled());
     const auto receive = [](std::shared_ptr<Multiplexer> requests, Pending pending) -> Task<RemoteHandle> {
         const Reply reply = CO_TRY(co_await pending->take());
@@ -190,6 +190,16 @@ Task<RemoteHandle> Client::open_handle(Request request) {
     if (!handle && handle.error().is_cancelled()) {
         // The server opens it all the same; whoever receives the handle closes it by dropping it.
         spawn([receive, requests = requests_, pending]() -> Async<> { co_await receive(requests, pending); });
+    }
+    if (!handle && pending->went_unanswered()) {
+        // A server that opens a named pipe, or a device that never gets ready, waits inside the open and answers
+        // nothing else on the channel after it: the channel is given up, and the next request opens a fresh one.
+        requests_->close();
+        co_return fail(status_error(
+            Status::failure,
+            fmt::format("the server gave no answer to opening '{}', as when a named pipe or a device is at that name; "
+                        "nothing of it was read or written, and its SFTP channel was closed",
+                        path)));
     }
     co_return handle;
 }

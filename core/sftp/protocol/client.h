@@ -68,7 +68,7 @@ public:
     Task<std::vector<NamedEntry>> read_directory(std::string_view path, ListingMemory* memory = nullptr);
 
     /// A file that the open creates gets `mode` from its first byte, as far as the server's umask lets it; without
-    /// one, the server's default.
+    /// one, the server's default. An open that gets no answer closes the client: the server may wait in it for good.
     Task<RemoteHandle> open(std::string_view path, uint32_t flags, std::optional<uint32_t> mode = std::nullopt);
     Task<void> set_permissions(std::string_view path, uint32_t mode);
     /// The same of the entry at `path` itself: a link put there fails the request rather than pass it to its target.
@@ -98,7 +98,7 @@ private:
 
     Task<void> negotiate();
     Task<void> ask_for_limits();
-    Task<RemoteHandle> open_handle(Request request);
+    Task<RemoteHandle> open_handle(Request request, std::string path);
 
     const std::shared_ptr<Multiplexer> requests_;
     size_t largest_piece_ = 32 * 1024;  // what every server must take

@@ -51,7 +51,7 @@ Pending Multiplexer::send(Request request) {
         const uint64_t serial = next_serial_++;
         // An id that wrapped around onto a request given up on must not take that one's late reply.
         abandoned_.erase(id);
-        open_.emplace(id, Open{pending, serial, Clock::now()});
+        open_.emplace(id, Open{pending, serial, Clock::now(), request.type() == PacketType::open});
         order_.emplace_back(serial, id);
         outgoing_.push_back(std::move(request).finish(id));
     });
@@ -113,7 +113,7 @@ Task<void> Multiplexer::expire_unanswered(Duration limit) {
             CO_TRY(co_await sleep_for(std::chrono::duration_cast<Duration>(*deadline - now)));
             continue;
         }
-        enum { answered, given_up, silent, too_many };
+        enum { answered, given_up, silent, stuck, too_many };
         const auto outcome = condition_.update([&] {
             const auto* first = oldest_open();
             if (!first) return answered;
@@ -121,14 +121,20 @@ Task<void> Multiplexer::expire_unanswered(Duration limit) {
             if (std::max(open.sent, older_answered_) + limit > Clock::now()) return answered;
             // Nothing has come in since it went out, so the stream may be gone as well.
             const bool heard_nothing = last_read_ <= open.sent;
+            const bool was_open = open.is_open;
             const uint32_t id = first->second;
             order_.pop_front();
-            open_.extract(id).mapped().pending->settle(fail(status_error(Status::failure, no_answer)));
+            const Pending pending = open_.extract(id).mapped().pending;
+            pending->unanswered_ = true;
+            pending->settle(fail(status_error(Status::failure, no_answer)));
             abandoned_.insert(id);
-            return heard_nothing ? silent : abandoned_.size() > most_abandoned ? too_many : given_up;
+            if (heard_nothing) return silent;
+            if (was_open) return stuck;
+            return abandoned_.size() > most_abandoned ? too_many : given_up;
         });
         // The others then fail as on a lost stream, to be tried again on a fresh one.
         if (outcome == silent) co_return fail("SFTP request timed out");
+        if (outcome == stuck) co_return fail("SFTP server is held in the open of a file");
         if (outcome == too_many) co_return fail("SFTP server leaves requests unanswered");
     }
 }

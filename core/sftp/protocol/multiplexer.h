@@ -29,6 +29,9 @@ public:
     /// From the request to the arrival of its reply.
     Duration latency() const { return latency_; }
 
+    /// Whether it was given up on for want of an answer, rather than answered or ended with the stream.
+    bool went_unanswered() const { return unanswered_; }
+
 private:
     friend class Multiplexer;
     void settle(Result<Reply> reply);
@@ -37,6 +40,7 @@ private:
     Event arrived_;
     std::optional<Result<Reply>> reply_;
     Duration latency_{};
+    bool unanswered_ = false;
 };
 
 using Pending = std::shared_ptr<PendingReply>;
@@ -47,7 +51,8 @@ using Pending = std::shared_ptr<PendingReply>;
 ///
 /// A request fails on its own when, for `answer_limit`, neither it nor any request sent before it got a reply, so a
 /// long queue on a slow link keeps going while a request that the server passes over does not wait for ever. A reply
-/// that comes after that is dropped. When nothing at all came in meanwhile, the stream counts as lost as well.
+/// that comes after that is dropped. When nothing at all came in meanwhile, or the request was an OPEN, the stream
+/// counts as lost as well: the others fail as on a broken stream, to be tried again on a fresh one.
 class Multiplexer {
 public:
     /// Runs until `close`.
@@ -72,6 +77,7 @@ private:
         Pending pending;
         uint64_t serial;  ///< Counts requests in the order sent, unlike the id, which wraps.
         Clock::time_point sent;
+        bool is_open;  ///< OPEN, which a server may wait in for good, as on a named pipe, answering nothing else.
     };
 
     Async<> run(Duration answer_limit);

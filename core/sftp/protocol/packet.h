@@ -66,6 +66,8 @@ public:
         (add(fields), ...);
     }
 
+    PacketType type() const { return static_cast<PacketType>(bytes_[4]); }
+
     /// The bytes to send. INIT carries its version where the others have their id.
     std::string finish(uint32_t id) &&;
 

@@ -216,17 +216,6 @@ Task<Attributes> source_attributes(Transfer& transfer, Task<Attributes> asked) {
     co_return now;
 }
 
-/// Whether two answers can be about one file: every field that both tell agrees, and they tell at least its kind or
-/// its size. Version 3 of the protocol has no file numbers; the owner is what another account cannot make its own.
-bool same_file(const Attributes& one, const Attributes& other) {
-    const auto agree = [](const auto& a, const auto& b) { return !a || !b || *a == *b; };
-    return (one.permissions && other.permissions) || (one.size && other.size)
-               ? agree(one.permissions, other.permissions) && agree(one.size, other.size) &&
-                     agree(one.user_id, other.user_id) && agree(one.group_id, other.group_id) &&
-                     agree(one.modified, other.modified)
-               : false;
-}
-
 constexpr int attempts_to_open = 3;
 
 /// Opens a file that a folder's listing named, where the listing found it: not through a link put at its name, nor
@@ -244,6 +233,8 @@ Task<std::pair<RemoteHandle, Attributes>> open_listed(Client& client, const Plan
         const Result<std::string> led = co_await std::move(before);
         const Result<void> folders = co_await route.judge("download");
         const Result<Attributes> found = co_await std::move(here);
+        // What LSTAT saw is the clearer reason where an open that waits on a pipe gave up the channel.
+        if (found && !opened) CO_TRY(check_downloadable(*found, file.remote));
         RemoteHandle handle = CO_TRY(std::move(opened));
         Task<std::string> after = client.real_path(folder);
         const Result<Attributes> held = co_await expect_attributes(handle.send(PacketType::fstat));
@@ -278,12 +269,16 @@ Task<std::pair<RemoteHandle, Attributes>> open_source(Transfer& transfer, Client
         transfer.set_total(*opened.second.size);
         co_return opened;
     }
-    // Asked together, so that the answers take one round trip.
-    Task<Attributes> asked = client.stat(file.remote);
-    Result<RemoteHandle> opened = co_await client.open(file.remote, open_read);
-    const Result<Attributes> stated = co_await source_attributes(transfer, std::move(asked));
-    RemoteHandle handle = CO_TRY(std::move(opened));
-    co_return std::pair{std::move(handle), CO_TRY(stated)};
+    // Opened only once STAT has said that it is a regular file: the open of a named pipe or a device may hold the
+    // server, and with it the channel, until its answer is given up on.
+    const Attributes stated = CO_TRY(co_await source_attributes(transfer, client.stat(file.remote)));
+    RemoteHandle handle = CO_TRY(co_await client.open(file.remote, open_read));
+    // What was put at the name between the two is not read either.
+    const Attributes held = CO_TRY(co_await expect_attributes(handle.send(PacketType::fstat)));
+    if (held.permissions && held.kind() != EntryKind::regular) {
+        co_return fail("refusing to download '{}': it is not a regular file", file.remote);
+    }
+    co_return std::pair{std::move(handle), stated};
 }
 
 SourceState source_state(const Attributes& now) {
@@ -293,7 +288,7 @@ SourceState source_state(const Attributes& now) {
 Task<void> download(Transfer& transfer, std::optional<LocalPartial>& partial) {
     const PlannedFile& file = transfer.file();
     CO_TRY(co_await blocking([&] { return prepare_destination(file); }));
-    Client& client = *transfer.request().client;
+    Client& client = transfer.client();
     auto [first, attributes] = CO_TRY(co_await open_source(transfer, client));
     std::optional<RemoteHandle> source(std::move(first));
     const SourceState now = source_state(attributes);
@@ -352,7 +347,7 @@ Task<void> run_download_job(Transfer& transfer) {
     const PlannedFile& file = transfer.file();
     if (!file.skipped.empty()) co_return fail("{}", file.skipped);
     if (file.size == 0 && file.folder.empty()) {
-        const Result<Attributes> attributes = co_await transfer.request().client->stat(file.remote);
+        const Result<Attributes> attributes = co_await transfer.client().stat(file.remote);
         if (attributes) transfer.set_total(attributes->size.value_or(0));
     }
     transfer.report(TransferStatus::running);

@@ -19,12 +19,28 @@ std::string destination_key(TransferDirection direction, std::string_view server
     return key;
 }
 
+/// The request's client while it is open, and then the session's current one: a channel given up on, as one whose
+/// server waits in the open of a named pipe, takes none of the files after it along.
+Task<ClientPtr> client_for(const TransferRequest& request) {
+    if (request.client->is_open() || !request.clients) co_return request.client;
+    co_return co_await request.clients();
+}
+
 Task<void> run_in_turn(Transfer& transfer, Semaphore& destination, Semaphore& permits) {
     const Semaphore::Permit turn = CO_TRY(co_await destination.acquire());
     const Semaphore::Permit permit = CO_TRY(co_await permits.acquire());
-    if (transfer.control().is_cancelled()) co_return fail(CoreError::cancelled());
     const auto job = transfer.request().direction == TransferDirection::upload ? run_upload_job : run_download_job;
-    co_return co_await run_on(transfer.request().client->strand(), job(transfer));
+    // A job whose channel closed under it, for another file's sake or its own, is tried once more on a fresh one: it
+    // goes on from what it kept, where that is proven to be the source's.
+    for (int attempt = 1;; ++attempt) {
+        if (transfer.control().is_cancelled()) co_return fail(CoreError::cancelled());
+        const ClientPtr client = CO_TRY(co_await client_for(transfer.request()));
+        transfer.use_client(client);
+        Result<void> outcome = co_await run_on(client->strand(), job(transfer));
+        if (outcome || attempt == 2 || !is_transient_sftp_error(outcome.error()) || client->is_open()) {
+            co_return outcome;
+        }
+    }
 }
 
 }  // namespace
@@ -83,8 +99,8 @@ Task<SftpService::TaskIds> SftpService::start_download(RemoteFiles& files, std::
 SftpService::Request SftpService::request(RemoteFiles& files, TransferDirection direction, ClientPtr client,
                                           TransferProgressSink sink, SourceCheck check) {
     return std::make_shared<const TransferRequest>(
-        TransferRequest{files.session_id, files.server, direction, std::move(client), load_limits_(), std::move(sink),
-                        rate_limiter_, partials_, files.digest, std::move(check)});
+        TransferRequest{files.session_id, files.server, direction, std::move(client), files.slot.source(),
+                        load_limits_(), std::move(sink), rate_limiter_, partials_, files.digest, std::move(check)});
 }
 
 /// A walk through folders may take long, and meet without end: it is a task of its own, reported at once and

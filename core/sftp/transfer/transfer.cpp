@@ -63,11 +63,11 @@ size_t Transfer::step_size() const {
     const TransferLimits& limits = request_->limits;
     const uint64_t rate = limits.bytes_per_second;
     const size_t step = rate == 0 ? limits.chunk_bytes : std::clamp<uint64_t>(rate / 8, 1024, limits.chunk_bytes);
-    return step - step % std::min(step, request_->client->largest_piece());  // in whole requests
+    return step - step % std::min(step, client_->largest_piece());  // in whole requests
 }
 
 Pacing Transfer::pacing() const {
-    const size_t piece = std::min(step_size(), request_->client->largest_piece());
+    const size_t piece = std::min(step_size(), client_->largest_piece());
     const uint64_t rate = request_->limits.bytes_per_second;
     return {piece, rate == 0 ? largest_window : std::clamp<uint64_t>(rate / 2, piece, largest_window)};
 }

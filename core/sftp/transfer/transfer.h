@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
-#include "sftp/protocol/client.h"
+#include "sftp/client_slot.h"
 #include "sftp/protocol/window.h"
 #include "sftp/remote_digest.h"
 #include "sftp/transfer/control.h"
@@ -18,7 +18,8 @@ struct TransferRequest {
     std::string session_id;
     std::string server;  ///< The same for every session that reaches the same files.
     TransferDirection direction;
-    ClientPtr client;
+    ClientPtr client;      ///< The one that planned the request: jobs use it while it stays open.
+    ClientSource clients;  ///< Where a job finds another once that one has closed.
     TransferLimits limits;
     TransferProgressSink sink;
     TransferRateLimiter& rate_limiter;
@@ -37,6 +38,10 @@ public:
     const TransferRequest& request() const { return *request_; }
     const PlannedFile& file() const { return file_; }
     TransferControl& control() { return control_; }
+
+    /// The client of this job's attempt, set before it runs.
+    Client& client() const { return *client_; }
+    void use_client(ClientPtr client) { client_ = std::move(client); }
 
     /// How much to move between two looks at the pause switch and the speed limit; a fast link moves a batch.
     size_t step_size() const;
@@ -79,6 +84,7 @@ private:
     const std::string id_;
     const std::shared_ptr<const TransferRequest> request_;
     PlannedFile file_;
+    ClientPtr client_;
     const std::string destination_;
     std::optional<PartialRecord> partial_;
     TransferControl control_;

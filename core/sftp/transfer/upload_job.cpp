@@ -157,6 +157,8 @@ public:
           size_(size),
           start_(offset) {}
 
+    bool wanted() const { return wanted_; }
+
     /// The bytes from the source, in order, as they are sent. It computes, so it belongs on the blocking pool.
     void sent(std::string_view bytes) {
         if (!wanted_) return;
@@ -249,17 +251,23 @@ Task<void> copy(Transfer& transfer, const platform::File& source, FileWriter& wr
             CO_TRY(co_await transfer.sit_out_pause());
         }
         buffer.resize(std::max(transfer.step_size(), writer.batch()));
-        const size_t size = CO_TRY(co_await blocking([&] {
-            const platform::IoResult<size_t> read = source.read_at(offset, buffer);
-            if (read) comparison.sent({buffer.data(), *read});
-            return read;
-        }));
+        const size_t size = CO_TRY(co_await blocking([&] { return source.read_at(offset, buffer); }));
         if (size == 0) {
             CO_TRY(co_await writer.flush());
             comparison.confirmed(writer.confirmed(), true);
             co_return ok();
         }
-        CO_TRY(co_await writer.write({buffer.data(), size}));
+        const std::string_view data(buffer.data(), size);
+        if (comparison.wanted()) {
+            // The digest is taken while the writes wait for room in the window, not before they may go.
+            const auto hash = [&]() -> Task<void> {
+                co_await blocking([&] { comparison.sent(data); });
+                co_return ok();
+            };
+            CO_TRY(co_await when_both(hash(), writer.write(data)));
+        } else {
+            CO_TRY(co_await writer.write(data));
+        }
         offset += size;
         transfer.arrived(writer.confirmed());
         comparison.confirmed(writer.confirmed(), false);
@@ -365,8 +373,16 @@ Task<void> check_stored(const Stored& stored, const platform::File& source, cons
     co_return ok();
 }
 
-/// Says what is left for a later attempt. `written` is the most that the server may hold.
-Task<void> leave_partial(Transfer& transfer, Client& client, const std::string& path, uint64_t written) {
+/// Says what is left for a later attempt. `written` is the most that the server may hold. Where the channel has closed,
+/// as one given up on for another file's unanswered open, the session's fresh one looks: a partial file that no record
+/// could know would stay on the server for good.
+Task<void> leave_partial(Transfer& transfer, Client& used, const std::string& path, uint64_t written) {
+    ClientPtr fresh;
+    if (!used.is_open() && transfer.request().clients) {
+        Result<ClientPtr> opened = co_await with_timeout(abandon_limit, transfer.request().clients());
+        if (opened) fresh = *std::move(opened);
+    }
+    Client& client = fresh ? *fresh : used;
     const Result<Attributes> found = co_await with_timeout(abandon_limit, client.lstat(path));
     const int64_t modified = found ? nanoseconds(*found) : 0;
     transfer.arrived(written);
@@ -451,7 +467,7 @@ Result<platform::File> open_source(const PlannedFile& file) {
 }  // namespace
 
 Task<void> run_upload_job(Transfer& transfer) {
-    Client& client = *transfer.request().client;
+    Client& client = transfer.client();
     transfer.report(TransferStatus::running);
 
     if (!transfer.file().skipped.empty()) co_return fail("{}", transfer.file().skipped);

@@ -1,7 +1,7 @@
 /**
  * Toasts stand at the bottom right, where the compose bar, the assistant's question box and the update notice have
- * their inputs. When a toast comes, the toaster rises above whichever of those, marked `data-toasts-keep-off`, lies
- * beneath it.
+ * their inputs, and where the assistant's command that waits for confirmation may stand. When a toast comes, the
+ * toaster rises above whichever of those, marked `data-toasts-keep-off`, lies beneath it.
  */
 
 const RIGHT = 16;
@@ -16,7 +16,8 @@ function clearance(): number {
   let height = 0;
   for (const element of document.querySelectorAll("[data-toasts-keep-off]")) {
     const box = element.getBoundingClientRect();
-    if (box.height > 0 && box.right > left) height = Math.max(height, innerHeight - box.top + GAP);
+    // One scrolled up out of the window would lift the toasts out of it too.
+    if (box.height > 0 && box.top >= 0 && box.right > left) height = Math.max(height, innerHeight - box.top + GAP);
   }
   return height;
 }

@@ -39,6 +39,8 @@ export function CommandCard({ suggestion }: { suggestion: AiCommandSuggestion })
   return (
     <section
       aria-label="建议命令"
+      // The warning that asks to confirm it comes as a toast, which must not hide the command it speaks of.
+      data-toasts-keep-off={armed || undefined}
       className={cx("space-y-1.5 rounded-lg border bg-surface p-2", isRisky(suggestion) && "border-danger/40")}
     >
       <div className="flex items-center gap-1">

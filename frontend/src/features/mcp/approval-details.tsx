@@ -69,8 +69,9 @@ export function ApprovalFacts({ prompt: { tool, clientName, hostLabel, hostGroup
         <code className="inline-block">({tool})</code>
       </p>
       <p className="col-span-2 flex flex-wrap items-center gap-1.5">
-        <Server size={13} />
+        {/* Inside the label's box, so that a long name cannot wrap the icon onto a line of its own. */}
         <span>
+          <Server size={13} className="mr-1.5 inline align-[-2px]" />
           目标主机：<span className="select-text font-semibold text-primary">{revealHidden(hostLabel)}</span>
         </span>
         {hostGroup && <Badge>{revealHidden(hostGroup)}</Badge>}

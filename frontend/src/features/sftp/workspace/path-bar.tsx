@@ -11,6 +11,12 @@ interface PathBarProps {
   onGo: (path: string) => unknown;
 }
 
+/**
+ * Starts wider than the filter beside it and gives way with it, so that a narrow pane still shows a path's last
+ * folder and not only the filter.
+ */
+const WIDTH = "min-w-0 grow basis-40";
+
 /** The path as a row of buttons, which a double click turns into a field. */
 export function PathBar({ label, path, onGo }: PathBarProps) {
   const [draft, setDraft] = useState<string | null>(null);
@@ -22,7 +28,7 @@ export function PathBar({ label, path, onGo }: PathBarProps) {
 
   if (draft !== null) {
     return (
-      <LineForm onSubmit={submit} className="grow basis-0">
+      <LineForm onSubmit={submit} className={WIDTH}>
         <TextField
           compact
           mono
@@ -44,7 +50,7 @@ export function PathBar({ label, path, onGo }: PathBarProps) {
     <nav
       aria-label={label}
       title={path}
-      className="no-scrollbar flex h-7 min-w-0 grow basis-0 cursor-text flex-row-reverse overflow-x-auto rounded-md border bg-void font-mono-code text-2xs"
+      className={`no-scrollbar flex h-7 cursor-text flex-row-reverse overflow-x-auto rounded-md border bg-void font-mono-code text-2xs ${WIDTH}`}
       onDoubleClick={() => setDraft(path)}
     >
       <div className="flex shrink-0 grow items-center pr-6 pl-1">

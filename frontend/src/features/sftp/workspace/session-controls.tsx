@@ -43,7 +43,8 @@ export function SessionControls({ session, standalone, bind }: SessionControlsPr
   ];
 
   return (
-    <div className="mr-auto flex min-w-0 items-center gap-1.5">
+    // The buttons go to a line of their own before the session picker is squeezed past reading.
+    <div className="mr-auto flex min-w-0 flex-wrap items-center gap-1.5">
       <ArrowLeftRight size={14} className="shrink-0 text-accent" />
       <h2 className="shrink-0 pr-1 font-semibold">SFTP 双栏传输</h2>
       <SelectField
