@@ -8,7 +8,6 @@
 #include "mcp/jsonrpc.h"
 #include "mcp/local_places.h"
 #include "mcp/same_server.h"
-#include "storage/known_host_store.h"
 #include "mcp/tool_classes.h"
 #include "mcp/tools/call_summary.h"
 #include "mcp/tools/results.h"
@@ -19,6 +18,7 @@
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
 #include "storage/host_store.h"
+#include "storage/known_host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -331,7 +331,8 @@ private:
         request.own_places.insert(request.own_places.end(), through_.begin(), through_.end());
         request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
-        if (is_exec_tool(call_.tool)) request.secret_copies = service_.servers_secret_copies.of(copy_names(), key_known());
+        if (is_exec_tool(call_.tool))
+            request.secret_copies = service_.servers_secret_copies.of(copy_names(), key_known());
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
         secret_copies_ = decision.secret_copies;

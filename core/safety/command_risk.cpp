@@ -1986,12 +1986,12 @@ private:
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
-    bool sends_ = false;                             ///< some command sends what it reads over the network
-    bool transforms_ = false;                        ///< some command gives what it reads in another form
+    bool sends_ = false;       ///< some command sends what it reads over the network
+    bool transforms_ = false;  ///< some command gives what it reads in another form
     /// A program that this rating does not know read a store: where it wrote what it read is not known.
     bool copies_unseen_ = false;
-    bool leaves_a_job_ = false;  ///< some part runs on in the background
-    bool writes_files_ = false;  ///< some part writes a file that is not a device
+    bool leaves_a_job_ = false;                      ///< some part runs on in the background
+    bool writes_files_ = false;                      ///< some part writes a file that is not a device
     std::unordered_set<std::string> written_;        ///< what the command wrote so far, by `remote_path_key`
     std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
     std::vector<std::string> links_;                 ///< the links that it made so far, by `remote_path_key`

@@ -1034,9 +1034,8 @@ TEST(CommandRisk, ASecretReadAndSentOffTheHostIsHigh) {
 // shell reads its script as it goes, so `sh x.sh` judged as `sleep 20` runs what the job appends meanwhile.
 TEST(CommandRisk, AJobLeftRunningThatWritesFilesIsHigh) {
     expect_level(McpRiskLevel::high, {"(sleep 9; echo 'rm -rf ~/w' >> x.sh) >/dev/null 2>&1 &",
-                                      "{ sleep 9; cp y x.sh; } &", "sleep 9 && cp y /srv/x.sh &",
-                                      "sh -c 'cp y x.sh &'", "echo hi > out &", "(sleep 9; mv y x.sh) &",
-                                      "(sleep 9; rm -v a > x.sh) &"});
+                                      "{ sleep 9; cp y x.sh; } &", "sleep 9 && cp y /srv/x.sh &", "sh -c 'cp y x.sh &'",
+                                      "echo hi > out &", "(sleep 9; mv y x.sh) &", "(sleep 9; rm -v a > x.sh) &"});
     expect_level(McpRiskLevel::medium,
                  {"sleep 100 >/dev/null 2>&1 &", "echo a &>/dev/null", "cp a b && cp b c", "ls 2>&1 | tee ~/log",
                   // What only makes, stamps or removes a file puts nothing in one.
