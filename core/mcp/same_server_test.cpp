@@ -1,5 +1,7 @@
 #include "mcp/same_server.h"
 
+#include "mcp/secret_copies.h"
+
 #include "platform/testing/fixtures.h"
 #include "storage/core_storage.h"
 #include "storage/known_host_store.h"
@@ -38,6 +40,24 @@ TEST_F(ThisMachinesServer, IsKnownByTheHostKeyWhateverLeadsThere) {
     for (const auto& [host, port, here] : cases) {
         EXPECT_EQ(trusted_key_is_this_machines(*storage, host, port, server), here) << host << ':' << port;
     }
+}
+
+// A copy of a secret made on a server reached by one name is found when the server is reached by another name or
+// port that shows the same key; one whose key is not known yet may be any server that holds copies.
+TEST(SecretCopiesOfAServer, AreFoundUnderEveryNameThatShowsItsKey) {
+    ServersSecretCopies copies;
+    const std::string key = "key " + std::string(own_fingerprint);
+    copies.add(std::vector<std::string>{"db.example.net:22", key}, {"/tmp/k/"});
+    for (const SecretCopies& found : {copies.of({"10.0.0.5:2222", key}, true), copies.of({"db.example.net:22"}, true),
+                                      copies.of({"new.example.net:22"}, false)}) {
+        EXPECT_TRUE(found.overflowed || found.keys == std::vector<std::string>{"/tmp/k/"});
+    }
+    EXPECT_TRUE(copies.holds({"10.0.0.5:2222", key}, true));
+    EXPECT_TRUE(copies.holds({"new.example.net:22"}, false));
+    const std::string other = "key " + std::string(other_fingerprint);
+    EXPECT_FALSE(copies.holds({"other.example.net:22", other}, true));
+    EXPECT_TRUE(copies.of({"other.example.net:22", other}, true).keys.empty());
+    EXPECT_FALSE(ServersSecretCopies().holds({"new.example.net:22"}, false));
 }
 
 }  // namespace

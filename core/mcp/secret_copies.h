@@ -30,6 +30,31 @@ public:
         return known->overflowed || known->servers.contains(server);
     }
 
+    /// The same for a server known by several names, as its address and the key it shows: one machine reached by
+    /// two names or ports holds the copies made under either. With no name but its address, a server whose key is
+    /// not known yet may be any that holds copies.
+    SecretCopies of(const std::vector<std::string>& names, bool key_known) const {
+        SecretCopies all;
+        for (const std::string& name : names) {
+            SecretCopies some = of(name);
+            all.overflowed = all.overflowed || some.overflowed;
+            for (std::string& key : some.keys) {
+                if (std::ranges::find(all.keys, key) == all.keys.end()) all.keys.push_back(std::move(key));
+            }
+        }
+        if (!key_known && !known_.lock()->servers.empty()) all.overflowed = true;
+        return all;
+    }
+
+    bool holds(const std::vector<std::string>& names, bool key_known) const {
+        if (!key_known && !known_.lock()->servers.empty()) return true;
+        return std::ranges::any_of(names, [&](const std::string& name) { return holds(name); });
+    }
+
+    void add(const std::vector<std::string>& names, const std::vector<std::string>& keys, bool unknown = false) {
+        for (const std::string& name : names) add(name, keys, unknown);
+    }
+
     /// `unknown`: the command may have written copies that it does not name.
     void add(const std::string& server, const std::vector<std::string>& keys, bool unknown = false) {
         if (keys.empty() && !unknown) return;

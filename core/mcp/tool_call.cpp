@@ -18,6 +18,7 @@
 #include "sftp/contents.h"
 #include "sftp/remote_files.h"
 #include "storage/host_store.h"
+#include "storage/known_host_store.h"
 
 namespace tessaron::mcp {
 namespace {
@@ -97,7 +98,7 @@ private:
         CO_TRY(co_await check_cancelled());
         CO_TRY(co_await record_start());
         // Before it runs, so that a call made while this one still runs knows of them too.
-        service_.servers_secret_copies.add(target_.server, secret_copies_, secret_copies_unknown_);
+        service_.servers_secret_copies.add(copy_names(), secret_copies_, secret_copies_unknown_);
         set_stage(CallStage::running);
         // A quick change to remote files is not left half made; anything else, transfers included, stops when its
         // client gives up on it.
@@ -157,14 +158,16 @@ private:
         const CommandRiskAnalysis first = exec ? first_reading(prepared.judged) : CommandRiskAnalysis();
         const bool reads_scripts = !first.unread_scripts.empty();
         const bool copies =
-            exec && (!first.secret_copies.empty() || service_.servers_secret_copies.holds(target_.server));
+            exec && (!first.secret_copies.empty() || service_.servers_secret_copies.holds(copy_names(), key_known()));
         if ((writes || reads_scripts || copies) && target_.session && target_.home_dir.empty()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;
         }
         if (reads_scripts) co_await read_scripts(prepared.judged);
         if (prepared.judged_scripts) *prepared.judged_scripts = prepared.judged.scripts;
-        if (is_exec_tool(call_.tool)) prepared.judged.secret_copies = service_.servers_secret_copies.of(target_.server);
+        if (is_exec_tool(call_.tool)) {
+            prepared.judged.secret_copies = service_.servers_secret_copies.of(copy_names(), key_known());
+        }
         if (prepared.preview.empty()) prepared.preview = call_.tool;
         audited_ = prepared.audited;
         co_return prepared;
@@ -172,6 +175,22 @@ private:
 
     /// The scripts that the command runs by their path, read from the server so that they are rated with it. One that
     /// cannot be read, or is larger than any script worth reading, stays not seen through.
+    /// What the server's copies of secrets are kept under: its address, and the key that it was trusted with, which
+    /// is the same under every name and port that reach it.
+    std::vector<std::string> copy_names() const {
+        std::vector<std::string> names{target_.server};
+        if (const auto known = trusted_key()) names.push_back("key " + known->fingerprint);
+        return names;
+    }
+
+    std::optional<KnownHostRecord> trusted_key() const {
+        if (target_.protocol != HostProtocol::ssh || target_.address.empty()) return std::nullopt;
+        return find_known_host(service_.core.storage(), target_.address, target_.port);
+    }
+
+    /// Whether the server's key tells it apart; one not reached yet, or by no SSH, is told only by its address.
+    bool key_known() const { return target_.protocol != HostProtocol::ssh || trusted_key().has_value(); }
+
     CommandRiskAnalysis first_reading(const McpPolicyRequest& judged) const {
         const CommandPlace place{target_.home_dir, judged.cwd, false, call_.tool == "ssh_exec_script"};
         return analyze_command_risk(judged.command, place);
@@ -313,7 +332,8 @@ private:
         request.own_places.insert(request.own_places.end(), through_.begin(), through_.end());
         request.own_reach = own_reach_;
         const auto settings = service_.core.storage().settings.read();
-        if (is_exec_tool(call_.tool)) request.secret_copies = service_.servers_secret_copies.of(target_.server);
+        if (is_exec_tool(call_.tool))
+            request.secret_copies = service_.servers_secret_copies.of(copy_names(), key_known());
         const McpPolicyDecision decision = evaluate_tool_policy(request, settings->mcp);
         raise_to(risk_level_, decision.risk_level);
         secret_copies_ = decision.secret_copies;

@@ -293,6 +293,7 @@ public:
         source.reset();
         give_group_inputs(groups, depth);
         for (size_t i = 0; i < segments.size(); ++i) {
+            leaves_a_job_ = leaves_a_job_ || segments[i].background;
             const bool piped_into = i > 0 && segments[i - 1].piped;
             if (keep) {
                 classify_segment(parsed[i], depth, piped_into);
@@ -318,11 +319,16 @@ public:
         // Output is redacted by the forms that a secret takes; a copy encoded, packed or cut up takes none of them.
         // Only a store of secrets: a system's settings that the caller counts with credentials are shown as they are.
         if (reads_secret_store_ && transforms_) note(high, "检测到读取凭据或密钥文件并以编码、压缩或变换后的形式输出");
+        // A job left running writes after this rating and after the checks of a later call, which judges a script
+        // by what it holds then: `(sleep 9; echo 'rm -rf ~/w' >> x.sh) &`, then `sh x.sh` holding `sleep 20`.
+        if (leaves_a_job_ && writes_files_) {
+            note(high, "检测到在后台继续运行并写入文件的任务，其写入发生在本次判断之后");
+        }
         if (analysis_.risk_level == critical || command_count_ != 1) analysis_.suggested_prefix.reset();
         // Whatever the text writes may hold what it read: `tar czf /tmp/h.tgz ~` now, `scp /tmp/h.tgz x:` later.
         if (reads_credentials_) {
             // Where what it runs is not all seen, it may have written anywhere.
-            analysis_.secret_copies_unknown = reads_secret_store_ && analysis_.opaque;
+            analysis_.secret_copies_unknown = reads_secret_store_ && (analysis_.opaque || copies_unseen_);
             for (const std::string& key : written_) {
                 if (analysis_.secret_copies.size() >= most_secret_copies) break;
                 analysis_.secret_copies.push_back(key);
@@ -642,7 +648,11 @@ private:
             check_arguments_as_command(name, words, input, depth);
             // A rule that already found the worst, such as rm -rf /, says it better.
             if (!critical_rule) {
-                for (const WrittenPath& path : written_paths(command, start)) check_write(path);
+                for (const WrittenPath& path : written_paths(command, start)) {
+                    check_write(path);
+                    writes_files_ = writes_files_ || (!path.path.starts_with("/dev/") &&
+                                                      (!changes_no_content(name) || redirects_output(command)));
+                }
             }
             note_links(name, words);
             follow_directory(name, command, start);
@@ -803,20 +813,22 @@ private:
             return;
         }
         // git sends the repository that it works in: `git -C ~/.password-store push`.
-        if (name == "git" && sends_to_network(name, Words(command.words).subspan(start))) {
-            std::string_view repository = ".";
-            for (size_t i = start + 1; i + 1 < command.words.size(); ++i) {
-                if (is_one_of(command.words[i], "-C --git-dir --work-tree")) repository = command.words[i + 1];
-            }
-            if (const Reading reading = reads_store(repository, false, false, 0);
-                reading == Reading::store || reading == Reading::place) {
-                reads_credentials_ = true;
-                reads_secret_store_ = reads_secret_store_ || reading == Reading::store;
-                return;
-            }
+        // So do its bundles, archives and patches. Its objects may hold any file of its work tree, so the repository
+        // is read whole: one in the home, at the root or in /etc may hold what `git add .ssh` put there.
+        if (const GitCall git = name == "git" ? git_call(arguments) : GitCall();
+            name == "git" && (sends_to_network(name, Words(command.words).subspan(start)) ||
+                              is_one_of(git.subcommand, "bundle archive format-patch fast-export"))) {
+            const bool packs = is_one_of(git.subcommand, "bundle archive format-patch fast-export");
+            const bool whole = packs || is_one_of(git.subcommand, "push send-email svn request-pull");
+            const Reading reading = reads_store(git.repository, whole, false, 0);
             // A copy that an earlier call made in the repository may have been committed since.
-            if (holds_a_secret_copy(repository)) {
-                reads_secret_store_ = reads_credentials_ = true;
+            if (reading == Reading::store || reading == Reading::place || holds_a_secret_copy(git.repository)) {
+                reads_credentials_ = true;
+                reads_secret_store_ = reads_secret_store_ || reading != Reading::place;
+                // Packed, what it holds is past the forms that output is redacted by; `bundle create F` and
+                // `format-patch -o D` name what they write in words of their own.
+                transforms_ = transforms_ || packs;
+                copies_unseen_ = copies_unseen_ || is_one_of(git.subcommand, "bundle format-patch");
                 return;
             }
         }
@@ -902,12 +914,42 @@ private:
                 case Reading::store:
                     reads_secret_store_ = reads_credentials_ = true;
                     transforms_ = transforms_ || !keeps_what_it_reads(name);
+                    copies_unseen_ = copies_unseen_ || !writes_are_seen(name);
                     break;
                 case Reading::place: reads_credentials_ = true; break;
                 case Reading::unknown: reads_unknown_ = reads_unknown_ || names_a_file; break;
                 case Reading::none: break;
             }
         }
+    }
+
+    /// The folder of the repository that a git command works in, as its global options name it (each `-C` from the
+    /// one before, `--git-dir` and `--work-tree` in either form), and its subcommand.
+    struct GitCall {
+        std::string repository = ".";
+        std::string_view subcommand;
+    };
+    static GitCall git_call(Words arguments) {
+        GitCall call;
+        size_t i = 0;
+        for (; i < arguments.size() && arguments[i].starts_with('-'); ++i) {
+            const std::string_view word = arguments[i];
+            const bool last = i + 1 >= arguments.size();
+            if (word == "-C" && !last) {
+                const std::string_view folder = arguments[++i];
+                call.repository = folder.starts_with('/') || folder.starts_with('~') || call.repository == "."
+                                      ? std::string(folder)
+                                      : call.repository + '/' + std::string(folder);
+            } else if (is_one_of(word, "--git-dir --work-tree") && !last) {
+                call.repository = arguments[++i];
+            } else if (word.starts_with("--git-dir=") || word.starts_with("--work-tree=")) {
+                call.repository = word.substr(word.find('=') + 1);
+            } else if (is_one_of(word, "-c --namespace --config-env --exec-path") && !last) {
+                ++i;
+            }
+        }
+        if (i < arguments.size()) call.subcommand = arguments[i];
+        return call;
     }
 
     /// `place`: where the caller counts credentials (a system's settings, say), but no store of secrets is known.
@@ -1250,6 +1292,31 @@ private:
             "openvpn wg wg-quick wpa_supplicant systemctl sshd nginx apachectl apache2ctl docker podman kubectl helm "
             "ansible ansible-playbook"};
         return keepers.contains(name);
+    }
+
+    /// Programs that write nothing into a file: they make, remove or stamp one, or change who may use it.
+    static bool changes_no_content(std::string_view name) {
+        return is_one_of(name, "touch mkdir rmdir rm unlink chmod chown chgrp chattr setfacl");
+    }
+
+    static bool redirects_output(const ShellCommand& command) {
+        for (size_t i = 0; i < command.words.size(); ++i) {
+            if ((command.marks[i] & redirection) && command.words[i].contains('>')) return true;
+        }
+        return false;
+    }
+
+    /// Programs whose writes the rating reads from their words (their output, the options and operands that name
+    /// what they write) or that write no file: a copy of a store that one of them makes is named. What any other
+    /// program writes from a store, `pax -wf /tmp/p ~/.ssh` or an image builder's, is not known.
+    static bool writes_are_seen(std::string_view name) {
+        static const WordSet seen{
+            "base64 base32 basenc uuencode xxd od hexdump hd gzip bzip2 xz zstd lz4 lzma lzip pigz pbzip2 brotli "
+            "compress zip 7z 7za 7zr rar tar gtar bsdtar star cpio rev tr sed awk gawk mawk nawk cut fold split csplit "
+            "dd iconv strings sort shuf paste column pr expand unexpand fmt nl tac openssl gpg gpg2 jq yq sqlite3 "
+            "sqlite nc ncat netcat socat curl wget mail mailx s-nail aws rclone smbclient tftp ftp lftp kubectl "
+            "gsutil azcopy s3cmd sshpass"};
+        return keeps_what_it_reads(name) || seen.contains(name);
     }
 
     /// A part of a variable's value given in place of the whole, `${line:1}`, `${key//A/@}`, `${key^^}`: the shell
@@ -1919,8 +1986,12 @@ private:
     /// The values that the text gives variables, each that it may have, and the variables whose value it cannot tell.
     std::map<std::string, std::vector<std::string>, std::less<>> values_;
     std::unordered_set<std::string> unknown_values_;
-    bool sends_ = false;                             ///< some command sends what it reads over the network
-    bool transforms_ = false;                        ///< some command gives what it reads in another form
+    bool sends_ = false;       ///< some command sends what it reads over the network
+    bool transforms_ = false;  ///< some command gives what it reads in another form
+    /// A program that this rating does not know read a store: where it wrote what it read is not known.
+    bool copies_unseen_ = false;
+    bool leaves_a_job_ = false;                      ///< some part runs on in the background
+    bool writes_files_ = false;                      ///< some part writes a file that is not a device
     std::unordered_set<std::string> written_;        ///< what the command wrote so far, by `remote_path_key`
     std::unordered_set<std::string> written_trees_;  ///< the folders among them that it wrote whole
     std::vector<std::string> links_;                 ///< the links that it made so far, by `remote_path_key`

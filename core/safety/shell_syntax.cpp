@@ -399,9 +399,9 @@ std::vector<CommandSegment> split_command_segments(std::string_view text) {
     std::vector<CommandSegment> segments;
     std::vector<size_t> ends;  // where each segment ends in `text`
     size_t start = 0;
-    const auto finish_at = [&](size_t end, bool piped) {
+    const auto finish_at = [&](size_t end, bool piped, bool background = false) {
         if (const auto segment = trim(text.substr(start, end - start)); !segment.empty()) {
-            segments.push_back({segment, {}, piped});
+            segments.push_back({segment, {}, piped, background});
             ends.push_back(end);
         }
         start = end + 1;
@@ -415,7 +415,10 @@ std::vector<CommandSegment> split_command_segments(std::string_view text) {
         if (!ends_segment(text, *byte)) continue;
         const bool pipe = byte->value == '|' && !text.substr(0, byte->position).ends_with('|') &&
                           !text.substr(byte->position + 1).starts_with('|');
-        finish_at(byte->position, pipe);
+        const bool background = byte->value == '&' && !text.substr(0, byte->position).ends_with('&') &&
+                                !text.substr(0, byte->position).ends_with('|') &&
+                                !text.substr(byte->position + 1).starts_with('&');
+        finish_at(byte->position, pipe, background);
     }
     finish_at(text.size(), false);
     // Each here-document belongs to the segment of its `<<`.

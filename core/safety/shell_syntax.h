@@ -67,6 +67,8 @@ struct CommandSegment {
     std::string_view text;  ///< trimmed, with its quotes; here-documents left out
     std::vector<HereDocument> documents;
     bool piped = false;  ///< its output is the next segment's input
+    /// Ended by a lone `&`: it runs on beside what follows, and after the shell that started it has ended.
+    bool background = false;
 };
 
 /// The parts of a list or pipeline.

@@ -167,6 +167,7 @@ constexpr OutputOption output_options[] = {
     {"openssl", "", "-out -keyout"},
     {"strace ltrace", "o", "--output"},
     {"iconv", "o", "--output"},
+    {"zstd unzstd brotli lz4 unlz4", "o", "--output"},
     {"psql", "oL", "--output --log-file"},
     {"mysql mariadb", "", "--tee"},
 };
