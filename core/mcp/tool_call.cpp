@@ -249,8 +249,14 @@ private:
             std::ranges::for_each(judged.other_commands, add_words);
             for (const auto& [path, script] : judged.scripts) add_words(script);
         }
-        // Relative paths lead from the server's home, which its SFTP tells.
-        if ((target_.home_dir.empty() || target_.home_dir == "/") && target_.session) {
+        // Relative paths lead from the server's home, which its SFTP tells. A server that serves one channel at a
+        // time would give its only one to the files and refuse the command: there the home is taken to be this
+        // machine's, as it is when the SFTP cannot tell.
+        const bool relative = std::ranges::any_of(named, [](const std::string& text) {
+            return !text.empty() && !text.starts_with('/') && !text.starts_with('~') && !text.starts_with('-');
+        });
+        if (relative && (target_.home_dir.empty() || target_.home_dir == "/") && target_.session &&
+            !target_.session->connection()->refuses_channels()) {
             const std::string home = co_await sftp::home_folder(target_.session->files());
             if (home.starts_with('/')) target_.home_dir = home;
         }
