@@ -136,6 +136,8 @@ async function armRiskyCommand(ui: ChromiumScreen) {
   await ui.fill("API Base URL", service.url);
   await ui.fill("API Key", "test-key");
   await ui.click("保存配置");
+  // Until the save is told, the settings may not hold the service; the toast then slides over the question field.
+  await ui.waitForText("AI 模型配置已安全保存");
   await ui.waitForGone("AI 模型配置已安全保存");
   await ui.fill("向 AI 提问", "clean up");
   await ui.press("Enter");
