@@ -83,7 +83,8 @@ export class Display {
     let stirs = 0;
     const stir = async ({ x, y }: Point, reach: number, done: () => Promise<unknown>) => {
       const offset = stirs++ % 2 ? reach : -reach;
-      await this.movePointer({ x: x + offset, y: y + offset });
+      // Never off the screen's edge: xdotool would read a negative place as an option.
+      await this.movePointer({ x: Math.max(0, x + offset), y: Math.max(0, y + offset) });
       return done();
     };
     await this.xdotool("mousemove", from.x, from.y, "mousedown", 1);
